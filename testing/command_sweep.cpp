@@ -27,6 +27,7 @@
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/json/game_json.hpp"
 #include "ziz/game/json/shape_check.hpp"
+#include "ziz/game/runs/udf.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
 #include "ziz/game/state/validate.hpp"
@@ -397,6 +398,9 @@ const std::vector<PoolValue>& SweepGame::pool(ArgKind kind) const {
   return pools_[kind_index(kind)];
 }
 
+WithinRun::WithinRun(game::Game& game) : game_(game) { game::enter_run(game_); }
+WithinRun::~WithinRun() { game::leave_run(game_); }
+
 std::vector<ScriptValue> SweepCall::values() const {
   std::vector<ScriptValue> out;
   out.reserve(args.size());
@@ -683,7 +687,10 @@ std::optional<std::string> OpcodeOracle::check(const SweepCall& call) {
   if (call.receiver) receiver.v = script::CallReceiver::Ref{*call.receiver};
   HostRun named(by_name_, unit_);
   named.host.self_reference = game::PLAYER_REF;
-  const script::CommandResult expected = named.host.call_command(name_, receiver, call.values());
+  const script::CommandResult expected = [&] {
+    const WithinRun in_run(by_name_);
+    return named.host.call_command(name_, receiver, call.values());
+  }();
   if (std::holds_alternative<script::CommandResult::NotMine>(expected.v)) return std::nullopt;
 
   std::vector<XExpr> args;
@@ -698,7 +705,10 @@ std::optional<std::string> OpcodeOracle::check(const SweepCall& call) {
   HostRun compiled(by_opcode_, unit_);
   compiled.host.self_reference = game::PLAYER_REF;
   const std::size_t mark = by_opcode_.event_log.size();
-  const script::VmResult<ScriptValue> got = compiled.eval(x::call(opcode_, std::move(args), std::move(on)));
+  const script::VmResult<ScriptValue> got = [&] {
+    const WithinRun in_run(by_opcode_);
+    return compiled.eval(x::call(opcode_, std::move(args), std::move(on)));
+  }();
   std::optional<std::string> failed;
   for (std::size_t i = mark; i < by_opcode_.event_log.size(); ++i) {
     if (const auto* f = by_opcode_.event_log[i].event.as<game::event::FunctionFailed>()) failed = f->error;

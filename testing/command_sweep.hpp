@@ -128,6 +128,24 @@ class SweepGame {
   std::uint32_t list(std::vector<script::ArrayElement> elements, script::ArrayKind kind = script::ArrayKind::List);
 };
 
+// A call made as an outermost script run makes it: its work is charged to
+// the budget every compiled run has (the game's step limit), from 0, and a
+// call past it is refused as in the game. Outside a run work is counted and
+// never refused, so a file the calls grow would be read and rewritten whole
+// by every later call whatever its size.
+class WithinRun {
+ public:
+  explicit WithinRun(game::Game& game);
+  ~WithinRun();
+  WithinRun(const WithinRun&) = delete;
+  WithinRun& operator=(const WithinRun&) = delete;
+  // The steps charged since the run began, its nested runs' included.
+  std::uint64_t steps() const { return game_.run_steps; }
+
+ private:
+  game::Game& game_;
+};
+
 // One call: its arguments and the explicit receiver, when it has one.
 struct SweepCall {
   std::vector<const PoolValue*> args;

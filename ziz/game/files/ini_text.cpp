@@ -882,6 +882,15 @@ IniValues ini_values_of_text(std::string_view text) {
   return out;
 }
 
+bool ini_text_fits_cache(std::string_view text) {
+  std::size_t entries = 0;
+  for_each_line(text, [&](std::string_view line) {
+    const std::string_view t = trim(line);
+    if (is_header(t) || (!t.starts_with(';') && t.find('=') != std::string_view::npos)) ++entries;
+  });
+  return entries <= INI_CACHE_ENTRY_LIMIT;
+}
+
 void load_ini_values(Game& game, std::string_view path, bool force) {
   const std::string key = backslash_path(path);
   auto& cache = game.mod_files.ini_values;
@@ -890,6 +899,7 @@ void load_ini_values(Game& game, std::string_view path, bool force) {
   // The file is read and parsed whole: a run that cannot pay for its bytes
   // loads nothing, and leaves no empty entry that would stand for a missing file.
   if (text && !charge_work(game, text->size())) return;
+  if (text && !ini_text_fits_cache(*text)) return;
   cache.insert_or_assign(key, ini_values_of_text(text ? std::string_view(*text) : std::string_view{}));
 }
 

@@ -163,7 +163,16 @@ class IniValues {
   std::unordered_map<Key, std::string, Hash, Equal> settings_;
 };
 
-// Filled once unless forced; the last of repeated settings wins.
+// The most sections and settings together that one file's cache holds: a
+// mod's INI file may be 64 MiB of short lines, and each cached entry costs
+// far more than its line.
+inline constexpr std::size_t INI_CACHE_ENTRY_LIMIT = 1000000;
+
+// Whether the file's sections and settings fit the cache's limit.
+bool ini_text_fits_cache(std::string_view text);
+
+// Filled once unless forced; the last of repeated settings wins. A file past
+// the cache's limit loads nothing and leaves no entry.
 void load_ini_values(Game& game, std::string_view path, bool force);
 IniValues ini_values_of_text(std::string_view text);
 

@@ -19,6 +19,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/path.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/files/ini_text.hpp"
 #include "ziz/game/files/json_documents.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
@@ -262,6 +263,12 @@ TEST_F(ModFileCommands, IniFileCommands) {
 
 std::vector<Case> cached_ini_cases() {
   const std::string_view iron = "[Main]\r\nName=\"Iron Sight\"\r\n";
+  // One header and as many settings as the cache holds entries: one past it.
+  static const std::string big_ini = [] {
+    std::string text = "[Main]\r\n";
+    for (std::size_t i = 0; i < INI_CACHE_ENTRY_LIMIT; ++i) text += "a=1\r\n";
+    return text;
+  }();
   return {
       {"the cache drops the quotes that the file keeps",
        {D("Config/mymod.ini", iron)},
@@ -301,6 +308,13 @@ std::vector<Case> cached_ini_cases() {
         {"getinistringordefault_cached", {S("Main:Key"), S("Late"), S("none")}, "\"none\""},
         {"reloadinicache", {S("Late")}, "1"},
         {"getinistringordefault_cached", {S("Main:Key"), S("Late"), S("none")}, "\"here\""}},
+       {}},
+      {"a file of more sections and settings than the cache holds is read, never cached: the cached reads fail",
+       {D("Config/Big.ini", big_ini)},
+       {{"hasinisettingc", {S("main:a"), S("Big")}, "0"},
+        {"reloadinicache", {S("Big")}, "0"},
+        {"getinistringordefault_cached", {S("Main:a"), S("Big"), S("none")}, "0"},
+        {"getinistring", {S("Main:a"), S("Big")}, "\"1\""}},
        {}},
       {"clearing by the end of the file's name",
        {D("Config/MyMod.ini", "[A]\r\nk=1\r\n"), G("saves/mymod.ini", "{}")},

@@ -5,7 +5,8 @@
 // process on a stack of the nested-run worker's size, so that a crash, a
 // stack overflow, a call past its processor time or the memory bound names
 // the module, the command and its arguments; the sweep then goes on from
-// the next call.
+// the next call. Each call is a run of its own, as a script's is: its work
+// is charged to the budget every run has, and a call past it is refused.
 //
 // Beside surviving, each call is judged by three rules:
 // - the game stays whole: the array store keeps its rules after each
@@ -90,16 +91,15 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 3> KNOWN_FAULTS{{
-    {"hasinisettingc", "",
-     "loads a whole INI file (a mod file grows to 64 MiB) into the INI cache with no bound on its settings or "
-     "sections: one file of 60 MiB of short lines holds 0.7 GB (settings) to 1.4 GB (headers), past the memory bound"},
-    {"hasinisetting_cached", "",
-     "loads a whole INI file (a mod file grows to 64 MiB) into the INI cache with no bound on its settings or "
-     "sections: one file of 60 MiB of short lines holds 0.7 GB (settings) to 1.4 GB (headers), past the memory bound"},
-    {"reloadinicache", "",
-     "loads a whole INI file (a mod file grows to 64 MiB) into the INI cache with no bound on its settings or "
-     "sections: one file of 60 MiB of short lines holds 0.7 GB (settings) to 1.4 GB (headers), past the memory bound"},
+constexpr std::array<KnownFault, 2> KNOWN_FAULTS{{
+    {"savecachedini", "",
+     "writes back a cache of up to a million settings within the run's budget, the sort of the cached settings "
+     "uncharged beside the bytes it reads and writes: 5.2 to 5.6 s of processor time (bound 5 s) on the INI file "
+     "the module's calls grow"},
+    {"savecachedinifile", "",
+     "writes back a cache of up to a million settings within the run's budget, the sort of the cached settings "
+     "uncharged beside the bytes it reads and writes: 5.2 to 5.6 s of processor time (bound 5 s) on the INI file "
+     "the module's calls grow"},
 }};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
@@ -258,12 +258,10 @@ void write_line(int fd, const std::string& line) {
   }
 }
 
-// A call that took far more processor time than the steps it was charged
-// allow did work nothing pays for: the child ends as on a crash, and the
-// parent names the call. A built-in function called by name may start a
-// run of its own, which counts its steps from 0.
-void check_paid_work(std::chrono::nanoseconds took, std::uint64_t steps_before, std::uint64_t steps_after) {
-  const std::uint64_t steps = steps_after >= steps_before ? steps_after - steps_before : steps_after;
+// A call that took far more processor time than the steps its run was
+// charged allow did work nothing pays for: the child ends as on a crash, and
+// the parent names the call.
+void check_paid_work(std::chrono::nanoseconds took, std::uint64_t steps) {
   const std::string over =
       testing::step_time_finding(std::chrono::duration<double>(took).count(), steps);
   if (over.empty()) return;
@@ -286,9 +284,11 @@ struct ChildJob {
   std::uint32_t broken_from = 0;
 };
 
-// One call of a module's rounds, as a script makes it.
-void call_once(testing::HostRun& run, const Module& module, const std::string& name, const SweepCall& call) {
+// One call of a module's rounds, as a script makes it: a run of its own,
+// within the budget every run has. Answers the steps the run was charged.
+std::uint64_t call_once(testing::HostRun& run, const Module& module, const std::string& name, const SweepCall& call) {
   game::Game& g = run.host.game;
+  const testing::WithinRun in_run(g);
   if (module.built_in) {
     (void)game::run_vanilla_command_by_name(g, call.receiver, name, as_texts(call), "sweep");
   } else {
@@ -301,6 +301,7 @@ void call_once(testing::HostRun& run, const Module& module, const std::string& n
     }
   }
   script::sweep_new_arrays(g.arrays);
+  return in_run.steps();
 }
 
 // The array store's rules are cheap to check, after every command; the
@@ -342,13 +343,12 @@ int run_rounds(const ChildJob& job) {
       itimerval hard{};
       hard.it_value.tv_sec = static_cast<time_t>(job.options->call_seconds * 4) + 1;
       setitimer(ITIMER_PROF, &hard, nullptr);
-      const std::uint64_t steps_before = g.run_steps;
       const auto start = testing::process_cpu_time();
-      call_once(run, *job.module, name, lists[i]);
+      const std::uint64_t steps = call_once(run, *job.module, name, lists[i]);
       const auto took = testing::process_cpu_time() - start;
       itimerval off{};
       setitimer(ITIMER_PROF, &off, nullptr);
-      check_paid_work(took, steps_before, g.run_steps);
+      check_paid_work(took, steps);
       job.progress->calls.fetch_add(1);
       ++unchecked;
       if (took > bound)
@@ -510,6 +510,7 @@ int run_wrong_types(const ChildJob& job) {
   const auto call = [&](const std::string& name, const SweepCall& list) {
     script::CallReceiver receiver;
     if (list.receiver) receiver.v = script::CallReceiver::Ref{*list.receiver};
+    const testing::WithinRun in_run(g);
     return run.host.call_command(name, receiver, list.values());
   };
   for (std::uint32_t c = job.from_command; c < count; ++c) {
