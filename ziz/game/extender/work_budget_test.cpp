@@ -203,6 +203,20 @@ TEST_F(WorkBudget, ALoopOfIniCallsEndsWithinTheBudget) {
   }
 }
 
+// SaveCachedINI writes the cached settings back in order: sorting a cache
+// of many settings is work the run pays for even when the file it writes
+// is small enough to pay for.
+TEST_F(WorkBudget, SavingACachedIniPaysForSortingItsSettings) {
+  std::string text = "[S]\r\n";
+  for (int i = 0; i < 10'000; ++i) text += fmt::format("k{}=v\r\n", i);
+  ASSERT_TRUE(write_data_text(game.mod_files, "Config\\Sorted.ini", text));
+  EXPECT_EQ(run("  HasINISettingC \"S:k1\", \"Sorted\"\n"), "");
+  ASSERT_TRUE(game.mod_files.ini_values.contains("config\\sorted.ini"));
+  ASSERT_TRUE(write_data_text(game.mod_files, "Config\\Sorted.ini", "[S]\r\n"));
+  EXPECT_EQ(run(std::string("  SaveCachedINI \"Sorted\"\n") + NEXT_STEP), BUDGET_ENDED);
+  EXPECT_EQ(read_data_text(game.mod_files, "Config\\Sorted.ini"), "[S]\r\n");
+}
+
 // A writer the run cannot pay for writes nothing: not on a file past the
 // whole budget, whose text it must not take for a missing file's, nor on
 // one whose reading it can pay for but not the writing of the edit. A

@@ -1,6 +1,7 @@
 #include "ziz/game/files/mod_files_commands.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -389,6 +390,9 @@ CommandResult save_cached_ini(Game& game, Args args) {
   const std::string path = ini_path_arg(game, args, 0);
   const auto it = game.mod_files.ini_values.find(backslash_path(path));
   if (it == game.mod_files.ini_values.end()) return zero();
+  // The settings are written back in order: the sort is n log n of them.
+  const std::uint64_t settings = it->second.size();
+  if (!charge_work(game, settings * std::bit_width(settings))) return zero();
   const std::vector<IniValues::Entry> entries = it->second.sorted();
   const std::optional<std::string> held = read_data_text(game.mod_files, path);
   if (held && !charge_work(game, held->size())) return zero();

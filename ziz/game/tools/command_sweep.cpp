@@ -91,16 +91,7 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 2> KNOWN_FAULTS{{
-    {"savecachedini", "",
-     "writes back a cache of up to a million settings within the run's budget, the sort of the cached settings "
-     "uncharged beside the bytes it reads and writes: 5.2 to 5.6 s of processor time (bound 5 s) on the INI file "
-     "the module's calls grow"},
-    {"savecachedinifile", "",
-     "writes back a cache of up to a million settings within the run's budget, the sort of the cached settings "
-     "uncharged beside the bytes it reads and writes: 5.2 to 5.6 s of processor time (bound 5 s) on the INI file "
-     "the module's calls grow"},
-}};
+constexpr std::array<KnownFault, 0> KNOWN_FAULTS{};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
   for (const KnownFault& k : KNOWN_FAULTS)
