@@ -834,7 +834,9 @@ std::vector<IniValues::Entry> IniValues::sorted() const {
   return out;
 }
 
-IniValues ini_values_of_text(std::string_view text) {
+IniValues ini_values_of_text(std::string_view text) { return *ini_values_within(text, SIZE_MAX); }
+
+std::optional<IniValues> ini_values_within(std::string_view text, std::size_t entry_limit) {
   // A section's settings are stored once for each of its headers, in header
   // order, each time all of its blocks in text order: so a name that two
   // sections make ("[a]" "b:c" and "[a:b]" "c") holds the value of the
@@ -859,9 +861,15 @@ IniValues ini_values_of_text(std::string_view text) {
   std::size_t headers = 0;
   Section* current = &sections[""];
   current->name = out.name_of("");
+  bool past_limit = false;
   for_each_line(text, [&](std::string_view line) {
+    if (past_limit) return;
     const std::string_view t = trim(line);
     if (is_header(t)) {
+      if (headers + found.size() >= entry_limit) {
+        past_limit = true;
+        return;
+      }
       std::string name = ascii_lowercase(header_name(t));
       auto it = sections.find(name);
       if (it == sections.end()) {
@@ -873,22 +881,20 @@ IniValues ini_values_of_text(std::string_view text) {
       return;
     }
     if (t.empty() || t.starts_with(';')) return;
-    if (auto s = setting_of(t)) found.push_back({current, ascii_lowercase(s->key), strip_quotes(s->value)});
+    if (auto s = setting_of(t)) {
+      if (headers + found.size() >= entry_limit) {
+        past_limit = true;
+        return;
+      }
+      found.push_back({current, ascii_lowercase(s->key), strip_quotes(s->value)});
+    }
   });
+  if (past_limit) return std::nullopt;
   for (Found& f : found) f.order = f.section->last_header;
   std::erase_if(found, [](const Found& f) { return f.order == HEADLESS; });
   std::ranges::stable_sort(found, {}, &Found::order);
   for (Found& f : found) out.set(f.section->name, std::move(f.key), std::move(f.value));
   return out;
-}
-
-bool ini_text_fits_cache(std::string_view text) {
-  std::size_t entries = 0;
-  for_each_line(text, [&](std::string_view line) {
-    const std::string_view t = trim(line);
-    if (is_header(t) || (!t.starts_with(';') && t.find('=') != std::string_view::npos)) ++entries;
-  });
-  return entries <= INI_CACHE_ENTRY_LIMIT;
 }
 
 void load_ini_values(Game& game, std::string_view path, bool force) {
@@ -899,8 +905,9 @@ void load_ini_values(Game& game, std::string_view path, bool force) {
   // The file is read and parsed whole: a run that cannot pay for its bytes
   // loads nothing, and leaves no empty entry that would stand for a missing file.
   if (text && !charge_work(game, text->size())) return;
-  if (text && !ini_text_fits_cache(*text)) return;
-  cache.insert_or_assign(key, ini_values_of_text(text ? std::string_view(*text) : std::string_view{}));
+  std::optional<IniValues> values = ini_values_within(text ? std::string_view(*text) : std::string_view{},
+                                                      INI_CACHE_ENTRY_LIMIT);
+  if (values) cache.insert_or_assign(key, std::move(*values));
 }
 
 }  // namespace ziz::game

@@ -155,7 +155,7 @@ class IniValues {
   };
 
  private:
-  friend IniValues ini_values_of_text(std::string_view text);
+  friend std::optional<IniValues> ini_values_within(std::string_view text, std::size_t entry_limit);
   std::shared_ptr<const Name> name_of(std::string_view section);
   void set(std::shared_ptr<const Name> section, std::string key, std::string value);
   std::uint64_t base_;  // of the texts' hashes, drawn with the table key
@@ -168,12 +168,12 @@ class IniValues {
 // far more than its line.
 inline constexpr std::size_t INI_CACHE_ENTRY_LIMIT = 1000000;
 
-// Whether the file's sections and settings fit the cache's limit.
-bool ini_text_fits_cache(std::string_view text);
-
 // Filled once unless forced; the last of repeated settings wins. A file past
 // the cache's limit loads nothing and leaves no entry.
 void load_ini_values(Game& game, std::string_view path, bool force);
 IniValues ini_values_of_text(std::string_view text);
+// The same, or none once the text holds more than `entry_limit` sections
+// and settings together: the parse stops there.
+std::optional<IniValues> ini_values_within(std::string_view text, std::size_t entry_limit);
 
 }  // namespace ziz::game

@@ -381,8 +381,10 @@ CommandResult reload_ini_cache(Game& game, Args args) {
   // A file the run cannot pay for is as one that is not found: the cache
   // stays as it was.
   const std::optional<std::string> text = ini_text_to_read(game, path);
-  if (!text || !ini_text_fits_cache(*text)) return zero();
-  game.mod_files.ini_values.insert_or_assign(backslash_path(path), ini_values_of_text(*text));
+  if (!text) return zero();
+  std::optional<IniValues> values = ini_values_within(*text, INI_CACHE_ENTRY_LIMIT);
+  if (!values) return zero();
+  game.mod_files.ini_values.insert_or_assign(backslash_path(path), std::move(*values));
   return num(1);
 }
 
