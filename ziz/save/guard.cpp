@@ -110,7 +110,9 @@ fs::path before_nul(const fs::path& path) {
 
 bool key_inside(std::string_view key, std::string_view folder_key) {
   if (folder_key.empty() || key == folder_key) return true;
-  return key.size() > folder_key.size() && key.starts_with(folder_key) && key[folder_key.size()] == '/';
+  // A root's key ("/", "c:/") ends in the separator itself.
+  return key.size() > folder_key.size() && key.starts_with(folder_key) &&
+         (folder_key.back() == '/' || key[folder_key.size()] == '/');
 }
 
 std::vector<fs::path> game_user_folders(const KnownFolders& folders) {

@@ -104,6 +104,19 @@ TEST_F(GuardTest, RefusesPathsInsideEachGuardedFolderAndAcceptsTheirNeighbours) 
   }
 }
 
+TEST(GuardKeys, AFolderHoldsWholeComponentsBelowIt) {
+  struct Case {
+    std::string_view key, folder;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"d:/game/data/x", "d:/game/data", true}, {"d:/game/datax", "d:/game/data", false},
+      {"d:/game/data", "d:/game/data", true},   {"d:/x", "d:/", true},
+      {"/home/a", "/", true},                   {"/home/a", "", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(key_inside(c.key, c.folder), c.inside) << c.key << " in " << c.folder;
+}
+
 TEST_F(GuardTest, ANulCharacterEndsThePathAsItDoesForTheSystem) {
   // Opened, this path makes a new file in the guarded folder; its ".." come
   // after the NUL.
