@@ -834,8 +834,6 @@ std::vector<IniValues::Entry> IniValues::sorted() const {
   return out;
 }
 
-IniValues ini_values_of_text(std::string_view text) { return *ini_values_within(text, SIZE_MAX); }
-
 std::optional<IniValues> ini_values_within(std::string_view text, std::size_t entry_limit) {
   // A section's settings are stored once for each of its headers, in header
   // order, each time all of its blocks in text order: so a name that two

@@ -171,9 +171,9 @@ inline constexpr std::size_t INI_CACHE_ENTRY_LIMIT = 1000000;
 // Filled once unless forced; the last of repeated settings wins. A file past
 // the cache's limit loads nothing and leaves no entry.
 void load_ini_values(Game& game, std::string_view path, bool force);
-IniValues ini_values_of_text(std::string_view text);
-// The same, or none once the text holds more than `entry_limit` sections
-// and settings together: the parse stops there.
+// A text's settings as the cache holds them, the last of repeated settings
+// winning; none once the text holds more than `entry_limit` sections and
+// settings together: the parse stops there.
 std::optional<IniValues> ini_values_within(std::string_view text, std::size_t entry_limit);
 
 }  // namespace ziz::game

@@ -19,6 +19,10 @@
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
+// A text's settings as the cache loads them.
+IniValues cached_values(std::string_view text) { return *ini_values_within(text, INI_CACHE_ENTRY_LIMIT); }
+
+
 namespace fs = std::filesystem;
 using script::ScriptValue;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -354,8 +358,8 @@ TEST_F(IniFilesTest, TheValueCacheFillsOnceUnlessForced) {
   EXPECT_TRUE(g.mod_files.ini_values.at("..\\x.ini").empty());
 
   // Settings above the first header count only under a "[]" header.
-  EXPECT_TRUE(ini_values_of_text("a=1\r\n[B]\r\n").size() == 0u);
-  EXPECT_EQ(as_map(ini_values_of_text("a=1\r\n[]\r\nb=2\r\n")), (HashMap<std::string, std::string>{{":a", "1"}, {":b", "2"}}));
+  EXPECT_TRUE(cached_values("a=1\r\n[B]\r\n").size() == 0u);
+  EXPECT_EQ(as_map(cached_values("a=1\r\n[]\r\nb=2\r\n")), (HashMap<std::string, std::string>{{":a", "1"}, {":b", "2"}}));
 
   // A name two sections make holds the value of the section whose last
   // header comes last, each section's blocks taken in text order.
@@ -367,7 +371,7 @@ TEST_F(IniFilesTest, TheValueCacheFillsOnceUnlessForced) {
                         Case{"[a]\r\nb:c=1\r\n[a:b]\r\nc=2\r\n", "2"},
                         Case{"[a:b]\r\nc=2\r\n[a]\r\nb:c=1\r\n[A:B]\r\n", "2"},
                         Case{"[a]\r\nb:c=1\r\n[a:b]\r\nc=2\r\n[a]\r\nB:C=3\r\n", "3"}}) {
-    const IniValues cached = ini_values_of_text(c.text);
+    const IniValues cached = cached_values(c.text);
     EXPECT_EQ(cached.size(), 1u) << c.text;
     EXPECT_EQ(value_at(cached, "a:b:c"), c.value) << c.text;
     // However the setting's text is cut, it is the one setting.
@@ -390,7 +394,7 @@ TEST(IniValueCache, ALongSectionNameIsNotCopiedIntoEachOfItsLines) {
   const auto cost = [](const std::string& text) {
     const auto start = ziz::testing::process_cpu_time();
     std::size_t keys = 0;
-    for (int round = 0; round < 3; ++round) keys += ini_values_of_text(text).size();
+    for (int round = 0; round < 3; ++round) keys += cached_values(text).size();
     EXPECT_EQ(keys, 30u);
     return std::chrono::duration<double>(ziz::testing::process_cpu_time() - start).count();
   };
@@ -398,14 +402,14 @@ TEST(IniValueCache, ALongSectionNameIsNotCopiedIntoEachOfItsLines) {
   ASSERT_EQ(long_name.size(), short_name.size());
   const double short_cost = cost(short_name);
   EXPECT_LT(cost(long_name), 10 * short_cost + 0.1) << "a 16,000-byte section name over 8,000 lines";
-  EXPECT_EQ(value_at(ini_values_of_text(long_name), std::string(16000, 's') + ":k7"), "v");
+  EXPECT_EQ(value_at(cached_values(long_name), std::string(16000, 's') + ":k7"), "v");
 }
 
 // Settings are one per text whichever section and key make it: a set
 // replaces the value a section with ':' in its name loaded, and the order
 // is the texts' order, bytes as unsigned, across sections.
 TEST_F(IniFilesTest, TheValueCacheKeysSettingsByTheirWholeText) {
-  IniValues values = ini_values_of_text("[a:b]\r\nc=2\r\n[a]\r\nz=1\r\n\xE9=3\r\n[a:\xE0]\r\nk=4\r\n");
+  IniValues values = cached_values("[a:b]\r\nc=2\r\n[a]\r\nz=1\r\n\xE9=3\r\n[a:\xE0]\r\nk=4\r\n");
   values.set("a", "b:c", "5");
   values.set("a", "new", "6");
   EXPECT_EQ(values.size(), 5u);
