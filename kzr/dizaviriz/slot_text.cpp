@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "kzr/dizaviriz/text_lines.hpp"
+#include "ziz/base/unicode.hpp"
 
 namespace kzr::dizaviriz {
 
@@ -56,7 +57,7 @@ std::string slot_text(const SlotSummary& s) {
   if (s.xp) fmt::format_to(line, "xp {} {}\n", s.xp->first, s.xp->second);
   if (s.radio) fmt::format_to(line, "radio {}\n", *s.radio);
   if (s.active) {
-    if (const std::string_view active = trim_white_space(*s.active); !active.empty())
+    if (const std::string_view active = ziz::trim_white_space(*s.active); !active.empty())
       fmt::format_to(line, "active {}\n", active);
   }
   if (s.pins) fmt::format_to(line, "pins {}\n", *s.pins);

@@ -10,6 +10,7 @@
 #include "kzr/dizaviriz/text_lines.hpp"
 #include "kzr/dizaviriz/weapon_file.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/json/summary.hpp"
 #include "ziz/save/fos/mod_index.hpp"
 #include "ziz/save/fos/references.hpp"
@@ -107,7 +108,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> found_places(const ziz::save:
 }
 
 std::string slot_player_name(const std::string& save_name) {
-  return trim_white_space(save_name).empty() ? "Courier" : save_name;
+  return ziz::trim_white_space(save_name).empty() ? "Courier" : save_name;
 }
 
 SlotInfo slot_info_for(const ziz::save::FosSave& save, std::uint32_t slot, std::uint32_t level, float hour,

@@ -67,26 +67,6 @@ std::vector<std::string_view> white_space_tokens(std::string_view text) {
   return tokens;
 }
 
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t n = white_space_at(text, start);
-    if (n == 0) break;
-    start += n;
-  }
-  // From the back, whole characters at a time.
-  std::size_t end = text.size();
-  while (end > start) {
-    std::size_t lead = end - 1;
-    while (lead > start && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
-    std::size_t after = lead;
-    const auto cp = ziz::next_utf8(text, after);
-    if (!cp || after != end || !ziz::is_white_space(*cp)) break;
-    end = lead;
-  }
-  return text.substr(start, end - start);
-}
-
 namespace {
 
 std::optional<std::uint32_t> parse_digits(std::string_view text, int base) {

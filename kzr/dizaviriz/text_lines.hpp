@@ -25,8 +25,6 @@ KeyLine split_key(std::string_view line);
 
 // The runs of text between runs of Unicode White_Space; no empty tokens.
 std::vector<std::string_view> white_space_tokens(std::string_view text);
-// Unicode White_Space dropped at both ends.
-std::string_view trim_white_space(std::string_view text);
 
 // Decimal digits with an optional leading '+', at most 4294967295.
 std::optional<std::uint32_t> parse_whole_number(std::string_view text);

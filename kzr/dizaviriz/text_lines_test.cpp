@@ -40,8 +40,6 @@ TEST(TextLines, TokensSplitAtRunsOfUnicodeWhiteSpace) {
   EXPECT_EQ(white_space_tokens("a\u00A0b\u2003c\u3000d\u0085e\u200Bf"), (Views{"a", "b", "c", "d", "e\u200Bf"}));
   // A byte that is not UTF-8 is part of a token.
   EXPECT_EQ(white_space_tokens("a\xFF b"), (Views{"a\xFF", "b"}));
-  EXPECT_EQ(trim_white_space("\u3000 x y \u00A0"), "x y");
-  EXPECT_EQ(trim_white_space("  "), "");
 }
 
 TEST(TextLines, WholeNumbersAndHexadecimalIds) {

@@ -8,6 +8,7 @@
 #include "kzr/dizaviriz/platform.hpp"
 #include "kzr/dizaviriz/text_lines.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace kzr::dizaviriz {
@@ -99,7 +100,7 @@ void apply_ammo_ids(WeaponInfo& w, std::string_view rest) {
   w.ammo_ids.clear();
   for (;;) {
     const std::size_t comma = rest.find(',');
-    if (auto id = parse_hex_id(trim_white_space(rest.substr(0, comma)))) w.ammo_ids.push_back(*id);
+    if (auto id = parse_hex_id(ziz::trim_white_space(rest.substr(0, comma)))) w.ammo_ids.push_back(*id);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/unicode_table_types.hpp"
 #include "ziz/base/windows_1252.hpp"
 
@@ -123,5 +124,44 @@ bool is_alphabetic(char32_t cp) { return in_ranges(ALPHABETIC, cp); }
 bool is_numeric(char32_t cp) { return in_ranges(NUMERIC, cp); }
 bool is_cased(char32_t cp) { return in_ranges(CASED, cp); }
 bool is_case_ignorable(char32_t cp) { return in_ranges(CASE_IGNORABLE, cp); }
+
+namespace {
+
+// The length of the white-space character at `at`, else 0. ASCII, which
+// most of the trimmed texts end in, is told without decoding.
+std::size_t white_space_at(std::string_view text, std::size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c < 0x80) return is_ascii_space(static_cast<char>(c)) ? 1 : 0;
+  std::size_t pos = at;
+  const std::optional<char32_t> cp = next_utf8(text, pos);
+  return cp && is_white_space(*cp) ? pos - at : 0;
+}
+
+}  // namespace
+
+std::string_view trim_white_space_start(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t n = white_space_at(text, start);
+    if (n == 0) break;
+    start += n;
+  }
+  return text.substr(start);
+}
+
+std::string_view trim_white_space_end(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    // Back over the continuation bytes to the lead byte of the last character.
+    std::size_t lead = end - 1;
+    while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+    const std::size_t n = white_space_at(text, lead);
+    if (n == 0 || lead + n != end) break;
+    end = lead;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim_white_space(std::string_view text) { return trim_white_space_end(trim_white_space_start(text)); }
 
 }  // namespace ziz

@@ -37,4 +37,11 @@ bool is_numeric(char32_t cp);      // General_Category Nd, Nl or No
 bool is_cased(char32_t cp);        // Cased
 bool is_case_ignorable(char32_t cp);  // Case_Ignorable
 
+// White_Space off the start, the end or both ends of a text, whole UTF-8
+// characters at a time. A byte that begins no valid sequence is text: the
+// trim stops at it.
+std::string_view trim_white_space_start(std::string_view text);
+std::string_view trim_white_space_end(std::string_view text);
+std::string_view trim_white_space(std::string_view text);
+
 }  // namespace ziz

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/unicode_table_types.hpp"
 #include "ziz/base/windows_1252.hpp"
 
@@ -168,6 +169,38 @@ TEST(Unicode, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(unicode_lowercase(c.text), c.lower);
     EXPECT_EQ(unicode_uppercase(c.text), c.upper);
   }
+}
+
+TEST(Unicode, TrimsWholeWhiteSpaceCharactersOffTheEnds) {
+  struct Case {
+    std::string_view text, start, end, both;
+  };
+  const Case cases[] = {
+      {"", "", "", ""},
+      {" \t\r\n\v\f", "", "", ""},
+      {"\u3000 x y \u00A0", "x y \u00A0", "\u3000 x y", "x y"},
+      {"\u2028\u0085x\u202F\u205F", "x\u202F\u205F", "\u2028\u0085x", "x"},
+      // Information separators are no White_Space.
+      {"\x1Fx\x1C", "\x1Fx\x1C", "\x1Fx\x1C", "\x1Fx\x1C"},
+      // A lone continuation byte, a cut sequence and an encoded surrogate are
+      // text, even where their last byte is that of a space character.
+      {"\xA0 x \xA0", "\xA0 x \xA0", "\xA0 x \xA0", "\xA0 x \xA0"},
+      {" x \xE3\x80", "x \xE3\x80", " x \xE3\x80", "x \xE3\x80"},
+      {"\xED\xA0\x80 ", "\xED\xA0\x80 ", "\xED\xA0\x80", "\xED\xA0\x80"},
+      // "\u00E0" ends in byte A0, as U+00A0 does.
+      {"\u00A0\u00E0\u00A0", "\u00E0\u00A0", "\u00A0\u00E0", "\u00E0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trim_white_space_start(c.text), c.start) << c.text;
+    EXPECT_EQ(trim_white_space_end(c.text), c.end) << c.text;
+    EXPECT_EQ(trim_white_space(c.text), c.both) << c.text;
+  }
+}
+
+TEST(Unicode, AsciiTrimTakesTheCLocalesSpacesOnly) {
+  EXPECT_EQ(trim_ascii_space(" \t\v\f\r\nx y\n "), "x y");
+  EXPECT_EQ(trim_ascii_space("\u00A0x\x1F"), "\u00A0x\x1F");
+  EXPECT_EQ(trim_ascii_space("   "), "");
 }
 
 #if ZIZ_HAVE_ICU

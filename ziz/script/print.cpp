@@ -29,13 +29,6 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
   return out;
 }
 
-std::string trim(std::string_view s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
 // A string argument or member name: bare when it is a plain identifier.
 std::string quoted_word(std::string_view text) {
   bool plain = !text.empty();
@@ -361,7 +354,7 @@ std::string print_stmts(const PrintContext& ctx, const Stmt& stmt) {
     if (lines.empty()) return {};
     first = std::move(lines.front());
   }
-  return trim(first);
+  return std::string(trim_ascii_space(first));
 }
 
 }  // namespace ziz::script

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/ui/paths.hpp"
 #include "ziz/ui/values.hpp"
@@ -40,7 +41,7 @@ std::string decode_menu_text(std::span<const std::uint8_t> bytes) {
 }
 
 std::string include_path(std::string_view src) {
-  std::string s(trim_white(src));
+  std::string s(trim_white_space(src));
   for (char& c : s)
     if (c == '/') c = '\\';
   const std::string full = fmt::format("menus\\prefabs\\{}", s);
@@ -86,7 +87,7 @@ TilePathParts split_tile_path(std::string_view path) {
   std::size_t from = 0;
   for (;;) {
     const std::size_t sep = path.find_first_of("\\/", from);
-    const std::string_view piece = trim_white(path.substr(from, sep - from));
+    const std::string_view piece = trim_white_space(path.substr(from, sep - from));
     if (!piece.empty()) parts.push_back(piece);
     if (sep == std::string_view::npos) break;
     from = sep + 1;
@@ -97,7 +98,7 @@ TilePathParts split_tile_path(std::string_view path) {
 ChildIndex split_child_index(std::string_view part) {
   const std::size_t colon = part.rfind(':');
   if (colon == std::string_view::npos) return {part, std::nullopt};
-  std::string_view digits = trim_white(part.substr(colon + 1));
+  std::string_view digits = trim_white_space(part.substr(colon + 1));
   if (digits.starts_with('+')) digits.remove_prefix(1);
   if (digits.empty()) return {part, std::nullopt};
   std::uint64_t value = 0;
@@ -119,7 +120,7 @@ std::optional<double> is_builtin_entity(std::string_view name) {
 }
 
 std::optional<std::string> parse_entity_name(std::string_view text) {
-  text = trim_white(text);
+  text = trim_white_space(text);
   if (text.size() < 2 || text.front() != '&') return std::nullopt;
   text.remove_prefix(1);
   if (text.ends_with(';')) text.remove_suffix(1);
@@ -167,7 +168,7 @@ std::optional<TileId> find_tile_by_reference(const Ui& ui, std::string_view text
   if (hash == std::string_view::npos) return find_tile(ui, text);
   const auto id = parse_number(text.substr(hash + 1));
   if (!id) return std::nullopt;
-  const auto menu = find_menu(ui, trim_white(text.substr(0, hash)));
+  const auto menu = find_menu(ui, trim_white_space(text.substr(0, hash)));
   if (!menu) return std::nullopt;
   return find_tile_by_id(ui, *menu, *id);
 }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/ui/programs.hpp"
 #include "ziz/ui/values.hpp"
 
@@ -17,11 +18,11 @@ constexpr std::array<std::string_view, 8> TILE_TYPES = {"nif",   "rect",   "menu
 
 bool blank_text(const XmlNode& n) {
   const auto* t = n.text();
-  return t != nullptr && trim_white(t->text).empty();
+  return t != nullptr && trim_white_space(t->text).empty();
 }
 
 TraitValue number_or_text(std::string_view text) {
-  const std::string_view t = trim_white(text);
+  const std::string_view t = trim_white_space(text);
   if (auto n = parse_number(t)) return *n;
   return std::string(t);
 }

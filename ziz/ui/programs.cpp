@@ -6,6 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/ui/menu_text.hpp"
 #include "ziz/ui/paths.hpp"
 #include "ziz/ui/values.hpp"
@@ -83,18 +84,18 @@ std::uint8_t operator_code(std::string_view name) {
 
 TraitSource parse_source(std::string_view text) {
   using K = TraitSource::Kind;
-  const std::string_view t = trim_white(text);
+  const std::string_view t = trim_white_space(text);
   const std::size_t open = t.find('(');
   if (open == std::string_view::npos) return {K::Name, std::string(t)};
   const std::string fn = ascii_lowercase(t.substr(0, open));
   std::string_view raw = t.substr(open + 1);
   // Trailing white space first, then every ')', then both ends.
   {
-    const std::string_view inner = trim_white(raw);
+    const std::string_view inner = trim_white_space(raw);
     raw = inner.empty() ? std::string_view{} : raw.substr(0, inner.data() - raw.data() + inner.size());
   }
   while (!raw.empty() && raw.back() == ')') raw.remove_suffix(1);
-  const std::string a(trim_white(raw));
+  const std::string a(trim_white_space(raw));
 
   if (fn == "me") return {K::Me, {}};
   if (fn == "io") return {K::Io, {}};

@@ -13,28 +13,8 @@
 
 namespace ziz::ui {
 
-std::string_view trim_white(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t pos = begin;
-    auto cp = next_utf8(text, pos);
-    if (!cp || !is_white_space(*cp)) break;
-    begin = pos;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    std::size_t pos = start;
-    auto cp = next_utf8(text, pos);
-    if (!cp || pos != end || !is_white_space(*cp)) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
 std::optional<double> parse_number(std::string_view text) {
-  std::string_view t = trim_white(text);
+  std::string_view t = trim_white_space(text);
   if (t.empty()) return std::nullopt;
   std::string_view body = t;
   if (body.front() == '+') {
@@ -62,7 +42,7 @@ bool value_is_true(const TraitValue& v) {
   if (const std::string* s = std::get_if<std::string>(&v)) {
     if (auto n = parse_number(*s)) return *n != 0;
     if (auto e = parse_entity_name(*s)) return is_builtin_entity(*e).value_or(0.0) != 0;
-    return !trim_white(*s).empty();
+    return !trim_white_space(*s).empty();
   }
   return is_builtin_entity(std::get<Entity>(v).name).value_or(0.0) != 0;
 }

@@ -14,6 +14,5 @@ std::string value_to_text(const TraitValue& v);
 
 // Trimmed of Unicode white space and read as a decimal float; none otherwise.
 std::optional<double> parse_number(std::string_view text);
-std::string_view trim_white(std::string_view text);
 
 }  // namespace ziz::ui

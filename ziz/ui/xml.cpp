@@ -17,7 +17,7 @@ namespace {
 
 bool tile_tag(std::string_view name) { return is_tile_or_template_kind(name); }
 bool operator_name(std::string_view name) { return operator_code(name) != NOT_AN_OPERATOR; }
-bool is_white_space_only(std::string_view text) { return trim_white(text).empty(); }
+bool is_white_space_only(std::string_view text) { return trim_white_space(text).empty(); }
 
 bool include_name(std::string_view name) { return iequals(name, "include"); }
 

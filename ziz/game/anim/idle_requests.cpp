@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/rules/events.hpp"

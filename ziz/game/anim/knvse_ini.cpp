@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/state/utilities.hpp"
 

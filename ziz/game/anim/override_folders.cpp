@@ -46,7 +46,6 @@ std::optional<std::pair<std::size_t, std::size_t>> last_white_space(std::string_
   return found;
 }
 
-std::string_view trim(std::string_view s) { return trim_white_space(s); }
 
 // An optional '+', digits with an optional fraction, an optional exponent;
 // finite.
@@ -174,7 +173,7 @@ std::map<std::string, double> read_anim_chances(std::string_view text) {
     std::size_t cut = line.size();
     for (std::string_view mark : {std::string_view(";"), std::string_view("#"), std::string_view("//")})
       cut = std::min(cut, line.find(mark));
-    line = trim(line.substr(0, cut));
+    line = trim_white_space(line.substr(0, cut));
     if (line.empty()) continue;
     std::size_t sep = line.find_first_of("=:");
     std::size_t sep_len = 1;
@@ -184,16 +183,16 @@ std::map<std::string, double> read_anim_chances(std::string_view text) {
       sep = ws->first;
       sep_len = ws->second;
     }
-    std::string_view raw_name = trim(line.substr(0, sep));
+    std::string_view raw_name = trim_white_space(line.substr(0, sep));
     while (raw_name.starts_with('"')) raw_name.remove_prefix(1);
     while (raw_name.ends_with('"')) raw_name.remove_suffix(1);
-    std::string name(trim(raw_name));
+    std::string name(trim_white_space(raw_name));
     std::replace(name.begin(), name.end(), '/', '\\');
     if (const std::size_t slash = name.rfind('\\'); slash != std::string::npos) name = name.substr(slash + 1);
-    name = ascii_lowercase(trim(name));
+    name = ascii_lowercase(trim_white_space(name));
     if (name.empty()) continue;
-    std::string_view value = trim(line.substr(sep + sep_len));
-    if (value.ends_with('%')) value = trim(value.substr(0, value.size() - 1));
+    std::string_view value = trim_white_space(line.substr(sep + sep_len));
+    if (value.ends_with('%')) value = trim_white_space(value.substr(0, value.size() - 1));
     if (value.empty() || value.starts_with('-')) continue;
     const std::optional<double> weight = chance_number(value);
     if (!weight) continue;

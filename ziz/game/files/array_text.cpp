@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/file_writes.hpp"
 #include "ziz/game/files/ini_text.hpp"

@@ -12,6 +12,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/file_writes.hpp"
 #include "ziz/game/files/mod_files.hpp"
@@ -22,17 +23,6 @@
 namespace ziz::game {
 
 namespace {
-
-// White space at both ends removed. Lines of INI files mostly end in ASCII,
-// where the blanks are told at once; other ends take the full rule.
-std::string_view trim(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  if (s.empty() || static_cast<unsigned char>(s.front()) >= 0x80 || static_cast<unsigned char>(s.back()) >= 0x80)
-    return trim_white_space(s);
-  return s;
-}
 
 // Calls `f` with each line, as `split_lines` cuts them.
 template <class F>
@@ -54,7 +44,7 @@ void for_each_line(std::string_view text, F f) {
 std::string_view header_name(std::string_view trimmed) {
   std::string_view name = trimmed.substr(1);
   while (name.ends_with(']')) name.remove_suffix(1);
-  return trim(name);
+  return trim_white_space(name);
 }
 
 struct Setting {
@@ -66,8 +56,8 @@ std::optional<Setting> setting_of(std::string_view trimmed) {
   const std::size_t eq = trimmed.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
   std::string_view value = trimmed.substr(eq + 1);
-  value = trim(value.substr(0, value.find(';')));
-  return Setting{trim(trimmed.substr(0, eq)), value};
+  value = trim_white_space(value.substr(0, value.find(';')));
+  return Setting{trim_white_space(trimmed.substr(0, eq)), value};
 }
 
 bool is_header(std::string_view trimmed) { return trimmed.starts_with('['); }
@@ -113,7 +103,7 @@ std::optional<std::string> ini_get_value(std::string_view text, std::string_view
   std::optional<std::string> found;
   for_each_line(text, [&](std::string_view line) {
     if (found) return;
-    const std::string_view t = trim(line);
+    const std::string_view t = trim_white_space(line);
     if (is_header(t)) {
       current = ascii_lowercase(header_name(t));
     } else if (current == section) {
@@ -138,7 +128,7 @@ std::optional<std::string> ini_remove_key(std::string_view text, std::string_vie
   std::string current;
   bool removed = false;
   for_each_line(text, [&](std::string_view line) {
-    const std::string_view t = trim(line);
+    const std::string_view t = trim_white_space(line);
     if (is_header(t)) {
       current = ascii_lowercase(header_name(t));
     } else if (current == section) {
@@ -158,7 +148,7 @@ std::optional<std::string> ini_remove_section(std::string_view text, std::string
   std::string current;
   bool headed = false;
   for_each_line(text, [&](std::string_view line) {
-    const std::string_view t = trim(line);
+    const std::string_view t = trim_white_space(line);
     if (is_header(t)) {
       current = ascii_lowercase(header_name(t));
       if (current == section) headed = true;
@@ -370,7 +360,7 @@ class IniSeries {
       // does not name is passed over without trimming it.
       const auto first = line.empty() ? 0u : static_cast<unsigned char>(line.front());
       if (current == NO_SLOT && first != '[' && first > ' ' && first < 0x80) return;
-      const std::string_view t = trim(line);
+      const std::string_view t = trim_white_space(line);
       if (is_header(t)) current = header_section(t);
       if (current == NO_SLOT || t.empty()) return;
       const auto slot = static_cast<std::uint32_t>(slots_.size());
@@ -382,7 +372,7 @@ class IniSeries {
       // still name another, which nothing asks for.
       const std::size_t eq = t.find('=');
       if (eq == std::string_view::npos) return;
-      const std::string& key = key_of(trim(t.substr(0, eq)), current);
+      const std::string& key = key_of(trim_white_space(t.substr(0, eq)), current);
       if (wanted(std::string_view(key).substr(0, key.size() - sizeof current))) first_key_.try_emplace(key, slot);
     });
     originals_ = static_cast<std::uint32_t>(slots_.size());
@@ -404,7 +394,7 @@ class IniSeries {
     slots_.push_back(s);
     slots_[at].follow = slot;
     if (at == end_tail_) end_tail_ = slot;
-    const std::string_view t = trim(texts_.emplace_back(std::move(text)));
+    const std::string_view t = trim_white_space(texts_.emplace_back(std::move(text)));
     const std::optional<Setting> setting = is_header(t) ? std::nullopt : setting_of(t);
     // What stays of the line whatever replaces it later: all of it, or the
     // key and its '=' for a setting.
@@ -420,12 +410,12 @@ class IniSeries {
   // them changes for those after it.
   std::uint32_t insert_text_after(std::uint32_t at, std::string made, std::uint32_t& current) {
     if (made.find('\n') == std::string::npos) {
-      const std::string_view t = trim(made);
+      const std::string_view t = trim_white_space(made);
       if (is_header(t)) current = header_section(t);
       return insert_after(at, std::move(made), 0, current);
     }
     for (const MadeLine& line : lines_of(made)) {
-      const std::string_view t = trim(line.text);
+      const std::string_view t = trim_white_space(line.text);
       if (is_header(t)) current = header_section(t);
       at = insert_after(at, std::string(line.text), line.sep, current);
     }
@@ -441,7 +431,7 @@ class IniSeries {
   }
 
   Step replace(const IniEdit& e, std::uint32_t slot, std::uint32_t section) {
-    const std::optional<Setting> old = setting_of(trim(line_of(slot)));
+    const std::optional<Setting> old = setting_of(trim_white_space(line_of(slot)));
     if (e.unless_equal && old->value == e.value) return Step::skipped;
     std::string made = fmt::format("{}={}", old->key, e.value);
     Slot& s = slots_[slot];
@@ -462,7 +452,7 @@ class IniSeries {
     // the section has further on would now be met first there.
     bool rebuild = false;
     for (std::size_t i = 1; i < lines.size() && !rebuild; ++i) {
-      const std::string_view t = trim(lines[i].text);
+      const std::string_view t = trim_white_space(lines[i].text);
       if (is_header(t)) rebuild = true;
       else if (const std::optional<Setting> st = setting_of(t))
         rebuild = first_key_.contains(std::string_view(key_of(st->key, section)));
@@ -481,7 +471,7 @@ class IniSeries {
     std::uint32_t at = slot;
     for (std::size_t i = 1; i < lines.size(); ++i) {
       at = insert_after(at, std::string(lines[i].text), lines[i].sep, NO_SLOT);
-      const std::string_view t = trim(lines[i].text);
+      const std::string_view t = trim_white_space(lines[i].text);
       if (rebuild || t.empty()) continue;
       if (was_last) anchors_[section] = at;
       if (const std::optional<Setting> st = setting_of(t)) first_key_.try_emplace(key_of(st->key, section), at);
@@ -496,7 +486,7 @@ class IniSeries {
     // of the series, whose lines lie anywhere.
     bool rebuild = false;
     for (const MadeLine& line : lines_of(made)) {
-      const std::string_view t = trim(line.text);
+      const std::string_view t = trim_white_space(line.text);
       if (!is_header(t)) continue;
       const std::uint32_t named = header_section(t);
       if (named != NO_SLOT && named != section) rebuild = true;
@@ -604,7 +594,7 @@ std::vector<std::pair<std::string, std::string>> ini_section_pairs(std::string_v
   std::vector<std::pair<std::string, std::string>> out;
   std::string current;
   for_each_line(text, [&](std::string_view line) {
-    const std::string_view t = trim(line);
+    const std::string_view t = trim_white_space(line);
     if (is_header(t)) {
       current = ascii_lowercase(header_name(t));
       return;
@@ -618,7 +608,7 @@ std::vector<std::pair<std::string, std::string>> ini_section_pairs(std::string_v
 std::vector<std::string> ini_section_names(std::string_view text) {
   std::vector<std::string> out;
   for_each_line(text, [&](std::string_view line) {
-    const std::string_view t = trim(line);
+    const std::string_view t = trim_white_space(line);
     if (is_header(t)) out.emplace_back(header_name(t));
   });
   return out;
@@ -627,11 +617,11 @@ std::vector<std::string> ini_section_names(std::string_view text) {
 std::optional<std::pair<std::string, std::string>> split_section_key(std::string_view text) {
   const std::size_t cut = text.find_first_of("/:\\");
   if (cut == std::string_view::npos) return std::nullopt;
-  return std::pair{ascii_lowercase(trim(text.substr(0, cut))), ascii_lowercase(trim(text.substr(cut + 1)))};
+  return std::pair{ascii_lowercase(trim_white_space(text.substr(0, cut))), ascii_lowercase(trim_white_space(text.substr(cut + 1)))};
 }
 
 std::optional<std::string> non_blank_text(std::optional<std::string> text) {
-  if (!text || trim(*text).empty()) return std::nullopt;
+  if (!text || trim_white_space(*text).empty()) return std::nullopt;
   return text;
 }
 
@@ -651,7 +641,7 @@ std::optional<std::string> text_or_third_arg(std::optional<std::string> text, st
 }
 
 std::optional<double> parse_decimal_number(std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = trim_white_space(text);
   if (!is_decimal_number(s)) return std::nullopt;
   const bool negative = s.starts_with('-');
   if (s.starts_with('+') || negative) s.remove_prefix(1);
@@ -682,8 +672,8 @@ double text_to_number_or(std::optional<std::string_view> text, double fallback) 
 
 std::string ini_file_path(const Game& game, std::optional<std::string_view> name) {
   std::string base;
-  if (name && !trim(*name).empty()) {
-    base = std::string(trim(*name));
+  if (name && !trim_white_space(*name).empty()) {
+    base = std::string(trim_white_space(*name));
     std::ranges::replace(base, '/', '\\');
   } else if (game.calling_source.name) {
     const std::string& source = *game.calling_source.name;
@@ -720,7 +710,7 @@ std::string ini_file_path(const Game& game, std::optional<std::string_view> name
 std::optional<std::string> read_script_text_file(const Game& game, std::span<const script::ScriptValue> args) {
   const std::optional<std::string> path = arg_text(args, 0);
   if (!path) return std::nullopt;
-  std::optional<std::string> text = read_game_root_text(game.mod_files, trim(*path));
+  std::optional<std::string> text = read_game_root_text(game.mod_files, trim_white_space(*path));
   if (!text) return std::nullopt;
   return strip_bom(std::move(*text));
 }
@@ -862,7 +852,7 @@ std::optional<IniValues> ini_values_within(std::string_view text, std::size_t en
   bool past_limit = false;
   for_each_line(text, [&](std::string_view line) {
     if (past_limit) return;
-    const std::string_view t = trim(line);
+    const std::string_view t = trim_white_space(line);
     if (is_header(t)) {
       if (headers + found.size() >= entry_limit) {
         past_limit = true;

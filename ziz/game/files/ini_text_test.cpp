@@ -11,6 +11,7 @@
 
 #include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"

@@ -13,6 +13,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json_pretty.hpp"
 #include "ziz/base/path.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -61,7 +62,6 @@ std::optional<double> number(Args args, std::size_t i) {
   return std::nullopt;
 }
 
-std::string_view trim(std::string_view s) { return trim_white_space(s); }
 
 // A count argument: negative values and NaN are 0, fractions cut toward
 // zero, values past 64 bits saturate.
@@ -153,8 +153,8 @@ std::optional<IniSetting> setting_arg(Args args) {
   auto split = split_section_key(*t);
   if (!split) return std::nullopt;
   const std::size_t cut = t->find_first_of("/:\\");
-  return IniSetting{std::move(split->first), std::move(split->second), std::string(trim(std::string_view(*t).substr(0, cut))),
-                    std::string(trim(std::string_view(*t).substr(cut + 1)))};
+  return IniSetting{std::move(split->first), std::move(split->second), std::string(trim_white_space(std::string_view(*t).substr(0, cut))),
+                    std::string(trim_white_space(std::string_view(*t).substr(cut + 1)))};
 }
 
 std::string ini_path_arg(const Game& game, Args args, std::size_t i) {
@@ -199,7 +199,7 @@ CommandResult remove_ini_key(Game& game, Args args) {
 }
 
 CommandResult remove_ini_section(Game& game, Args args) {
-  const std::string section = ascii_lowercase(trim(text_or_empty(args, 0)));
+  const std::string section = ascii_lowercase(trim_white_space(text_or_empty(args, 0)));
   const std::string path = ini_path_arg(game, args, 1);
   const std::optional<std::string> current = ini_text_to_read(game, path);
   if (!current) return zero();
@@ -236,7 +236,7 @@ CommandResult set_ini_section(Game& game, Args args) {
   const std::optional<std::string> current = ini_text_to_edit(game, path);
   if (!current) return zero();
   // One copy of the section's name serves every setting.
-  const std::string_view label = trim(*section);
+  const std::string_view label = trim_white_space(*section);
   const std::string lower = ascii_lowercase(label);
   std::vector<std::string> lower_keys;
   lower_keys.reserve(settings.size());
@@ -297,8 +297,8 @@ CommandResult read_ini_from_file(Game& game, std::string_view cmd, Args args) {
   const double missing = cmd == "readinifloatfromfilealt" ? std::numeric_limits<double>::quiet_NaN() : 0.0;
   const std::optional<std::string> file = paid_read(game, read_script_text_file(game, args));
   if (!file) return cmd == "readinistringfromfile" ? str("") : num(missing);
-  const std::string section = ascii_lowercase(trim(text_or_empty(args, 1)));
-  const std::string key(trim(text_or_empty(args, 2)));
+  const std::string section = ascii_lowercase(trim_white_space(text_or_empty(args, 1)));
+  const std::string key(trim_white_space(text_or_empty(args, 2)));
   const std::optional<std::string> value = ini_get_value(*file, section, key);
   if (cmd == "readinistringfromfile") return str(value.value_or(std::string()));
   if (!value) return num(missing);
@@ -312,7 +312,7 @@ CommandResult read_ini_names_from_file(Game& game, std::string_view cmd, Args ar
   if (cmd == "readinisectionsfromfile") {
     names = ini_section_names(*file);
   } else {
-    for (auto& [key, value] : ini_section_pairs(*file, ascii_lowercase(trim(text_or_empty(args, 1)))))
+    for (auto& [key, value] : ini_section_pairs(*file, ascii_lowercase(trim_white_space(text_or_empty(args, 1)))))
       names.push_back(std::move(key));
   }
   std::ranges::sort(names);
@@ -610,7 +610,7 @@ CommandResult file_exists(Game& game, Args args) {
 
 CommandResult create_folder(Args args) {
   const std::string path = folder_path_arg(args);
-  if (trim(path).empty() || !check_relative_path({}, path)) return zero();
+  if (trim_white_space(path).empty() || !check_relative_path({}, path)) return zero();
   const FileSettings s = file_settings();
   if (!s.write_folder) return num(1);  // nothing is made without a place to make it
   const std::optional<fs::path> location = check_relative_path(*s.write_folder / path_of(GAME_ROOT_FOLDER), path);

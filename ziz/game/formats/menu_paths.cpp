@@ -1,6 +1,7 @@
 #include "ziz/game/formats/menu_paths.hpp"
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/state/utilities.hpp"
 
 namespace ziz::game {

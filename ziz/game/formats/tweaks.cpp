@@ -6,6 +6,7 @@
 #include <span>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/convert/tweaks_ini.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/files/file_access.hpp"

@@ -12,6 +12,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"

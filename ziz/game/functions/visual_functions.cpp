@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/ui/ops.hpp"
@@ -89,7 +90,7 @@ bool path_starts_at_hud(std::string_view path) {
   while (i <= path.size()) {
     std::size_t j = path.find_first_of("/\\", i);
     if (j == std::string_view::npos) j = path.size();
-    const std::string_view part = ui::trim_white(path.substr(i, j - i));
+    const std::string_view part = trim_white_space(path.substr(i, j - i));
     if (!part.empty()) return iequals(part, "HUDMainMenu");
     i = j + 1;
   }

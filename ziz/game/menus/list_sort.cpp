@@ -13,7 +13,6 @@
 namespace ziz::game {
 namespace {
 
-std::string_view trim(std::string_view t) { return ui::trim_white(t); }
 
 std::vector<std::string_view> split(std::string_view text, char sep) {
   std::vector<std::string_view> out;
@@ -38,7 +37,7 @@ SortSpec parse_sort_spec(std::string_view spec) {
   SortSpec out;
   const std::vector<std::string_view> parts = split(spec, '$');
   for (std::string_view piece : split(parts[0], ',')) {
-    piece = trim(piece);
+    piece = trim_white_space(piece);
     if (piece.empty()) continue;
     SortKey key;
     std::size_t i = 0;
@@ -52,16 +51,16 @@ SortSpec parse_sort_spec(std::string_view spec) {
       else
         break;
     }
-    key.path = std::string(trim(piece.substr(i)));
+    key.path = std::string(trim_white_space(piece.substr(i)));
     out.keys.push_back(std::move(key));
   }
-  if (parts.size() > 1 && !trim(parts[1]).empty()) out.position = std::string(trim(parts[1]));
-  if (parts.size() > 2 && !trim(parts[2]).empty()) out.size = std::string(trim(parts[2]));
+  if (parts.size() > 1 && !trim_white_space(parts[1]).empty()) out.position = std::string(trim_white_space(parts[1]));
+  if (parts.size() > 2 && !trim_white_space(parts[2]).empty()) out.size = std::string(trim_white_space(parts[2]));
   return out;
 }
 
 std::string normalize_item_text(std::string_view text) {
-  std::string t(trim(text));
+  std::string t(trim_white_space(text));
   for (bool changed = true; changed;) {
     changed = false;
     if (t.ends_with(')')) {
@@ -69,14 +68,14 @@ std::string normalize_item_text(std::string_view text) {
       if (open != std::string::npos && open + 3 < t.size()) {
         const std::string_view digits = std::string_view(t).substr(open + 2, t.size() - open - 3);
         if (std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
-          t = std::string(ui::trim_white(std::string_view(t).substr(0, open)));
+          t = std::string(trim_white_space(std::string_view(t).substr(0, open)));
           changed = true;
         }
       }
     }
     const std::size_t before = t.size();
     while (!t.empty() && t.back() == '+') t.pop_back();
-    t = std::string(ui::trim_white(t));
+    t = std::string(trim_white_space(t));
     if (t.size() != before) changed = true;
   }
   return t;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/menus/hud.hpp"
 #include "ziz/game/menus/mcm_commands.hpp"
 #include "ziz/game/menus/ui_state.hpp"
@@ -84,11 +85,11 @@ bool add_tile_from_template(Game& game, const std::string& spec) {
   const std::size_t a = spec.find('|');
   const std::size_t b = a == std::string::npos ? std::string::npos : spec.find('|', a + 1);
   const std::string_view all = spec;
-  const std::string_view parent_path = ui::trim_white(all.substr(0, a));
+  const std::string_view parent_path = trim_white_space(all.substr(0, a));
   const std::string_view template_name =
-      a == std::string::npos ? std::string_view{} : ui::trim_white(all.substr(a + 1, b == std::string::npos ? b : b - a - 1));
+      a == std::string::npos ? std::string_view{} : trim_white_space(all.substr(a + 1, b == std::string::npos ? b : b - a - 1));
   std::optional<std::string_view> new_name;
-  if (b != std::string::npos) new_name = ui::trim_white(all.substr(b + 1));
+  if (b != std::string::npos) new_name = trim_white_space(all.substr(b + 1));
   MenuUiState& state = menu_ui(game);
   ui::GameUiHost fresh;
   ui::UiHost& host = state.ui_host ? *state.ui_host : fresh;

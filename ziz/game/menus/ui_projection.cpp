@@ -1,4 +1,5 @@
 #include "ziz/game/menus/ui_projection.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/menus/ui_projection_command.hpp"
 
 #include <cmath>
@@ -27,8 +28,8 @@ void sync_ui_projections(UiProjections& table, const ui::Ui& ui) {
 void project_ui_tile(UiProjections& table, const ui::Ui& ui, FormId reference, std::string_view path,
                      std::string_view name, double x, double y, double width, double height) {
   if (reference == 0) return;
-  if (path.size() > 4096 || ui::trim_white(path).empty()) return;
-  if (name.size() > 512 || ui::trim_white(name).empty()) return;
+  if (path.size() > 4096 || trim_white_space(path).empty()) return;
+  if (name.size() > 512 || trim_white_space(name).empty()) return;
   for (double v : {x, y, width, height})
     if (!std::isfinite(v)) return;
   if (std::abs(x) > 10'000'000 || std::abs(y) > 10'000'000) return;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/list_sort.hpp"
 #include "ziz/game/menus/ui_args.hpp"
@@ -115,7 +116,7 @@ std::optional<CommandResult> ui_tool_command(Game& game, std::string_view n, Arg
   if (n == "addtraittotile") {
     const auto t = ui::find_tile(ui, path);
     const std::string trait = text_arg(args, 1);
-    if (!t || ui::trim_white(trait).empty()) return num(0);
+    if (!t || trim_white_space(trait).empty()) return num(0);
     ui::set_trait(ui, *t, trait, finite_number_arg(args, 2));
     return num(1);
   }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "ziz/base/unicode.hpp"
 #include "ziz/esm/decode.hpp"
 #include "ziz/game/state/utilities.hpp"
 
@@ -75,7 +76,6 @@ namespace ziz::game {
 
 namespace {
 
-std::string_view trim(std::string_view s) { return trim_white_space(s); }
 
 std::optional<std::uint32_t> karma_level(std::string_view digits) {
   if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
@@ -96,21 +96,21 @@ KarmaTitles parse_karma_titles(std::string_view text) {
     std::string_view line = text.substr(0, nl);
     text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    line = trim(line);
+    line = trim_white_space(line);
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       std::size_t close = line.find(']');
-      std::string_view name = trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      std::string_view name = trim_white_space(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
       in_section = ascii_lowercase(name) == "karma titles";
       continue;
     }
     if (!in_section) continue;
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    const std::string key = ascii_lowercase(trim(line.substr(0, eq)));
+    const std::string key = ascii_lowercase(trim_white_space(line.substr(0, eq)));
     std::string_view value = line.substr(eq + 1);
-    value = trim(value.substr(0, value.find(';')));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = trim(value.substr(1, value.size() - 2));
+    value = trim_white_space(value.substr(0, value.find(';')));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = trim_white_space(value.substr(1, value.size() - 2));
     if (value.empty()) continue;
     std::map<std::uint32_t, std::string>* band = nullptr;
     std::string_view rest;

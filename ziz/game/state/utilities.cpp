@@ -49,26 +49,6 @@ std::string trace_text(std::string_view text, std::size_t max_chars) {
   return out;
 }
 
-std::string_view trim_white_space(std::string_view s) {
-  std::size_t start = 0;
-  while (start < s.size()) {
-    std::size_t p = start;
-    auto cp = next_utf8(s, p);
-    if (!cp || !is_white_space(*cp)) break;
-    start = p;
-  }
-  std::size_t end = s.size();
-  while (end > start) {
-    std::size_t b = end - 1;
-    while (b > start && (static_cast<unsigned char>(s[b]) & 0xC0) == 0x80) --b;
-    std::size_t p = b;
-    auto cp = next_utf8(s, p);
-    if (!cp || !is_white_space(*cp) || p != end) break;
-    end = b;
-  }
-  return s.substr(start, end - start);
-}
-
 std::string normalize_event_name(std::string_view name) {
   std::string lower(name);
   for (char& c : lower)

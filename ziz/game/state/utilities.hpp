@@ -31,9 +31,6 @@ double canonical_float(double x);
 // `max_chars` characters, escaped to printable ASCII.
 std::string trace_text(std::string_view text, std::size_t max_chars);
 
-// The text without the Unicode white space at its ends.
-std::string_view trim_white_space(std::string_view text);
-
 // Lower-cased, with the equip events under their actor names.
 std::string normalize_event_name(std::string_view name);
 

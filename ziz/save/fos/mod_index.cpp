@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/base/windows_1252.hpp"
+#include "ziz/base/unicode.hpp"
 
 namespace ziz::save {
 
@@ -43,25 +43,6 @@ std::vector<std::string> unmatched_save_plugins(const ModIndexMap& map) {
 }
 
 namespace {
-
-constexpr bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view trim_white_space(std::string_view s) {
-  std::size_t begin = s.size();
-  std::size_t end = 0;
-  for (std::size_t pos = 0; pos < s.size();) {
-    const std::size_t at = pos;
-    const auto cp = next_utf8(s, pos);
-    if (cp && is_white_space(*cp)) continue;
-    begin = std::min(begin, at);
-    end = pos;
-  }
-  return begin < end ? s.substr(begin, end - begin) : std::string_view{};
-}
 
 std::optional<std::uint64_t> parse_field(std::string_view f) {
   if (!f.empty() && f.front() == '+') f.remove_prefix(1);

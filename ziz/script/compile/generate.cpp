@@ -34,23 +34,6 @@ std::size_t space_at(std::string_view s, std::size_t at) {
   return c && is_white_space(*c) ? pos - at : 0;
 }
 
-std::string_view trim_start(std::string_view s) {
-  while (const std::size_t n = space_at(s, 0)) s.remove_prefix(n);
-  return s;
-}
-std::string_view trim_end(std::string_view s) {
-  std::size_t end = 0;
-  for (std::size_t pos = 0; pos < s.size();) {
-    if (const std::size_t n = space_at(s, pos)) {
-      pos += n;
-    } else {
-      (void)next_utf8(s, pos);
-      end = pos;
-    }
-  }
-  return s.substr(0, end);
-}
-
 // Pieces between white space and the given separator characters.
 std::vector<std::string> split_params(std::string_view s, std::string_view separators) {
   std::vector<std::string> out;
@@ -73,14 +56,14 @@ bool starts_with_word(std::string_view s, std::string_view word) {
 }
 
 std::optional<OpenLambda> arrow_opening(const SourceLine& line) {
-  const std::string_view t = trim_end(line.text);
+  const std::string_view t = trim_white_space_end(line.text);
   if (!t.ends_with("=>")) return std::nullopt;
-  const std::string_view before = trim_end(t.substr(0, t.size() - 2));
+  const std::string_view before = trim_white_space_end(t.substr(0, t.size() - 2));
   if (!before.ends_with('}')) return std::nullopt;
   const std::size_t close = before.size() - 1;
   const std::size_t open = before.rfind('{', close);
   if (open == std::string_view::npos) return std::nullopt;
-  const std::string_view lead = trim_end(before.substr(0, open));
+  const std::string_view lead = trim_white_space_end(before.substr(0, open));
   if (!lead.ends_with('(')) return std::nullopt;
   OpenLambda l;
   l.kind = LambdaKind::Arrow;
@@ -93,11 +76,11 @@ std::optional<OpenLambda> arrow_opening(const SourceLine& line) {
 std::optional<OpenLambda> block_opening(const SourceLine& line) {
   const std::string_view text = line.text;
   for (std::size_t p = text.find('('); p != std::string_view::npos; p = text.find('(', p + 1)) {
-    std::string_view rest = trim_start(text.substr(p + 1));
+    std::string_view rest = trim_white_space_start(text.substr(p + 1));
     if (!starts_with_word(rest, "begin")) continue;
     rest.remove_prefix(5);
     if (space_at(rest, 0) == 0) continue;
-    rest = trim_start(rest);
+    rest = trim_white_space_start(rest);
     if (!starts_with_word(rest, "function")) continue;
     rest.remove_prefix(8);
     const std::size_t brace = rest.find('}');
@@ -112,10 +95,10 @@ std::optional<OpenLambda> block_opening(const SourceLine& line) {
 }
 
 bool closes(const SourceLine& line, const std::vector<OpenLambda>& open) {
-  const std::string_view t = trim_start(line.text);
+  const std::string_view t = trim_white_space_start(line.text);
   if (open.empty() || open.back().kind == LambdaKind::BeginFunction) {
     if (open.empty() || !starts_with_word(t, "end")) return false;
-    return trim_start(t.substr(3)).starts_with(')');
+    return trim_white_space_start(t.substr(3)).starts_with(')');
   }
   return t.starts_with(')');
 }

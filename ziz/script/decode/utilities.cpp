@@ -5,35 +5,10 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/unicode.hpp"
-#include "ziz/base/windows_1252.hpp"
 
 namespace ziz::script {
 
 namespace {
-
-std::string_view trim_white_space(std::string_view s) {
-  auto first_kept = [&](std::string_view t) {
-    std::size_t pos = 0;
-    while (pos < t.size()) {
-      std::size_t next = pos;
-      auto cp = next_utf8(t, next);
-      if (!cp || !is_white_space(*cp)) break;
-      pos = next;
-    }
-    return pos;
-  };
-  s.remove_prefix(first_kept(s));
-  // From the back: step over whole UTF-8 sequences.
-  while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    std::size_t pos = start;
-    auto cp = next_utf8(s, pos);
-    if (!cp || pos != s.size() || !is_white_space(*cp)) break;
-    s.remove_suffix(s.size() - start);
-  }
-  return s;
-}
 
 // A Rust-style float text: an optional sign, digits with an optional point
 // and exponent, or inf/infinity/nan.

@@ -49,14 +49,6 @@ std::string debug_quoted(std::string_view text) {
   return out;
 }
 
-std::string trim_white(std::string_view text) {
-  std::u32string chars = to_chars32(text);
-  std::size_t b = 0, e = chars.size();
-  while (b < e && is_white_space(chars[b])) ++b;
-  while (e > b && is_white_space(chars[e - 1])) --e;
-  return from_chars32(std::u32string_view(chars).substr(b, e - b));
-}
-
 std::uint32_t low_word(double x) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(to_i64(x))); }
 
 enum class Bits : std::uint8_t { Get, Set, Clear, Left, Right, And, Or, Xor };
@@ -95,7 +87,7 @@ Answer own_commands(VmContext& ctx, std::string_view n, std::string_view written
     if (s == nullptr) return num(ZIZ_TRY(value_to_number(v)));
     std::optional<double> read;
     if (hex) {
-      std::string t = trim_white(s->text);
+      const std::string_view t = trim_white_space(s->text);
       std::string_view rest = t;
       while (rest.starts_with("0x")) rest.remove_prefix(2);
       while (rest.starts_with("0X")) rest.remove_prefix(2);

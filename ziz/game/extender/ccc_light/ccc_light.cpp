@@ -13,6 +13,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/data/activation.hpp"

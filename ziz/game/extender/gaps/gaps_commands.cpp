@@ -1678,12 +1678,6 @@ struct MessageOptions {
 constexpr std::array<std::string_view, 7> MESSAGE_ICONS{"sad",        "neutral",   "angry",  "thinking",
                                                         "very_happy", "surprised", "in_pain"};
 
-std::string_view trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n\f\v") - first + 1);
-}
-
 // "#" and a decimal number that fits 64 bits, a "+" allowed before it.
 std::optional<std::uint64_t> icon_number(std::string_view segment) {
   if (!segment.starts_with('#')) return std::nullopt;
@@ -1704,7 +1698,7 @@ MessageOptions message_options(std::string_view text) {
   MessageOptions options;
   std::string_view rest = text;
   for (std::size_t bar = rest.find('|'); bar != std::string_view::npos; bar = rest.find('|')) {
-    const std::string_view segment = trimmed(rest.substr(0, bar));
+    const std::string_view segment = trim_ascii_space(rest.substr(0, bar));
     if (segment.empty()) break;
     if (const std::optional<std::uint64_t> index = icon_number(segment)) {
       if (*index < MESSAGE_ICONS.size())
@@ -1736,7 +1730,7 @@ CommandResult message_ex_alt(Game& game, Args args) {
       request.sound = *sound;
       play_sound_event(game, request);
     }
-  if (!trimmed(options.text).empty()) {
+  if (!trim_ascii_space(options.text).empty()) {
     NotificationQueue& queue = module_state(game).gaps.notifications;
     if (queue.count == 0 && !queue.paused) queue.due = game.time + NOTIFICATION_GAP;
     ++queue.count;

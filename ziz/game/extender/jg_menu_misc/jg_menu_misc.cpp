@@ -72,13 +72,6 @@ bool typed_form(const Game& game, std::optional<FormId> form, std::string_view t
   return form_has_type_resolved(game, form, type).is;
 }
 
-constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // A decimal number: "nan" and "inf", which the number reader also takes,
 // are no decimal numbers.
 std::optional<double> decimal(std::string_view s) {
@@ -185,7 +178,7 @@ CommandResult set_custom_map_marker_icon(Game& game, Args args) {
   const std::string path = text_arg(args, 2);
   auto& icons = own_state(game).custom_map_marker_icons;
   for (FormId marker : markers) {
-    if (trim(path).empty()) icons.erase(marker);
+    if (trim_ascii_space(path).empty()) icons.erase(marker);
     else icons[marker] = path;
   }
   return number(0);
@@ -198,7 +191,7 @@ CommandResult custom_map_marker_icon(const Game& game, bool explicit_receiver, F
   if (!explicit_receiver) return text({});
   if (const JgMenuMiscState* s = own_state_if(game))
     if (auto it = s->custom_map_marker_icons.find(marker); it != s->custom_map_marker_icons.end() &&
-                                                          !trim(it->second).empty())
+                                                          !trim_ascii_space(it->second).empty())
       return text(it->second);
   const std::optional<std::uint8_t> type = map_marker_type(game, marker);
   if (!type) return text({});
@@ -252,8 +245,8 @@ CommandResult default_heap_size() {
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos || !iequals(trim(line.substr(0, eq)), "DefaultHeapInitialAllocMB")) continue;
-    return number(decimal(trim(line.substr(eq + 1))).value_or(200));
+    if (eq == std::string_view::npos || !iequals(trim_ascii_space(line.substr(0, eq)), "DefaultHeapInitialAllocMB")) continue;
+    return number(decimal(trim_ascii_space(line.substr(eq + 1))).value_or(200));
   }
   return number(200);
 }
@@ -270,7 +263,7 @@ std::optional<std::string> ini_main_value(std::string_view text, std::string_vie
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    line = trim(line);
+    line = trim_ascii_space(line);
     if (line.starts_with('[')) {
       const std::size_t close = line.find(']');
       in_main = iequals(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1), "main");
@@ -278,10 +271,10 @@ std::optional<std::string> ini_main_value(std::string_view text, std::string_vie
     }
     if (line.starts_with('#') || line.starts_with(';') || !in_main) continue;
     const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos || !iequals(trim(line.substr(0, eq)), key)) continue;
+    if (eq == std::string_view::npos || !iequals(trim_ascii_space(line.substr(0, eq)), key)) continue;
     std::string_view value = line.substr(eq + 1);
     value = value.substr(0, value.find(';'));
-    return std::string(trim(value));
+    return std::string(trim_ascii_space(value));
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/state/game.hpp"

@@ -36,13 +36,6 @@ std::optional<std::string> value_text(const ScriptValue& value) {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view SPACE = " \t\r\n\f\v";
-  const std::size_t first = text.find_first_not_of(SPACE);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(SPACE) - first + 1);
-}
-
 // What one command printed, or the error that ended it.
 struct Printed {
   std::vector<std::string> lines;
@@ -122,7 +115,7 @@ void set_ini_setting(Game& game, std::span<const ScriptValue> args) {
     if (const auto* x = args[1].as_num()) {
       number = x->value;
     } else if (const std::optional<std::string> text = nvse_console::value_text(args[1])) {
-      number = parse_console_number(trim(*text));
+      number = parse_console_number(trim_ascii_space(*text));
     }
   }
   if (number) {

@@ -7,6 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/anim/idle_requests.hpp"

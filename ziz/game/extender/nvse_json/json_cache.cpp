@@ -7,7 +7,6 @@
 #include "ziz/base/json_pretty.hpp"
 #include "ziz/base/json_unique.hpp"
 #include "ziz/base/unicode.hpp"
-#include "ziz/base/windows_1252.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/json_documents.hpp"
@@ -19,34 +18,6 @@
 namespace ziz::game {
 
 using script::ScriptValue;
-
-namespace {
-
-bool white_at(std::string_view text, std::size_t begin, std::size_t end) {
-  std::size_t pos = begin;
-  const auto cp = next_utf8(text.substr(0, end), pos);
-  return cp && pos == end && is_white_space(*cp);
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t pos = begin;
-    const auto cp = next_utf8(text, pos);
-    if (!cp || !is_white_space(*cp)) break;
-    begin = pos;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;  // back to the lead byte of the last character
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    if (!white_at(text, start, end)) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
-}  // namespace
 
 std::string json_cache_key(std::string_view path) {
   std::string key(trim_white_space(path));

@@ -68,13 +68,6 @@ constexpr std::string_view ZERO_NAMES[] = {
     "getgamehotreloaded", "getbutcherpeteversion", "getcommandextenderversion", "quitmeshinwithmeandupdatealready",
 };
 
-std::string_view trim(std::string_view s) {
-  constexpr std::string_view SPACE = " \t\r\n\f\v";
-  const std::size_t first = s.find_first_not_of(SPACE);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(SPACE) - first + 1);
-}
-
 std::optional<std::uint32_t> hex_u32(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
@@ -98,13 +91,13 @@ std::vector<ScriptValue> split_to_refs(const Game& game, std::string_view all, s
   }
   std::vector<ScriptValue> out;
   for (std::string_view raw : pieces) {
-    const std::string_view piece = trim(raw);
+    const std::string_view piece = trim_ascii_space(raw);
     if (piece.empty()) continue;
     if (const std::size_t colon = piece.find(':'); colon != std::string_view::npos) {
-      const std::string_view plugin = trim(piece.substr(0, colon));
+      const std::string_view plugin = trim_ascii_space(piece.substr(0, colon));
       const auto& names = game.data.plugin_names;
       const auto it = std::find_if(names.begin(), names.end(), [&](const std::string& p) { return iequals(p, plugin); });
-      const std::optional<std::uint32_t> id = hex_u32(trim(piece.substr(colon + 1)));
+      const std::optional<std::uint32_t> id = hex_u32(trim_ascii_space(piece.substr(colon + 1)));
       if (it == names.end() || !id) continue;
       const FormId form = (static_cast<FormId>(it - names.begin()) << 24) | (*id & 0xFFFFFF);
       if (game.data.record_types.find(form) == game.data.record_types.end()) continue;

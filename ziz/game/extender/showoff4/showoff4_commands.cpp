@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/actors/enable_state.hpp"
 #include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/data/clones.hpp"

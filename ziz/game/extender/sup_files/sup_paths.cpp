@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/file_times.hpp"
 #include "ziz/game/files/mod_files.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/sup_files/sup_paths.hpp"

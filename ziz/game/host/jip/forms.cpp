@@ -16,40 +16,12 @@ namespace ziz::game::jip {
 
 namespace {
 
-// Unicode white space off both ends.
-std::string_view trimmed(std::string_view text) {
-  std::size_t begin = 0, end = text.size();
-  auto decode_at = [&](std::size_t i, std::size_t& len) -> char32_t {
-    const auto c = static_cast<unsigned char>(text[i]);
-    len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + len > text.size()) len = 1;
-    if (len == 1) return c;
-    char32_t cp = c & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    return cp;
-  };
-  while (begin < end) {
-    std::size_t len = 1;
-    if (!is_white_space(decode_at(begin, len))) break;
-    begin += len;
-  }
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    std::size_t len = 1;
-    const char32_t cp = decode_at(start, len);
-    if (start + len != end || !is_white_space(cp)) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
 // The form of a plugin's load-order slot and an id within it, when a form
 // of that id exists.
 ScriptValue form_from_plugin_and_hex(VmContext& ctx, std::string_view plugin, std::string_view hex) {
-  const std::optional<std::uint32_t> index = ctx.host.mod_index(trimmed(plugin));
+  const std::optional<std::uint32_t> index = ctx.host.mod_index(trim_white_space(plugin));
   if (!index) return ScriptValue::ref(0);
-  const std::optional<std::uint32_t> low = parse_hex_u32(trimmed(hex));
+  const std::optional<std::uint32_t> low = parse_hex_u32(trim_white_space(hex));
   if (!low) return ScriptValue::ref(0);
   const FormId id = (*index << 24) | (*low & 0x00FFFFFFu);
   return ctx.host.form_type(id) ? ScriptValue::ref(id) : ScriptValue::ref(0);
@@ -64,7 +36,7 @@ VmResult<ScriptValue> string_to_ref(VmContext& ctx, std::string_view name, const
   if (const std::size_t colon = text.find(':'); colon != std::string::npos)
     return form_from_plugin_and_hex(ctx, std::string_view(text).substr(0, colon),
                                     std::string_view(text).substr(colon + 1));
-  const std::optional<std::uint32_t> id = parse_hex_u32(trimmed(text));
+  const std::optional<std::uint32_t> id = parse_hex_u32(trim_white_space(text));
   if (!id || !ctx.host.form_type(*id)) return ScriptValue::ref(0);
   return ScriptValue::ref(*id);
 }
@@ -72,7 +44,7 @@ VmResult<ScriptValue> string_to_ref(VmContext& ctx, std::string_view name, const
 VmResult<ScriptValue> form_from_mod(VmContext& ctx, std::string_view name, const XCall& call) {
   const std::string plugin = ZIZ_TRY(text_arg(ctx, name, call, 0));
   const std::string hex_text = ZIZ_TRY(text_arg(ctx, name, call, 1));
-  std::string_view hex = trimmed(hex_text);
+  std::string_view hex = trim_white_space(hex_text);
   if (hex.starts_with("0x")) hex.remove_prefix(2);
   return form_from_plugin_and_hex(ctx, plugin, hex);
 }
