@@ -4,18 +4,6 @@
 
 namespace ziz::snap {
 
-namespace {
-
-std::string lower_ascii_letters(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  }
-  return out;
-}
-
-}  // namespace
-
 std::optional<FormMatch> lookup_form_id(const GameData& data, FormId form) {
   const auto it = data.record_types.find(form);
   if (it == data.record_types.end()) return std::nullopt;
@@ -23,9 +11,9 @@ std::optional<FormMatch> lookup_form_id(const GameData& data, FormId form) {
 }
 
 std::optional<FormMatch> lookup_editor_id(const GameData& data, std::string_view name) {
-  const auto it = data.forms_by_editor_id.find(lower_ascii_letters(name));
-  if (it == data.forms_by_editor_id.end()) return std::nullopt;
-  return lookup_form_id(data, it->second);
+  const std::optional<FormId> form = form_by_editor_id(data.forms_by_editor_id, name);
+  if (!form) return std::nullopt;
+  return lookup_form_id(data, *form);
 }
 
 std::optional<std::string> editor_id_of(const GameData& data, FormId form) {
@@ -46,9 +34,9 @@ std::optional<FormId> quest_script_of(const GameData& data, FormId quest) {
 std::optional<std::vector<script::VarDecl>> script_vars_of(const GameData& data,
                                                            const AddedVarNames& added,
                                                            FormId script) {
-  const auto at = data.script_index.find(script);
-  if (at == data.script_index.end() || at->second >= data.scripts.size()) return std::nullopt;
-  std::vector<script::VarDecl> out = data.scripts[static_cast<std::size_t>(at->second)].header.vars;
+  const CompiledScript* unit = indexed_script(data.scripts, data.script_index, script);
+  if (unit == nullptr) return std::nullopt;
+  std::vector<script::VarDecl> out = unit->header.vars;
   if (const auto names = added.find(script); names != added.end()) {
     // Added variables take the upper half of a 16-bit index: a name past it
     // has no index to be reached by.

@@ -36,17 +36,7 @@ constexpr bool limb_archetype(std::int64_t archetype) { return archetype == 34 |
 bool conditions_pass(Game& game, const snap::EffectItem& e, FormId target, std::optional<FormId> caster,
                      const std::string& label) {
   if (e.conditions.empty()) return true;
-  bool all = true, group = false, open = false;
-  for (const ConditionResult& r : evaluate_conditions(game, e.conditions, target, caster, label)) {
-    group = group || r.passed;
-    open = r.or_next;
-    if (!open) {
-      all = all && group;
-      group = false;
-    }
-  }
-  if (open) all = all && group;
-  return all;
+  return game::conditions_pass(evaluate_conditions(game, e.conditions, target, caster, label));
 }
 
 ActiveEffect* find_entry(Game& game, std::uint32_t id) {

@@ -131,15 +131,10 @@ std::vector<ConditionResult> evaluate_conditions(Game& game, std::span<const sna
 }
 
 bool conditions_pass(std::span<const ConditionResult> results) {
-  bool group = false;
-  for (const ConditionResult& r : results) {
-    group = group || r.passed;
-    if (!r.or_next) {
-      if (!group) return false;
-      group = false;
-    }
-  }
-  return results.empty() || !results.back().or_next || group;
+  std::vector<snap::ConditionOutcome> outcomes;
+  outcomes.reserve(results.size());
+  for (const ConditionResult& r : results) outcomes.push_back({r.passed, r.or_next});
+  return snap::conditions_hold(outcomes);
 }
 
 std::vector<std::uint32_t> message_hidden_buttons(Game& game, FormId message, std::optional<FormId> target) {
