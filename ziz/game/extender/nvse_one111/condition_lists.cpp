@@ -337,24 +337,6 @@ bool set_form(const Game& game, Condition& c, std::int64_t f, std::optional<Form
   return false;
 }
 
-// OR joins a run of OR-flagged conditions and the one after it; the runs
-// are joined by AND.
-bool combine(const std::vector<ConditionResult>& results) {
-  bool all = true;
-  bool group = false;
-  for (const ConditionResult& r : results) {
-    const bool v = group || r.passed;
-    if (r.or_next) {
-      group = v;
-    } else {
-      all = all && v;
-      group = false;
-    }
-  }
-  if (!results.empty() && results.back().or_next) all = all && group;
-  return all;
-}
-
 CommandResult failure(ConditionOp op) {
   switch (op) {
     case ConditionOp::GetCount: return number(-1);
@@ -456,7 +438,7 @@ CommandResult condition_list_command(Game& game, const ComposedConditionName& na
       if (list->empty()) return number(1);
       const std::vector<ConditionResult> results =
           evaluate_conditions(game, *list, arg_form_id(args, s), arg_form_id(args, s + 1), "EvalConditionList");
-      return number(combine(results) ? 1 : 0);
+      return number(conditions_pass(results) ? 1 : 0);
     }
     default: break;
   }
