@@ -240,7 +240,7 @@ bool recoil_anim(Game& game, FormId actor) {
 // ---- the level-up and pause menus ----
 
 std::int32_t level_of_player(const Game& game) {
-  return game.player.level ? *game.player.level : static_cast<std::int32_t>(game.sim.player_level());
+  return static_cast<std::int32_t>(player_level(game));
 }
 
 bool level_up_open(const Game& game) { return menu_mode(game, LEVEL_UP_MENU); }
