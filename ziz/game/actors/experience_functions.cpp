@@ -14,6 +14,7 @@
 #include "ziz/game/extender/revision.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
@@ -29,10 +30,6 @@ void revision_keeps(std::string_view what) {
   log::info("ziz_game::revision", fmt::format("revision: keeps {}", what));
 }
 
-std::int32_t player_level(const Game& game) {
-  if (game.player.level) return saturate_cast<std::int32_t>(static_cast<double>(*game.player.level));
-  return game.sim.player_level();
-}
 
 // Seven flags: all set without arguments; else each argument present says
 // (an unreadable one counts 0) and the rest take the default.
@@ -69,7 +66,7 @@ CallResult reset_xp(Game& game, const ScriptCall& call, CallArgs) {
 }
 
 CallResult get_xp_for_next_level(Game& game, const ScriptCall&, CallArgs) {
-  const std::int32_t level = player_level(game);
+  const auto level = static_cast<std::int32_t>(player_level(game));
   const double base = sim::game_setting_f32(game.sim, "iXPBase").value_or(200.0f);
   const double bump = sim::game_setting_f32(game.sim, "iXPBumpBase").value_or(150.0f);
   const double threshold = level < 1 ? 0 : level * (base + (level - 1) * 0.5 * bump);
@@ -80,7 +77,7 @@ CallResult get_xp_for_next_level(Game& game, const ScriptCall&, CallArgs) {
 CallResult get_level(Game& game, const ScriptCall& call, CallArgs) {
   if (const std::optional<FormId> receiver = calling_ref(call); receiver && *receiver != PLAYER_REF)
     return CallValue::num(std::round(actor_level(game, *receiver)));
-  return CallValue::num(player_level(game));
+  return CallValue::num(static_cast<double>(player_level(game)));
 }
 
 CallResult enable_player_controls(Game& game, const ScriptCall&, CallArgs args) {

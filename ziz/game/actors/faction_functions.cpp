@@ -98,8 +98,8 @@ template <std::int64_t WhenZero, std::int64_t WhenSet>
 CallResult set_reactions(Game& game, const ScriptCall&, CallArgs args) {
   const FormId a = ZIZ_TRY(arg_form(args, 0));
   const FormId b = ZIZ_TRY(arg_form(args, 1));
-  game.temp_faction_reactions.erase((std::uint64_t{a} << 32) | b);
-  game.temp_faction_reactions.erase((std::uint64_t{b} << 32) | a);
+  game.temp_faction_reactions.erase(faction_pair_key(a, b));
+  game.temp_faction_reactions.erase(faction_pair_key(b, a));
   game.forms.faction_reactions[a][b] = non_zero(arg_number_or(args, 2, 0)) ? WhenSet : WhenZero;
   game.forms.faction_reactions[b][a] = non_zero(arg_number_or(args, 3, 0)) ? WhenSet : WhenZero;
   clear_cached_relations(game);

@@ -25,8 +25,6 @@ constexpr std::uint16_t CHARISMA = 8;
 constexpr snap::Signature NPC_SIGNATURE{'N', 'P', 'C', '_'};
 constexpr snap::Signature FACTION_SIGNATURE{'F', 'A', 'C', 'T'};
 
-std::uint64_t pair_key(FormId a, FormId b) { return (std::uint64_t{a} << 32) | b; }
-
 // A stored rank is a signed byte.
 std::int32_t widened(std::uint8_t rank) { return static_cast<std::int8_t>(rank); }
 
@@ -128,7 +126,7 @@ void clear_cached_relations(Game& game) {
 }
 
 std::int64_t faction_reaction(const Game& game, FormId a, FormId b) {
-  if (auto it = game.temp_faction_reactions.find(pair_key(a, b)); it != game.temp_faction_reactions.end())
+  if (auto it = game.temp_faction_reactions.find(faction_pair_key(a, b)); it != game.temp_faction_reactions.end())
     return it->second;
   if (auto outer = game.forms.faction_reactions.find(a); outer != game.forms.faction_reactions.end())
     if (auto inner = outer->second.find(b); inner != outer->second.end()) return inner->second;
@@ -176,12 +174,12 @@ std::int64_t faction_relation(const Game& game, FormId a, FormId b) {
   FactionCaches* caches = game.faction_caches.get();
   if (caches != nullptr) {
     std::shared_lock lock(caches->relations_lock);
-    if (auto it = caches->relations.find(pair_key(a, b)); it != caches->relations.end()) return it->second;
+    if (auto it = caches->relations.find(faction_pair_key(a, b)); it != caches->relations.end()) return it->second;
   }
   const std::int64_t r = combat_reaction_of_lists(game, actor_factions(game, a), b, actor_factions(game, b));
   if (caches != nullptr) {
     std::unique_lock lock(caches->relations_lock);
-    caches->relations.insert_or_assign(pair_key(a, b), r);
+    caches->relations.insert_or_assign(faction_pair_key(a, b), r);
   }
   return r;
 }

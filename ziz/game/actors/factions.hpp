@@ -50,6 +50,10 @@ void forget_actor_factions(Game& game, FormId actor);
 void reset_faction_caches(Game& game);
 void clear_cached_relations(Game& game);
 
+// The key of the ordered pair (A toward B) in the session reactions and the
+// relations cache.
+inline std::uint64_t faction_pair_key(FormId a, FormId b) { return (std::uint64_t{a} << 32) | b; }
+
 std::int64_t faction_reaction(const Game& game, FormId a, FormId b);
 // The combat reaction of actor A toward actor B.
 std::int64_t faction_relation(const Game& game, FormId a, FormId b);

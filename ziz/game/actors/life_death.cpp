@@ -34,8 +34,6 @@ constexpr std::int32_t RELATIVE_LEVEL_SCALE = 1000;
 
 std::int32_t whole_i32(double x) { return std::isnan(x) ? 0 : saturate_cast<std::int32_t>(x); }
 
-std::int64_t player_level(const Game& game) { return game.player.level.value_or(game.sim.config.player_level); }
-
 bool knock_out_spared(Game& game, FormId actor, std::optional<FormId> killer) {
   return knock_down(game, actor, KnockOutCause::Essential, killer ? 1 : 0, killer.value_or(0), PushImpulse{});
 }

@@ -224,9 +224,7 @@ void cell_change_update(Game& game, FormSet cells) {
   std::optional<std::set<FormId>> actors_before;
   if (has_johnny_handler(game, JG_PROCESS_LEVEL_CHANGE)) actors_before = loaded_actors(game);
 
-  const double recorded =
-      game.player.level ? static_cast<double>(*game.player.level) : static_cast<double>(game.sim.player_level());
-  const auto level = static_cast<std::uint16_t>(std::clamp(recorded, 1.0, 65535.0));
+  const auto level = static_cast<std::uint16_t>(std::clamp<std::int64_t>(player_level(game), 1, 65535));
   const snap::WorldData& wd = *game.sim.world_data;
   for (FormId cell : in) {
     game.sim.zone_levels_follow_player = game.tweaks.bNoLockEncounterZoneLevels;

@@ -11,6 +11,7 @@
 #include "ziz/game/extender/npc_weapon_mods.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/clock.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -40,10 +41,8 @@ bool never_resets(const Game& game, FormId cell) {
 
 double respawn_hours(const Game& game) { return sim::respawn_hours(game.sim); }
 
-std::uint32_t player_level(const Game& game) {
-  const double level =
-      game.player.level ? static_cast<double>(*game.player.level) : static_cast<double>(game.sim.player_level());
-  return static_cast<std::uint32_t>(std::clamp(level, 1.0, 65535.0));
+std::uint32_t clamped_player_level(const Game& game) {
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(player_level(game), 1, 65535));
 }
 
 // The dead actors of the cell whose base respawns, in placed order.
@@ -77,7 +76,7 @@ void respawn_actor(Game& game, FormId actor) {
     }
   game.sim.zone_levels_follow_player = game.tweaks.bNoLockEncounterZoneLevels;
   game.sim.ref_levels.erase(actor);
-  present_placed_ref(game, actor, player_level(game), 1);
+  present_placed_ref(game, actor, clamped_player_level(game), 1);
   (void)sim::move_ref(game.sim, actor);
   (void)actor_leveled_pick(game, actor);
   const std::optional<FormId> new_script = reference_script(game, actor);

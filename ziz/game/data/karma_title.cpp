@@ -8,6 +8,7 @@
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
@@ -49,8 +50,7 @@ std::optional<std::pair<std::string, std::string>> karma_title(Game& game) {
   const std::string category = band.category;
   const std::uint8_t column = band.column;
 
-  const std::uint64_t level = game.player.level ? static_cast<std::uint64_t>(std::max<std::int64_t>(*game.player.level, 0))
-                                                : game.sim.player_level();
+  const auto level = static_cast<std::uint64_t>(std::max<std::int64_t>(player_level(game), 0));
   if (auto title = karma_title(karma_titles_table(game), static_cast<std::int64_t>(level), category))
     return std::pair{category, std::move(*title)};
   for (std::uint64_t l = std::min(level, TITLE_LEVELS); l >= 1; --l)

@@ -51,7 +51,7 @@ CommandResult faction_reaction_commands(Game& game, const CommandContext&, std::
   if (__builtin_add_overflow(faction_reaction(game, *a, *b), step, &value))
     return failed("ModFactionReaction exceeds the existing integer storage range");
   // A session reaction would hide the stored one from the next read.
-  game.temp_faction_reactions.erase((std::uint64_t{*a} << 32) | *b);
+  game.temp_faction_reactions.erase(faction_pair_key(*a, *b));
   game.forms.faction_reactions[*a][*b] = value;
   clear_cached_relations(game);
   return number(0);

@@ -1,15 +1,13 @@
 #include "ziz/game/functions/form_resolver.hpp"
 
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
 std::optional<FormId> resolve_form_id(const Game& game, FormId id) {
-  if (id >= TEMP_INVENTORY_REF_FIRST && id < TEMP_INVENTORY_REF_FIRST + TEMP_INVENTORY_REF_SLOTS) {
-    const std::size_t slot = id - TEMP_INVENTORY_REF_FIRST;
-    if (slot < game.temp_inventory_refs.size()) return game.temp_inventory_refs[slot].second;
-  }
+  if (const auto held = temp_inventory_pair(game, id)) return held->second;
   if (const sim::RefState* live = game.sim.live_ref(id)) return live->base;
   if (id == PLAYER_REF) return PLAYER_BASE;
   if (const snap::PlacedRef* placed = game.sim.world_data ? game.sim.world_data->placed_ref(id) : nullptr)

@@ -12,6 +12,7 @@
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/quest_flags.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -156,8 +157,7 @@ double GameHost::random_unit() { return static_cast<double>(game.rng.next_u32())
 
 std::optional<std::string> GameHost::form_type(FormId id) {
   if (game.typeless_ids.contains(id)) return std::nullopt;
-  if (id >= TEMP_INVENTORY_REF_FIRST && id < 0xFE7E0000 && id - TEMP_INVENTORY_REF_FIRST < game.temp_inventory_refs.size())
-    return "REFR";
+  if (temp_inventory_pair(game, id)) return "REFR";
   if (game.compiled_scripts.contains(id) || game.lambda_handles.contains(id)) return "SCPT";
   if (auto type = record_type(game.data, copy_source(game, id))) return type;
   if (id == PLAYER_REF) return "ACHR";

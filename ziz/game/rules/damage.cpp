@@ -117,7 +117,7 @@ void apply_damage_to_actor(Game& game, FormId target, double damage, std::option
 void kill_by_damage(Game& game, FormId actor) {
   if (actor_is_dead(game, actor) || creature_flag(game, actor, INVULNERABLE_FLAG) || child_race(game, actor)) return;
   if (std::ranges::find(game.hit_stack, actor) != game.hit_stack.end()) return;
-  const bool player_may_die = !game.god_mode && game.player_kill_protection != 1 && game.player_kill_protection != 2;
+  const bool player_may_die = !game.god_mode && game.immortal_mode != 1 && game.immortal_mode != 2;
   const std::optional<FormId> base = resolve_form_id(game, actor);
   const snap::ActorBaseData* record =
       base ? template_source(game, *base, actor, TemplateAspect::Stats).record : nullptr;

@@ -11,6 +11,7 @@
 #include "ziz/game/menus/level_up.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -27,11 +28,6 @@ double setting(const Game& game, std::string_view name, double fallback) {
   return v ? static_cast<double>(*v) : fallback;
 }
 
-std::int32_t player_level(const Game& game) {
-  if (game.player.level) return *game.player.level;
-  return game.sim.player_level();
-}
-
 double level_start(double level, double base, double bump) {
   if (level < 2) return 0;
   return (level - 1) * (base + (level - 2) * 0.5 * bump);
@@ -42,7 +38,7 @@ double level_start(double level, double base, double bump) {
 XpSettings xp_settings(const Game& game) {
   const double base = setting(game, "iXPBase", 200);
   const double bump = setting(game, "iXPBumpBase", 150);
-  const std::int32_t level = player_level(game);
+  const auto level = static_cast<std::int32_t>(player_level(game));
   XpSettings out;
   out.experience = game.player.xp;
   out.level = level;

@@ -250,7 +250,7 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
 
   const double before = health_or(game, target, out.max_health);
   const bool essential = effectively_essential(game, target);
-  const std::uint8_t immortality = target == PLAYER_REF ? game.player_kill_protection : 0;
+  const std::uint8_t immortality = target == PLAYER_REF ? game.immortal_mode : 0;
   if (immortality == 2) {
     scaled = 0;
     if (limb_hit) hit.limb_damage = 0;

@@ -279,7 +279,7 @@ TEST(Hits, PlayerImmortalityModes) {
   for (const std::uint8_t mode : {1, 2}) {
     SCOPED_TRACE(int(mode));
     auto g = hit_game();
-    g->player_kill_protection = mode;
+    g->immortal_mode = mode;
     g->extra[PLAYER_REF].av_damage[av::HEALTH] = 70;
     HitData hit{.attacker = BYSTANDER, .limb_damage = 50, .limb_actor_value = 28, .limb_damage_mode = 1};
     const HitOutcome out = apply_hit(*g, PLAYER_REF, 100, hit);

@@ -11,6 +11,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/damage.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/actor_values.hpp"
@@ -22,11 +23,6 @@ namespace ziz::game {
 namespace {
 
 constexpr std::uint32_t PC_LEVEL_MULT = 0x80;
-
-double player_level(const Game& game) {
-  if (game.player.level) return *game.player.level;
-  return game.sim.player_level();
-}
 
 constexpr std::array<std::string_view, 5> ROWS{"VeryEasy", "Easy", "Average", "Hard", "VeryHard"};
 constexpr std::array<double, 5> NPC_LEVELS{0, 1, 7, 10, 13};
@@ -52,7 +48,7 @@ double half_share(double reward) { return reward > 0 ? std::fmax(1.0, std::floor
 }  // namespace
 
 double actor_level(const Game& game, FormId actor) {
-  if (actor == PLAYER_REF) return player_level(game);
+  if (actor == PLAYER_REF) return static_cast<double>(player_level(game));
   if (auto it = game.extra.find(actor); it != game.extra.end() && it->second.level) return *it->second.level;
   const std::optional<FormId> base = resolve_form_id(game, actor);
   if (!base) return 1;
@@ -62,7 +58,7 @@ double actor_level(const Game& game, FormId actor) {
   const bool follows = flags ? (*flags & PC_LEVEL_MULT) != 0 : stats.record->pc_level_mult;
   const double raw = static_cast<double>(stats.record->level);
   if (!follows) return std::max(raw, 1.0);
-  double level = std::round(raw * player_level(game) / 1000.0);
+  double level = std::round(raw * static_cast<double>(player_level(game)) / 1000.0);
   level = std::max(level, static_cast<double>(stats.record->calc_min_level));
   if (stats.record->calc_max_level >= 1) level = std::min(level, static_cast<double>(stats.record->calc_max_level));
   return std::max(level, 1.0);

@@ -1254,7 +1254,10 @@ struct GameActors {
   bool actors_ai_off = false;
   bool detection_off = false;
   bool god_mode = false;  // the console's ToggleGodMode
-  std::uint8_t immortal_mode = 0;  // ToggleImmortalMode: 1 keeps 1 Health, 2 loses none
+  // ToggleImmortalMode's byte, which the hits, the damage kills and
+  // DamageActorValue all read: 1 keeps the player at 1 Health at least, 2
+  // loses none; both keep a damage kill from taking the player.
+  std::uint8_t immortal_mode = 0;
   std::optional<FormId> player_weapon_override;  // the weapon the player's animations take
   // The items a script equipped on the player, with the no-unequip flag it gave.
   std::map<FormId, bool> player_script_equipped;
@@ -1330,9 +1333,6 @@ struct GamePlayer {
   // Quest variables the co-op host shares with a guest: (quest, index).
   std::map<std::pair<FormId, std::uint16_t>, script::Value> coop_quest_vars;
   double player_radiation = 0;  // the player's radiation level
-  // 1 and 2 keep a damage kill from taking the player; 2 also keeps
-  // DamageActorValue off the player's Health.
-  std::uint8_t player_kill_protection = 0;
   std::vector<FormId> completing_challenges;  // whose completion is being carried out
   // Run-time replacements of the need stages' thresholds and spells.
   HashMap<FormId, std::uint32_t> stage_threshold_overrides;  // stage form -> threshold

@@ -43,9 +43,7 @@ void rebuild_furniture_users(Game& game) {
 }
 
 void set_leveled_player_level(Game& game) {
-  const double level = game.player.level ? static_cast<double>(*game.player.level)
-                                         : static_cast<double>(game.sim.config.player_level);
-  game.sim.player_level_now = static_cast<std::uint16_t>(std::clamp(level, 1.0, 65535.0));
+  game.sim.player_level_now = static_cast<std::uint16_t>(std::clamp<std::int64_t>(player_level(game), 1, 65535));
 }
 
 void repair_message_serials(Game& game) {

@@ -47,6 +47,10 @@ ScriptVarValue find_script_var(const Game& game, const InstanceOwner& owner, std
   return var->second;
 }
 
+std::int64_t player_level(const Game& game) {
+  return game.player.level ? std::int64_t{*game.player.level} : std::int64_t{game.sim.config.player_level};
+}
+
 bool ref_is_enabled(const Game& game, FormId ref) {
   if (const sim::RefState* live = game.sim.live_ref(ref); live != nullptr && live->deleted) return false;
   auto enabled = sim::ref_enabled(game.sim, ref);

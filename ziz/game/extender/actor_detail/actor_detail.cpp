@@ -26,6 +26,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
@@ -206,16 +207,8 @@ CommandResult test_equipped_slots(Game& game, FormId actor, Args args) {
   return number(first_armor_with_slots(equipped_items(game, actor), game, mask) ? 1 : 0);
 }
 
-std::optional<std::pair<FormId, FormId>> temp_inventory_slot(const Game& game, FormId ref) {
-  if (ref < TEMP_INVENTORY_REF_FIRST || ref >= TEMP_INVENTORY_REF_FIRST + TEMP_INVENTORY_REF_SLOTS)
-    return std::nullopt;
-  const std::size_t slot = ref - TEMP_INVENTORY_REF_FIRST;
-  if (slot >= game.temp_inventory_refs.size()) return std::nullopt;
-  return game.temp_inventory_refs[slot];
-}
-
 CommandResult set_no_unequip(Game& game, std::optional<FormId> receiver, Args args) {
-  const auto slot = receiver ? temp_inventory_slot(game, *receiver) : std::nullopt;
+  const auto slot = receiver ? temp_inventory_pair(game, *receiver) : std::nullopt;
   if (!slot) return number(0);
   const auto [owner, item] = *slot;
   if (!std::ranges::binary_search(sorted_equipped_items(game, owner), item)) return number(0);
@@ -228,7 +221,7 @@ CommandResult set_no_unequip(Game& game, std::optional<FormId> receiver, Args ar
 // The item a reference stands for and its health: an inventory reference's
 // stack in its owner's inventory, else the reference's own base.
 std::optional<std::pair<FormId, double>> item_and_condition(const Game& game, FormId ref) {
-  if (const auto slot = temp_inventory_slot(game, ref)) {
+  if (const auto slot = temp_inventory_pair(game, ref)) {
     double health = 1;
     if (const sim::RefState* owner = game.sim.live_ref(slot->first); owner != nullptr && owner->inventory)
       if (auto it = owner->inventory->items.find(slot->second);

@@ -4,13 +4,18 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/rules/damage.hpp"
+#include "ziz/game/rules/hits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
@@ -76,6 +81,37 @@ TEST_F(Interface, RememberedToggles) {
   };
   run(steps);
   EXPECT_EQ(game.immortal_mode, 255);
+}
+
+// The byte ToggleImmortalMode sets is the one the hits, the damage kills
+// and DamageActorValue consult.
+TEST(ImmortalMode, SparesThePlayerFromHitsAndDamage) {
+  struct Case {
+    double mode;
+    double health_after_hit;  // a hit of 500 on the player's 100 Health
+    std::optional<double> health_after_damage;  // then DamageActorValue Health 500
+  };
+  const Case cases[] = {
+      {0, 0, std::nullopt},
+      {1, 1, -499},
+      {2, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    testing::DataGame g{testing::ActorParts{}};
+    Game& game = g.game;
+    ASSERT_TRUE(set_actor_value_base(game, PLAYER, av::HEALTH, 100));
+    EXPECT_EQ(testing::call_command(game, "toggleimmortalmode", {n(c.mode)}), num(0));
+    const HitOutcome hit = apply_hit(game, PLAYER, 500, HitData{.limb_damage_mode = 2});
+    EXPECT_EQ(hit.health_after, c.health_after_hit);
+    if (!c.health_after_damage) continue;
+    EXPECT_FALSE(hit.killed);
+    EXPECT_FALSE(testing::call_function(game, "DamageActorValue", {testing::code_arg(av::HEALTH), testing::num_arg(500)},
+                                        PLAYER)
+                     .error);
+    EXPECT_EQ(actor_value(game, PLAYER, av::HEALTH).value_or(-1e9), *c.health_after_damage);
+    EXPECT_FALSE(actor_is_dead(game, PLAYER));
+  }
 }
 
 TEST_F(Interface, VolumesColoursFontsAndInteractions) {

@@ -16,6 +16,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -48,14 +49,6 @@ std::optional<std::int64_t> index_arg(Args args, std::size_t i) {
 using readers::nonzero;
 
 FormId resolved(const Game& game, FormId id) { return resolve_form_id(game, id).value_or(id); }
-
-std::optional<std::pair<FormId, FormId>> temp_slot(const Game& game, FormId ref) {
-  if (ref < TEMP_INVENTORY_REF_FIRST || ref >= TEMP_INVENTORY_REF_FIRST + TEMP_INVENTORY_REF_SLOTS)
-    return std::nullopt;
-  const std::size_t slot = ref - TEMP_INVENTORY_REF_FIRST;
-  if (slot >= game.temp_inventory_refs.size()) return std::nullopt;
-  return game.temp_inventory_refs[slot];
-}
 
 double field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
   const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
@@ -159,7 +152,7 @@ CommandResult item_ref_health(Game& game, std::optional<FormId> receiver, Args a
   const FormId ref = receiver.value_or(0);
   FormId item = 0;
   double fraction = 1;
-  if (const auto slot = temp_slot(game, ref)) {
+  if (const auto slot = temp_inventory_pair(game, ref)) {
     item = slot->second;
     if (const sim::SimResult<sim::Inventory*> inv = sim::inventory_mut(game.sim, slot->first))
       if (auto it = (*inv)->items.find(item); it != (*inv)->items.end())

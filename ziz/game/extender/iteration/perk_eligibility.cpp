@@ -18,6 +18,7 @@
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -101,7 +102,7 @@ std::optional<std::string> actor_value_name(const Game& game, double code) {
 }
 
 double player_level_now(const Game& game) {
-  return game.player.level ? static_cast<double>(*game.player.level) : static_cast<double>(game.sim.player_level());
+  return static_cast<double>(player_level(game));
 }
 
 const std::map<FormId, std::uint8_t>& player_ranks(const Game& game) { return game.player.perks; }

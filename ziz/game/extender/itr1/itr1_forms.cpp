@@ -12,6 +12,7 @@
 #include "ziz/game/data/filters.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/itr1/itr1_internal.hpp"
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -34,7 +35,6 @@ namespace ziz::game {
 namespace {
 
 constexpr std::uint32_t EYE_LIST = 1;  // the record list kind of a race's ENAM
-constexpr FormId TEMP_REF_FIRST = 0xFE400000, TEMP_REF_END = 0xFE7E0000;
 constexpr std::array<std::string_view, 3> HAIR_CHANNELS{"red", "green", "blue"};
 
 ScriptValue num(double x) { return ScriptValue::num(x); }
@@ -227,10 +227,9 @@ std::optional<ScriptValue> worldspace_value(const Itr1Call& c, std::string_view 
 
 std::optional<ScriptValue> item_mod_flags(const Itr1Call& c) {
   Game& g = c.game;
-  if (!c.receiver || *c.receiver < TEMP_REF_FIRST || *c.receiver >= TEMP_REF_END) return num(0);
-  const std::size_t slot = *c.receiver - TEMP_REF_FIRST;
-  if (slot >= g.temp_inventory_refs.size()) return num(0);
-  const auto [container, item] = g.temp_inventory_refs[slot];
+  const auto held = c.receiver ? temp_inventory_pair(g, *c.receiver) : std::nullopt;
+  if (!held) return num(0);
+  const auto [container, item] = *held;
   const sim::SimResult<sim::Inventory*> inventory = sim::inventory_mut(g.sim, container);
   if (!inventory) return num(0);
   auto it = (*inventory)->items.find(item);

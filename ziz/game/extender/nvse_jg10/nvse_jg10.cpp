@@ -33,7 +33,6 @@ using Args = std::span<const ScriptValue>;
 
 constexpr FormId PLAYER_BASE = 0x7;
 constexpr std::uint16_t BARBER_MENU = 1036;
-constexpr FormId TEMP_INVENTORY_FIRST = 0xFE400000, TEMP_INVENTORY_END = 0xFE7E0000;
 constexpr std::int64_t MELEE_WEAPONS = 38, UNARMED = 45;
 constexpr std::uint8_t LAND_LAYER = 4;
 
@@ -233,8 +232,7 @@ CommandResult remove_scope_model(Game& game, Args args) {
 
 CommandResult apply_weapon_poison(Game& game, std::optional<FormId> receiver, Args args) {
   if (!receiver) return number(0);
-  std::optional<std::pair<FormId, FormId>> held;
-  if (*receiver >= TEMP_INVENTORY_FIRST && *receiver < TEMP_INVENTORY_END) held = temp_inventory_pair(game, *receiver);
+  std::optional<std::pair<FormId, FormId>> held = temp_inventory_pair(game, *receiver);
   if (!held) {
     if (!is_actor_reference(game, *receiver)) return number(0);
     const std::optional<FormId> weapon = has_equipped_weapon(game, *receiver);

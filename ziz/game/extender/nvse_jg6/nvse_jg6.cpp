@@ -32,6 +32,7 @@
 #include "ziz/game/rules/experience.hpp"
 #include "ziz/game/state/effects.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -502,8 +503,7 @@ CommandResult nvse_jg6_commands(Game& game, const CommandContext& context, std::
     return number(0);
   }
   if (name == "getavailableperks") {
-    const auto level = static_cast<std::int32_t>(
-        game.player.level ? static_cast<std::int64_t>(*game.player.level) : game.sim.config.player_level);
+    const auto level = static_cast<std::int32_t>(player_level(game));
     const PerkOffer offer = offered_perks(game, level);
     std::vector<ScriptValue> perks;
     for (std::size_t i = 0; i < offer.perks.size(); ++i)

@@ -17,6 +17,7 @@
 #include "ziz/game/runs/leveled.hpp"
 #include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/leveled.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -193,8 +194,7 @@ CommandResult run(Game& game, Command command, Args args) {
       if (!form) return number(0);
       const std::uint16_t level = clamp_u16(number_arg(args, 2).value_or(1));
       // Item lists never offer what the player's level could not reach.
-      const std::int64_t player_level = game.player.level ? *game.player.level : game.sim.player_level();
-      if (record_type(game.data, *list) == "LVLI" && level > player_level) return number(0);
+      if (record_type(game.data, *list) == "LVLI" && level > player_level(game)) return number(0);
       const std::uint16_t count = clamp_u16(number_arg(args, 3).value_or(1));
       const std::uint32_t health = health_bits(number_arg(args, 4).value_or(0));
       entries.insert(entries.begin(), LeveledEntry{*form, level, count, health});

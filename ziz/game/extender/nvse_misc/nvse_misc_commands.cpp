@@ -10,6 +10,7 @@
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/answers.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
@@ -36,8 +37,6 @@ using script::ScriptValue;
 
 namespace {
 
-constexpr FormId TEMP_REF_FIRST = 0xFE400000, TEMP_REF_END = 0xFE7E0000;
-
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 using answers::text;
@@ -49,8 +48,8 @@ FormId base_of(const Game& game, FormId form) { return resolve_form_id(game, for
 
 double ref_count(const Game& game, std::optional<FormId> receiver) {
   const FormId r = receiver.value_or(0);
-  if (r >= TEMP_REF_FIRST && r < TEMP_REF_END && r - TEMP_REF_FIRST < game.temp_inventory_refs.size()) {
-    const auto [container, item] = game.temp_inventory_refs[r - TEMP_REF_FIRST];
+  if (const auto held = temp_inventory_pair(game, r)) {
+    const auto [container, item] = *held;
     if (container == 0) return 1;
     const sim::RefState* live = game.sim.live_ref(container);
     return live != nullptr && live->inventory ? sim::item_units(*live->inventory, item) : 0;

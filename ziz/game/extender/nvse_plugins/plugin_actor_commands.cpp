@@ -13,6 +13,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -37,7 +38,6 @@ constexpr FormId PLAYER = 0x14;
 constexpr std::uint16_t CARRY_WEIGHT = 13;
 // A quest filter of 0x3B stands for no filter.
 constexpr FormId NO_QUEST_FILTER = 0x3B;
-constexpr FormId TEMP_REF_FIRST = 0xFE400000u, TEMP_REF_END = 0xFE7E0000u;
 
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
@@ -179,10 +179,9 @@ CommandResult equipped_data(Game& game, const CommandContext& context, FormId ac
 
 // A temporary inventory reference stands for one item in its owner's inventory.
 CommandResult no_unequip(const Game& game, std::optional<FormId> receiver) {
-  if (!receiver || *receiver < TEMP_REF_FIRST || *receiver >= TEMP_REF_END) return num(0);
-  const std::size_t slot = *receiver - TEMP_REF_FIRST;
-  if (slot >= game.temp_inventory_refs.size()) return num(0);
-  const auto [owner, item] = game.temp_inventory_refs[slot];
+  const auto held = receiver ? temp_inventory_pair(game, *receiver) : std::nullopt;
+  if (!held) return num(0);
+  const auto [owner, item] = *held;
   const sim::RefState* live = game.sim.live_ref(owner);
   if (live == nullptr || !live->inventory || !live->inventory->items.contains(item)) return num(0);
   return num(sim::equip_lock_of(game.sim, owner, item) == sim::EquipLock::NoUnequip ? 1 : 0);

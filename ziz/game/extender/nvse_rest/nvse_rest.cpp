@@ -17,6 +17,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -37,8 +38,6 @@ using script::ArrayKind;
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
-
-constexpr FormId TEMP_REF_FIRST = 0xFE400000, TEMP_REF_END = 0xFE7E0000;
 
 using answers::number, answers::reference;
 CommandResult failed(std::string t) { return CommandResult{CommandResult::Failed{std::move(t)}}; }
@@ -138,8 +137,7 @@ CommandResult set_ref_count(Game& game, Args args, std::optional<FormId> receive
   const std::optional<double> count = number_arg(args, 0);
   if (!count || !std::isfinite(*count) || *count < 1 || !receiver) return number(0);
   const FormId r = *receiver;
-  if (r >= TEMP_REF_FIRST && r < TEMP_REF_END && r - TEMP_REF_FIRST < game.temp_inventory_refs.size())
-    return number(0);
+  if (temp_inventory_pair(game, r)) return number(0);
   if (auto ref = sim::ref_mut(game.sim, r)) (*ref)->count = saturate_cast<std::int32_t>(*count);
   return number(0);
 }

@@ -47,7 +47,7 @@ using readers::nonzero;
 std::int64_t described_level(const Game& game, Args args) {
   std::int64_t level = 0;
   if (const auto* n = num_arg(args, 0)) level = saturate_cast<std::int32_t>(n->value);
-  if (level == 0) level = game.player.level ? static_cast<std::int64_t>(*game.player.level) : game.sim.player_level();
+  if (level == 0) level = player_level(game);
   if (!menu_mode(game, LEVEL_UP_MENU)) ++level;
   return level;
 }

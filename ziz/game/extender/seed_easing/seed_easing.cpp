@@ -118,8 +118,8 @@ CommandResult ally_enemy(Game& game, std::string_view name, Args args) {
     if (ally) return set ? reaction::FRIEND : reaction::ALLY;
     return set ? reaction::NEUTRAL : reaction::ENEMY;
   };
-  game.temp_faction_reactions.erase((std::uint64_t{*a} << 32) | *b);
-  game.temp_faction_reactions.erase((std::uint64_t{*b} << 32) | *a);
+  game.temp_faction_reactions.erase(faction_pair_key(*a, *b));
+  game.temp_faction_reactions.erase(faction_pair_key(*b, *a));
   game.forms.faction_reactions[*a][*b] = relation(nonzero(args, 2));
   game.forms.faction_reactions[*b][*a] = relation(nonzero(args, 3));
   clear_cached_relations(game);

@@ -19,6 +19,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
@@ -148,9 +149,8 @@ double item_value(Game& game, FormId receiver, std::span<const ScriptValue> args
   FormId item = 0;
   std::optional<StackCondition> stack;
   std::optional<std::uint8_t> barter_side;
-  const std::size_t slot = receiver - TEMP_INVENTORY_REF_FIRST;
-  if (receiver >= TEMP_INVENTORY_REF_FIRST && receiver < 0xFE7E0000u && slot < game.temp_inventory_refs.size()) {
-    const auto [owner, base] = game.temp_inventory_refs[slot];
+  if (const auto held = temp_inventory_pair(game, receiver)) {
+    const auto [owner, base] = *held;
     item = base;
     if (const sim::RefState* live = game.sim.live_ref(owner)) stack = inventory_stack_condition(item, *live);
     barter_side = owner == PLAYER_REF ? 1 : 0;
@@ -240,7 +240,7 @@ bool recoil_anim(Game& game, FormId actor) {
 // ---- the level-up and pause menus ----
 
 std::int32_t level_of_player(const Game& game) {
-  return game.player.level ? *game.player.level : static_cast<std::int32_t>(game.sim.player_level());
+  return static_cast<std::int32_t>(player_level(game));
 }
 
 bool level_up_open(const Game& game) { return menu_mode(game, LEVEL_UP_MENU); }
