@@ -4,18 +4,6 @@
 
 namespace ziz::snap {
 
-namespace {
-
-std::string lower_ascii_letters(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  }
-  return out;
-}
-
-}  // namespace
-
 std::optional<FormMatch> lookup_form_id(const GameData& data, FormId form) {
   const auto it = data.record_types.find(form);
   if (it == data.record_types.end()) return std::nullopt;
@@ -23,9 +11,9 @@ std::optional<FormMatch> lookup_form_id(const GameData& data, FormId form) {
 }
 
 std::optional<FormMatch> lookup_editor_id(const GameData& data, std::string_view name) {
-  const auto it = data.forms_by_editor_id.find(lower_ascii_letters(name));
-  if (it == data.forms_by_editor_id.end()) return std::nullopt;
-  return lookup_form_id(data, it->second);
+  const std::optional<FormId> form = form_by_editor_id(data.forms_by_editor_id, name);
+  if (!form) return std::nullopt;
+  return lookup_form_id(data, *form);
 }
 
 std::optional<std::string> editor_id_of(const GameData& data, FormId form) {
