@@ -28,10 +28,8 @@ Result<std::array<std::uint16_t, 2>> read_u16_array2(SnapReader& r) {
 }
 
 Result<FloatPair> read_float_pair(SnapReader& r) {
-  FloatPair out;
-  out.first = ZIZ_TRY(read_f32(r));
-  out.second = ZIZ_TRY(read_f32(r));
-  return out;
+  const std::array<float, 2> two = ZIZ_TRY(read_f32_array2(r));
+  return FloatPair{two[0], two[1]};
 }
 
 Result<U64Pair> read_u64_pair(SnapReader& r) {

@@ -41,20 +41,8 @@ std::vector<FormId> doors_into_cell(const Game& game, FormId cell) {
 
 const DoorLinks& door_links_of(Game& game) {
   if (game.door_links) return *game.door_links;
-  DoorLinks links;
-  if (const snap::WorldData* world = game.sim.world_data) {
-    const auto place_of = [&](FormId cell) {
-      auto ws = world->cell_worldspaces.find(cell);
-      return ws != world->cell_worldspaces.end() ? DoorPlace{true, ws->second} : DoorPlace{false, cell};
-    };
-    for (const auto& [id, placed] : world->refs) {  // ordered by id
-      if (!placed.extras->teleport || !placed.cell) continue;
-      auto door = world->refs.find(placed.extras->teleport->door);
-      if (door == world->refs.end() || !door->second.cell) continue;
-      links[place_of(*placed.cell)].push_back(DoorLink{id, place_of(*door->second.cell)});
-    }
-  }
-  return game.door_links.emplace(std::move(links));
+  const snap::WorldData* world = game.sim.world_data;
+  return game.door_links.emplace(world != nullptr ? build_door_links(*world) : DoorLinks{});
 }
 
 }  // namespace ziz::game
