@@ -11,6 +11,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/host_path.hpp"
@@ -178,12 +179,9 @@ CommandResult get_hotkey_item_ref(Game& game, Args args) {
 CommandResult set_hotkey_item_ref(Game& game, std::optional<FormId> receiver, Args args) {
   const std::optional<std::int64_t> slot = integer(args, 0);
   if (!slot || *slot < 1 || *slot == 2 || *slot > 8 || !receiver) return number(0);
-  if (*receiver < TEMP_INVENTORY_REF_FIRST || *receiver >= TEMP_INVENTORY_REF_FIRST + TEMP_INVENTORY_REF_SLOTS)
-    return number(0);
-  const std::size_t index = *receiver - TEMP_INVENTORY_REF_FIRST;
-  if (index >= game.temp_inventory_refs.size() || game.temp_inventory_refs[index].first != PLAYER_REF)
-    return number(0);
-  module_state(game).hotkeys[static_cast<std::size_t>(*slot - 1)] = game.temp_inventory_refs[index].second;
+  const std::optional<std::pair<FormId, FormId>> pair = temp_inventory_pair(game, *receiver);
+  if (!pair || pair->first != PLAYER_REF) return number(0);
+  module_state(game).hotkeys[static_cast<std::size_t>(*slot - 1)] = pair->second;
   return number(1);
 }
 

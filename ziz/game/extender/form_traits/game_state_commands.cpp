@@ -15,6 +15,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_traits/form_traits.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/quest_flags.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/state/game.hpp"
@@ -31,16 +32,13 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-constexpr FormId TEMP_INVENTORY_FIRST = 0xFE400000, TEMP_INVENTORY_END = 0xFE7E0000;
-
 using answers::number, answers::reference;
 
 using readers::number_arg;
 
 std::optional<std::string> reference_record_type(const Game& game, FormId id) {
   if (id == PLAYER_REF) return "ACHR";
-  if (id >= TEMP_INVENTORY_FIRST && id < TEMP_INVENTORY_END && id - TEMP_INVENTORY_FIRST < game.temp_inventory_refs.size())
-    return "REFR";
+  if (temp_inventory_pair(game, id)) return "REFR";
   return live_ref_record_type(record_type(game.data, id), game.data, game.sim, id);
 }
 

@@ -10,6 +10,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -30,7 +31,6 @@ using script::ScriptValue;
 namespace {
 
 constexpr double FAR_AWAY = 3.4028234663852886e+38;  // the largest 32-bit float
-constexpr FormId TEMP_REF_FIRST = 0xFE400000, TEMP_REF_END = 0xFE7E0000;
 constexpr FormId OVERLAY_PRE_IS = 0xFE7F0001, OVERLAY_PRE_UI = 0xFE7F0002;
 constexpr std::string_view OVERLAY_PRE_IS_NAME = "JG_CameraOverlayRef_PreIS";
 constexpr std::string_view OVERLAY_PRE_UI_NAME = "JG_CameraOverlayRef_PreUI";
@@ -211,10 +211,9 @@ std::uint8_t first_stack_mods(const Game& game, FormId container, FormId item) {
 }
 
 CommandResult weapon_ref_mod_flags(const Game& game, std::optional<FormId> receiver) {
-  if (!receiver || *receiver < TEMP_REF_FIRST || *receiver >= TEMP_REF_END) return num(0);
-  const std::size_t slot = *receiver - TEMP_REF_FIRST;
-  if (slot >= game.temp_inventory_refs.size()) return num(0);
-  const auto [container, item] = game.temp_inventory_refs[slot];
+  const std::optional<std::pair<FormId, FormId>> pair = receiver ? temp_inventory_pair(game, *receiver) : std::nullopt;
+  if (!pair) return num(0);
+  const auto [container, item] = *pair;
   return num(first_stack_mods(game, container, item));
 }
 

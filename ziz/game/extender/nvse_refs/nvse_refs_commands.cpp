@@ -10,6 +10,7 @@
 #include "ziz/game/actors/persistence.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/state/game.hpp"
@@ -22,16 +23,13 @@ using script::ScriptValue;
 
 namespace {
 
-constexpr FormId TEMP_REF_FIRST = 0xFE400000;
-constexpr FormId TEMP_REF_END = 0xFE7E0000;
-
 CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 
 // An inventory reference speaks for its container's first stack of the
 // item; without an owner there, the reference's own owner answers.
 FormId owner_of(const Game& game, FormId r) {
-  if (r >= TEMP_REF_FIRST && r < TEMP_REF_END && r - TEMP_REF_FIRST < game.temp_inventory_refs.size()) {
-    const auto [container, item] = game.temp_inventory_refs[r - TEMP_REF_FIRST];
+  if (const std::optional<std::pair<FormId, FormId>> pair = temp_inventory_pair(game, r)) {
+    const auto [container, item] = *pair;
     const sim::RefState* live = game.sim.live_ref(container);
     if (live != nullptr && live->inventory) {
       const auto it = live->inventory->items.find(item);

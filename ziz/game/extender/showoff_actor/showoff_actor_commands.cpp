@@ -14,6 +14,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/functions/console/commands.hpp"
+#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
@@ -135,7 +136,7 @@ bool is_base_form(const Game& game, std::span<const ScriptValue> args) {
   if (!given) return false;
   const FormId id = *given;
   if (game.sim.world_data->placed_ref(id)) return false;
-  if (id >= TEMP_INVENTORY_REF_FIRST && id - TEMP_INVENTORY_REF_FIRST < game.temp_inventory_refs.size()) return false;
+  if (temp_inventory_pair(game, id)) return false;
   const FormId source = clone_source(game, id);
   if (id >= 0xFF000000u && source == id) return false;
   const std::optional<std::string> type = record_type(game.data, source);
