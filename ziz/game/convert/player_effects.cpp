@@ -75,19 +75,7 @@ std::optional<EffectChange> effect_change(const snap::ItemData* d, const snap::E
 
 bool conditions_hold(Conversion& c, const snap::EffectItem& e, std::optional<FormId> caster, const std::string& label) {
   if (e.conditions.empty()) return true;
-  const auto results = evaluate_conditions(c.game, e.conditions, PLAYER_REF, caster, label);
-  bool running = false, total = true;
-  for (const ConditionResult& r : results) {
-    const bool v = running || r.passed;
-    if (r.or_next) {
-      running = v;
-    } else {
-      total = total && v;
-      running = false;
-    }
-  }
-  if (!results.empty() && results.back().or_next) total = total && running;
-  return total;
+  return conditions_pass(evaluate_conditions(c.game, e.conditions, PLAYER_REF, caster, label));
 }
 
 void convert_effect(Conversion& c, const save::ActiveEffect& saved) {
