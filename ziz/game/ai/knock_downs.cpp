@@ -43,10 +43,6 @@ std::uint32_t base_flags(const Game& game, FormId base, const snap::ActorBaseDat
   return actor_base_flags_override(game, base).value_or(snap::actor_base_flags(record));
 }
 
-void note_change(Game& game, FormId actor) {
-  if (game.touched_actors) game.touched_actors->insert(actor);
-}
-
 }  // namespace
 
 const char* knock_cause_name(KnockOutCause cause) {
@@ -97,7 +93,7 @@ bool knock_down(Game& game, FormId actor, KnockOutCause cause, std::uint32_t att
     const bool rising = k.rising.has_value();
     const bool outranks = rising ? cause != KnockOutCause::Fatigue : priority(cause) > priority(k.cause);
     if (!outranks) {
-      note_change(game, actor);
+      touch_actor(game, actor);
       if (!rising) {
         ActorEntry& e = actor_entry_mut(game, actor);
         e.knocked_out->pushed = e.knocked_out->pushed || pushed;
@@ -111,7 +107,7 @@ bool knock_down(Game& game, FormId actor, KnockOutCause cause, std::uint32_t att
       ragdoll = false;  // the actor was already thrown down
     }
   }
-  note_change(game, actor);
+  touch_actor(game, actor);
   ActorEntry& e = actor_entry_mut(game, actor);
   e.knocked_out = KnockOut{cause, game.time, facing_up, false, std::nullopt, new_pushed};
   game.push_impulses.insert_or_assign(actor, push);

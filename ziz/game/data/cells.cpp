@@ -67,7 +67,7 @@ std::vector<FormId> respawning_actors(const Game& game, FormId cell) {
 
 void respawn_actor(Game& game, FormId actor) {
   const std::optional<FormId> old_script = reference_script(game, actor);
-  if (game.touched_actors) game.touched_actors->insert(actor);
+  touch_actor(game, actor);
   game.extra.erase(actor);
   if (const snap::PlacedRef* placed = world_data(game).placed_ref(actor))
     if (auto live = sim::ref_mut(game.sim, actor)) {

@@ -16,6 +16,7 @@
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -242,9 +243,8 @@ void dispatch_dialogtopic_event(Game& game, FormId speaker, FormId topic, FormId
 
 void report_handler_error(Game& game, std::string_view label, std::string_view error, std::string_view description,
                           const SharedRegistration& context) {
-  if (error.ends_with(" is not a function script") || error.ends_with(" has no Function block")) {
-    if (!game.reported_errors.emplace(std::string(label), std::string(error)).second) return;
-  }
+  // A failure told once already (a missing function script) is not logged again either.
+  if (!report_script_error(game, std::string(label), std::string(error))) return;
   if (context) {
     const RegistrationContext& r = *context;
     std::string source = r.source ? escape_text(*r.source) : std::string("<unavailable>");
@@ -272,7 +272,6 @@ void report_handler_error(Game& game, std::string_view label, std::string_view e
                {"handler_context", std::string(description)},
                {"registrar_kind", "unregistered"}});
   }
-  record_event(game, event::ScriptFailure{std::string(label), std::string(error)});
 }
 
 }  // namespace ziz::game

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "testing/command_calls.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -97,6 +98,21 @@ TEST_F(Conditions, RunOnReferences) {
   results = evaluate_conditions(g, list, std::nullopt, 0x60, "x");
   EXPECT_FALSE(results[2].reference);
   EXPECT_FALSE(results[3].reference);
+}
+
+// A condition run on the linked reference sees the link that the running
+// game set for the subject before the placed record's own.
+TEST_F(Conditions, RunOnTheLinkedReferenceTheGameSet) {
+  runs.vanilla = {{0x1001, 1.0}};
+  const std::vector<snap::Condition> list{
+      cond(1, snap::Cmp::Equal, 1.0, false, snap::RunOnLinkedReference{})};
+  const auto run_on = [&] { return evaluate_conditions(g, list, sample::ROCK_REF, std::nullopt, "x")[0].reference; };
+  const std::optional<FormId> placed_link = run_on();
+  ASSERT_NE(placed_link, std::optional<FormId>(sample::CHEST_REF));
+  testing::call_command(g, "setlinkedreference", {ScriptValue::ref(sample::CHEST_REF)}, sample::ROCK_REF);
+  EXPECT_EQ(run_on(), std::optional<FormId>(sample::CHEST_REF));
+  testing::call_command(g, "setlinkedreference", {}, sample::ROCK_REF);
+  EXPECT_EQ(run_on(), placed_link);
 }
 
 TEST_F(Conditions, FunctionsAnsweredByTheGameState) {

@@ -84,11 +84,12 @@ void cut_speech(Game& game, FormId speaker) {
     record_event(game, event::ConversationEnded{"cut", speaker, *line.target, *line.conversation});
 }
 
-void report_script_error(Game& game, std::string label, std::string message) {
+bool report_script_error(Game& game, std::string label, std::string message) {
   if (message.ends_with(" is not a function script") || message.ends_with(" has no Function block")) {
-    if (!game.reported_errors.emplace(label, message).second) return;
+    if (!game.reported_errors.emplace(label, message).second) return false;
   }
   record_event(game, event::ScriptFailure{std::move(label), std::move(message)});
+  return true;
 }
 
 std::expected<std::vector<CoopPartner>, CoopSlotError> sort_coop_players(std::vector<CoopPartner> players) {

@@ -47,7 +47,8 @@ std::vector<FormId> references_in_cells(const Game& game, const FormSet& cells);
 
 // Records a script failure; one whose message says a form is no function
 // script, or has no Function block, only once per label and message.
-void report_script_error(Game& game, std::string label, std::string message);
+// Whether it was recorded.
+bool report_script_error(Game& game, std::string label, std::string message);
 
 inline constexpr std::uint8_t COOP_SLOT_FIRST = 2;
 inline constexpr std::uint8_t COOP_SLOT_LAST = 4;

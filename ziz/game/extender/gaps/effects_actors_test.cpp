@@ -178,8 +178,16 @@ TEST(GapsEffectCommands, ANewApparelEnchantmentReachesWearersWhoDispelledIt) {
   // The enchantment it already has refreshes nobody.
   EXPECT_EQ(g.run("setobjecteffect", {r(COAT), r(WARM)}), num(0));
   EXPECT_EQ(g.game.extra.at(WEARER).worn_dispelled, (std::vector<FormId>{ROCK, COAT, COAT_CLONE}));
+  // While changed actors are tracked, the wearer whose mark goes is one of
+  // them, and an actor whose marks stand is not.
+  constexpr FormId BYSTANDER = 0x8132;
+  g.game.extra[BYSTANDER].worn_dispelled = {ROCK};
+  g.game.touched_actors.emplace();
   EXPECT_EQ(g.run("setobjecteffect", {r(COAT), r(WARMER)}), num(0));
   EXPECT_EQ(g.game.extra.at(WEARER).worn_dispelled, (std::vector<FormId>{ROCK}));
+  ASSERT_TRUE(g.game.touched_actors.has_value());
+  EXPECT_TRUE(g.game.touched_actors->contains(WEARER));
+  EXPECT_FALSE(g.game.touched_actors->contains(BYSTANDER));
 
   // A clone with an object effect of its own keeps its dispelled mark.
   g.game.extra[WEARER].worn_dispelled = {COAT_CLONE};

@@ -14,6 +14,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/abilities.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/spells.hpp"
@@ -179,9 +180,12 @@ void set_object_effect(Game& game, FormId form, std::optional<FormId> effect) {
       if (item == form || (clone_source(game, item) == form && game.field_edits.find(item, "EITM/") == nullptr))
         renewed.insert(item);
   if (!renewed.empty()) {
-    game.touched_actors.reset();
-    for (auto& [actor, entry] : game.extra)
-      std::erase_if(entry.worn_dispelled, [&](FormId item) { return renewed.contains(item); });
+    const auto is_renewed = [&](FormId item) { return renewed.contains(item); };
+    for (auto& [actor, entry] : game.extra) {
+      if (std::ranges::none_of(entry.worn_dispelled, is_renewed)) continue;
+      touch_actor(game, actor);
+      std::erase_if(entry.worn_dispelled, is_renewed);
+    }
   }
   update_world_actors(game);
 }
