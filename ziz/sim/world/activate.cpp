@@ -20,7 +20,7 @@ SimResult<ActivationResult> pick_up(World& w, FormId activator, FormId target, c
                                     const snap::BaseItem& data, bool simple) {
   const FormId item = r.base;
   std::int32_t taken = r.count;
-  std::optional<std::pair<FormId, std::uint32_t>> along;
+  std::optional<std::pair<FormId, std::int32_t>> along;
   if (simple) {
     if (taken > 0) taken = 1;
   } else {
@@ -35,8 +35,7 @@ SimResult<ActivationResult> pick_up(World& w, FormId activator, FormId target, c
   insert_items(*a->inventory, item, taken, r.extra);
   if (along) {
     a = ZIZ_TRY(ref_inventory(w, activator));
-    insert_items(*a->inventory, along->first,
-                 static_cast<std::int32_t>(std::min<std::uint32_t>(along->second, INT32_MAX)), {});
+    insert_items(*a->inventory, along->first, along->second, {});
   }
   ZIZ_TRY(set_deleted(w, target, true));
   if (simple) ZIZ_TRY(ref_mut(w, target))->count = taken;

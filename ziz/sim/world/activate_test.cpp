@@ -4,6 +4,7 @@
 
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::sim {
@@ -85,6 +86,22 @@ TEST_F(Activate, PickingUpAStackWithWhatComesWithIt) {
   ASSERT_TRUE(got);
   EXPECT_EQ(player_units(PISTOL), 10);
   EXPECT_EQ(player_units(STIMPAK), 6);
+}
+
+// The cartridges' count is signed in the placed reference: a count below 1
+// brings nothing along, never a wrapped-around heap of ammunition.
+TEST(ActivateAlong, ACountBelowOneBringsNothing) {
+  for (const std::int32_t count : {0, -5, INT32_MIN}) {
+    snap::SimData sim = testing::sample_sim_data();
+    snap::WorldData wd = testing::sample_world_data();
+    wd.refs.at(PISTOL_REF).extras.edit().ammo = snap::RefAmmo{STIMPAK, count};
+    const testing::SnapWorld snap = testing::written_snap_world(sim, wd);
+    World w = new_world(snap.sim, snap.world, {});
+    const std::int32_t before = item_count(w, PLAYER_REF, STIMPAK).value();
+    ASSERT_TRUE(activate_ref(w, PLAYER_REF, PISTOL_REF, false)) << count;
+    EXPECT_EQ(item_count(w, PLAYER_REF, STIMPAK).value(), before) << count;
+    EXPECT_EQ(item_count(w, PLAYER_REF, PISTOL).value(), 5) << count;
+  }
 }
 
 TEST_F(Activate, SimplePickUpTakesOneUnitAlone) {

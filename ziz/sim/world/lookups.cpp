@@ -72,11 +72,11 @@ const snap::PlacedRef* placed_ref(const snap::WorldData& wd, FormId id) {
   return find_ptr(wd.refs, id);
 }
 
-std::optional<std::pair<FormId, std::uint32_t>> placed_extra_item(const snap::WorldData& wd,
-                                                                  FormId id) {
+std::optional<std::pair<FormId, std::int32_t>> placed_extra_item(const snap::WorldData& wd,
+                                                                 FormId id) {
   const snap::PlacedRef* p = placed_ref(wd, id);
   if (p == nullptr || !p->extras->ammo) return std::nullopt;
-  return std::pair{p->extras->ammo->ammo, static_cast<std::uint32_t>(p->extras->ammo->count)};
+  return std::pair{p->extras->ammo->ammo, p->extras->ammo->count};
 }
 
 std::optional<FormId> cell_worldspace(const snap::WorldData& wd, FormId cell) {

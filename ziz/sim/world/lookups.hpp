@@ -44,8 +44,10 @@ const snap::BaseItem* base_data_static(const snap::SimData& sim, FormId base);
 const snap::BaseRecord* base_record(const snap::SimData& sim, FormId base);
 
 const snap::PlacedRef* placed_ref(const snap::WorldData& wd, FormId id);
-std::optional<std::pair<FormId, std::uint32_t>> placed_extra_item(const snap::WorldData& wd,
-                                                                  FormId id);
+// The cartridges a placed item brings along, their count signed as the
+// reference stores it.
+std::optional<std::pair<FormId, std::int32_t>> placed_extra_item(const snap::WorldData& wd,
+                                                                 FormId id);
 std::optional<FormId> cell_worldspace(const snap::WorldData& wd, FormId cell);
 std::optional<FormId> exterior_cell_in_worldspace(const snap::WorldData& wd, FormId worldspace,
                                                   float x, float y);
