@@ -120,7 +120,9 @@ CallResult challenge_locked(Game& game, const ScriptCall&, CallArgs args) {
 
 CallResult increment_scripted_challenge(Game& game, const ScriptCall&, CallArgs args) {
   const FormId challenge = ZIZ_TRY(arg_form(args, 0));
-  if (!game.data.challenges.contains(challenge)) return fail("{} is not a challenge", form_label(game.data, challenge));
+  // Only the challenges the game data marks as scripted take a script's step.
+  if (!game.data.scripted_challenges.contains(challenge))
+    return fail("{} is not a challenge", form_label(game.data, challenge));
   advance_challenge(game, challenge, 1.0);
   return ZERO;
 }

@@ -186,6 +186,7 @@ class RequestScripts : public ::testing::Test {
     parts.data.challenges.emplace(LOCKED, locked);
     parts.data.challenges.emplace(OPEN, snap::ChallengeData{});
     parts.data.challenges.emplace(TWICE, twice);
+    parts.data.scripted_challenges = {{LOCKED, 0}, {TWICE, 0}};  // Open is no scripted challenge
     parts.name(LOCKED, "Locked", "CHAL");
     parts.name(OPEN, "Open", "CHAL");
     parts.name(TWICE, "Twice", "CHAL");
@@ -241,6 +242,8 @@ TEST_F(RequestScripts, EachFunctionFromScriptText) {
        [](Game& g) { EXPECT_EQ(progress(g, LOCKED).progress, 0u); }},
       {"IncrementScriptedChallenge Tip\nset ActorsResult to 1", 1, {},
        [](Game& g) { EXPECT_TRUE(g.player.challenges.empty()); }, "Tip is not a challenge"},
+      {"IncrementScriptedChallenge Open\nset ActorsResult to 1", 1, {},
+       [](Game& g) { EXPECT_TRUE(g.player.challenges.empty()); }, "Open is not a challenge"},
       {"set ActorsResult to GetWindSpeed", 0},  // no weather
       {"ResetInterior Vault\nset ActorsResult to 1", 1, {},
        [](Game& g) { EXPECT_EQ(g.cells_to_reset, (FormSet{sample::INTERIOR})); }},

@@ -22,11 +22,6 @@ namespace {
 constexpr double RECENT_HIT_SECONDS = 10.0;
 constexpr std::uint32_t U32_MAX = std::numeric_limits<std::uint32_t>::max();
 
-bool data_list_holds(const snap::GameData& data, FormId list, FormId member) {
-  auto it = data.form_lists.find(list);
-  return it != data.form_lists.end() && std::ranges::find(it->second, member) != it->second.end();
-}
-
 std::uint32_t saturating_add(std::uint32_t a, double steps) {
   const double sum = static_cast<double>(a) + std::clamp(steps, 0.0, static_cast<double>(U32_MAX));
   return sum >= static_cast<double>(U32_MAX) ? U32_MAX : static_cast<std::uint32_t>(sum);
@@ -54,8 +49,9 @@ std::vector<KindChallenge> challenge_records_of_kind(const snap::GameData& data,
   return out;
 }
 
-bool challenge_matches(const snap::GameData& data, const snap::ChallengeData& challenge,
+bool challenge_matches(const Game& game, const snap::ChallengeData& challenge,
                        std::optional<FormId> weapon, bool skill_test) {
+  const snap::GameData& data = game.data;
   const std::uint32_t skill = challenge.data_b;
   const std::uint32_t type = challenge.data_c;
   if (!weapon) {
@@ -72,7 +68,7 @@ bool challenge_matches(const snap::GameData& data, const snap::ChallengeData& ch
     if (it == data.weapon_anim_types.end() || it->second + 1 != static_cast<std::int64_t>(type)) return false;
   }
   if (!challenge.form_b) return true;
-  return data_list_holds(data, *challenge.form_b, *weapon);
+  return form_list_contains(game, *challenge.form_b, *weapon);
 }
 
 void advance_challenge(Game& game, FormId id, double amount) {
@@ -137,7 +133,7 @@ void advance_knockdown_challenges(Game& game, FormId actor) {
   else
     weapon = has_equipped_weapon(game, PLAYER_REF);
   for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_HIT))
-    if (c.record->data_a == 0 && c.record->data_b == 2 && challenge_matches(game.data, *c.record, weapon, false))
+    if (c.record->data_a == 0 && c.record->data_b == 2 && challenge_matches(game, *c.record, weapon, false))
       advance_challenge(game, c.id, 1.0);
 }
 

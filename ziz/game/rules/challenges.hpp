@@ -52,8 +52,9 @@ struct KindChallenge {
 std::vector<KindChallenge> challenge_records_of_kind(const snap::GameData& data, std::int64_t kind);
 
 // Whether the weapon (none: bare hands) meets the challenge's weapon skill,
-// weapon type and weapon list; the skill only when `skill_test` asks.
-bool challenge_matches(const snap::GameData& data, const snap::ChallengeData& challenge,
+// weapon type and weapon list (as the game holds the list); the skill only
+// when `skill_test` asks.
+bool challenge_matches(const Game& game, const snap::ChallengeData& challenge,
                        std::optional<FormId> weapon, bool skill_test);
 
 // Adds progress and completes the challenge at its threshold; an id the game

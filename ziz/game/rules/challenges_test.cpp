@@ -9,6 +9,7 @@
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 
 namespace ziz::game {
@@ -247,9 +248,33 @@ TEST(Challenges, WeaponConditions) {
     ch.data_b = c.skill;
     ch.data_c = c.type;
     ch.form_b = c.list;
-    EXPECT_EQ(challenge_matches(g->data, ch, c.weapon, c.skill_test), c.matches)
+    EXPECT_EQ(challenge_matches(*g, ch, c.weapon, c.skill_test), c.matches)
         << c.skill << " " << c.type << " " << c.weapon.value_or(0);
   }
+}
+
+// A script's edit of a form list counts wherever a challenge names the list:
+// the weapon list of a weapon challenge, the items used and the items taken.
+TEST(Challenges, AListAsTheRunningGameHoldsItNamesTheChallengeItems) {
+  static constexpr FormId USE_LISTED = 0x7010, TAKE_LISTED = 0x7011;
+  auto g = game([](snap::GameData& d) {
+    d.challenges[USE_LISTED] = challenge(CHALLENGE_USE_LISTED_ITEM, 10);
+    d.challenges[USE_LISTED].form_a = GUN_LIST;
+    d.challenges[TAKE_LISTED] = challenge(CHALLENGE_ACQUIRE_LISTED_ITEM, 10);
+    d.challenges[TAKE_LISTED].form_a = GUN_LIST;
+  });
+  const std::vector<ScriptValue> args{ScriptValue::ref(GUN_LIST), ScriptValue::ref(KNIFE)};
+  const script::CommandResult added =
+      call_function_by_name(*g, CommandContext{}, "listaddform", false, 0, std::span<const ScriptValue>(args));
+  ASSERT_EQ(added, script::CommandResult{ScriptValue::num(1)});  // after the rifle
+
+  snap::ChallengeData with_list = challenge(0, 1);
+  with_list.form_b = GUN_LIST;
+  EXPECT_TRUE(challenge_matches(*g, with_list, KNIFE, true));
+  (void)on_item_used(*g, PLAYER_REF, KNIFE, std::nullopt);
+  record_event(*g, event::ItemsAdded{PLAYER_REF, KNIFE, 2});
+  EXPECT_EQ(progress(g, USE_LISTED).progress, 1u);
+  EXPECT_EQ(progress(g, TAKE_LISTED).progress, 2u);
 }
 
 TEST(Challenges, AttackerCredit) {

@@ -84,7 +84,7 @@ void advance_kill_challenges(Game& game, FormId victim, std::optional<FormId> ba
       } else {
         matches = c.record->data_b == 0 || (creature_type && *creature_type + 1 == c.record->data_b);
       }
-      if (matches && challenge_matches(game.data, *c.record, weapon, kind != CHALLENGE_KILL_TYPE))
+      if (matches && challenge_matches(game, *c.record, weapon, kind != CHALLENGE_KILL_TYPE))
         advance_challenge(game, c.id, 1.0);
     }
   }

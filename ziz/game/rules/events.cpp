@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
@@ -33,9 +34,7 @@ void advance_acquire_challenges(Game& game, const event::ItemsAdded& added) {
     if (c.record->form_a && *c.record->form_a == added.item) advance_challenge(game, c.id, count);
   for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_ACQUIRE_LISTED_ITEM)) {
     if (!c.record->form_a) continue;
-    auto list = game.data.form_lists.find(*c.record->form_a);
-    if (list != game.data.form_lists.end() && std::ranges::find(list->second, added.item) != list->second.end())
-      advance_challenge(game, c.id, count);
+    if (form_list_contains(game, *c.record->form_a, added.item)) advance_challenge(game, c.id, count);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
@@ -51,9 +52,7 @@ void advance_item_challenges(Game& game, FormId item) {
     if (c.record->form_a == item) advance_challenge(game, c.id, 1.0);
   for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_USE_LISTED_ITEM)) {
     if (!c.record->form_a) continue;
-    auto list = game.data.form_lists.find(*c.record->form_a);
-    if (list != game.data.form_lists.end() && std::ranges::find(list->second, item) != list->second.end())
-      advance_challenge(game, c.id, 1.0);
+    if (form_list_contains(game, *c.record->form_a, item)) advance_challenge(game, c.id, 1.0);
   }
 }
 
