@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/ai/combat.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -67,9 +68,8 @@ std::optional<FormId> run_on_reference(const Game& game, const snap::RunOn& run_
         else if constexpr (std::is_same_v<T, snap::RunOnCombatTarget>)
           return subject ? combat_target_of(game, *subject) : std::nullopt;
         else if constexpr (std::is_same_v<T, snap::RunOnLinkedReference>) {
-          if (!subject) return std::nullopt;
-          const snap::PlacedRef* placed = game.sim.world_data->placed_ref(*subject);
-          return placed ? placed->extras->linked_ref : std::nullopt;
+          // The link a script set in the running game comes before the placed one.
+          return subject ? linked_ref(game, *subject) : std::nullopt;
         } else {
           return std::nullopt;
         }

@@ -7,6 +7,7 @@
 #include "testing/game_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -97,6 +98,21 @@ TEST_F(Conditions, RunOnReferences) {
   results = evaluate_conditions(g, list, std::nullopt, 0x60, "x");
   EXPECT_FALSE(results[2].reference);
   EXPECT_FALSE(results[3].reference);
+}
+
+// SetLinkedReference changes the reference a condition on the linked
+// reference runs on, and taking the link off again restores the placed one.
+TEST_F(Conditions, TheLinkedReferenceSetInTheGameComesFirst) {
+  runs.vanilla = {{0x1001, 1.0}};
+  const std::vector<snap::Condition> list{cond(1, snap::Cmp::Equal, 1.0, false, snap::RunOnLinkedReference{})};
+  const auto linked = [&] { return evaluate_conditions(g, list, sample::ROCK_REF, 0x60, "x")[0].reference; };
+  const std::vector<script::ScriptValue> none;
+  ASSERT_FALSE(linked());
+  (void)call_function_by_name(g, CommandContext{}, "setlinkedreference", true, sample::ROCK_REF,
+                              {script::ScriptValue::ref(sample::PISTOL_REF)});
+  EXPECT_EQ(linked(), std::optional<FormId>(sample::PISTOL_REF));
+  (void)call_function_by_name(g, CommandContext{}, "setlinkedreference", true, sample::ROCK_REF, none);
+  EXPECT_FALSE(linked());
 }
 
 TEST_F(Conditions, FunctionsAnsweredByTheGameState) {
