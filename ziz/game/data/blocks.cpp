@@ -51,9 +51,7 @@ double value_number(const script::Value& v) { return v.is_ref() ? static_cast<do
 
 bool is_placed_actor(const Game& game, FormId reference) {
   const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference);
-  if (placed == nullptr) return false;
-  return placed->signature == snap::Signature{'A', 'C', 'H', 'R'} ||
-         placed->signature == snap::Signature{'A', 'C', 'R', 'E'};
+  return placed != nullptr && placed->is_actor();
 }
 
 bool blocks_disabled(const Game& game, const InstanceOwner& owner, std::uint16_t block_type) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/game/functions/console/toggles.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
@@ -51,7 +52,7 @@ std::string call_key(std::optional<FormId> receiver, CallArgs args) {
             fmt::format_to(std::back_inserter(key), "c{}", a.value);
           } else if constexpr (std::is_same_v<T, CallArg::Axis>) {
             key += 'a';
-            key += a.letter;
+            append_utf8(key, a.letter);
           } else if constexpr (std::is_same_v<T, CallArg::Text>) {
             fmt::format_to(std::back_inserter(key), "t{}:", a.text.size());
             key += a.text;

@@ -20,7 +20,7 @@ std::uint32_t axis_candidate(CallArgs args, std::size_t i) {
   return std::visit(
       []<class T>(const T& a) -> std::uint32_t {
         if constexpr (std::is_same_v<T, CallArg::Axis>) {
-          return static_cast<unsigned char>(a.letter);
+          return static_cast<std::uint32_t>(a.letter);
         } else if constexpr (std::is_same_v<T, CallArg::Code>) {
           return is_scalar_value(a.value) ? a.value : '?';
         } else if constexpr (std::is_same_v<T, CallArg::Number>) {

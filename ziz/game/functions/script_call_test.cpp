@@ -11,7 +11,7 @@ namespace ZIZ_FILE_LOCAL {
 CallArg number(double x) { return CallArg{CallArg::Number{false, 0, x}}; }
 CallArg reference(FormId id) { return CallArg{CallArg::Number{true, id, 0}}; }
 CallArg code(std::uint16_t c) { return CallArg{CallArg::Code{c}}; }
-CallArg axis(char c) { return CallArg{CallArg::Axis{c}}; }
+CallArg axis(char32_t c) { return CallArg{CallArg::Axis{c}}; }
 CallArg text(std::string s) { return CallArg{CallArg::Text{std::move(s)}}; }
 CallArg int32(std::int32_t i) { return CallArg{CallArg::Int32{i}}; }
 CallArg message_vars() { return CallArg{CallArg::List{}}; }
@@ -59,6 +59,8 @@ TEST_F(CallArgs, Axes) {
       {code('Z'), 2},       {reference('Y'), 1}, {text("x"), -1},         {axis('W'), -1},
       {code(0xD800), -1},   {number(-1), -1},    {number(0x110000), -1}, {number(std::nan("")), -1},
       {message_vars(), -1},
+      // Letters whose low byte is X or y are no axes.
+      {axis(U'\u0158'), -1}, {axis(U'\u0179'), -1},
   };
   for (const Case& c : cases) {
     const std::vector<CallArg> args{c.arg};

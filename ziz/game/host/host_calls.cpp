@@ -55,7 +55,7 @@ snap::ArgValue machinery_arg(const script::CallArg& arg) {
         } else if constexpr (std::is_same_v<A, script::CallArg::Code>) {
           return a.value;
         } else if constexpr (std::is_same_v<A, script::CallArg::Axis>) {
-          return static_cast<char32_t>(a.letter);
+          return a.letter;
         } else if constexpr (std::is_same_v<A, script::CallArg::Text>) {
           return a.text;
         } else if constexpr (std::is_same_v<A, script::CallArg::List>) {

@@ -46,7 +46,7 @@ CallArg call_arg(const snap::ArgValue& param) {
         } else if constexpr (std::is_same_v<P, std::uint16_t>) {
           return CallArg{CallArg::Code{p}};
         } else if constexpr (std::is_same_v<P, char32_t>) {
-          return CallArg{CallArg::Axis{static_cast<char>(p)}};
+          return CallArg{CallArg::Axis{p}};
         } else if constexpr (std::is_same_v<P, std::string>) {
           return CallArg{CallArg::Text{p}};
         } else if constexpr (std::is_same_v<P, std::vector<snap::Value>>) {

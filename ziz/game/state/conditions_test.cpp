@@ -4,10 +4,10 @@
 
 #include <limits>
 
-#include "testing/command_calls.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -100,19 +100,19 @@ TEST_F(Conditions, RunOnReferences) {
   EXPECT_FALSE(results[3].reference);
 }
 
-// A condition run on the linked reference sees the link that the running
-// game set for the subject before the placed record's own.
-TEST_F(Conditions, RunOnTheLinkedReferenceTheGameSet) {
+// SetLinkedReference changes the reference a condition on the linked
+// reference runs on, and taking the link off again restores the placed one.
+TEST_F(Conditions, TheLinkedReferenceSetInTheGameComesFirst) {
   runs.vanilla = {{0x1001, 1.0}};
-  const std::vector<snap::Condition> list{
-      cond(1, snap::Cmp::Equal, 1.0, false, snap::RunOnLinkedReference{})};
-  const auto run_on = [&] { return evaluate_conditions(g, list, sample::ROCK_REF, std::nullopt, "x")[0].reference; };
-  const std::optional<FormId> placed_link = run_on();
-  ASSERT_NE(placed_link, std::optional<FormId>(sample::CHEST_REF));
-  testing::call_command(g, "setlinkedreference", {ScriptValue::ref(sample::CHEST_REF)}, sample::ROCK_REF);
-  EXPECT_EQ(run_on(), std::optional<FormId>(sample::CHEST_REF));
-  testing::call_command(g, "setlinkedreference", {}, sample::ROCK_REF);
-  EXPECT_EQ(run_on(), placed_link);
+  const std::vector<snap::Condition> list{cond(1, snap::Cmp::Equal, 1.0, false, snap::RunOnLinkedReference{})};
+  const auto linked = [&] { return evaluate_conditions(g, list, sample::ROCK_REF, 0x60, "x")[0].reference; };
+  const std::vector<script::ScriptValue> none;
+  ASSERT_FALSE(linked());
+  (void)call_function_by_name(g, CommandContext{}, "setlinkedreference", true, sample::ROCK_REF,
+                              {script::ScriptValue::ref(sample::PISTOL_REF)});
+  EXPECT_EQ(linked(), std::optional<FormId>(sample::PISTOL_REF));
+  (void)call_function_by_name(g, CommandContext{}, "setlinkedreference", true, sample::ROCK_REF, none);
+  EXPECT_FALSE(linked());
 }
 
 TEST_F(Conditions, FunctionsAnsweredByTheGameState) {

@@ -83,7 +83,9 @@ JsonValue call_arg_value(const snap::GameData& data, const script::CallArg& arg)
         } else if constexpr (std::is_same_v<T, CallArg::Code>) {
           return JsonObject{{"enum", JsonValue(std::uint64_t{a.value})}};
         } else if constexpr (std::is_same_v<T, CallArg::Axis>) {
-          return std::string(1, a.letter);
+          std::string letter;
+          append_utf8(letter, a.letter);
+          return letter;
         } else if constexpr (std::is_same_v<T, CallArg::Text>) {
           return a.text;
         } else if constexpr (std::is_same_v<T, CallArg::List>) {

@@ -65,7 +65,7 @@ VmResult<CallArg> text_arg(const ScriptLibrary& library, const FunctionEntry& fn
   }
   if (std::holds_alternative<ParamEnc::Axis>(*enc)) {
     std::string up = ascii_uppercase(text);
-    if (up == "X" || up == "Y" || up == "Z") return CallArg{CallArg::Axis{up[0]}};
+    if (up == "X" || up == "Y" || up == "Z") return CallArg{CallArg::Axis{static_cast<char32_t>(up[0])}};
     return vm_fail(VmError::message(fmt::format("no axis named {}", text)));
   }
   return CallArg{CallArg::Text{std::move(text)}};
@@ -94,7 +94,7 @@ VmResult<ScriptValue> call_by_opcode(VmContext& ctx, const XCall& call) {
       continue;
     }
     if (const auto* x = std::get_if<XExpr::Axis>(&a.v)) {
-      args.push_back(CallArg{CallArg::Axis{static_cast<char>(x->c)}});
+      args.push_back(CallArg{CallArg::Axis{x->c}});
       continue;
     }
     ScriptValue v = ZIZ_TRY(eval_expr(ctx, a));

@@ -57,6 +57,14 @@ TEST_F(Calls, ArgumentsByParameterKind) {
   EXPECT_EQ(std::get<1>(host.vanilla_calls.back()), CallReceiver{});
 }
 
+// An axis literal of an extended expression keeps its whole character.
+TEST_F(Calls, AnAxisLiteralReachesTheHostWhole) {
+  for (const char32_t c : {U'X', U'\u0158', U'\u0179'}) {
+    ASSERT_TRUE(eval(x::call(GET_AV, {x::num(0), x::num(0), x::axis(c)})));
+    EXPECT_EQ(last_args().at(2), CallArg{CallArg::Axis{c}}) << static_cast<std::uint32_t>(c);
+  }
+}
+
 TEST_F(Calls, TextArgumentFailures) {
   struct Case {
     std::vector<XExpr> args;

@@ -80,7 +80,7 @@ VmResult<std::optional<CallArg>> eval_arg(VmContext& ctx, const Arg& arg) {
   };
   if (auto v = ZIZ_TRY(plain(arg))) return number(*v);
   if (const auto* e = std::get_if<Arg::Enum>(&arg.v)) return CallArg{CallArg::Code{e->value}};
-  if (const auto* a = std::get_if<Arg::Axis>(&arg.v)) return CallArg{CallArg::Axis{static_cast<char>(a->value)}};
+  if (const auto* a = std::get_if<Arg::Axis>(&arg.v)) return CallArg{CallArg::Axis{a->value}};
   if (const auto* s = std::get_if<Arg::String>(&arg.v)) return CallArg{CallArg::Text{s->value}};
   if (const auto* i = std::get_if<Arg::Int32>(&arg.v)) return CallArg{CallArg::Int32{i->value}};
   if (const auto* list = std::get_if<Arg::FormatVars>(&arg.v)) {

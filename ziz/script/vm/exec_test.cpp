@@ -320,6 +320,19 @@ TEST_F(Exec, CallsByOpcodeAsStatements) {
   EXPECT_EQ(host.vanilla_calls.size(), 1u);
 }
 
+// The host takes an axis as the whole character: one beyond a byte whose low
+// byte spells X, Y or Z must not reach it as that letter.
+TEST_F(Exec, AnAxisReachesTheHostWhole) {
+  for (const char32_t c : {U'Y', U'\u0158', U'\u0179', U'\U0001F05A'}) {
+    Call call;
+    call.opcode = 0x1000;
+    call.args = {Arg::Axis{c}};
+    EXPECT_EQ(run({Stmt::Call{call}}), Flow{});
+    EXPECT_EQ(std::get<2>(host.vanilla_calls.back()), std::vector<CallArg>{CallArg{CallArg::Axis{c}}})
+        << static_cast<std::uint32_t>(c);
+  }
+}
+
 TEST_F(Exec, DeepStatementNestingFailsCleanly) {
   std::vector<Stmt> list = {set(1, 1)};
   for (int i = 0; i < 3000; ++i) {

@@ -51,7 +51,9 @@ struct CallArg {
     friend bool operator==(const Number&, const Number&) = default;
   };
   struct Code { std::uint16_t value = 0; friend bool operator==(const Code&, const Code&) = default; };
-  struct Axis { char letter = 'X'; friend bool operator==(const Axis&, const Axis&) = default; };
+  // The whole character, as the compiled call holds it: a letter beyond one
+  // byte must not pass for X, Y or Z.
+  struct Axis { char32_t letter = U'X'; friend bool operator==(const Axis&, const Axis&) = default; };
   struct Text { std::string text; friend bool operator==(const Text&, const Text&) = default; };
   // The variables after a compiled format string, evaluated.
   struct List { std::vector<Value> values; friend bool operator==(const List&, const List&) = default; };

@@ -100,15 +100,13 @@ std::optional<FormId> exterior_cell_at(const snap::WorldData& wd, FormId cell, f
 
 std::vector<FormId> placed_actors_in_cells(const snap::WorldData& wd,
                                            const std::vector<FormId>& cells) {
-  static constexpr snap::Signature ACHR{'A', 'C', 'H', 'R'};
-  static constexpr snap::Signature ACRE{'A', 'C', 'R', 'E'};
   std::vector<FormId> out;
   for (FormId cell : cells) {
     const std::vector<FormId>* refs = find_ptr(wd.cell_refs, cell);
     if (refs == nullptr) continue;
     for (FormId id : *refs) {
       const snap::PlacedRef* p = placed_ref(wd, id);
-      if (p != nullptr && (p->signature == ACHR || p->signature == ACRE)) out.push_back(id);
+      if (p != nullptr && p->is_actor()) out.push_back(id);
     }
   }
   return out;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/seed_easing/seed_easing.hpp"
 #include "ziz/game/state/game.hpp"
@@ -189,6 +190,27 @@ TEST_F(ActorGame, ActorsInRange) {
   actor_entry_mut(g.game, NEAR).dead = true;
   EXPECT_EQ(run("getnumactorsinrangefromref", {n(50), n(1)}, WEARER), num(0));
   EXPECT_EQ(run("getnumactorsinrangefromref", {n(50), n(0)}, WEARER), num(1));
+}
+
+// Flag 2 leaves out the invisible and the chameleons, by the codes the
+// actor-value names have, and no one for a value of another name.
+TEST_F(ActorGame, ActorsInRangeLeaveOutTheHidden) {
+  g.game.loaded_cells = {EAST, WEST, ROOM};
+  const struct {
+    const char* name;
+    double value;
+    double count;
+  } cases[] = {
+      {"Paralysis", 1, 1}, {"Invisibility", 1, 0}, {"Chameleon", 0.5, 0}, {"Chameleon", -1, 1},
+  };
+  for (const auto& c : cases) {
+    const std::uint16_t code = parse_actor_value(g.game, c.name).value();
+    const double before = actor_value(g.game, NEAR, code).value();
+    ASSERT_TRUE(force_actor_value(g.game, NEAR, code, c.value - before));
+    EXPECT_EQ(run("getnumactorsinrangefromref", {n(50), n(2)}, WEARER), num(c.count)) << c.name;
+    EXPECT_EQ(run("getnumactorsinrangefromref", {n(50), n(0)}, WEARER), num(1)) << c.name;
+    ASSERT_TRUE(force_actor_value(g.game, NEAR, code, before - c.value));
+  }
 }
 
 TEST_F(ActorGame, PointsFlagsChallengesAndRadiation) {

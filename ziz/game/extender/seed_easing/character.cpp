@@ -32,8 +32,6 @@ using Args = std::span<const ScriptValue>;
 
 constexpr std::uint16_t LEVEL_UP_MENU = 1027;
 constexpr std::int64_t DEFAULT_LEVELS_PER_PERK = 2;
-constexpr std::uint16_t INVISIBILITY = 47;
-constexpr std::uint16_t CHAMELEON = 48;
 constexpr unsigned char DETECTED = 2;
 
 using answers::number;
@@ -87,12 +85,6 @@ bool counted_enabled(const Game& game, FormId ref) {
   return !known || ref_is_enabled(game, ref);
 }
 
-bool hidden(Game& game, FormId actor) {
-  for (std::uint16_t code : {INVISIBILITY, CHAMELEON})
-    if (const Result<double> v = actor_value(game, actor, code); v && *v > 0) return true;
-  return false;
-}
-
 CommandResult actors_in_range(Game& game, FormId receiver, Args args) {
   const auto* r = num_arg(args, 0);
   const double radius = r != nullptr ? r->value : 0;
@@ -112,7 +104,7 @@ CommandResult actors_in_range(Game& game, FormId receiver, Args args) {
     if (!(std::sqrt(dx * dx + dy * dy + dz * dz) <= radius) || !counted_enabled(game, actor)) continue;
     if ((flags & 1) != 0)
       if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && e->dead) continue;
-    if ((flags & 2) != 0 && hidden(game, actor)) continue;
+    if ((flags & 2) != 0 && hidden_by_actor_values(game, actor)) continue;
     if ((flags & 4) != 0) {
       auto d = game.detections.find(FormPair{receiver, actor});
       if (!combat_target_of(game, actor) || d == game.detections.end() || d->second.level != DETECTED) continue;

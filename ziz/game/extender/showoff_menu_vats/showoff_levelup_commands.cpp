@@ -385,10 +385,7 @@ std::vector<FormId> combat_targets(const Game& game, FormId actor) {
 
 bool hidden_from(Game& game, FormId receiver, FormId candidate) {
   if (receiver == PLAYER_REF) return is_invisible_to_player(game, candidate);
-  for (std::string_view name : {"Invisibility", "Chameleon"})
-    if (const Result<std::uint16_t> code = parse_actor_value(game, name); code && actor_value_positive(game, candidate, *code))
-      return true;
-  return false;
+  return hidden_by_actor_values(game, candidate);
 }
 
 // Flag 1 counts allies fighting the receiver's foes, flag 2 the foes

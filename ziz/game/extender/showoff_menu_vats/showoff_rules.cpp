@@ -16,6 +16,7 @@
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
+#include "ziz/game/ir/positive_actor_value.hpp"
 #include "ziz/game/functions/rest.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/state/game.hpp"
@@ -120,16 +121,15 @@ std::array<bool, 7> crippled_limbs(Game& game, FormId actor, double threshold) {
   return out;
 }
 
+bool hidden_by_actor_values(Game& game, FormId actor) {
+  const std::array<std::optional<std::uint16_t>, 2> codes{actor_value_code(game, "Invisibility"),
+                                                          actor_value_code(game, "Chameleon")};
+  std::span<const std::optional<std::uint16_t>> cursor(codes);
+  return any_actor_value_positive(cursor, [&](std::uint16_t code) { return actor_value(game, actor, code); });
+}
+
 bool is_invisible_to_player(Game& game, FormId actor) {
-  bool unseen = false;
-  for (std::string_view name : {"Invisibility", "Chameleon"}) {
-    const std::optional<std::uint16_t> code = actor_value_code(game, name);
-    if (code && actor_value_positive(game, actor, *code)) {
-      unseen = true;
-      break;
-    }
-  }
-  if (!unseen) return false;
+  if (!hidden_by_actor_values(game, actor)) return false;
   return perk_entry_point_value(game, PLAYER_REF, EP_VIEW_INVISIBLE, {}, std::nullopt, 0).value == 0;
 }
 

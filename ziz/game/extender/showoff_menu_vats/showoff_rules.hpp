@@ -40,6 +40,9 @@ std::int32_t level_up_skill_points(Game& game, std::int32_t level);
 std::array<bool, 7> crippled_limbs(Game& game, FormId actor, double threshold);
 // Invisible or a chameleon, and no perk lets the player see through it.
 bool is_invisible_to_player(Game& game, FormId actor);
+// Whether the actor's Invisibility or Chameleon value, the names looked up
+// in the game's actor-value table, is above 0.
+bool hidden_by_actor_values(Game& game, FormId actor);
 // Side 0 buying, 1 selling; from the player's Barter skill.
 double barter_price_factor(Game& game, std::uint8_t side);
 

@@ -112,7 +112,7 @@ Result<CallArg> convert(const Game& game, const std::string& name, const script:
     }
     if (std::holds_alternative<script::ParamEnc::Axis>(kind->v)) {
       const char c = text.empty() ? 'Z' : ascii_upper(text[0]);
-      return CallArg{CallArg::Axis{c}};
+      return CallArg{CallArg::Axis{static_cast<unsigned char>(c)}};
     }
     if (std::holds_alternative<script::ParamEnc::String>(kind->v))
       return CallArg{CallArg::Text{std::string(strip_quotes(text))}};
