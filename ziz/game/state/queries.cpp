@@ -48,7 +48,7 @@ ScriptVarValue find_script_var(const Game& game, const InstanceOwner& owner, std
 }
 
 std::int64_t player_level(const Game& game) {
-  return game.player.level ? std::int64_t{*game.player.level} : std::int64_t{game.sim.config.player_level};
+  return game.player.level ? std::int64_t{*game.player.level} : std::int64_t{game.sim.player_level()};
 }
 
 bool ref_is_enabled(const Game& game, FormId ref) {

@@ -28,7 +28,7 @@ std::optional<FormId> current_cell(const Game& game, FormId reference);
 // tell (an unknown id).
 bool ref_is_enabled(const Game& game, FormId ref);
 
-// The player's level: the level the game set, else the world's configured one.
+// The player's level: the level the game set, else the world's.
 std::int64_t player_level(const Game& game);
 
 // A name given at run time, else a name set by script, else the full name of
