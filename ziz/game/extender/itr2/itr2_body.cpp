@@ -140,7 +140,7 @@ ScriptValue set_race_alt(Itr2Call& call) {
     return num(0);
   if (!base_of_kind(game, call.receiver, is_npc_form)) return num(0);
   game.race_overrides.insert_or_assign(*call.receiver, *race);
-  game.changed_actors.insert(*call.receiver);
+  game.appearance_changes.emplace_back(*call.receiver, std::uint8_t{0});
   return num(1);
 }
 

@@ -443,7 +443,9 @@ TEST(Itr2Body, HitsGesturesRaceCombatAndResurrection) {
   EXPECT_EQ(g.value("setracealt", {ref(TOPIC)}, NPC), num(0));
   EXPECT_EQ(g.value("setracealt", {ref(RACE)}, NPC), num(1));
   EXPECT_EQ(g.game.race_overrides.at(NPC), RACE);
-  EXPECT_TRUE(g.game.changed_actors.contains(NPC));
+  // Appended to the appearance changes each time, the same race again too.
+  EXPECT_EQ(g.value("setracealt", {ref(RACE)}, NPC), num(1));
+  EXPECT_EQ(g.game.appearance_changes, (std::vector<std::pair<FormId, std::uint8_t>>{{NPC, 0}, {NPC, 0}}));
 
   // Combat targets: set, refused for itself or a dead one, cleared without a target.
   actor_entry_mut(g.game, DEAD_NPC).dead = true;

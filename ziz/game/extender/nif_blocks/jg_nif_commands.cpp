@@ -373,7 +373,7 @@ CommandResult jg_nif_commands(Game& game, const CommandContext&, std::string_vie
   if (name == "update3dalt") {
     const std::int64_t n = saturating(number_at(args, 0).value_or(0));
     if (n == 0) return number(0);
-    if (has && (n & 15) != 0) game.changed_actors.insert(r);
+    if (has && (n & 15) != 0) game.appearance_changes.emplace_back(r, std::uint8_t{0});
     return number(1);
   }
   if (name == "worldtoscreen") return world_to_screen_command(game, args);

@@ -178,10 +178,14 @@ TEST_F(NifCommands, JohnnyGuitarAnswers) {
   EXPECT_EQ(game.nif_blocks.edit_log[1].edit, (NifEdit{NifSwitchChild{"Switch", 1, REF, 0}}));
 
   // Refresh requests and the camera.
+  // A refresh joins the appearance changes the race and face functions
+  // append to, once per call.
+  using Changes = std::vector<std::pair<FormId, std::uint8_t>>;
   EXPECT_EQ(jg("update3dalt", {num(16)}), number(1));
-  EXPECT_FALSE(game.changed_actors.contains(REF));
+  EXPECT_EQ(game.appearance_changes, Changes{});
   EXPECT_EQ(jg("update3dalt", {num(1)}), number(1));
-  EXPECT_TRUE(game.changed_actors.contains(REF));
+  EXPECT_EQ(jg("update3dalt", {num(3)}), number(1));
+  EXPECT_EQ(game.appearance_changes, (Changes{{REF, 0}, {REF, 0}}));
   EXPECT_EQ(jg("update3dalt", {}), number(0));
   EXPECT_EQ(jg("updatescenegraph", {num(-1)}), number(0));
   EXPECT_EQ(elements(jg("worldtoscreen", {num(0), num(100), num(0)})),
