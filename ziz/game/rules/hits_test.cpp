@@ -9,6 +9,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/blocks.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/rules/challenges.hpp"
 
 namespace ziz::game {
@@ -279,7 +280,9 @@ TEST(Hits, PlayerImmortalityModes) {
   for (const std::uint8_t mode : {1, 2}) {
     SCOPED_TRACE(int(mode));
     auto g = hit_game();
-    g->immortal_mode = mode;
+    // The mode as a script sets it, through the extender's command.
+    (void)call_function_by_name(*g, CommandContext{}, "toggleimmortalmode", false, 0,
+                                {ScriptValue::num(mode)});
     g->extra[PLAYER_REF].av_damage[av::HEALTH] = 70;
     HitData hit{.attacker = BYSTANDER, .limb_damage = 50, .limb_actor_value = 28, .limb_damage_mode = 1};
     const HitOutcome out = apply_hit(*g, PLAYER_REF, 100, hit);
@@ -288,6 +291,13 @@ TEST(Hits, PlayerImmortalityModes) {
     EXPECT_FALSE(out.killed || out.knocked_out);
     EXPECT_EQ(out.limb->second, mode == 1 ? 50 : 100);
   }
+  // Any other byte the toggle stores is no mode: the hit kills.
+  auto g = hit_game();
+  (void)call_function_by_name(*g, CommandContext{}, "toggleimmortalmode", false, 0, {ScriptValue::num(-1)});
+  g->extra[PLAYER_REF].av_damage[av::HEALTH] = 70;
+  const HitOutcome out = apply_hit(*g, PLAYER_REF, 100, HitData{.attacker = BYSTANDER, .limb_damage_mode = 2});
+  EXPECT_EQ(out.damage_applied, 30);
+  EXPECT_TRUE(out.killed);
 }
 
 TEST(Hits, DifficultyScalesOnlyThePlayersHits) {
