@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "testing/command_calls.hpp"
+#include "testing/copying_save.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
@@ -549,7 +550,7 @@ void check_array_store(const script::ArrayStore& store) {
 }
 
 Result<std::string> saved_game_text(const game::Game& game) {
-  const game::GameSnapshot saved = ZIZ_TRY(game::save_game(game));
+  const game::GameSnapshot saved = ZIZ_TRY(testing::save_game(game));
   return game_json_text(saved);
 }
 
@@ -568,9 +569,9 @@ std::string first_difference(std::string_view a, std::string_view b) {
 
 game::Game whole_new_game(const CookedGame& cooked) {
   game::Game fresh = cooked.new_game(game::GameConfig::verification());
-  Result<game::GameSnapshot> saved = game::save_game(fresh);
+  Result<game::GameSnapshot> saved = testing::save_game(fresh);
   if (!saved) return fresh;
-  Result<sim::World> world = sim::build_world(cooked.sim, cooked.world, saved->sim);
+  Result<sim::World> world = testing::build_world(cooked.sim, cooked.world, saved->sim);
   if (!world) return fresh;
   Result<game::Game> loaded = game::load_game(cooked.data, std::move(*world), game::GameConfig::verification(), *saved);
   if (!loaded) return fresh;
@@ -579,7 +580,7 @@ game::Game whole_new_game(const CookedGame& cooked) {
 
 std::optional<std::string> game_whole_fault(const CookedGame& cooked, game::Game& game) {
   game::repair_loaded_game(game, true);
-  Result<game::GameSnapshot> saved = game::save_game(game);
+  Result<game::GameSnapshot> saved = testing::save_game(game);
   if (!saved) return "the save fails: " + saved.error().message;
   Result<std::string> text = game_json_text(*saved);
   if (!text) return "the game-state JSON cannot be written: " + text.error().message;
@@ -593,12 +594,12 @@ std::optional<std::string> game_whole_fault(const CookedGame& cooked, game::Game
                        checker.non_finite.size() > 1 ? fmt::format(" and {} more", checker.non_finite.size() - 1)
                                                      : std::string());
   if (!checker.faults.empty()) return "the game-state JSON reads back otherwise: " + checker.faults.front();
-  Result<sim::World> world = sim::build_world(cooked.sim, cooked.world, saved->sim);
+  Result<sim::World> world = testing::build_world(cooked.sim, cooked.world, saved->sim);
   if (!world) return "the saved world does not build: " + world.error().message;
   Result<game::Game> loaded =
       game::load_game(cooked.data, std::move(*world), game::GameConfig::verification(), *saved);
   if (!loaded) return "the saved game does not load: " + loaded.error().message;
-  Result<game::GameSnapshot> again = game::save_game(*loaded);
+  Result<game::GameSnapshot> again = testing::save_game(*loaded);
   if (!again) return "the loaded game does not save: " + again.error().message;
   if (Result<void> valid = game::validate_snapshot(*again); !valid)
     return "the loaded game's save does not validate: " + valid.error().message;

@@ -9,6 +9,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/copying_save.hpp"
 #include "testing/sim_state_text.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
@@ -98,7 +99,7 @@ TEST_F(ObjectQueries, AnEndlessScaleStaysAFiniteNumberThroughTheSavedWorld) {
     SCOPED_TRACE(x);
     set_scale(x);
     EXPECT_EQ(reference_scale(g.game, sample::CHEST_REF), LARGEST);
-    const sim::SimState saved = sim::snapshot_world(g.game.sim);
+    const sim::SimState saved = testing::snapshot_world(g.game.sim);
     ASSERT_TRUE(saved.refs.contains(sample::CHEST_REF));
     EXPECT_EQ(saved.refs.at(sample::CHEST_REF).scale, static_cast<float>(LARGEST));
     EXPECT_NE(testing::sim_state_text(saved).find(R"("scale":3.4028235e+38)"), std::string::npos);

@@ -8,6 +8,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/copying_save.hpp"
 #include "testing/log_capture.hpp"
 #include "testing/weapon_mods_fixture.hpp"
 #include "ziz/game/ai/moves.hpp"
@@ -346,8 +347,8 @@ TEST_F(ReferenceCreation, CreatedReferencesSurviveASaveAndADeletedOneIsGone) {
     ASSERT_TRUE(call(g, MARK_FOR_DELETE, testing::call_on(r), {}));
   }
 
-  const GameSnapshot saved = snapshot_game(g);
-  auto world = sim::build_world(cooked->sim, cooked->world, saved.sim);
+  const GameSnapshot saved = testing::snapshot_game(g);
+  auto world = testing::build_world(cooked->sim, cooked->world, saved.sim);
   ASSERT_TRUE(world) << world.error().message;
   auto loaded = load_game(cooked->data, std::move(*world), GameConfig::verification(), saved);
   ASSERT_TRUE(loaded) << loaded.error().message;
@@ -370,7 +371,7 @@ TEST_F(ReferenceCreation, CreatedReferencesSurviveASaveAndADeletedOneIsGone) {
   std::vector<FormId> in_cell;
   sim::live_refs_in_cell(w, sample::CELL, in_cell);
   const std::set<FormId> actors_here = loaded_actors(*loaded);
-  const GameSnapshot resaved = snapshot_game(*loaded);
+  const GameSnapshot resaved = testing::snapshot_game(*loaded);
   struct Index {
     const char* name;
     std::function<bool(FormId)> holds;

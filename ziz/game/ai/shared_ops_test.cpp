@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/copying_save.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/rules_fixture.hpp"
 #include "ziz/game/ai/combat.hpp"
@@ -17,6 +18,7 @@
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/state.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 #include "testing/sim_world_fixtures.hpp"
 
 namespace ziz::game {
@@ -132,9 +134,9 @@ TEST(PlantedExplosives, ALoadRestoresTheArmedUnitsOfThePlantedList) {
   g->planted = {PlantedItem{RAIDER_REF, GRENADE, 1.0, {}, {}}, PlantedItem{RAIDER_REF, GRENADE, 2.0, {}, {}},
                 PlantedItem{0x7777, GRENADE, 2.0, {}, {}}};  // a holder the world does not know
 
-  Result<GameSnapshot> saved = save_game(*g);
+  Result<GameSnapshot> saved = testing::save_game(*g);
   ASSERT_TRUE(saved) << saved.error().message;
-  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  auto world = testing::build_world(g.cooked->sim, g.cooked->world, saved->sim);
   ASSERT_TRUE(world);
   Result<Game> loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
   ASSERT_TRUE(loaded) << loaded.error().message;
@@ -160,9 +162,9 @@ TEST(PlantedExplosives, ALoadChangesTheArmedUnitsOfAStackAtOnce) {
     add_armed(*g, RAIDER_REF, GRENADE, armed);
     sim::insert_items(inventory_of(*g, RAIDER_REF), MINE, armed, {});
     g->planted.assign(static_cast<std::size_t>(planted), PlantedItem{RAIDER_REF, MINE, 1.0, {}, {}});
-    Result<GameSnapshot> saved = save_game(*g);
+    Result<GameSnapshot> saved = save_game_taking_refs(*g);
     EXPECT_TRUE(saved);
-    auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+    auto world = sim::build_world_taking_refs(g.cooked->sim, g.cooked->world, saved->sim);
     EXPECT_TRUE(world);
     const auto started = ziz::testing::process_cpu_time();
     Result<Game> loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);

@@ -8,6 +8,7 @@
 #include "ziz/game/state/save.hpp"
 #include "ziz/game/state/validate.hpp"
 #include "ziz/save/nvse/cosave.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 #include "ziz/sim/world/world.hpp"
 
 namespace ziz::game {
@@ -28,7 +29,7 @@ class Convert : public ::testing::Test {
 
 TEST_F(Convert, AnEmptySaveGivesAStateThatValidatesAndLoads) {
   save.plugins = {"FalloutNV.esm"};
-  const FosConversion out = run();
+  FosConversion out = run();
   EXPECT_EQ(out.report.format, "ziz.save.fos_convert/1");
   EXPECT_TRUE(out.report.missing_plugins.empty());
   EXPECT_TRUE(out.report.warnings.empty());
@@ -39,7 +40,7 @@ TEST_F(Convert, AnEmptySaveGivesAStateThatValidatesAndLoads) {
   EXPECT_EQ(out.body.engine.format, "tmr.engine.state/1");
   EXPECT_EQ(out.body.fos.plugins, save.plugins);
   ASSERT_TRUE(validate_snapshot(out.body.snapshot));
-  auto world = sim::build_world(cooked->sim, cooked->world, out.body.snapshot.sim);
+  auto world = sim::build_world_taking_refs(cooked->sim, cooked->world, out.body.snapshot.sim);
   ASSERT_TRUE(world) << world.error().message;
   auto loaded = load_game(cooked->data, std::move(*world), GameConfig::verification(), out.body.snapshot);
   ASSERT_TRUE(loaded) << loaded.error().message;
@@ -240,7 +241,7 @@ TEST_F(Convert, ASaveOfManyKindsConvertsIntoAStateThatLoads) {
       {0x3100, {testing::cosave_chunk("SMGJ", 1, testing::write_smgj({{"Kills", 3}}))}},
       {0x3C93, {testing::cosave_chunk("OSMS", 10, testing::write_osms({{"_Str", {{"k", 1.0}}, 0}}))}},
   };
-  const FosConversion out = run(&cosave);
+  FosConversion out = run(&cosave);
 
   const ReportCounts expected_left_out = {
       {"player_inventory: not read (missing player record or unmapped layout)", 1}};
@@ -254,11 +255,11 @@ TEST_F(Convert, ASaveOfManyKindsConvertsIntoAStateThatLoads) {
     EXPECT_TRUE(out.report.converted.contains(key)) << key;
 
   ASSERT_TRUE(validate_snapshot(out.body.snapshot));
-  auto world = sim::build_world(cooked->sim, cooked->world, out.body.snapshot.sim);
+  auto world = sim::build_world_taking_refs(cooked->sim, cooked->world, out.body.snapshot.sim);
   ASSERT_TRUE(world) << world.error().message;
   auto loaded = load_game(cooked->data, std::move(*world), GameConfig::verification(), out.body.snapshot);
   ASSERT_TRUE(loaded) << loaded.error().message;
-  const GameSnapshot again = save_game(*loaded).value();
+  const GameSnapshot again = save_game_taking_refs(*loaded).value();
   EXPECT_EQ(again.sim.globals.at(GAME_DAY), 12.0f);
   EXPECT_TRUE(again.extra.at(CREATURE_REF).dead);
   EXPECT_FALSE(again.sim.refs.at(GRENADE_REF).enabled);

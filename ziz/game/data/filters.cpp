@@ -34,11 +34,21 @@ std::optional<FormId> dialogue_topic_id(const snap::GameData& data, std::optiona
   return id && data.dialogue_records.contains(*id) ? id : std::nullopt;
 }
 
+ConditionParamKind condition_param_kind(std::string_view type_name) {
+  if (listed(type_name, NUMBER_TYPES)) return ConditionParamKind::Number;
+  if (listed(type_name, CODE_TYPES)) return ConditionParamKind::Code;
+  return ConditionParamKind::Form;
+}
+
 script::CallArg condition_param_arg(std::optional<std::string_view> type_name, std::uint32_t raw,
                                     const std::function<std::optional<FormId>(std::uint32_t)>& resolve) {
-  if (!type_name || listed(*type_name, NUMBER_TYPES)) return number_arg(raw);
-  if (listed(*type_name, CODE_TYPES))
-    return script::CallArg{script::CallArg::Code{static_cast<std::uint16_t>(raw & 0xFFFF)}};
+  // A parameter of no known type is read as a number.
+  switch (type_name ? condition_param_kind(*type_name) : ConditionParamKind::Number) {
+    case ConditionParamKind::Number: return number_arg(raw);
+    case ConditionParamKind::Code:
+      return script::CallArg{script::CallArg::Code{static_cast<std::uint16_t>(raw & 0xFFFF)}};
+    case ConditionParamKind::Form: break;
+  }
   FormId id = 0;
   if (raw != 0) id = resolve(raw).value_or(0);
   return script::CallArg{script::CallArg::Number{true, id, static_cast<double>(id)}};

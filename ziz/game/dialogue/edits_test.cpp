@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/copying_save.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/rules_fixture.hpp"
 #include "ziz/game/dialogue/said.hpp"
@@ -313,9 +314,9 @@ TEST(DialogueEdits, AGameLoadedFromItsSaveHasNoEdits) {
   set_said_once(*g, LONE, true, true);
   set_said_once(*g, SIBLING, true, false);
   set_info_flags(*g, CHOOSER, 0x0105);
-  const Result<GameSnapshot> saved = save_game(*g);
+  const Result<GameSnapshot> saved = testing::save_game(*g);
   ASSERT_TRUE(saved) << saved.error().message;
-  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  auto world = testing::build_world(g.cooked->sim, g.cooked->world, saved->sim);
   ASSERT_TRUE(world) << world.error().message;
   const Result<Game> loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
   ASSERT_TRUE(loaded) << loaded.error().message;

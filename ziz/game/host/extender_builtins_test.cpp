@@ -423,7 +423,7 @@ TEST_F(ActiveEffects, AnEndlessDurationIsSavedAsANumber) {
   EXPECT_EQ(call("setactiveeffectsinfo", {list}), num(0));
   EXPECT_EQ(game.effects[1].duration, std::numeric_limits<double>::max());
   EXPECT_EQ(game.effects[1].elapsed, 0);
-  const Result<GameSnapshot> saved = save_game(game);
+  Result<GameSnapshot> saved = save_game_taking_refs(game);
   ASSERT_TRUE(saved) << saved.error().message;
   const Result<std::string> text = testing::game_json_text(*saved);
   ASSERT_TRUE(text);

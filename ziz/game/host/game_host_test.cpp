@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "testing/copying_save.hpp"
 #include "testing/host_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/runs_fixture.hpp"
@@ -446,7 +447,7 @@ TEST(GameHost, AnInstancesLocalsWrittenInALoopAreWhatTheGameReadsAndSaves) {
 
   const ScriptInstance& instance = game.instances.at(owner);
   EXPECT_EQ(instance.vars.at(host.local_var_index("count").value_or(0)), Value::num(110));
-  const auto saved = save_game(game);
+  const auto saved = testing::save_game(game);
   ASSERT_TRUE(saved) << saved.error().message;
   const auto at = std::ranges::find(saved->instances, owner, &std::pair<InstanceOwner, ScriptInstance>::first);
   ASSERT_NE(at, saved->instances.end());

@@ -106,7 +106,7 @@ TEST(GameJsonFile, FullStateReadsBackFieldByField) {
 TEST(GameJsonFile, SavedNewGameReadsBack) {
   auto cooked = testing::sample_cooked_game();
   Game g = cooked->new_game();
-  auto saved = save_game(g);
+  auto saved = save_game_taking_refs(g);
   ASSERT_TRUE(saved) << saved.error().message;
   const JsonValue tree = written(*saved);
   EXPECT_EQ(faults(tree, *saved), std::vector<std::string>{});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/copying_save.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "testing/snap_world_fixtures.hpp"
@@ -60,7 +61,7 @@ Played play(const HashKey& key) {
   }
 
   Played out;
-  const auto snapshot = save_game(g);
+  const auto snapshot = testing::save_game(g);
   EXPECT_TRUE(snapshot) << (snapshot ? "" : snapshot.error().message);
   if (!snapshot) return out;
   const auto text = testing::game_json_text(*snapshot);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "testing/copying_save.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -152,16 +153,16 @@ TEST_F(LoadRepairs, TemplateOnLoads) {
   // The door already queued, the chest without script: only the rock joins.
   EXPECT_EQ(g->restored_onload, (std::vector<std::uint32_t>{sample::DOOR_REF, sample::ROCK_REF}));
 
-  GameSnapshot s = snapshot_game(*g);
+  GameSnapshot s = testing::snapshot_game(*g);
   s.restored_onload.clear();
   s.template_onloads_run = false;
-  auto world = sim::build_world(cooked->sim, cooked->world, s.sim);
+  auto world = testing::build_world(cooked->sim, cooked->world, s.sim);
   ASSERT_TRUE(world);
   auto loaded = load_game(cooked->data, std::move(*world), GameConfig::verification(), s);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->restored_onload, (std::vector<std::uint32_t>{sample::DOOR_REF, sample::ROCK_REF}));
   // Saved again, the state says the runs were queued.
-  EXPECT_TRUE(snapshot_game(*loaded).template_onloads_run);
+  EXPECT_TRUE(testing::snapshot_game(*loaded).template_onloads_run);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/copying_save.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -22,10 +23,10 @@ class Load : public ::testing::Test {
   std::unique_ptr<testing::CookedGame> cooked = testing::sample_cooked_game();
 
   // A state saved from a new game of the sample.
-  GameSnapshot fresh() { return snapshot_game(cooked->new_game()); }
+  GameSnapshot fresh() { return testing::snapshot_game(cooked->new_game()); }
 
   Result<Game> load(const GameSnapshot& s) {
-    auto world = sim::build_world(cooked->sim, cooked->world, s.sim);
+    auto world = testing::build_world(cooked->sim, cooked->world, s.sim);
     EXPECT_TRUE(world);
     return load_game(cooked->data, std::move(*world), GameConfig::verification(), s);
   }
@@ -245,7 +246,7 @@ TEST_F(Load, ASecuritronFaceIsOnItsScreenAgain) {
   const std::string face = "textures\\creatures\\securitron\\happy_day.dds";
   g.securitron_faces[0x7500] = face;
   g.texture_swaps[{0x7500, "screen01:0"}] = face;
-  const Game h = loaded(snapshot_game(g));
+  const Game h = loaded(testing::snapshot_game(g));
   EXPECT_EQ(h.securitron_faces, g.securitron_faces);
   EXPECT_EQ(h.texture_swaps, g.texture_swaps);
 }
@@ -254,13 +255,13 @@ TEST_F(Load, ThePlayerIsEnabledAgain) {
   ziz::testing::CapturingSink sink;
   Game g = cooked->new_game();
   ASSERT_TRUE(sim::set_enabled(g.sim, PLAYER_REF, false));
-  Game h = loaded(snapshot_game(g));
+  Game h = loaded(testing::snapshot_game(g));
   EXPECT_TRUE(h.sim.live_ref(PLAYER_REF)->enabled);
   auto events = sink.events("ziz_game::game", log::Level::info);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].message, "load: the save holds the player disabled; enabled again (doors.md §6)");
   sink.clear();
-  (void)loaded(snapshot_game(h));
+  (void)loaded(testing::snapshot_game(h));
   EXPECT_TRUE(sink.events("ziz_game::game", log::Level::info).empty());
 }
 

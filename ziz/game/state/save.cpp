@@ -64,11 +64,14 @@ std::map<FormId, bool> doors_seen_changed(const Game& game) {
   return out;
 }
 
-// The rest of the game around its world's saved state and the doors read
-// before it; it reads no live reference state, which a taking leaves none of.
-GameSnapshot snapshot_around(const Game& game, sim::SimState sim, std::map<FormId, bool> doors_seen) {
+}  // namespace
+
+// Past the world's saved state it reads no live reference state, which a
+// taking leaves none of.
+GameSnapshot snapshot_game_with(const Game& game, const std::function<sim::SimState()>& world_state) {
+  std::map<FormId, bool> doors_seen = doors_seen_changed(game);
   GameSnapshot s;
-  s.sim = std::move(sim);
+  s.sim = world_state();
 
   // Temporary reference copies last only as long as the game that made them.
   std::map<FormId, FormId> dropped;
@@ -230,17 +233,8 @@ Result<GameSnapshot> checked_save(const Game& game, GameSnapshot s) {
   return s;
 }
 
-}  // namespace
-
-GameSnapshot snapshot_game(const Game& game) {
-  return snapshot_around(game, sim::snapshot_world(game.sim), doors_seen_changed(game));
-}
-
-Result<GameSnapshot> save_game(const Game& game) { return checked_save(game, snapshot_game(game)); }
-
 Result<GameSnapshot> save_game_taking_refs(Game& game) {
-  std::map<FormId, bool> doors_seen = doors_seen_changed(game);
-  return checked_save(game, snapshot_around(game, sim::take_snapshot_world(game.sim), std::move(doors_seen)));
+  return checked_save(game, snapshot_game_with(game, [&game] { return sim::take_snapshot_world(game.sim); }));
 }
 
 }  // namespace ziz::game

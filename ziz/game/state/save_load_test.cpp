@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "testing/copying_save.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -26,7 +27,7 @@ class SaveLoad : public ::testing::Test {
   std::unique_ptr<testing::CookedGame> cooked = testing::sample_cooked_game();
 
   Result<Game> load(const GameSnapshot& s, const GameConfig& config = GameConfig::verification()) {
-    auto world = sim::build_world(cooked->sim, cooked->world, s.sim);
+    auto world = testing::build_world(cooked->sim, cooked->world, s.sim);
     if (!world) return std::unexpected(world.error());
     return load_game(cooked->data, std::move(*world), config, s);
   }
@@ -119,7 +120,7 @@ void play(Game& g) {
 TEST_F(SaveLoad, RoundTripGivesAnEqualState) {
   Game g = cooked->new_game();
   play(g);
-  auto saved = save_game(g);
+  auto saved = testing::save_game(g);
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ(saved->format, GAME_STATE_FORMAT);
   EXPECT_TRUE(saved->said_day_days_clock);
@@ -137,7 +138,7 @@ TEST_F(SaveLoad, RoundTripGivesAnEqualState) {
   ASSERT_TRUE(loaded) << loaded.error().message;
   EXPECT_EQ(loaded->rng.word_pos(), Uint128(37));
   EXPECT_EQ(loaded->awareness.at(0x50).scripted_targets, FormSet{0x14});
-  auto again = save_game(*loaded);
+  auto again = testing::save_game(*loaded);
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(*again, *saved);
   // The loaded game goes on with the random words of the saved one.
@@ -147,12 +148,12 @@ TEST_F(SaveLoad, RoundTripGivesAnEqualState) {
 TEST_F(SaveLoad, SavingTwiceGivesEqualStates) {
   Game g = cooked->new_game();
   play(g);
-  EXPECT_EQ(snapshot_game(g), snapshot_game(g));
+  EXPECT_EQ(testing::snapshot_game(g), testing::snapshot_game(g));
 }
 
 TEST_F(SaveLoad, FormatFollowsLambdasAndRetiredScenes) {
   Game g = cooked->new_game();
-  GameSnapshot plain = snapshot_game(g);
+  GameSnapshot plain = testing::snapshot_game(g);
   EXPECT_EQ(plain.format, GAME_STATE_FORMAT);
   EXPECT_TRUE(plain.lambdas.empty());
   EXPECT_TRUE(plain.retired_scene_bases.empty());
@@ -163,7 +164,7 @@ TEST_F(SaveLoad, FormatFollowsLambdasAndRetiredScenes) {
 
   g.lambdas.push_back(LambdaEntry{std::nullopt, "LambdaUnit", std::make_shared<const XExpr>(testing::sample_unit_lambda()),
                                   nullptr, std::nullopt, 0xFE812345});
-  EXPECT_EQ(snapshot_game(g).format, GAME_STATE_FORMAT_LAMBDAS);
+  EXPECT_EQ(testing::snapshot_game(g).format, GAME_STATE_FORMAT_LAMBDAS);
 
   // A temporary copy of a scene object whose base the world describes.
   auto id = sim::place_scene_copy(g.sim, 0xFE000003, sim::SceneSource{"rock.nif", sample::ROCK}, sample::CELL,
@@ -172,7 +173,7 @@ TEST_F(SaveLoad, FormatFollowsLambdasAndRetiredScenes) {
   g.temp_ref_copies[*id] = {};
   g.nx[*id].fo["x"] = NxVar<FormId>{"X", 1};
   g.clone_sequence_floor = 3;
-  GameSnapshot s = snapshot_game(g);
+  GameSnapshot s = testing::snapshot_game(g);
   EXPECT_EQ(s.format, GAME_STATE_FORMAT_RETIRED_LAMBDAS);
   EXPECT_FALSE(s.sim.refs.contains(*id));
   EXPECT_FALSE(s.nx.contains(*id));
@@ -180,7 +181,7 @@ TEST_F(SaveLoad, FormatFollowsLambdasAndRetiredScenes) {
             (std::map<FormId, SceneDescriptor>{{0xFE000003, {sample::ROCK, {'S', 'T', 'A', 'T'}, "rock.nif"}}}));
   EXPECT_EQ(s.clone_sequence_floor, 3u);
   g.lambdas.clear();
-  EXPECT_EQ(snapshot_game(g).format, GAME_STATE_FORMAT_RETIRED);
+  EXPECT_EQ(testing::snapshot_game(g).format, GAME_STATE_FORMAT_RETIRED);
 }
 
 // The decoder takes if blocks nested deeper than the file's reader does; a
@@ -199,7 +200,7 @@ TEST_F(SaveLoad, ALambdaNestedTooDeepForTheFileIsLeftOut) {
   Game g = cooked->new_game();
   g.lambdas.push_back(LambdaEntry{std::nullopt, "Deep", nested_ifs(62), nullptr, std::nullopt, 0xFE812345});
   g.lambdas.push_back(LambdaEntry{std::nullopt, "Shallow", nested_ifs(2), nullptr, std::nullopt, 0xFE812346});
-  auto s = save_game(g);
+  auto s = testing::save_game(g);
   ASSERT_TRUE(s) << s.error().message;
   ASSERT_EQ(s->lambdas.size(), 1u);
   EXPECT_EQ(s->lambdas[0].unit, "Shallow");
@@ -212,7 +213,7 @@ TEST_F(SaveLoad, ALambdaNestedTooDeepForTheFileIsLeftOut) {
   EXPECT_EQ(ziz::testing::field_text(warned[0], "reason"), "nesting deeper than 127 levels");
   // Without the shallow one the saved state has no lambdas at all.
   g.lambdas.pop_back();
-  EXPECT_EQ(save_game(g).value().format, GAME_STATE_FORMAT);
+  EXPECT_EQ(testing::save_game(g).value().format, GAME_STATE_FORMAT);
 }
 
 TEST_F(SaveLoad, OwnershipEdits) {
@@ -223,7 +224,7 @@ TEST_F(SaveLoad, OwnershipEdits) {
   g.owner_overrides[sample::ROCK_REF] = 0x51;   // a saved reference: its owner
   g.owner_overrides[sample::CELL] = std::nullopt;  // no saved reference, no owner: dropped
   g.owner_overrides[sample::CELL_WEST] = 0x52;
-  GameSnapshot s = snapshot_game(g);
+  GameSnapshot s = testing::snapshot_game(g);
   EXPECT_EQ(s.sim.refs.at(sample::ROCK_REF).extra.owner, 0x51u);
   EXPECT_EQ(s.forms.cell_owners, (std::map<FormId, FormId>{{sample::CELL_WEST, 0x52}, {sample::INTERIOR, 0x14}}));
 }
@@ -239,7 +240,7 @@ TEST_F(SaveLoad, PriorOwnershipReplacesTheTemporaryOwner) {
   g.prior_ownership[sample::CHEST_REF] = PriorOwnership{1, 0x14};
   g.prior_ownership[sample::CELL] = PriorOwnership{};
   g.prior_ownership[sample::CELL_WEST] = PriorOwnership{1, 0x52};
-  const GameSnapshot s = snapshot_game(g);
+  const GameSnapshot s = testing::snapshot_game(g);
   EXPECT_EQ(s.sim.refs.at(sample::ROCK_REF).extra.owner, std::nullopt);
   EXPECT_EQ(s.sim.refs.at(sample::CHEST_REF).extra.owner, 0x14u);
   EXPECT_EQ(s.forms.cell_owners, (std::map<FormId, FormId>{{sample::CELL_WEST, 0x52}, {sample::INTERIOR, 0x53}}));
@@ -258,7 +259,7 @@ TEST_F(SaveLoad, AwarenessKeepsOnlyEntriesWithContent) {
   g.awareness[0x55].fighting_since = 7.0;
   g.awareness[0x56].foes = {0x14};  // not saved: dropped
   g.forced_combat = {{0x50, 0x14}};
-  GameSnapshot s = snapshot_game(g);
+  GameSnapshot s = testing::snapshot_game(g);
   std::vector<FormId> kept;
   for (const auto& [actor, entry] : s.awareness) kept.push_back(actor);
   EXPECT_EQ(kept, (std::vector<FormId>{0x51, 0x52, 0x53, 0x54, 0x55}));
@@ -284,7 +285,7 @@ TEST_F(SaveLoad, ReferencesOfTemporaryClonesAreRefused) {
     auto rock = sim::ref_mut(g.sim, sample::ROCK_REF);
     ASSERT_TRUE(rock) << kind;
     (*rock)->base = 0xFE000007;
-    auto r = save_game(g);
+    auto r = save_game_taking_refs(g);
     ASSERT_FALSE(r) << kind;
     EXPECT_EQ(r.error().message, "saving reference 0x00001003 of temporary cloned base 0xFE000007 is not supported yet")
         << kind;
@@ -293,7 +294,7 @@ TEST_F(SaveLoad, ReferencesOfTemporaryClonesAreRefused) {
   Game h = cooked->new_game();
   h.instance_parents[0xFE000007] = sample::ROCK;
   h.sim.deleted_created[0xFF000005] = 0xFE000007;  // deleted, and no retired base for its clone
-  auto d = save_game(h);
+  auto d = save_game_taking_refs(h);
   ASSERT_FALSE(d);
   EXPECT_EQ(d.error().message, "saving reference 0xFF000005 of temporary cloned base 0xFE000007 is not supported yet");
 }
@@ -301,10 +302,10 @@ TEST_F(SaveLoad, ReferencesOfTemporaryClonesAreRefused) {
 TEST_F(SaveLoad, SessionOnlyEditsAreWarnedAbout) {
   ziz::testing::CapturingSink sink;
   Game g = cooked->new_game();
-  ASSERT_TRUE(save_game(g));
+  ASSERT_TRUE(testing::save_game(g));
   EXPECT_TRUE(sink.events("ziz_game::combat_style_session", log::Level::warn).empty());
   g.combat_style_copies[0x9100] = {};
-  ASSERT_TRUE(save_game(g));
+  ASSERT_TRUE(testing::save_game(g));
   auto events = sink.events("ziz_game::combat_style_session", log::Level::warn);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].message,

@@ -54,8 +54,8 @@ World new_world(const snap::SimData& sim, const snap::WorldData& world, SimConfi
 
 namespace {
 
-// One body for both: `take` hands over each reference state, by copy or by
-// move; a taken state's node is freed as soon as it is handed over.
+// `take` hands over each reference state; a taken state's node is freed as
+// soon as it is handed over.
 template <class State, class Take>
 Result<World> build_from(const snap::SimData& sim, const snap::WorldData& world, State& state, Take take) {
   ZIZ_TRY(check_sim_state(state));
@@ -108,13 +108,6 @@ Result<World> build_from(const snap::SimData& sim, const snap::WorldData& world,
 }
 
 }  // namespace
-
-Result<World> build_world(const snap::SimData& sim, const snap::WorldData& world,
-                          const SimState& state) {
-  return build_from(sim, world, state, [](const auto& refs, auto&& put) {
-    for (const auto& [id, r] : refs) put(id, r);
-  });
-}
 
 // The state's checks run on the whole state, before any is taken; past
 // them nothing fails, so a failed build leaves the state whole.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/copying_save.hpp"
 #include "testing/sim_state_text.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "testing/snap_world_fixtures.hpp"
@@ -65,7 +66,7 @@ Played play(const HashKey& key) {
   live_refs_in_cell(w, CELL, in_cell);  // builds the cell index from the live table
 
   Played out;
-  out.saved = testing::sim_state_text(snapshot_world(w));
+  out.saved = testing::sim_state_text(testing::snapshot_world(w));
   for (const auto& [id, cell] : w.cell_index->index.ref_cell) out.keyed_order.push_back(id);
   return out;
 }

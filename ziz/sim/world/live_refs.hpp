@@ -148,7 +148,7 @@ class LiveRefs {
     chunks_.reserve((expected + CHUNK - 1) / CHUNK);
     tags_.reserve(expected);
     try {
-      source([this](FormId id, auto&& state) { put_entry(id, std::forward<decltype(state)>(state)); });
+      source([this](FormId id, auto&& state) { this->put_entry(id, std::forward<decltype(state)>(state)); });
       index_all();
     } catch (...) {
       clear();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/copying_save.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -92,9 +93,9 @@ TEST_F(Locks, DefaultOpenKeepsOnlyDifferences) {
   EXPECT_EQ(default_open_of(w, SAFE_REF), true);
   ASSERT_TRUE(set_default_open(w, SAFE_REF, false));
   EXPECT_EQ(default_open_of(w, SAFE_REF), false);
-  EXPECT_EQ(snapshot_world(w).default_open, (std::map<FormId, bool>{{SAFE_REF, false}}));
+  EXPECT_EQ(testing::snapshot_world(w).default_open, (std::map<FormId, bool>{{SAFE_REF, false}}));
   ASSERT_TRUE(set_default_open(w, SAFE_REF, true));
-  EXPECT_TRUE(snapshot_world(w).default_open.empty());
+  EXPECT_TRUE(testing::snapshot_world(w).default_open.empty());
 
   EXPECT_EQ(default_open_of(w, PLAYER_REF), false);
   ASSERT_TRUE(set_default_open(w, PLAYER_REF, true));

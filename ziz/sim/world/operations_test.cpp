@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/copying_save.hpp"
 #include "testing/sim_state_text.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/clock.hpp"
@@ -43,11 +44,11 @@ TEST(Operations, SurviveTheSavedForm) {
   ASSERT_TRUE(set_special_value(w, PLAYER_REF, "Luck", 9));
   ASSERT_TRUE(advance_clock_globals(w, 2.5));
 
-  const std::string text = testing::sim_state_text(snapshot_world(w));
-  auto back = build_world(snap.sim, snap.world, snapshot_world(w));
+  const std::string text = testing::sim_state_text(testing::snapshot_world(w));
+  auto back = testing::build_world(snap.sim, snap.world, testing::snapshot_world(w));
   ASSERT_TRUE(back) << back.error().message;
   World& v = *back;
-  EXPECT_EQ(testing::sim_state_text(snapshot_world(v)), text);
+  EXPECT_EQ(testing::sim_state_text(testing::snapshot_world(v)), text);
 
   for (World* x : {&w, &v}) {
     EXPECT_EQ(special_value(*x, PLAYER_REF, "luck"), 9.0f);
@@ -83,7 +84,7 @@ TEST(Operations, TakingTheSavedFormGivesTheCopy) {
   ASSERT_TRUE(set_deleted(w, gone, true));
   ASSERT_TRUE(set_lock_key(w, ROCK_REF, 0x777));
 
-  const SimState copied = snapshot_world(w);
+  const SimState copied = testing::snapshot_world(w);
   ASSERT_TRUE(copied.refs.contains(kept));
   ASSERT_FALSE(copied.refs.contains(gone));
   ASSERT_TRUE(copied.deleted_created.contains(gone));
@@ -98,14 +99,14 @@ TEST(Operations, AWorldBuiltTakingTheStatesIsTheWorldBuiltFromACopy) {
   ASSERT_TRUE(place_at(w, RAIDER, CELL, {4, 5, 6}, {}, 1));  // a created actor: its place is marked on build
   ASSERT_TRUE(add_item_plain(w, CHEST_REF, HAT, 3, {}));
   ASSERT_TRUE(set_lock_key(w, ROCK_REF, 0x777));
-  const SimState saved = snapshot_world(w);
+  const SimState saved = testing::snapshot_world(w);
 
-  auto copied = build_world(snap.sim, snap.world, saved);
+  auto copied = testing::build_world(snap.sim, snap.world, saved);
   ASSERT_TRUE(copied) << copied.error().message;
   SimState taken_from = saved;
   auto taken = build_world_taking_refs(snap.sim, snap.world, taken_from);
   ASSERT_TRUE(taken) << taken.error().message;
-  EXPECT_EQ(snapshot_world(*taken), snapshot_world(*copied));
+  EXPECT_EQ(testing::snapshot_world(*taken), testing::snapshot_world(*copied));
   EXPECT_EQ(taken->dynamic_object_refs, copied->dynamic_object_refs);
   EXPECT_TRUE(taken_from.refs.empty());
   taken_from.refs = saved.refs;

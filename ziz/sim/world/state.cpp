@@ -74,11 +74,9 @@ void sort_by_id(std::vector<std::pair<FormId, T>>& v) {
   }
 }
 
-// Everything of the saved form but the reference states, which
-// `put_refs(w, s.refs)` puts in last: a taking one leaves the world without
-// references.
-template <class Live, class PutRefs>
-SimState snapshot_from(Live& w, PutRefs put_refs) {
+}  // namespace
+
+SimState snapshot_world_but_refs(const World& w) {
   SimState s;
   std::map<FormId, FormId> gone = w.deleted_created;
   for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it)
@@ -103,23 +101,12 @@ SimState snapshot_from(Live& w, PutRefs put_refs) {
   s.carry_bonus = w.carry_bonus;
   s.weight_rules = w.weight_rules;
   s.default_open = without(w.default_open, gone);
-  put_refs(w, s.refs);
   return s;
 }
 
 bool kept_in_save(FormId id, const RefState& r) { return !(id >= DYNAMIC_FIRST && r.deleted); }
 
-// In ascending id, so that each state goes in at the end of the map. The
-// ids are sorted beside the states' addresses, so that the sort never
-// reaches into the states themselves.
-void copy_refs(const World& w, std::map<FormId, RefState>& out) {
-  std::vector<std::pair<FormId, const LiveRefs::value_type*>> kept;
-  kept.reserve(w.live_refs.size());
-  for (const LiveRefs::value_type& e : w.live_refs)
-    if (kept_in_save(e.first, e.second)) kept.emplace_back(e.first, &e);
-  sort_by_id(kept);
-  for (const auto& [id, e] : kept) out.emplace_hint(out.end(), id, e->second);
-}
+namespace {
 
 // The states leave the pool chunk by chunk, each into a map node of its own
 // made at once (in the memory the chunks before it held), and the nodes are
@@ -159,8 +146,10 @@ void take_refs(World& w, std::map<FormId, RefState>& out) {
 
 }  // namespace
 
-SimState snapshot_world(const World& w) { return snapshot_from(w, copy_refs); }
-
-SimState take_snapshot_world(World& w) { return snapshot_from(w, take_refs); }
+SimState take_snapshot_world(World& w) {
+  SimState s = snapshot_world_but_refs(w);
+  take_refs(w, s.refs);
+  return s;
+}
 
 }  // namespace ziz::sim

@@ -43,7 +43,6 @@ struct SimState {
   friend bool operator==(const SimState&, const SimState&) = default;
 };
 
-SimState snapshot_world(const World& w);
 Result<void> check_sim_state(const SimState& state);
 
 // Rounds to the nearest 32-bit float as the hardware does, beyond the

@@ -120,11 +120,6 @@ struct World {
 
 World new_world(const snap::SimData& sim, const snap::WorldData& world, SimConfig config);
 
-struct SimState;
-// Fails only on the state's format or word position; every other
-// inconsistency of a saved state is taken as it stands.
-Result<World> build_world(const snap::SimData& sim, const snap::WorldData& world,
-                          const SimState& state);
 
 // The next free dynamic id, passing over ids that are live or were created
 // and deleted; `DynamicIdTaken` once the range is used up. Advances `next_dynamic`.

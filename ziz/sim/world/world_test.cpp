@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "testing/copying_save.hpp"
 #include "testing/sim_state_text.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/globals.hpp"
@@ -27,7 +28,7 @@ class WorldState : public ::testing::Test {
  protected:
   testing::SnapWorld snap = testing::sample_snap_world();
 
-  Result<World> rebuilt(const SimState& s) { return build_world(snap.sim, snap.world, s); }
+  Result<World> rebuilt(const SimState& s) { return testing::build_world(snap.sim, snap.world, s); }
 };
 
 TEST_F(WorldState, NewWorldsStartEmpty) {
@@ -41,7 +42,7 @@ TEST_F(WorldState, NewWorldsStartEmpty) {
   EXPECT_EQ(a.days_passed_id, DAYS_PASSED);
   EXPECT_EQ(a.next_dynamic, DYNAMIC_FIRST);
   EXPECT_EQ(a.dynamic_object_changes, 1u);
-  EXPECT_EQ(testing::sim_state_text(snapshot_world(a)),
+  EXPECT_EQ(testing::sim_state_text(take_snapshot_world(a)),
             R"({"format":"ziz.sim.state/1","config":{"seed":5,"player_level":1,"hardcore":false,)"
             R"("respawn_hours":null},"rng_word_pos":"0","next_dynamic":4278190080,"refs":{},)"
             R"("globals":{},"detached_cells":{}})");
@@ -94,7 +95,7 @@ TEST_F(WorldState, SavedPositionReproducesTheWords) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(fresh.rng.next_u32(), from_zero.rng.next_u32());
 
   // 100 words drawn: partway into the second buffer of four blocks.
-  SimState later = snapshot_world(fresh);
+  SimState later = testing::snapshot_world(fresh);
   EXPECT_EQ(later.rng_word_pos, "100");
   World resumed = *rebuilt(later);
   for (int i = 0; i < 100; ++i) ASSERT_EQ(fresh.rng.next_u32(), resumed.rng.next_u32());
@@ -137,7 +138,7 @@ TEST_F(WorldState, ClockPairsHoldOnlyWhileTheirGlobalsMatch) {
   SimState s;
   s.clock_hour = "13.5";
   s.clock_days_passed = "3.25";
-  auto w = build_world(no_year, snap.world, s);
+  auto w = testing::build_world(no_year, snap.world, s);
   ASSERT_TRUE(w);
   EXPECT_FALSE(w->clock_hour);
   EXPECT_FALSE(w->clock_days_passed);
@@ -165,7 +166,7 @@ TEST_F(WorldState, ClockTextsArePlainShortestDecimals) {
   World w = new_world(snap.sim, snap.world, {});
   w.clock_hour = ClockPair{std::nan(""), 13.5f};
   w.clock_days_passed = ClockPair{3.0, 3.0f};
-  SimState s = snapshot_world(w);
+  SimState s = take_snapshot_world(w);
   EXPECT_EQ(s.clock_hour, std::nullopt);
   EXPECT_EQ(s.clock_days_passed, "3");
 }
@@ -224,7 +225,7 @@ TEST_F(WorldState, DeletedCreatedReferencesLeaveTheirEntriesBehind) {
     w.created_inventory_sources[id] = CHEST;
   }
   w.created_inventory_sources[0xFF000009] = CHEST;  // never live
-  SimState s = snapshot_world(w);
+  SimState s = testing::snapshot_world(w);
   EXPECT_EQ(s.deleted_created, (std::map<FormId, FormId>{{0xFF000002, ROCK}}));
   EXPECT_EQ(s.refs.size(), 1u);
   EXPECT_TRUE(s.refs.contains(0xFF000001));
@@ -256,7 +257,7 @@ TEST_F(WorldState, SnapshotsKeepEveryStateUnderItsOwnId) {
     if (!r.deleted) expected.insert_or_assign(id, r);
     else expected.erase(id);
   }
-  EXPECT_EQ(snapshot_world(w).refs, expected);
+  EXPECT_EQ(testing::snapshot_world(w).refs, expected);
   EXPECT_EQ(take_snapshot_world(w).refs, expected);
 }
 
@@ -321,17 +322,17 @@ TEST_F(WorldState, GlobalsKeepAWholeFormIdThroughTheSavedForm) {
   ASSERT_TRUE(set_global_form_id(w, CHANCE_GLOBAL, 0xABC));  // a float holds it: written as one
   ASSERT_TRUE(set_global(w, GAME_YEAR, 16777216.0f));
   ASSERT_TRUE(set_global(w, GAME_MONTH, 2.7f));
-  const std::string text = testing::sim_state_text(snapshot_world(w));
+  const std::string text = testing::sim_state_text(testing::snapshot_world(w));
   EXPECT_NE(text.find(R"("globals":{"0x00000035":16777216.0,"0x00000036":2.7,)"
                       R"("0x00000038":16821197,"0x00000039":4278192129,"0x0000003A":2748.0})"),
             std::string::npos)
       << text;
-  auto back = rebuilt(snapshot_world(w));
+  auto back = rebuilt(testing::snapshot_world(w));
   ASSERT_TRUE(back) << back.error().message;
   for (FormId id : {GAME_YEAR, GAME_MONTH, GAME_HOUR, DAYS_PASSED, CHANCE_GLOBAL})
     EXPECT_EQ(global_value(*back, id), global_value(w, id)) << id;
   EXPECT_EQ(global_value(*back, GAME_HOUR), 16821197.0);
-  EXPECT_EQ(testing::sim_state_text(snapshot_world(*back)), text);
+  EXPECT_EQ(testing::sim_state_text(testing::snapshot_world(*back)), text);
 }
 
 // A world changed through the world's operations, saved and rebuilt answers
@@ -388,7 +389,7 @@ TEST_F(WorldState, RoundTripThroughTheSavedForm) {
   set_weight_rules(w, PLAYER_REF, rules);
   (void)*resolve_leveled_items(w, LOOT_LIST, 12);
 
-  SimState saved = snapshot_world(w);
+  SimState saved = testing::snapshot_world(w);
   EXPECT_NE(saved.rng_word_pos, "0");
   const std::string text = testing::sim_state_text(saved);
   auto back = rebuilt(saved);
@@ -396,7 +397,7 @@ TEST_F(WorldState, RoundTripThroughTheSavedForm) {
   World& v = *back;
 
   // The same state again, text for text.
-  EXPECT_EQ(testing::sim_state_text(snapshot_world(v)), text);
+  EXPECT_EQ(testing::sim_state_text(testing::snapshot_world(v)), text);
   // The same answers.
   for (FormId id : {CHEST_REF, DOOR_REF, ROCK_REF, RAIDER_REF, PISTOL_REF, made})
     EXPECT_EQ(ref_enabled(v, id), ref_enabled(w, id)) << id;

@@ -24,6 +24,7 @@
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/state.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -256,9 +257,9 @@ TEST(Clones, ACloneDoesNotWalkTheEditsOfOtherForms) {
 TEST_F(CloneGame, TheCloneAndTheCounterSurviveSaveAndLoad) {
   const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(GUN)}).v).as_ref()->id;
   run("tempcloneform", {r(GUN)});
-  auto saved = save_game(game);
+  auto saved = save_game_taking_refs(game);
   ASSERT_TRUE(saved) << saved.error().message;
-  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  auto world = sim::build_world_taking_refs(g.cooked->sim, g.cooked->world, saved->sim);
   ASSERT_TRUE(world);
   auto loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
   ASSERT_TRUE(loaded) << loaded.error().message;
@@ -327,9 +328,9 @@ TEST_F(CloneGame, ChainsOfClonesComeBackWithALoadedGame) {
     EXPECT_EQ(call_function_by_name(at, CommandContext{}, "isclonedform", false, 0, {r(0xFE000004)}), num(1));
   };
   check(game);
-  auto saved = save_game(game);
+  auto saved = save_game_taking_refs(game);
   ASSERT_TRUE(saved) << saved.error().message;
-  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  auto world = sim::build_world_taking_refs(g.cooked->sim, g.cooked->world, saved->sim);
   ASSERT_TRUE(world);
   auto loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
   ASSERT_TRUE(loaded) << loaded.error().message;

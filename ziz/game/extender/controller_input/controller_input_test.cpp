@@ -18,6 +18,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 #include "ziz/sim/world/world.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -264,9 +265,9 @@ TEST(PadState, ANewOrLoadedGameStartsWithAnEmptyPadAndNoTimers) {
   EXPECT_EQ(module_state(second.game).jip.pad, PadState{});
   EXPECT_TRUE(second.game.aux_timers.empty());
 
-  const Result<GameSnapshot> saved = save_game(game);
+  Result<GameSnapshot> saved = save_game_taking_refs(game);
   ASSERT_TRUE(saved) << saved.error().message;
-  auto world = sim::build_world(first.cooked->sim, first.cooked->world, saved->sim);
+  auto world = sim::build_world_taking_refs(first.cooked->sim, first.cooked->world, saved->sim);
   ASSERT_TRUE(world);
   Result<Game> loaded = load_game(first.cooked->data, std::move(*world), GameConfig::verification(), *saved);
   ASSERT_TRUE(loaded) << loaded.error().message;

@@ -21,6 +21,7 @@
 #include "ziz/game/state/save.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/script/vm/arrays.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 #include "ziz/sim/world/world.hpp"
 #include "ziz/sim/world/items.hpp"
 
@@ -223,9 +224,9 @@ TEST_F(Interface, ASaveKeepsTheOpenMenuAndTheRadioAndDropsThePendingMenu) {
   game.pipboy_station = sample::ROCK_REF;
   jip.pending_menu = 1013;
   jip.screen_cursor = std::pair(1.0, 2.0);
-  const Result<GameSnapshot> saved = save_game(game);
+  Result<GameSnapshot> saved = save_game_taking_refs(game);
   ASSERT_TRUE(saved) << saved.error().message;
-  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  auto world = sim::build_world_taking_refs(g.cooked->sim, g.cooked->world, saved->sim);
   ASSERT_TRUE(world);
   Result<Game> loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
   ASSERT_TRUE(loaded) << loaded.error().message;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/copying_save.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/actors/combat_style_fields.hpp"
@@ -337,9 +338,9 @@ TEST_F(FormTraits, GlobalRefKeepsEveryBitOfTheId) {
     SCOPED_TRACE(id);
     run(g.game, "setglobalref", {ref(GLOBAL), ref(id)});
     EXPECT_EQ(run(g.game, "getglobalref", {ref(GLOBAL)}), id);
-    const Result<GameSnapshot> saved = save_game(g.game);
+    const Result<GameSnapshot> saved = testing::save_game(g.game);
     ASSERT_TRUE(saved) << saved.error().message;
-    auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+    auto world = testing::build_world(g.cooked->sim, g.cooked->world, saved->sim);
     ASSERT_TRUE(world) << world.error().message;
     Result<Game> loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
     ASSERT_TRUE(loaded) << loaded.error().message;

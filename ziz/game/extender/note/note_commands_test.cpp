@@ -10,6 +10,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/load.hpp"
 #include "ziz/game/state/save.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 #include "ziz/sim/world/world.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
@@ -174,9 +175,9 @@ TEST_F(NoteCommands, ALoadedGameHasNoNoteEdits) {
       {"setnotetype", {r(SOUND_NOTE), n(2)}, num(1)},
       {"addnotequest", {r(TEXT_NOTE), r(QUEST_B)}, num(1)},
   });
-  const Result<GameSnapshot> saved = save_game(g.game);
+  Result<GameSnapshot> saved = save_game_taking_refs(g.game);
   ASSERT_TRUE(saved) << saved.error().message;
-  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  auto world = sim::build_world_taking_refs(g.cooked->sim, g.cooked->world, saved->sim);
   ASSERT_TRUE(world) << world.error().message;
   Result<Game> loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
   ASSERT_TRUE(loaded) << loaded.error().message;

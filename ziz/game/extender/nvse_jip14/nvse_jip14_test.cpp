@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/command_calls.hpp"
+#include "testing/copying_save.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -229,7 +230,7 @@ TEST_F(Jip14, SpellTargetListsSeeTheRacesAbilities) {
 TEST_F(Jip14, ASpellTargetListOfNoListChangesNothing) {
   game.loaded_cells = {INTERIOR};
   const auto saved_text = [&] {
-    auto saved = save_game(game);
+    auto saved = testing::save_game(game);
     EXPECT_TRUE(saved) << saved.error().message;
     return saved ? testing::game_json_text(*saved).value_or("") : std::string();
   };

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "testing/copying_save.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
@@ -336,8 +337,8 @@ TEST_F(LeveledCommands, ActorAdditionsAreCheckedAndSavedWhileOtherEditsAreNot) {
   n("addcreaturetoleveledlist", {ref(CREATURES), ref(BEAST), num(2)});
   EXPECT_EQ(forms(CREATURES), (std::vector<FormId>{BEAST, CREATURES, BEAST}));
 
-  GameSnapshot s = snapshot_game(g.game);
-  auto world = sim::build_world(g.cooked->sim, g.cooked->world, s.sim);
+  GameSnapshot s = testing::snapshot_game(g.game);
+  auto world = testing::build_world(g.cooked->sim, g.cooked->world, s.sim);
   ASSERT_TRUE(world);
   auto loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), s);
   ASSERT_TRUE(loaded);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/copying_save.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/game_fixture.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
@@ -119,9 +120,9 @@ TEST_F(NxGame, VariablesTravelWithTheSavedGame) {
   run("nx_setevst", {s("Tag"), s("x")}, ROCK_B);
   run("nx_setevst", {s("Gone"), s("y")}, GATE);
   run("nx_clrevst", {s("gone")}, GATE);
-  auto saved = save_game(g.game);
+  auto saved = testing::save_game(g.game);
   ASSERT_TRUE(saved) << saved.error().message;
-  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  auto world = testing::build_world(g.cooked->sim, g.cooked->world, saved->sim);
   ASSERT_TRUE(world);
   auto loaded = load_game(g.cooked->data, std::move(*world), GameConfig::conversion(), *saved);
   ASSERT_TRUE(loaded) << loaded.error().message;

@@ -7,6 +7,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/filters.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -37,27 +38,18 @@ using readers::integer_arg;
 
 // ---- parameter classes ------------------------------------------------------------
 
-constexpr std::array<std::string_view, 19> NUMBER_LIKE{
-    "ptSex", "ptAxis", "ptInteger", "ptMiscStat", "ptMenuMode", "ptFormType", "ptAlignment", "ptEquipType",
-    "ptCrimeType", "ptQuestStage", "ptActorValue", "ptVariableName", "ptBodyLocation", "ptPlayerAction",
-    "ptCreatureType", "ptCriticalStage", "ptQuestObjective", "ptVATSValueParam", "ptVATSValueFunction"};
 constexpr std::array<std::string_view, 6> REFERENCE_LIKE{"ptActor",     "ptReference",  "ptMapMarker",
                                                          "ptContainer", "ptFurniture", "ptObjectReference"};
-constexpr std::array<std::string_view, 5> STORED_AS_NUMBER{"ptInteger", "ptQuestStage", "ptVariableName",
-                                                           "ptQuestObjective", "ptVATSValueParam"};
 
+// The class a condition's parameter reports: 0 a number or a code, 2 a
+// reference, 3 another form.
 int param_type_class(std::string_view type) {
-  if (std::ranges::find(NUMBER_LIKE, type) != NUMBER_LIKE.end()) return 0;
+  if (condition_param_kind(type) != ConditionParamKind::Form) return 0;
   if (std::ranges::find(REFERENCE_LIKE, type) != REFERENCE_LIKE.end()) return 2;
   return 3;
 }
 
-enum class Storage : std::uint8_t { Code, Number, Form };
-
-Storage param_value_kind(std::string_view type) {
-  if (param_type_class(type) != 0) return Storage::Form;
-  return std::ranges::find(STORED_AS_NUMBER, type) != STORED_AS_NUMBER.end() ? Storage::Number : Storage::Code;
-}
+using Storage = ConditionParamKind;
 
 const std::vector<std::string>* param_types(const Game& game, std::uint16_t function) {
   auto it = game.data.condition_param_kinds.find(function);
@@ -249,7 +241,7 @@ bool set_function(const Game& game, Condition& c, std::int64_t opcode) {
   const std::size_t count = types == nullptr ? 0 : std::min<std::size_t>(types->size(), 2);
   std::vector<ArgValue> params;
   for (std::size_t i = 0; i < count; ++i) {
-    const Storage kind = param_value_kind((*types)[i]);
+    const Storage kind = condition_param_kind((*types)[i]);
     params.push_back(i < c.params.size() && param_fits(c.params[i], kind) ? c.params[i] : new_param(kind));
   }
   c.params = std::move(params);
@@ -304,7 +296,7 @@ bool set_float(const Game& game, Condition& c, std::int64_t f, double x) {
     if (!(x == 0)) return false;
     p = snap::Value(std::uint32_t{0});
   } else if (const std::vector<std::string>* types = param_types(game, c.function);
-             types != nullptr && n < types->size() && param_value_kind((*types)[n]) == Storage::Code) {
+             types != nullptr && n < types->size() && condition_param_kind((*types)[n]) == Storage::Code) {
     p = static_cast<std::uint16_t>(std::isnan(x) ? 0 : std::clamp(x, 0.0, 65535.0));
   } else {
     p = snap::Value(x);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/copying_save.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
@@ -147,7 +148,7 @@ TEST_F(AxGame, ASaveKeepsNoHoldOfTheVariables) {
   script::sweep_new_arrays(game.arrays);
   const std::uint32_t shared_refs = script::array_get(game.arrays, shared)->refs;
 
-  const Result<GameSnapshot> saved = save_game(game);
+  const Result<GameSnapshot> saved = testing::save_game(game);
   ASSERT_TRUE(saved) << saved.error().message;
   const auto& arrays = saved->ext.arrays;
   EXPECT_FALSE(arrays.contains(only_here));

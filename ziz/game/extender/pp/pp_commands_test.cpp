@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/copying_save.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -17,6 +18,7 @@
 #include "ziz/game/state/save.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 #include "ziz/sim/world/world.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -165,7 +167,7 @@ TEST_F(PpGame, InstancesAndTheirCountSurviveSaveAndLoad) {
   const FormId a = made("createforminstance", {r(sample::PISTOL), s("a")});
   const FormId b = made("createforminstance", {r(sample::ROCK), s("b")});
   ASSERT_TRUE(game.retired_scene_bases.empty());
-  auto saved = save_game(game);
+  auto saved = testing::save_game(game);
   ASSERT_TRUE(saved) << saved.error().message;
   // The game keeps no clone counter of its own without retired scene bases:
   // the instances carry it.
@@ -176,7 +178,7 @@ TEST_F(PpGame, InstancesAndTheirCountSurviveSaveAndLoad) {
                        R"(["0xFE000002",{"parent":"0x00000600","key":"b","edid":"Inst2"}]])"),
             std::string::npos);
 
-  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  auto world = testing::build_world(g.cooked->sim, g.cooked->world, saved->sim);
   ASSERT_TRUE(world);
   auto loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
   ASSERT_TRUE(loaded) << loaded.error().message;
@@ -217,9 +219,9 @@ TEST_F(PpGame, InstancesAnswerToTheirEditorIds) {
   EXPECT_EQ(values(run("ar_sorteditor", {ScriptValue::array(pair)})), (std::vector{r(b), r(a)}));  // alpha, inst1
   EXPECT_EQ(values(run("ar_sorteditor", {ScriptValue::array(pair), n(1)})), (std::vector{r(a), r(b)}));
 
-  auto saved = save_game(game);
+  auto saved = save_game_taking_refs(game);
   ASSERT_TRUE(saved) << saved.error().message;
-  auto world = sim::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+  auto world = sim::build_world_taking_refs(g.cooked->sim, g.cooked->world, saved->sim);
   ASSERT_TRUE(world);
   auto loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
   ASSERT_TRUE(loaded) << loaded.error().message;
