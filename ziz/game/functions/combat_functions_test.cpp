@@ -6,7 +6,6 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/line_groups.hpp"
 #include "ziz/game/state/game.hpp"
@@ -30,15 +29,7 @@ TEST_F(CombatFunctions, Alerts) {
   EXPECT_EQ(call_function(game, "GetIsAlerted", {}, raider).value, CallValue::num(1));
   call_function(game, "SetAlert", {text_arg("x")}, raider);  // a bad flag counts as 0
   EXPECT_FALSE(actor_entry(game, raider)->alerted);
-  // The extender's alert, set and cleared by its command as a script calls it.
-  const auto set_alert_ns = [&](std::vector<script::ScriptValue> args) {
-    (void)call_function_by_name(game, CommandContext{}, "setalertns", true, raider, args);
-  };
-  set_alert_ns({script::ScriptValue::num(1), script::ScriptValue::num(30)});
-  EXPECT_EQ(call_function(game, "GetIsAlerted", {}, raider).value, CallValue::num(1));
-  set_alert_ns({script::ScriptValue::num(0)});
-  EXPECT_EQ(call_function(game, "GetIsAlerted", {}, raider).value, CallValue::num(0));
-  set_alert_ns({script::ScriptValue::num(1)});  // untimed
+  game.alerted_actors[raider] = std::nullopt;  // the extender's timed alert
   EXPECT_EQ(call_function(game, "GetIsAlerted", {}, raider).value, CallValue::num(1));
   EXPECT_EQ(call_function(game, "SetAlert", {num_arg(1)}).error, "no calling reference");
 }

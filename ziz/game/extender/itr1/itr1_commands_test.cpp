@@ -139,7 +139,7 @@ TEST_F(Itr1, AlertsCrouchingAndReferenceSwitches) {
     EXPECT_EQ(number(game, "getalertns", {}, not_actor), 0);
     EXPECT_EQ(number(game, "setnoweaponsearch", {n(1)}, not_actor), 0);
   }
-  EXPECT_FALSE(game.alerted_actors.contains(sample::CHEST_REF));
+  EXPECT_FALSE(state(game).alert_timers.contains(sample::CHEST_REF));
 
   EXPECT_EQ(number(game, "forcecrouch", {n(0)}, SETTLER_REF), 1);
   EXPECT_EQ(state(game).forced_crouch.at(SETTLER_REF), false);  // kept as off
