@@ -34,23 +34,25 @@ ScriptValue yes(bool b) { return ScriptValue::num(b ? 1 : 0); }
 std::optional<ScriptValue> alerts(const Itr1Call& c) {
   const bool set = c.name == "setalertns";
   if (!c.actor_receiver()) return num(0);
-  Itr1State& s = c.state();
+  // The game's alerted actors, which GetIsAlerted reads too: the end of a
+  // timed alert, none for one that lasts.
+  std::map<FormId, std::optional<double>>& alerted = c.game.alerted_actors;
   const double now = c.game.time;
   if (set) {
     if (!c.flag(0)) {
-      s.alert_timers.erase(*c.receiver);
+      alerted.erase(*c.receiver);
       return num(1);
     }
     const std::optional<double> seconds = c.number(1);
     const bool timed = seconds && *seconds > 0;
-    s.alert_timers.insert_or_assign(*c.receiver,
-                                    AlertTimer{timed, timed ? std::min(*seconds, ALERT_LIMIT) + now : 0});
+    alerted.insert_or_assign(*c.receiver, timed ? std::optional<double>(std::min(*seconds, ALERT_LIMIT) + now)
+                                                : std::nullopt);
     return num(1);
   }
-  auto it = s.alert_timers.find(*c.receiver);
-  if (it == s.alert_timers.end()) return num(0);
-  if (!it->second.timed) return num(-1);
-  return num(std::max(it->second.expiry - now, 0.0));
+  auto it = alerted.find(*c.receiver);
+  if (it == alerted.end()) return num(0);
+  if (!it->second) return num(-1);
+  return num(std::max(*it->second - now, 0.0));
 }
 
 std::optional<ScriptValue> crouching(const Itr1Call& c) {

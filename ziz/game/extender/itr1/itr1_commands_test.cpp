@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/functions_fixture.hpp"
 #include "testing/menu_host.hpp"
 #include "testing/runs_fixture.hpp"
 #include "ziz/game/runs/event_commands.hpp"
@@ -132,6 +133,12 @@ TEST_F(Itr1, AlertsCrouchingAndReferenceSwitches) {
   number(game, "setalertns", {n(1), n(30)}, DOG_REF);
   game.time = 1040;
   EXPECT_EQ(number(game, "getalertns", {}, DOG_REF), 0);  // run out
+  // GetIsAlerted asks whether the command holds an alert for the actor at
+  // all, its time run out or not; clearing it ends that.
+  const auto is_alerted = [&](FormId actor) { return testing::call_function(game, "GetIsAlerted", {}, actor).value; };
+  EXPECT_EQ(is_alerted(DOG_REF), CallValue::num(1));
+  number(game, "setalertns", {n(0)}, DOG_REF);
+  EXPECT_EQ(is_alerted(DOG_REF), CallValue::num(0));
   // Only actors take the settings; a container, a base or no receiver answer 0.
   for (std::optional<FormId> not_actor : {std::optional<FormId>{sample::CHEST_REF}, std::optional<FormId>{SETTLER},
                                           std::optional<FormId>{}}) {
@@ -139,7 +146,7 @@ TEST_F(Itr1, AlertsCrouchingAndReferenceSwitches) {
     EXPECT_EQ(number(game, "getalertns", {}, not_actor), 0);
     EXPECT_EQ(number(game, "setnoweaponsearch", {n(1)}, not_actor), 0);
   }
-  EXPECT_FALSE(state(game).alert_timers.contains(sample::CHEST_REF));
+  EXPECT_FALSE(game.alerted_actors.contains(sample::CHEST_REF));
 
   EXPECT_EQ(number(game, "forcecrouch", {n(0)}, SETTLER_REF), 1);
   EXPECT_EQ(state(game).forced_crouch.at(SETTLER_REF), false);  // kept as off

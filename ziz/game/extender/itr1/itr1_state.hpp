@@ -25,12 +25,6 @@ inline constexpr std::size_t RADIO_QUEUE_LIMIT = 8;
 inline constexpr std::size_t TILE_WATCHER_LIMIT = 48;
 inline constexpr std::size_t DIALOGUE_CAMERA_ANGLES = 12;
 
-struct AlertTimer {
-  bool timed = false;
-  double expiry = 0;  // on the running clock; meaningful when timed
-  friend bool operator==(const AlertTimer&, const AlertTimer&) = default;
-};
-
 struct CameraAngleOverride {
   std::int64_t enabled = 0;
   double x = 0, y = 0, z = 0;
@@ -61,7 +55,6 @@ struct TileWatcher {
 };
 
 struct Itr1State {
-  std::map<FormId, AlertTimer> alert_timers;
   std::map<FormId, bool> forced_crouch;
   std::set<FormId> crouch_disabled;
   std::set<FormId> no_weapon_search;
