@@ -134,9 +134,10 @@ bool checks_hud(std::string_view n) {
 
 std::uint64_t dialogue_click_stamp(const Game& game) {
   if (!game.dialogue) return 0;
-  // The game counts no conversations or topics yet: both read 0, and a
-  // dialogue state carries no entry index.
-  const std::uint64_t conversation = 0, topic = 0;
+  // The conversation counter is the conversations started with the player,
+  // the topic counter the lines said in this one; the conversation state
+  // keeps no entry index.
+  const std::uint64_t conversation = game.conversations_started, topic = game.dialogue->lines;
   return (conversation << 40) | ((topic & 0xFFFFF) << 20) | (std::uint64_t{1} << 63);
 }
 

@@ -162,6 +162,26 @@ TEST_F(UiCommands, ClicksCountAndLog) {
   EXPECT_EQ(answer("clickmenutile", {s("StatsMenu/list/row")}), "0");
 }
 
+// A click in a conversation carries the conversation's number and its line
+// count, so the clicks of two conversations differ.
+TEST_F(UiCommands, ClickStampsTellConversationsApart) {
+  MenuUiState& st = menu_ui(g.game);
+  const std::uint64_t in_dialogue = std::uint64_t{1} << 63;
+  g.game.conversations_started = 1;
+  g.game.dialogue = DialogueState{.actor = 0x14, .lines = 3};
+  EXPECT_EQ(answer("clickmenubutton", {s("StatsMenu/list/button")}), "1");
+  g.game.conversations_started = 2;
+  g.game.dialogue = DialogueState{.actor = 0x14, .lines = 0x100001};
+  EXPECT_EQ(answer("clickmenutile", {s("StatsMenu/list/button")}), "1");
+  g.game.dialogue.reset();
+  EXPECT_EQ(answer("clickmenutile", {s("StatsMenu/list/button")}), "1");
+  ASSERT_EQ(st.input.click_log.size(), 3u);
+  EXPECT_EQ(st.input.click_log[0].stamp, (std::uint64_t{1} << 40) | (3u << 20) | in_dialogue);
+  // The topic counter keeps its low 20 bits.
+  EXPECT_EQ(st.input.click_log[1].stamp, (std::uint64_t{2} << 40) | (1u << 20) | in_dialogue);
+  EXPECT_EQ(st.input.click_log[2].stamp, 0u);
+}
+
 TEST_F(UiCommands, KeysAndTheActiveTile) {
   MenuUiState& st = menu_ui(g.game);
   for (auto a : std::vector<std::vector<ScriptValue>>{{n(-5)}, {n(1e12)}, {}, {s("abc")}, {s(" 28 ")}, {n(3.9)}})
