@@ -29,6 +29,8 @@ bool is_weapon_id(const Game& game, FormId id) { return record_type_is(game, id,
 
 bool is_sound_id(const Game& game, FormId id) { return record_type_is(game, id, {'S', 'O', 'U', 'N'}); }
 
+bool has_sound_slots(const Game& game, FormId form) { return is_weapon_id(game, weapon_of(game, form)); }
+
 std::optional<FormId> weapon_sound(const Game& game, FormId form, std::uint8_t slot) {
   if (slot >= SLOT_COUNT) return std::nullopt;
   const FormId weapon = weapon_of(game, form);

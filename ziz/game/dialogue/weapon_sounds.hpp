@@ -35,6 +35,9 @@ bool set_weapon_sound(Game& game, FormId form, std::uint8_t slot, std::optional<
 void copy_weapon_sounds(Game& game, FormId from, FormId to);
 
 bool is_weapon_id(const Game& game, FormId id);
+// Whether a form or reference names a weapon, the only kind with sound
+// slots: a placed weapon answers for its base.
+bool has_sound_slots(const Game& game, FormId form);
 bool is_sound_id(const Game& game, FormId id);
 
 // The player, or a placed reference of an NPC or creature.

@@ -549,10 +549,6 @@ CommandResult set_worldspace_link(Game& game, Args args, std::string_view key, s
   return number(0);
 }
 
-bool has_sound_slots(const Game& game, FormId form) {
-  return is_weapon_id(game, resolve_form_id(game, form).value_or(form));
-}
-
 CommandResult set_weapon_sound_command(Game& game, Args args) {
   const std::optional<FormId> weapon = arg_form_id(args, 0);
   const std::optional<std::uint8_t> slot = slot_arg(args);

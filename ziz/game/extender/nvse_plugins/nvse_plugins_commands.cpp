@@ -148,18 +148,19 @@ CommandResult idle_anim_path(const PluginCall& call) {
   return CommandResult{ScriptValue::str(v && v->is_str() ? v->as_str()->text : std::string())};
 }
 
-// Weapons keep their sounds by slot; any other item in its YNAM and ZNAM.
+// Weapons keep their sounds by slot, a placed weapon its base's, as the
+// pick-up sound getter reads them; any other item in its YNAM and ZNAM.
 CommandResult item_sound(const PluginCall& call, std::string_view name) {
   const std::optional<FormId> item = call.form(0);
   if (name == "getputdownsound") {
     if (!item) return ref(0);
-    if (is_weapon_id(call.game, *item)) return ref(weapon_sound(call.game, *item, PUTDOWN_SOUND_SLOT).value_or(0));
+    if (has_sound_slots(call.game, *item)) return ref(weapon_sound(call.game, *item, PUTDOWN_SOUND_SLOT).value_or(0));
     return field_ref(call.game, item, "ZNAM");
   }
   const bool pickup = name == "setpickupsound";
   const std::optional<FormId> sound = call.form(1);
   if (!item || !sound || !is_sound_id(call.game, *sound)) return num(0);
-  if (is_weapon_id(call.game, *item))
+  if (has_sound_slots(call.game, *item))
     set_weapon_sound(call.game, *item, pickup ? PICKUP_SOUND_SLOT : PUTDOWN_SOUND_SLOT, *sound);
   else
     set_field(call.game, *item, pickup ? "YNAM" : "ZNAM", ScriptValue::ref(*sound));

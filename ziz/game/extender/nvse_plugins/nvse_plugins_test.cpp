@@ -242,6 +242,26 @@ TEST_F(PluginGame, RecipesIdlePathsSoundsAndFlags) {
   EXPECT_EQ(run("isformoverridden", {r(W2)}), num(0));
 }
 
+// A placed weapon's pick-up and put-down sounds are its base weapon's slots,
+// read the same way by the getters of both modules.
+TEST_F(PluginGame, APlacedWeaponsSoundsAreItsBasesSlots) {
+  constexpr FormId PLACED = testing::sample::PISTOL_REF, BASE = testing::sample::PISTOL;
+  const Step steps[] = {
+      {"setpickupsound", {r(PLACED), r(SOUND)}, num(0)},
+      {"getpickupsound", {r(PLACED)}, ref(SOUND)},
+      {"getpickupsound", {r(BASE)}, ref(SOUND)},
+      {"getweaponsound", {r(BASE), n(12)}, ref(SOUND)},
+      {"getputdownsound", {r(PLACED)}, ref(0)},
+      {"setputdownsound", {r(PLACED), r(SOUND)}, num(0)},
+      {"getputdownsound", {r(PLACED)}, ref(SOUND)},
+      {"getweaponsound", {r(BASE), n(13)}, ref(SOUND)},
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(run(step.name, step.args), step.answer) << step.name << " " << ::testing::PrintToString(step.args);
+  EXPECT_FALSE(get_form_field(g.game, PLACED, "YNAM", "").has_value());
+  EXPECT_FALSE(get_form_field(g.game, PLACED, "ZNAM", "").has_value());
+}
+
 // An NPC that takes its base data from a template reads and writes the
 // template's flags, by whichever command asks.
 TEST(PluginFlags, ATemplatedActorsFlagsAreItsTemplates) {
