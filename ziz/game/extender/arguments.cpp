@@ -9,6 +9,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
@@ -23,18 +24,12 @@ namespace ziz::game {
 
 namespace {
 
-constexpr snap::Signature WEAP = esm::make_signature("WEAP");
 constexpr snap::Signature NPC_ = esm::make_signature("NPC_");
 constexpr int MAX_TRAIT_TEMPLATE_LINKS = 16;
 
 const snap::ActorBaseData* npc_record(const Game& game, FormId form) {
   auto it = game.data.actor_bases.find(form);
   return it != game.data.actor_bases.end() && it->second.signature == NPC_ ? &it->second : nullptr;
-}
-
-bool is_weapon_record(const Game& game, FormId form) {
-  auto it = game.data.record_types.find(form);
-  return it != game.data.record_types.end() && it->second == WEAP;
 }
 
 std::optional<std::uint32_t> edited_flags1(const Game& game, FormId form) {
@@ -152,14 +147,14 @@ const std::string* rank_name_override(const Game& game, FormId faction, std::int
 }
 
 std::optional<std::uint32_t> weapon_flags1(const Game& game, FormId form) {
+  if (!is_weapon_id(game, form)) return std::nullopt;
   const FormId source = clone_source(game, form);
-  if (!is_weapon_record(game, source)) return std::nullopt;
   if (std::optional<std::uint32_t> own = edited_flags1(game, form)) return own;
   return edited_flags1(game, source);
 }
 
 std::optional<std::uint32_t> weapon_flags1_of_weapon(const Game& game, FormId form) {
-  if (!is_weapon_record(game, clone_source(game, form))) return std::nullopt;
+  if (!is_weapon_id(game, form)) return std::nullopt;
   const std::optional<ScriptValue> v = get_form_field(game, form, "DNAM", "flags1");
   const auto* n = v ? v->as_num() : nullptr;
   if (n == nullptr || !std::isfinite(n->value)) return 0;
