@@ -5,6 +5,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -84,12 +85,7 @@ void push_forced_reload(std::vector<FormId>& list, FormId ref) { push_bounded(li
 void push_fake_impact(std::vector<FakeImpact>& list, FakeImpact entry) { push_bounded(list, std::move(entry)); }
 
 bool is_actor_receiver(const Game& game, std::optional<FormId> receiver) {
-  if (!receiver) return false;
-  if (*receiver == PLAYER_REF) return true;
-  const std::optional<FormId> base = resolve_form_id(game, *receiver);
-  // A base form given as the receiver is no actor.
-  if (!base || *base == *receiver) return false;
-  return has_type(game.data, *base, NPC) || has_type(game.data, *base, CREATURE);
+  return receiver && is_actor_reference(game, *receiver);
 }
 
 bool record_ragdoll_request(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
