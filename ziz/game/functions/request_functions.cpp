@@ -102,10 +102,8 @@ CallResult show_tutorial_menu(Game& game, const ScriptCall&, CallArgs args) {
 CallResult force_active_quest(Game& game, const ScriptCall&, CallArgs args) {
   const FormId quest = ZIZ_TRY(arg_form(args, 0));
   if (!game.data.quests.contains(quest)) return fail("{} is not a quest", form_label(game.data, quest));
-  game.active_quest = quest;
-  game.active_quest_changes += 1;
   game.quests.try_emplace(quest);
-  refresh_current_objective(game);
+  set_active_quest(game, quest);
   return ZERO;
 }
 

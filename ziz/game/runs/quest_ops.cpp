@@ -26,6 +26,12 @@ void refresh_current_objective(Game& game) {
     game.current_objective = *index;
 }
 
+void set_active_quest(Game& game, FormId quest) {
+  game.active_quest = quest;
+  game.active_quest_changes += 1;
+  refresh_current_objective(game);
+}
+
 namespace {
 
 constexpr std::uint8_t UNCHANGED = 2;

@@ -15,6 +15,10 @@ using FormId = std::uint32_t;
 void refresh_current_objective(Game& game);
 inline void quest_entry_mut(Game& game) { refresh_current_objective(game); }
 
+// The quest becomes the active one: every setting counts as a change, and
+// its current objective is looked up again.
+void set_active_quest(Game& game, FormId quest);
+
 // Changes an objective's displayed and completed flags (0 or 1; 2 leaves a
 // flag as it is), raising the ShowOff objective events before the flags are
 // written. False when the game data defines no such quest or objective.

@@ -103,9 +103,7 @@ bool quest_stage_result(Game& game, FormId quest, std::int32_t stage) {
         log::info("ziz_game::game", fmt::format("quest: {} stage {} completes it; its Next Quest {} becomes the "
                                                 "active quest",
                                                 hex_id(quest), stage, hex_id(*entry.form)));
-        game.active_quest = *entry.form;
-        ++game.active_quest_changes;
-        quest_entry_mut(game);
+        set_active_quest(game, *entry.form);
       }
     }
     if ((entry.flags & ENTRY_FAILS) != 0) {

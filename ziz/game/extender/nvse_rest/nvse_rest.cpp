@@ -180,10 +180,8 @@ CommandResult set_package_target_value(Game& game, Args args) {
 CommandResult set_current_quest(Game& game, Args args) {
   const std::optional<FormId> quest = arg_form_id(args, 0);
   if (!quest || !game.data.quests.contains(*quest)) return number(0);
-  game.active_quest = *quest;
-  game.active_quest_changes += 1;
   game.quests.try_emplace(*quest);
-  quest_entry_mut(game);
+  set_active_quest(game, *quest);
   return number(0);
 }
 
