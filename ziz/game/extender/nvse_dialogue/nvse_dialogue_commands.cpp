@@ -111,7 +111,7 @@ CommandResult nvse_dialogue_commands(Game& game, const CommandContext&, std::str
   if (name == "topicinfosetsaidonce") {
     const double* v = number_at(args, 1);
     if (v == nullptr) return num(info && info_said(game, *info) ? 1 : 0);
-    if (info) game.said_overrides.insert_or_assign(*info, !(*v == 0));
+    if (info) set_said_once(game, *info, !(*v == 0), false);
     return num(0);
   }
   if (name == "getparenttopic") return CommandResult{ScriptValue::ref(info ? info_topic(game, *info).value_or(0) : 0)};
