@@ -162,8 +162,13 @@ CommandResult nvse_dialogue_commands(Game& game, const CommandContext&, std::str
   if (name == "topicinfosetnthresponsestring") {
     const double* index = number_at(args, 1);
     if (!info || index == nullptr || args.size() < 3 || !args[2].as_str() || !(*index >= 0)) return num(0);
-    const InfoView record = dialogue_info_lookup(game, *info);
-    if (!record || std::trunc(*index) >= static_cast<double>(record->responses.size())) return num(0);
+    // The lookup's view holds the edit overlay: let it go before writing, or
+    // the write copies the whole overlay.
+    const std::optional<std::size_t> responses = [&]() -> std::optional<std::size_t> {
+      const InfoView record = dialogue_info_lookup(game, *info);
+      return record ? std::optional(record->responses.size()) : std::nullopt;
+    }();
+    if (!responses || std::trunc(*index) >= static_cast<double>(*responses)) return num(0);
     snap::DialogueInfo* edited = edited_info(game, *info);
     if (edited == nullptr) return num(0);
     dialogue_edit_text(*index, args[2].as_str()->text, *edited);

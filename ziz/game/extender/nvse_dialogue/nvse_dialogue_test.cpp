@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/state/game.hpp"
@@ -111,6 +112,33 @@ TEST_F(DialogueGame, InfoFlagsPromptsResponsesAndSaidState) {
   EXPECT_EQ(hello().durations[1], 5u);
   EXPECT_EQ(g.game.data.dialogue_entries.at(HELLO).prompt, "Hi there");  // the game data stays
   EXPECT_EQ(NVSE_DIALOGUE_NAMES.size(), 16u);
+}
+
+// Rewriting a response of an info already edited costs the same however many
+// other infos scripts have edited.
+TEST(DialogueEditCost, ARewrittenResponseDoesNotCopyTheOtherEdits) {
+  const auto rewrite_time = [](std::uint32_t edited) {
+    constexpr FormId FIRST = 0x00D90000;
+    testing::DataParts p;
+    for (std::uint32_t i = 0; i < edited; ++i)
+      p.data.dialogue_entries[FIRST + i].responses = {snap::DialogueResponse{.text_a = "Line"}};
+    testing::DataGame g{p};
+    const auto set = [&](FormId info, std::string text) {
+      const std::vector<ScriptValue> args{r_(info), n(0), s(std::move(text))};
+      return call_function_by_name(g.game, CommandContext{}, "topicinfosetnthresponsestring", false, 0, args);
+    };
+    for (std::uint32_t i = 0; i < edited; ++i) EXPECT_EQ(set(FIRST + i, "Edited"), num(1));
+    const auto start = ziz::testing::process_cpu_time();
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(set(FIRST, "Again"), num(1));
+    const auto spent = ziz::testing::process_cpu_time() - start;
+    EXPECT_EQ(dialogue_info_lookup(g.game, FIRST)->responses[0].text_a, "Again");
+    return spent;
+  };
+  const auto small = rewrite_time(250);
+  const auto large = rewrite_time(4000);
+  // 16 times the edited infos: the same rewrites cost about the same; a copy
+  // of every edit per rewrite, 16 times as much.
+  EXPECT_LT(large, 4 * ziz::testing::at_least_a_tick(small));
 }
 
 TEST_F(DialogueGame, ChoicesAndRelatedTopics) {
