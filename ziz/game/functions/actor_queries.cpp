@@ -7,12 +7,12 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/factions.hpp"
-#include "ziz/game/ai/moves.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/gaps/list_operations.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
@@ -125,7 +125,7 @@ CallResult is_continuing_package_pc_near(Game& game, const ScriptCall& call, Cal
 
 // The actors of the loaded cells that are enabled.
 CallResult get_actors_in_high(Game& game, const ScriptCall&, CallArgs) {
-  const std::set<FormId> high = loaded_actors(game);
+  const std::set<FormId> high = loaded_actor_refs(game);
   return CallValue::num(
       static_cast<double>(std::ranges::count_if(high, [&](FormId id) { return ref_is_enabled(game, id); })));
 }

@@ -176,6 +176,7 @@ class ActorQueryScripts : public ::testing::Test {
   ActorQueryScripts() {
     using testing::actors_sample::SETTLER;
     parts.add_script_library();
+    parts.name(sample::SAFE_REF, "SafeRef", "REFR");
     parts.name(SETTLERS, "Settlers", "FACT");
     parts.data.faction_flags.insert_or_assign(SETTLERS, 0x2);
     parts.data.actor_bases.at(SETTLER).factions = {{SETTLERS, 0}};
@@ -191,6 +192,7 @@ class ActorQueryScripts : public ::testing::Test {
     for (const char* f : {"SameRace", "GetPCIsRace", "GetPCIsClass", "GetPCInFaction", "MatchRace", "GetDisposition"})
       parts.declare(f, {"form"});
     parts.declare("ModDisposition", {"form", "Integer"});
+    parts.declare("MoveTo", {"form", "Float", "Float", "Float"});
   }
   void run(const testing::ConsoleCase& c) const { testing::run_console_case(parts, c); }
 
@@ -248,6 +250,9 @@ TEST_F(ActorQueryScripts, EachFunctionFromScriptText) {
       {"set ActorsResult to GetActorsInHigh", 4, [](Game& g) { g.loaded_cells.insert(sample::CELL); }},
       {"SettlerRef.Disable\nset ActorsResult to GetActorsInHigh", 3, [](Game& g) { g.loaded_cells.insert(sample::CELL); }},
       {"set ActorsResult to GetActorsInHigh", 0},
+      // An actor without a script that a script moved into a loaded cell stands there.
+      {"SettlerRef.MoveTo SafeRef\nset ActorsResult to GetActorsInHigh", 1,
+       [](Game& g) { g.loaded_cells.insert(sample::INTERIOR); }},
   };
   for (const auto& c : cases) run(c);
 }

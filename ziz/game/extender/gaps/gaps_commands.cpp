@@ -1447,7 +1447,7 @@ CommandResult actors_by_processing_level(Game& game, Args args) {
   const double level = args[0].as_num()->value;
   const double whole = std::isnan(level) ? 0 : std::trunc(level);
   if (whole != 0 && whole != 3) return number(0);
-  const std::set<FormId> loaded = loaded_actors(game);
+  const std::set<FormId> loaded = loaded_actor_refs(game);
   std::vector<ScriptValue> refs = whole == 0 ? enabled_set_refs(loaded, game.sim) : unprocessed_actor_refs(game, loaded);
   if (refs.empty()) return number(0);
   return answer(new_array_from_values(game, std::move(refs)));

@@ -21,6 +21,8 @@
 #include "ziz/sim/globals.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/ai/moves.hpp"
+#include "ziz/game/actors/positions.hpp"
+#include "ziz/game/extender/gaps/list_operations.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -995,7 +997,7 @@ TEST(GapsActorCommands, ActorsByProcessingLevel) {
     if (array == nullptr) return std::nullopt;
     return script::array_get(g.game.arrays, array->id)->entries;
   };
-  const std::set<FormId> loaded = loaded_actors(g.game);
+  const std::set<FormId> loaded = loaded_actor_refs(g.game);
   // Level 3 lists the enabled placed actors outside the loaded ones, ascending.
   std::vector<FormId> far;
   for (const auto& [id, placed] : g.game.sim.world_data->refs)
@@ -1011,6 +1013,25 @@ TEST(GapsActorCommands, ActorsByProcessingLevel) {
   EXPECT_EQ(g.run("getactorsbyprocessinglevel", {n(1)}), num(0));
   EXPECT_EQ(g.run("getactorsbyprocessinglevel"), num(0));
   if (loaded.empty()) { EXPECT_EQ(g.run("getactorsbyprocessinglevel", {n(NAN)}), num(0)); }
+}
+
+// A placed actor without a script that a script moved into the loaded cells
+// is processed there: level 0 lists it, level 3 no longer does.
+TEST(GapsActorCommands, AnActorMovedIntoTheLoadedCellsIsProcessed) {
+  Actors g;
+  g.game.loaded_cells = {testing::sample::INTERIOR};
+  const auto lists = [&](double level, FormId actor) {
+    const CommandResult r = g.run("getactorsbyprocessinglevel", {n(level)});
+    const auto* array = std::get<ScriptValue>(r.v).as_array();
+    if (array == nullptr) return false;
+    return std::ranges::any_of(script::array_get(g.game.arrays, array->id)->entries,
+                               [&](const script::ArrayElement& e) { return e.second == ScriptValue::ref(actor); });
+  };
+  EXPECT_FALSE(lists(0, NPC_REF));
+  EXPECT_TRUE(lists(3, NPC_REF));
+  ASSERT_TRUE(move_reference_to(g.game, NPC_REF, testing::sample::SAFE_REF, {0, 0, 0}));  // as MoveTo moves it
+  EXPECT_TRUE(lists(0, NPC_REF));
+  EXPECT_FALSE(lists(3, NPC_REF));
 }
 
 TEST(GapsReferenceCommandsItems, AllItemsByFormType) {
