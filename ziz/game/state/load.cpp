@@ -1,6 +1,6 @@
 #include "ziz/game/state/load.hpp"
 
-#include "ziz/game/actors/move.hpp"
+#include "ziz/game/actors/positions.hpp"
 #include "ziz/game/data/game_ops.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/runs/load_ops.hpp"
@@ -108,7 +108,7 @@ Result<Game> load_game(const snap::GameData& data, sim::World world, const GameC
   game.coop = std::move(*coop);
   for (const auto& [actor, face] : s.securitron_faces) set_securitron_expression(game, actor, face);
   // A fade that was under way when the game was saved completes now.
-  for (const auto& [moved, move] : s.fade_moves) (void)move_to_marker(game, moved, move.marker, move.offset);
+  for (const auto& [moved, move] : s.fade_moves) (void)move_reference_to(game, moved, move.marker, move.offset);
   for (FormId ref : s.fading_out) (void)sim::set_enabled(game.sim, ref, false);
   repair_loaded_game(game, s.template_onloads_run);
   game.rng.set_word_pos(ZIZ_TRY(read_rng_word_pos(s.rng_word_pos)));

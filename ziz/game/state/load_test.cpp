@@ -240,6 +240,21 @@ TEST_F(Load, FadesCompleteAndCoopPartnersAreOrdered) {
   EXPECT_EQ(g.securitron_faces.at(0x7500), "happy");
 }
 
+// A fade under way when the game was saved ends as MoveTo ends: past the grid
+// line the reference stands in the worldspace's cell that holds it, turned as
+// the marker is.
+TEST_F(Load, AFadeMoveEndsInTheCellThatHoldsItsNewPosition) {
+  GameSnapshot s = fresh();
+  s.fade_moves[sample::ROCK_REF] = FadeMove{sample::CHEST_REF, {-200, 0, 0}, 3.0};
+  Game g = loaded(s);
+  const sim::RefState* rock = g.sim.live_ref(sample::ROCK_REF);
+  ASSERT_NE(rock, nullptr);
+  const snap::PlacedRef* chest = cooked->world.placed_ref(sample::CHEST_REF);
+  EXPECT_EQ(rock->cell, sample::CELL_WEST);
+  EXPECT_EQ(rock->pos[0], chest->pos[0] - 200.0f);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(rock->rot[i], chest->rot[i]);
+}
+
 TEST_F(Load, ASecuritronFaceIsOnItsScreenAgain) {
   Game g = cooked->new_game();
   // As SetSecuritronExpression leaves them.
