@@ -104,7 +104,6 @@ struct ExtenderModuleState {
   // The co-op questline's progress: its quest and objective -> flag byte.
   bool coop_questline = false;
   std::optional<std::pair<FormId, std::map<std::int32_t, std::uint8_t>>> coop_quest_state;
-  std::optional<DoorLinks> door_links;  // built once from the placed doors
 
   // The small extender commands.
   HashMap<std::string, double> file_crc_cache;  // normalised path -> CRC-32 or -1

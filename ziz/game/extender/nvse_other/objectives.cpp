@@ -8,6 +8,7 @@
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/nvse_other/other_call.hpp"
 #include "ziz/game/formats/door_routes.hpp"
+#include "ziz/game/functions/console/support.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
@@ -32,14 +33,13 @@ ScriptValue objective_teleport_links(Game& game, bool first_doors_only) {
   const snap::WorldData& world = *game.sim.world_data;
   const DoorPlace start = door_place_of_cell(world, *player_cell);
   const std::vector<ObjectiveTarget> targets = quest_objective_text(game, *game.active_quest);
-  ExtenderModuleState& side = module_state(game);
-  if (!side.door_links) side.door_links = build_door_links(world);
+  const DoorLinks& links = door_links_of(game);
   for (const ObjectiveTarget& t : targets) {
     if (t.objective != *current || !t.conditions_met) continue;
     const std::optional<FormId> cell = reference_cell(game, t.target);
     if (!cell) continue;
     const std::optional<std::vector<FormId>> path =
-        teleport_path(*side.door_links, game.sim, start, door_place_of_cell(world, *cell), t.ignores_locks != 0);
+        teleport_path(links, game.sim, start, door_place_of_cell(world, *cell), t.ignores_locks != 0);
     if (!path) continue;
     if (first_doors_only) {
       // A target in the player's own place has no first door.
