@@ -95,6 +95,7 @@ CommandResult actors_in_range(Game& game, FormId receiver, Args args) {
   const FormId space = space_of(game, at->cell);
   std::set<FormId> candidates = loaded_actors(game);
   candidates.insert(PLAYER_REF);
+  const HidingCodes hiding = hiding_actor_value_codes(game);
   std::size_t count = 0;
   for (FormId actor : candidates) {
     if (actor == receiver) continue;
@@ -104,7 +105,7 @@ CommandResult actors_in_range(Game& game, FormId receiver, Args args) {
     if (!(std::sqrt(dx * dx + dy * dy + dz * dz) <= radius) || !counted_enabled(game, actor)) continue;
     if ((flags & 1) != 0)
       if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && e->dead) continue;
-    if ((flags & 2) != 0 && hidden_by_actor_values(game, actor)) continue;
+    if ((flags & 2) != 0 && hidden_by_actor_values(game, actor, hiding)) continue;
     if ((flags & 4) != 0) {
       auto d = game.detections.find(FormPair{receiver, actor});
       if (!combat_target_of(game, actor) || d == game.detections.end() || d->second.level != DETECTED) continue;

@@ -23,6 +23,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
+#include "ziz/game/ir/positive_actor_value.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/rest.hpp"
@@ -186,8 +187,11 @@ bool hit_reaction(Game& game, FormId actor, std::span<const ScriptValue> args) {
   const ActorEntry* entry = actor_entry(game, actor);
   if (!entry || !entry->last_hit || entry->last_hit->location < 0) return false;
   if (!args.empty() && value_truthy_number(args[0]))
-    if (const Result<std::uint16_t> code = parse_actor_value(game, "IgnoreCrippledLimbs"))
-      if (actor_value_positive(game, actor, *code)) return false;
+    if (const Result<std::uint16_t> code = parse_actor_value(game, "IgnoreCrippledLimbs")) {
+      const std::array<std::optional<std::uint16_t>, 1> codes{*code};
+      std::span<const std::optional<std::uint16_t>> cursor(codes);
+      if (any_actor_value_positive(cursor, [&](std::uint16_t c) { return actor_value(game, actor, c); })) return false;
+    }
   return true;
 }
 
@@ -343,7 +347,7 @@ bool projectile_stuck(const Game& game, std::optional<FormId> receiver) {
 
 CommandResult highlight(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   if (!receiver) return number(0);
-  if (!arg_is_zero(args, 0) && is_invisible_to_player(game, *receiver)) return number(0);
+  if (!arg_is_zero(args, 0) && is_invisible_to_player(game, *receiver, hiding_actor_value_codes(game))) return number(0);
   if (std::ranges::find(game.highlighted_refs, *receiver) == game.highlighted_refs.end())
     game.highlighted_refs.push_back(*receiver);
   if (!arg_is_zero(args, 1)) game.last_highlighted_ref = *receiver;
@@ -383,9 +387,9 @@ std::vector<FormId> combat_targets(const Game& game, FormId actor) {
   return out;
 }
 
-bool hidden_from(Game& game, FormId receiver, FormId candidate) {
-  if (receiver == PLAYER_REF) return is_invisible_to_player(game, candidate);
-  return hidden_by_actor_values(game, candidate);
+bool hidden_from(Game& game, FormId receiver, FormId candidate, const HidingCodes& codes) {
+  if (receiver == PLAYER_REF) return is_invisible_to_player(game, candidate, codes);
+  return hidden_by_actor_values(game, candidate, codes);
 }
 
 // Flag 1 counts allies fighting the receiver's foes, flag 2 the foes
@@ -399,6 +403,7 @@ double combat_actor_count(Game& game, FormId receiver, std::span<const ScriptVal
   if (flags == 0) flags = 3;
   const std::vector<FormId> targets = combat_targets(game, receiver);
   const auto is_target = [&](FormId a) { return std::ranges::find(targets, a) != targets.end(); };
+  const HidingCodes hiding = hiding_actor_value_codes(game);
   std::set<FormId> candidates = loaded_actors(game);
   candidates.insert(PLAYER_REF);
   double count = 0;
@@ -420,7 +425,7 @@ double combat_actor_count(Game& game, FormId receiver, std::span<const ScriptVal
       }
     }
     if (!accepted) continue;
-    if ((flags & 4) != 0 && hidden_from(game, receiver, candidate)) continue;
+    if ((flags & 4) != 0 && hidden_from(game, receiver, candidate, hiding)) continue;
     if ((flags & 8) != 0) {
       auto it = game.pair_states.find(FormPair{receiver, candidate});
       if (it == game.pair_states.end() || it->second.state != 2) continue;
@@ -544,7 +549,8 @@ CommandResult showoff_levelup_commands(Game& game, const CommandContext& context
       return number(entry && entry->last_hit ? entry->last_hit->location : -1);
     }
     case ForceRecoilAnim: return number(receiver && recoil_anim(game, *receiver) ? 1 : 0);
-    case IsInvisibleToPlayer: return number(receiver && is_invisible_to_player(game, *receiver) ? 1 : 0);
+    case IsInvisibleToPlayer:
+      return number(receiver && is_invisible_to_player(game, *receiver, hiding_actor_value_codes(game)) ? 1 : 0);
     case GetFastTravelOverride: return number(game.player.fast_travel.travel_disabled ? 1 : 0);
     case GetPcCanFastTravel: return number(can_fast_travel(game, context) ? 1 : 0);
     case KillAllHostiles: return kill_all_hostiles(game, args);

@@ -121,15 +121,17 @@ std::array<bool, 7> crippled_limbs(Game& game, FormId actor, double threshold) {
   return out;
 }
 
-bool hidden_by_actor_values(Game& game, FormId actor) {
-  const std::array<std::optional<std::uint16_t>, 2> codes{actor_value_code(game, "Invisibility"),
-                                                          actor_value_code(game, "Chameleon")};
+HidingCodes hiding_actor_value_codes(const Game& game) {
+  return {actor_value_code(game, "Invisibility"), actor_value_code(game, "Chameleon")};
+}
+
+bool hidden_by_actor_values(Game& game, FormId actor, const HidingCodes& codes) {
   std::span<const std::optional<std::uint16_t>> cursor(codes);
   return any_actor_value_positive(cursor, [&](std::uint16_t code) { return actor_value(game, actor, code); });
 }
 
-bool is_invisible_to_player(Game& game, FormId actor) {
-  if (!hidden_by_actor_values(game, actor)) return false;
+bool is_invisible_to_player(Game& game, FormId actor, const HidingCodes& codes) {
+  if (!hidden_by_actor_values(game, actor, codes)) return false;
   return perk_entry_point_value(game, PLAYER_REF, EP_VIEW_INVISIBLE, {}, std::nullopt, 0).value == 0;
 }
 
@@ -160,11 +162,6 @@ bool scope_has_night_vision(const Game& game, FormId weapon) {
   const std::optional<script::ScriptValue> v = get_form_field(game, weapon, "DNAM", "flags2");
   const script::ScriptValue::Num* n = v ? v->as_num() : nullptr;
   return n && (flags_u64(n->value) >> 12 & 1) != 0;
-}
-
-bool actor_value_positive(Game& game, FormId actor, std::uint16_t code) {
-  const Result<double> v = actor_value(game, actor, code);
-  return v && *v > 0;
 }
 
 std::vector<std::string> form_id_text_args(FormId form) { return {fmt::format("{:08X}", form)}; }

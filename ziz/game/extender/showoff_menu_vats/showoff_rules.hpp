@@ -38,11 +38,15 @@ bool fast_travel_blocked_in_cell(const Game& game, std::uint8_t kind, FormId cel
 std::int32_t level_up_skill_points(Game& game, std::int32_t level);
 // A limb is crippled when its condition is at most the threshold.
 std::array<bool, 7> crippled_limbs(Game& game, FormId actor, double threshold);
+// The codes of "Invisibility" and "Chameleon" in the game's actor-value
+// table, in that order; absent for a name the table does not know. A command
+// that tests many actors looks them up once.
+using HidingCodes = std::array<std::optional<std::uint16_t>, 2>;
+HidingCodes hiding_actor_value_codes(const Game& game);
 // Invisible or a chameleon, and no perk lets the player see through it.
-bool is_invisible_to_player(Game& game, FormId actor);
-// Whether the actor's Invisibility or Chameleon value, the names looked up
-// in the game's actor-value table, is above 0.
-bool hidden_by_actor_values(Game& game, FormId actor);
+bool is_invisible_to_player(Game& game, FormId actor, const HidingCodes& codes);
+// Whether the actor's Invisibility or Chameleon value is above 0.
+bool hidden_by_actor_values(Game& game, FormId actor, const HidingCodes& codes);
 // Side 0 buying, 1 selling; from the player's Barter skill.
 double barter_price_factor(Game& game, std::uint8_t side);
 
@@ -57,8 +61,6 @@ std::optional<StackCondition> inventory_stack_condition(FormId item, const sim::
 
 std::optional<double> weapon_animation_type(const Game& game, FormId weapon);
 bool scope_has_night_vision(const Game& game, FormId weapon);
-// The actor value is above 0; an unreadable one is not.
-bool actor_value_positive(Game& game, FormId actor, std::uint16_t code);
 // The id as eight upper-case hex digits, the one argument of a console command.
 std::vector<std::string> form_id_text_args(FormId form);
 
