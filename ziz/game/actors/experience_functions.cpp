@@ -12,10 +12,10 @@
 #include "ziz/game/data/orders.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/revision.hpp"
+#include "ziz/game/rules/experience.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
-#include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -66,11 +66,7 @@ CallResult reset_xp(Game& game, const ScriptCall& call, CallArgs) {
 }
 
 CallResult get_xp_for_next_level(Game& game, const ScriptCall&, CallArgs) {
-  const auto level = static_cast<std::int32_t>(player_level(game));
-  const double base = sim::game_setting_f32(game.sim, "iXPBase").value_or(200.0f);
-  const double bump = sim::game_setting_f32(game.sim, "iXPBumpBase").value_or(150.0f);
-  const double threshold = level < 1 ? 0 : level * (base + (level - 1) * 0.5 * bump);
-  const double left = threshold - game.player.xp;
+  const double left = xp_settings(game).next_level - game.player.xp;
   return CallValue::num(std::isnan(left) ? 0 : std::round(std::max(left, 0.0)));
 }
 

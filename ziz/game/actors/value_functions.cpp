@@ -19,13 +19,10 @@
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
 
 namespace {
-
-constexpr double DEFAULT_TAG_SKILL_BONUS = 15;
 
 // The first argument as an actor-value code.
 Result<std::uint16_t> code_arg(CallArgs args) {
@@ -55,10 +52,6 @@ Result<ValueCall> receiver_and_code(const ScriptCall& call, CallArgs args) {
 bool is_player(FormId ref) { return ref == PLAYER_REF; }
 bool health_or_limb(std::uint16_t code) { return code == av::HEALTH || av::is_limb(code); }
 bool is_need(std::uint16_t code) { return av::is_need(code); }
-
-double tag_skill_bonus(const Game& game) {
-  return sim::game_setting_f32(game.sim, "fAVDTagSkillBonus").value_or(DEFAULT_TAG_SKILL_BONUS);
-}
 
 // The value a script reads is that of an actor brought up to date; a read
 // from inside that refresh does not start another.
@@ -133,7 +126,7 @@ CallResult set_actor_value_body(Game& game, const ScriptCall& call, CallArgs arg
   double value = ZIZ_TRY(arg_number(args, 1));
   if (is_player(v.receiver) && av::is_skill(v.code)) {
     value += skill_bonus(game, v.receiver, v.code);
-    if (game.player.tag_skills.contains(v.code)) value += tag_skill_bonus(game);
+    value += tag_skill_bonus(game, v.code);
   }
   ZIZ_TRY(set_actor_value_base(game, v.receiver, v.code, value));
   return CallValue::num(0);

@@ -14,8 +14,8 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/iteration/weapons.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/combat_style.hpp"
+#include "ziz/game/rules/damage.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -25,20 +25,12 @@ namespace ziz::game {
 namespace {
 
 constexpr std::uint32_t ACBS_NEVER_FIGHTS = 1u << 23;
-constexpr std::uint32_t ACBS_GHOST = 1u << 29;
 constexpr std::uint32_t PACKAGE_NO_COMBAT = 0x400000;
 constexpr std::uint16_t AGGRESSION = 0;
 
 bool enabled(const Game& game, FormId ref) {
   auto r = sim::ref_enabled(game.sim, ref);
   return r && *r;
-}
-
-// A creature base flag: the game's override of the flag word first.
-bool creature_flag(const Game& game, const TemplateAnswer& source, std::uint32_t bit, bool own) {
-  if (source.record == nullptr || source.record->signature != snap::CREA_SIGNATURE) return false;
-  if (std::optional<std::uint32_t> word = base_flags_override(game, source.base)) return (*word & bit) != 0;
-  return own;
 }
 
 AttackReason aggression_test(const Game& game, FormId a, FormId b, const AggressionContext& ctx) {
@@ -142,7 +134,7 @@ bool base_is_ghost(const Game& game, FormId base, FormId reference) {
       it != game.data.actor_bases.end() && it->second.signature == snap::NPC_SIGNATURE)
     return false;
   const TemplateAnswer source = template_source(game, base, reference, TemplateAspect::BaseData);
-  return creature_flag(game, source, ACBS_GHOST, source.record != nullptr && source.record->creature_flag_29);
+  return creature_flag(game, source, GHOST_FLAG, source.record != nullptr && source.record->creature_flag_29);
 }
 
 bool never_fights(const Game& game, FormId actor) {

@@ -16,6 +16,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/nvse_lutana/casinos.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
@@ -109,9 +110,9 @@ CallResult force_active_quest(Game& game, const ScriptCall&, CallArgs args) {
 
 CallResult challenge_locked(Game& game, const ScriptCall&, CallArgs args) {
   const FormId challenge = ZIZ_TRY(arg_form(args, 0));
-  auto record = game.data.challenges.find(challenge);
-  if (record == game.data.challenges.end()) return fail("{} is not a challenge", form_label(game.data, challenge));
-  if ((record->second.flags & 1) == 0) return ZERO;
+  const snap::ChallengeData* record = challenge_record(game, challenge);
+  if (record == nullptr) return fail("{} is not a challenge", form_label(game.data, challenge));
+  if ((record->flags & 1) == 0) return ZERO;
   auto progress = game.player.challenges.find(challenge);
   return CallValue::yes_no(progress == game.player.challenges.end() || !progress->second.unlocked);
 }

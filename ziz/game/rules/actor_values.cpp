@@ -51,9 +51,9 @@ bool combat_skill_code(std::uint16_t code) { return code == 33 || code == 34 || 
 double derived_skill(Game& game, FormId ref, std::uint16_t code, const snap::ActorBaseData& stats) {
   const std::size_t i = code - FIRST_SKILL;
   if (ref == PLAYER_REF) {
-    const double tag = game.player.tag_skills.contains(code) ? setting(game, "fAVDTagSkillBonus", 15) : 0.0;
     auto inc = game.player.skill_points.find(code);
-    return tag + skill_bonus(game, ref, code) + (inc == game.player.skill_points.end() ? 0.0 : inc->second);
+    return tag_skill_bonus(game, code) + skill_bonus(game, ref, code) +
+           (inc == game.player.skill_points.end() ? 0.0 : inc->second);
   }
   if (stats.skill_values)
     return static_cast<double>((*stats.skill_values)[i]) + (stats.skill_offsets ? (*stats.skill_offsets)[i] : 0);
@@ -74,6 +74,10 @@ double skill_bonus(Game& game, FormId ref, std::uint16_t skill) {
   const double l = clamped_actor_value(game, ref, AV_LUCK);
   return setting(game, row.base_setting, 2) + g * setting(game, "fAVDSkillPrimaryBonusMult", 2) +
          std::ceil(l * setting(game, "fAVDSkillLuckBonusMult", 0.5));
+}
+
+double tag_skill_bonus(const Game& game, std::uint16_t skill) {
+  return game.player.tag_skills.contains(skill) ? setting(game, "fAVDTagSkillBonus", 15) : 0.0;
 }
 
 Result<double> derived_actor_value(Game& game, FormId ref, std::uint16_t code) {

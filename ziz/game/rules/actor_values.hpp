@@ -27,6 +27,10 @@ Result<double> derived_actor_value(Game& game, FormId ref, std::uint16_t code);
 // A skill (32 to 45) from its governing attribute and Luck.
 double skill_bonus(Game& game, FormId ref, std::uint16_t skill);
 
+// What the player's skill gains from being a tag skill: fAVDTagSkillBonus
+// when it is one, else 0.
+double tag_skill_bonus(const Game& game, std::uint16_t skill);
+
 // The game's override of the form's ACBS flag word, clones followed.
 std::optional<std::uint32_t> base_flags_override(const Game& game, FormId form);
 

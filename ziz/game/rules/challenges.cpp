@@ -10,6 +10,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/nvse_lutana/casinos.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -41,10 +42,13 @@ struct CompletingGuard {
 
 }  // namespace
 
-std::vector<KindChallenge> challenge_records_of_kind(const snap::GameData& data, std::int64_t kind) {
+std::vector<KindChallenge> challenge_records_of_kind(const Game& game, std::int64_t kind) {
   std::vector<KindChallenge> out;
-  for (const auto& [id, record] : data.challenges)
-    if (record.kind == kind) out.push_back({id, &record});
+  for (const auto& entry : game.data.challenges) {
+    // A script's edit of the CHAL record counts in place of the record.
+    const snap::ChallengeData* record = challenge_record(game, entry.first);
+    if (record->kind == kind) out.push_back({entry.first, record});
+  }
   std::ranges::sort(out, {}, &KindChallenge::id);
   return out;
 }
@@ -72,9 +76,9 @@ bool challenge_matches(const Game& game, const snap::ChallengeData& challenge,
 }
 
 void advance_challenge(Game& game, FormId id, double amount) {
-  auto record = game.data.challenges.find(id);
-  if (record == game.data.challenges.end()) return;
-  const snap::ChallengeData& c = record->second;
+  const snap::ChallengeData* record = challenge_record(game, id);
+  if (record == nullptr) return;
+  const snap::ChallengeData& c = *record;
   if (std::ranges::find(game.completing_challenges, id) != game.completing_challenges.end()) return;
   const std::uint32_t threshold = std::max<std::uint32_t>(c.threshold, 1);
   ChallengeProgress& p = game.player.challenges[id];
@@ -115,7 +119,7 @@ void advance_challenge(Game& game, FormId id, double amount) {
 
 void add_challenge_progress(Game& game, std::uint16_t statistic, double amount) {
   if (!(amount > 0)) return;
-  for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_MISC_STAT))
+  for (const KindChallenge& c : challenge_records_of_kind(game, CHALLENGE_MISC_STAT))
     if (static_cast<std::uint16_t>(c.record->data_a) == statistic) advance_challenge(game, c.id, amount);
 }
 
@@ -132,7 +136,7 @@ void advance_knockdown_challenges(Game& game, FormId actor) {
     weapon = entry->second.last_hit->weapon;
   else
     weapon = has_equipped_weapon(game, PLAYER_REF);
-  for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_HIT))
+  for (const KindChallenge& c : challenge_records_of_kind(game, CHALLENGE_HIT))
     if (c.record->data_a == 0 && c.record->data_b == 2 && challenge_matches(game, *c.record, weapon, false))
       advance_challenge(game, c.id, 1.0);
 }

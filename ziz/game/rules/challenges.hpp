@@ -44,12 +44,13 @@ inline constexpr std::uint8_t FORM_EVENT_CHALLENGE_COMPLETED = 3;
 // The actor-value code of the unarmed skill, the skill of no weapon.
 inline constexpr std::uint16_t UNARMED_SKILL = 45;
 
-// The challenges of the kind with their records, ascending by id.
+// The challenges of the kind with their records as scripts edited them,
+// ascending by id.
 struct KindChallenge {
   FormId id = 0;
   const snap::ChallengeData* record = nullptr;
 };
-std::vector<KindChallenge> challenge_records_of_kind(const snap::GameData& data, std::int64_t kind);
+std::vector<KindChallenge> challenge_records_of_kind(const Game& game, std::int64_t kind);
 
 // Whether the weapon (none: bare hands) meets the challenge's weapon skill,
 // weapon type and weapon list (as the game holds the list); the skill only

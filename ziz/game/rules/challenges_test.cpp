@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/functions_fixture.hpp"
 #include "testing/log_capture.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -58,9 +59,9 @@ const ChallengeProgress& progress(testing::RulesGame& g, FormId c) { return g->p
 TEST(Challenges, OfAKindAscending) {
   auto g = game();
   std::vector<FormId> ids;
-  for (const KindChallenge& c : challenge_records_of_kind(g->data, 5)) ids.push_back(c.id);
+  for (const KindChallenge& c : challenge_records_of_kind(*g, 5)) ids.push_back(c.id);
   EXPECT_EQ(ids, (std::vector<FormId>{ONCE, RECURRING, LOCKED, ZERO}));
-  EXPECT_TRUE(challenge_records_of_kind(g->data, 42).empty());
+  EXPECT_TRUE(challenge_records_of_kind(*g, 42).empty());
 }
 
 TEST(Challenges, FractionsCarryOver) {
@@ -306,6 +307,30 @@ TEST(Challenges, KnockBacksCountWithTheWeaponOfThePlayersLastHit) {
   advance_knockdown_challenges(*g, VICTIM);  // the player's own weapon: none in its hands
   EXPECT_EQ(progress(g, 0x7010).progress, 1u);
   EXPECT_FALSE(g->player.challenges.contains(0x7011));
+}
+
+// A script's edit of a challenge record (threshold, flags, the statistic of
+// value 1) is what progress counts by, as the record's getters answer.
+TEST(Challenges, ProgressCountsByTheRecordAsScriptsEditedIt) {
+  auto g = game([](snap::GameData& d) { testing::add_function_table(d); });
+  const auto command = [&](std::string_view name, FormId challenge, double value) {
+    const std::vector<ScriptValue> args{ScriptValue::ref(challenge), ScriptValue::num(value)};
+    (void)call_function_by_name(*g, CommandContext{}, name, false, 0, std::span<const ScriptValue>(args));
+  };
+  command("setchallengethreshold", ONCE, 1);
+  command("setchallengevalue1", ON_STAT, STAT_CHALLENGES_COMPLETED);
+  command("setchallengethreshold", ON_STAT, 1);
+  command("setchallengeflags", LOCKED, 0);
+  EXPECT_EQ(testing::call_function(*g, "ChallengeLocked", {testing::ref_arg(LOCKED)}).value, CallValue::num(0));
+
+  command("modchallenge", ONCE, 1);
+  command("modchallenge", LOCKED, 1);
+  for (const FormId c : {ONCE, LOCKED, ON_STAT}) {
+    ASSERT_TRUE(g->player.challenges.contains(c)) << c;
+    EXPECT_TRUE(progress(g, c).completed) << c;
+  }
+  EXPECT_EQ(progress(g, ONCE).progress, 1u);
+  EXPECT_EQ(g->data.challenges.at(ONCE).threshold, 2u);
 }
 
 }  // namespace

@@ -23,8 +23,6 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::uint32_t GHOST_FLAG = 1u << 29;
-constexpr std::uint32_t INVULNERABLE_FLAG = 1u << 31;
 constexpr std::uint16_t AV_AGGRESSION = 0;
 constexpr double FRENZIED = 3;
 
@@ -52,11 +50,18 @@ bool creature_flag(const Game& game, FormId actor, std::uint32_t bit) {
   if (!base) return false;
   // The creature flag word is one of the base-data parts a template may give.
   const TemplateAnswer source = template_source(game, *base, actor, TemplateAspect::BaseData);
+  bool own = false;
+  if (source.record != nullptr) {
+    if (bit == GHOST_FLAG) own = source.record->creature_flag_29;
+    if (bit == INVULNERABLE_FLAG) own = source.record->creature_flag_31;
+  }
+  return creature_flag(game, source, bit, own);
+}
+
+bool creature_flag(const Game& game, const TemplateAnswer& source, std::uint32_t bit, bool own) {
   if (source.record == nullptr || source.record->signature != snap::CREA_SIGNATURE) return false;
   if (const std::optional<std::uint32_t> flags = base_flags_override(game, source.base)) return (*flags & bit) != 0;
-  if (bit == GHOST_FLAG) return source.record->creature_flag_29;
-  if (bit == INVULNERABLE_FLAG) return source.record->creature_flag_31;
-  return false;
+  return own;
 }
 
 bool is_unkillable(const Game& game, FormId actor) {

@@ -75,7 +75,7 @@ void advance_kill_challenges(Game& game, FormId victim, std::optional<FormId> ba
       creature_type = stats.record->creature_type;
   }
   for (const std::int64_t kind : {CHALLENGE_KILL_ACTOR, CHALLENGE_KILL_FORM, CHALLENGE_KILL_TYPE}) {
-    for (const KindChallenge& c : challenge_records_of_kind(game.data, kind)) {
+    for (const KindChallenge& c : challenge_records_of_kind(game, kind)) {
       bool matches = false;
       if (kind == CHALLENGE_KILL_FORM) {
         matches = c.record->form_a && (*c.record->form_a == victim || c.record->form_a == base);

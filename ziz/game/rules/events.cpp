@@ -30,9 +30,9 @@ bool has_jg_handler(const Game& game, std::uint8_t kind) {
 void advance_acquire_challenges(Game& game, const event::ItemsAdded& added) {
   if (added.holder != PLAYER_REF || added.count < 1) return;
   const double count = added.count;
-  for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_ACQUIRE_ITEM))
+  for (const KindChallenge& c : challenge_records_of_kind(game, CHALLENGE_ACQUIRE_ITEM))
     if (c.record->form_a && *c.record->form_a == added.item) advance_challenge(game, c.id, count);
-  for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_ACQUIRE_LISTED_ITEM)) {
+  for (const KindChallenge& c : challenge_records_of_kind(game, CHALLENGE_ACQUIRE_LISTED_ITEM)) {
     if (!c.record->form_a) continue;
     if (form_list_contains(game, *c.record->form_a, added.item)) advance_challenge(game, c.id, count);
   }

@@ -99,14 +99,14 @@ void advance_hit_challenges(Game& game, const HitData& hit, double applied, bool
   const auto location_matches = [&](const snap::ChallengeData& c) {
     return c.data_a == 0 || (location && c.data_a == *location);
   };
-  for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_HIT)) {
+  for (const KindChallenge& c : challenge_records_of_kind(game, CHALLENGE_HIT)) {
     const std::uint32_t type = c.record->data_b;
     const bool type_matches = (type == 0 && applied > 0) || (type == 1 && hit.critical) || (type == 3 && crippled);
     if (type_matches && location_matches(*c.record) && challenge_matches(game, *c.record, hit.weapon, false))
       advance_challenge(game, c.id, 1.0);
   }
   if (!(applied > 0)) return;
-  for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_DAMAGE))
+  for (const KindChallenge& c : challenge_records_of_kind(game, CHALLENGE_DAMAGE))
     if (location_matches(*c.record) && challenge_matches(game, *c.record, hit.weapon, true))
       advance_challenge(game, c.id, applied);
 }

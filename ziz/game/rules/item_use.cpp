@@ -48,9 +48,9 @@ double skill_share(double skill) { return std::min(std::max(skill, 0.0), 100.0);
 double unit(double x) { return std::min(std::max(x, 0.0), 1.0); }
 
 void advance_item_challenges(Game& game, FormId item) {
-  for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_USE_ITEM))
+  for (const KindChallenge& c : challenge_records_of_kind(game, CHALLENGE_USE_ITEM))
     if (c.record->form_a == item) advance_challenge(game, c.id, 1.0);
-  for (const KindChallenge& c : challenge_records_of_kind(game.data, CHALLENGE_USE_LISTED_ITEM)) {
+  for (const KindChallenge& c : challenge_records_of_kind(game, CHALLENGE_USE_LISTED_ITEM)) {
     if (!c.record->form_a) continue;
     if (form_list_contains(game, *c.record->form_a, item)) advance_challenge(game, c.id, 1.0);
   }
