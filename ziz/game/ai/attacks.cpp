@@ -84,7 +84,7 @@ AttackReason reason_from_state(Game& game, FormId a, FormId b, const AggressionC
       return attack_reason(game, a, PLAYER_REF, ctx) != AttackReason::None ? AttackReason::TeammateOfFoe
                                                                             : AttackReason::None;
     } else if (b == PLAYER_REF) {
-      if (const ActorEntry* e = actor_entry(game, a); e != nullptr && e->teammate) return AttackReason::None;
+      if (is_teammate(game, a)) return AttackReason::None;
       if (is_alarmed(game, a))
         return game.player.crime_enemies.contains(a) ? AttackReason::CrimeEnemy : AttackReason::FactionEnemy;
       return aggression_test(game, a, b, ctx);

@@ -80,7 +80,7 @@ std::vector<FormId> bring_followers(Game& game, const FollowOrigin& origin) {
   std::vector<FormId> party;
   std::vector<FormId> teammates;
   for (const auto& [actor, e] : game.extra)
-    if (actor != PLAYER_REF && e.teammate && !e.dead) teammates.push_back(actor);
+    if (is_living_teammate(game, actor)) teammates.push_back(actor);
   for (FormId t : teammates) {
     if (!ref_is_enabled(game, t)) continue;
     const std::optional<FormId> package = current_package(game, t);

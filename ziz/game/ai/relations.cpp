@@ -5,6 +5,7 @@
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -15,11 +16,6 @@ namespace {
 bool has_relations(const Game& game, FormId faction) {
   auto it = game.data.u32_i64_lists_66.find(faction);
   return it != game.data.u32_i64_lists_66.end() && !it->second.empty();
-}
-
-bool is_teammate(const Game& game, FormId actor) {
-  const ActorEntry* e = actor_entry(game, actor);
-  return e != nullptr && e->teammate;
 }
 
 bool counts_as_player(const Game& game, FormId actor) {

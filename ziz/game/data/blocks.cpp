@@ -14,6 +14,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/host/game_host.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/nested.hpp"
@@ -205,8 +206,7 @@ bool run_ref_block(Game& game, FormId reference, std::uint16_t block_type, const
 
   if (reference != PLAYER_REF && block_type != BLOCK_ON_ACTIVATE && game.coop_guest &&
       is_placed_actor(game, reference)) {
-    const ActorEntry* entry = actor_entry(game, reference);
-    if (entry == nullptr || !entry->teammate || entry->dead) return false;
+    if (!is_living_teammate(game, reference)) return false;
   }
 
   RunContext context;

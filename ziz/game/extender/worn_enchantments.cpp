@@ -20,13 +20,7 @@ std::vector<std::pair<FormId, FormId>> worn_apparel_enchantments(const Game& gam
     const FormId source = instance_source(game, item);
     auto type = game.data.record_types.find(source);
     if (type == game.data.record_types.end() || type->second != snap::Signature{'A', 'R', 'M', 'O'}) continue;
-    std::optional<FormId> enchantment;
-    const ObjectEffectEdit edit = object_effect_edit(game, item, source);
-    if (edit.kind == ObjectEffectEdit::Kind::Enchantment) {
-      enchantment = edit.enchantment;
-    } else if (edit.kind == ObjectEffectEdit::Kind::NoEdit) {
-      if (auto it = game.data.u32_by_u32_61.find(source); it != game.data.u32_by_u32_61.end()) enchantment = it->second;
-    }
+    const std::optional<FormId> enchantment = object_effect_of(game, item);
     if (!enchantment || enchantment_type(game, *enchantment) != ENCHANTMENT_APPAREL ||
         !game.data.effect_lists.contains(*enchantment))
       continue;

@@ -32,6 +32,11 @@ std::optional<FormId> actor_combat_style(const Game& game, FormId actor) {
   return if_defined(game, record.record->combat_style);
 }
 
+bool is_teammate(const Game& game, FormId actor) {
+  const ActorEntry* entry = actor_entry(game, actor);
+  return entry != nullptr && entry->teammate;
+}
+
 bool is_living_teammate(const Game& game, FormId actor) {
   if (actor == PLAYER_REF) return false;
   const ActorEntry* entry = actor_entry(game, actor);

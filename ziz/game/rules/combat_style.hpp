@@ -1,6 +1,6 @@
 #pragma once
-// Two questions about an actor: the combat style that governs it now, and
-// whether it is a living teammate of the player.
+// Questions about an actor: the combat style that governs it now, and
+// whether it is a teammate (a living one) of the player.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +14,9 @@ using FormId = std::uint32_t;
 // base record's; each only when the game data defines that style. The id is
 // the one the package, entry or record holds.
 std::optional<FormId> actor_combat_style(const Game& game, FormId actor);
+
+// The teammate flag of the actor's entry; false without one.
+bool is_teammate(const Game& game, FormId actor);
 
 // Never the player; an actor made a teammate that is not dead.
 bool is_living_teammate(const Game& game, FormId actor);

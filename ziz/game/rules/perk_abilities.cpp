@@ -12,6 +12,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/perk_routines.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/state/effects.hpp"
 #include "ziz/game/state/game.hpp"
@@ -50,7 +51,7 @@ bool needs_effect_refresh(const Game& game, FormId actor) {
   if (!e->perks.empty()) return true;
   const FormSet& teammate_perks = game.player.teammate_perks;
   if (teammate_perks.empty()) return false;
-  if (e->teammate && !e->dead) return true;
+  if (is_living_teammate(game, actor)) return true;
   return std::ranges::any_of(e->spells, [&](FormId spell) {
     return std::ranges::any_of(teammate_perks, [&](FormId perk) {
       const snap::PerkData* record = perk_record(game, perk);

@@ -73,7 +73,7 @@ std::vector<std::pair<FormId, std::uint8_t>> actor_perks(const Game& game, FormI
   auto it = game.extra.find(actor);
   if (it == game.extra.end()) return out;
   out.assign(it->second.perks.begin(), it->second.perks.end());
-  if (!game.player.teammate_perks.empty() && it->second.teammate && !it->second.dead) {
+  if (!game.player.teammate_perks.empty() && is_living_teammate(game, actor)) {
     for (FormId perk : game.player.teammate_perks)
       if (!it->second.perks.contains(perk)) out.emplace_back(perk, 1);
     std::ranges::sort(out);

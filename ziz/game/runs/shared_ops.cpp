@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -39,7 +40,7 @@ std::vector<std::pair<FormId, float>> compass_hostiles(const Game& game) {
   if (!player) return out;
   for (const auto& [actor, awareness] : game.awareness) {
     if (awareness.state == AwarenessLevel::Normal || !awareness.targets.contains(PLAYER_REF)) continue;
-    if (auto e = game.extra.find(actor); e != game.extra.end() && e->second.teammate) continue;
+    if (is_teammate(game, actor)) continue;
     if (!sim::ref_enabled(game.sim, actor).value_or(false)) continue;
     const std::optional<std::array<float, 3>> at = position_of(game, actor);
     if (!at) continue;

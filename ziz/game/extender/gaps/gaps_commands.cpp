@@ -65,6 +65,7 @@
 #include "ziz/game/rules/sound.hpp"
 #include "ziz/game/actors/persistence.hpp"
 #include "ziz/game/extender/cells.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/work_budget.hpp"
@@ -1590,7 +1591,7 @@ CommandResult actor_command(Game& game, const CommandContext& context, std::stri
   if (name == "getteammates") {
     std::vector<ScriptValue> mates;
     for (const auto& [id, entry] : game.extra)
-      if (entry.teammate && !entry.dead && id != PLAYER_REF) mates.push_back(ScriptValue::ref(id));
+      if (is_living_teammate(game, id)) mates.push_back(ScriptValue::ref(id));
     if (mates.empty()) return number(0);
     return answer(new_array_from_values(game, std::move(mates)));
   }

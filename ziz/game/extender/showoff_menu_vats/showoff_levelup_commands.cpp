@@ -28,6 +28,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/functions/rest.hpp"
 #include "ziz/game/rules/experience.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
@@ -202,7 +203,7 @@ CommandResult kill_all_hostiles(Game& game, std::span<const ScriptValue> args) {
   if (const std::optional<FormId> killer = arg_form_id(args, 0)) kill_args = form_id_text_args(*killer);
   for (FormId actor : loaded_actors(game)) {
     if (actor == PLAYER_REF) continue;
-    if (const ActorEntry* entry = actor_entry(game, actor); entry && entry->teammate) continue;
+    if (is_teammate(game, actor)) continue;
     if (!ref_is_enabled(game, actor) || !is_hostile_to_player(game, actor)) continue;
     const auto killed = run_vanilla_command_by_name(game, actor, "KillActor", kill_args, "KillAllHostiles");
     if (!killed) return CommandResult{CommandResult::Failed{killed.error().message}};
@@ -234,7 +235,7 @@ bool recoil_anim(Game& game, FormId actor) {
     const snap::PlacedRef* placed = game.sim.world_data->placed_ref(actor);
     if (!placed || !placed->is_actor()) return false;
   }
-  if (const ActorEntry* entry = actor_entry(game, actor); entry && entry->teammate) return false;
+  if (is_teammate(game, actor)) return false;
   const std::optional<FormId> weapon = has_equipped_weapon(game, actor);
   if (!weapon) return true;
   const std::optional<double> type = field_number(game, *weapon, "DNAM", "animation_type");
@@ -409,7 +410,7 @@ double combat_actor_count(Game& game, FormId receiver, std::span<const ScriptVal
   double count = 0;
   for (FormId candidate : candidates) {
     if (candidate == receiver) continue;
-    if (const ActorEntry* entry = actor_entry(game, candidate); entry && entry->teammate) continue;
+    if (is_teammate(game, candidate)) continue;
     if (range > 0) {
       const std::optional<double> distance = ref_position_check(game, receiver, candidate);
       if (!distance || *distance > range) continue;
@@ -438,8 +439,7 @@ double combat_actor_count(Game& game, FormId receiver, std::span<const ScriptVal
 bool vats_targetable(const Game& game, FormId ref) {
   const auto enabled = sim::ref_enabled(game.sim, ref);
   if (!enabled || !*enabled || !ref_is_enabled(game, ref)) return false;
-  const ActorEntry* entry = actor_entry(game, ref);
-  const bool teammate = entry && entry->teammate;
+  const bool teammate = is_teammate(game, ref);
   if (ref == PLAYER_REF) return !teammate;
   if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref); placed && placed->is_actor())
     return !teammate && in_loaded_cell(game, ref);

@@ -18,6 +18,7 @@
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/ir/positive_actor_value.hpp"
 #include "ziz/game/functions/rest.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
@@ -81,7 +82,7 @@ bool can_fast_travel(Game& game, const CommandContext& context) {
   for (FormId actor : loaded_actors(game)) {
     const std::optional<double> d = ref_position_check(game, PLAYER_REF, actor);
     if (!d || *d > hostile_distance) continue;
-    if (const ActorEntry* entry = actor_entry(game, actor); entry && entry->teammate) continue;
+    if (is_teammate(game, actor)) continue;
     if (is_hostile_to_player(game, actor)) return false;
   }
   const auto load = sim::encumbrance(game.sim, PLAYER_REF);

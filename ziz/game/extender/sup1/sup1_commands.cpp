@@ -16,6 +16,7 @@
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -124,7 +125,7 @@ CommandResult find_actor(Game& game, std::string_view name, std::span<const Scri
       if (!is_actor_base(game, r)) continue;
       if (auto entry = game.extra.find(r); entry != game.extra.end()) {
         if (!include_dead && entry->second.dead) continue;
-        if (!include_teammates && entry->second.teammate && !entry->second.dead) continue;
+        if (!include_teammates && is_living_teammate(game, r)) continue;
       }
       const sim::SimResult<bool> enabled = sim::ref_enabled(game.sim, r);
       if (!enabled || !*enabled) continue;
