@@ -153,6 +153,7 @@ void copy_armor_data(Game& game, FormId s, FormId k) {
 // A sound's file and numeric traits that scripts set live beside its
 // record; the clone of the sound plays what the source now plays.
 void copy_sound_edits(Game& game, FormId s, FormId k) {
+  if (!has_type(game, clone_source(game, s), "SOUN")) return;
   constexpr std::uint64_t SOUND_TRAITS = 13;
   constexpr auto SOUND_FAMILY = static_cast<std::uint8_t>(TraitKind::sound);
   for (std::uint64_t i = 0; i < SOUND_TRAITS; ++i)
