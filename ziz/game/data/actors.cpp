@@ -20,6 +20,11 @@ const ActorEntry* actor_entry(const Game& game, FormId actor) {
   return it == game.extra.end() ? nullptr : &it->second;
 }
 
+bool is_alerted(const Game& game, FormId actor) {
+  const ActorEntry* e = actor_entry(game, actor);
+  return (e != nullptr && e->alerted) || game.alerted_actors.contains(actor);
+}
+
 bool present_actor(const Game& game, FormId reference) {
   if (reference == PLAYER_REF) return true;
   return ref_is_enabled(game, reference) && in_loaded_cell(game, reference);

@@ -19,6 +19,10 @@ ActorEntry& actor_entry_mut(Game& game, FormId actor);
 // The actor's entry, or null; never creates one.
 const ActorEntry* actor_entry(const Game& game, FormId actor);
 
+// The actor is alerted: its entry's own alert (SetAlert), or an alert of
+// the game's alerted actors (SetAlertNS) that has not been cleared.
+bool is_alerted(const Game& game, FormId actor);
+
 // Adds the actor to the tracked changed actors, when tracking is on.
 void touch_actor(Game& game, FormId actor);
 

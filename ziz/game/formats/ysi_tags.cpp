@@ -16,6 +16,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/form_tests.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/file_access.hpp"
@@ -250,10 +251,9 @@ RuleOutcome weapon_field_at_least(const RuleView& r, const JsonValue& v, std::st
 
 RuleOutcome weapon_flag_matches(const RuleView& r, const JsonValue& v, std::uint32_t mask) {
   if (auto g = r.gated(WEAP)) return *g;
-  if (signature_of(r.game, r.source) != WEAP) return RuleOutcome::NoMatch;
-  const FieldNumber f = field_number(r.game, r.form, "DNAM", "flags1");
-  const std::uint64_t flags = f.value ? static_cast<std::uint64_t>(*f.value) : 0;
-  return switch_matches(v, (flags & mask) != 0);
+  const std::optional<std::uint32_t> flags = weapon_flags1_of_weapon(r.game, r.form);
+  if (!flags) return RuleOutcome::NoMatch;
+  return switch_matches(v, (*flags & mask) != 0);
 }
 
 // The weapon's ammunition: its NAM0 form, or the members of that form list.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "testing/data_fixture.hpp"
 #include "testing/json_read.hpp"
 #include "testing/platform.hpp"
@@ -181,6 +183,23 @@ TEST_F(YsiTags, RulesAgainstForms) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ysi_rule_matches(rule(c.rule), game, c.form, nullptr), c.expected) << c.rule << " on " << c.form;
+  }
+}
+
+// The weapon flag keys read flags1 as the unsigned 32-bit word the weapon
+// keeps: a negative or non-finite edit is no flag at all.
+TEST_F(YsiTags, WeaponFlagKeysReadFlags1AsAnUnsignedWord) {
+  const double NaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double flags1;
+    O scoped;
+  };
+  const Case cases[] = {{4, O::Match}, {2, O::NoMatch}, {-1, O::NoMatch}, {-4, O::NoMatch},
+                        {NaN, O::NoMatch}, {4294967300.0, O::Match}};
+  for (const Case& c : cases) {
+    game.field_edits.values.insert_or_assign(FieldKey{sample::PISTOL, "DNAM/flags1"}, ScriptValue::num(c.flags1));
+    EXPECT_EQ(ysi_rule_matches(rule(R"({"weaponHasScope":true})"), game, sample::PISTOL, nullptr), c.scoped)
+        << c.flags1;
   }
 }
 

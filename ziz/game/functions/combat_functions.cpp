@@ -83,11 +83,6 @@ CallResult get_detection_level(Game& game, const ScriptCall& call, CallArgs args
   return CallValue::num(d == nullptr ? 0.0 : static_cast<double>(d->level) + 1);
 }
 
-bool is_alerted(const Game& game, FormId actor) {
-  const ActorEntry* e = actor_entry(game, actor);
-  return (e != nullptr && e->alerted) || game.alerted_actors.contains(actor);
-}
-
 CallResult get_is_alerted(Game& game, const ScriptCall& call, CallArgs) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
   return CallValue::yes_no(is_alerted(game, actor));

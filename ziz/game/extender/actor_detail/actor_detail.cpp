@@ -48,6 +48,7 @@
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/snap/world_data.hpp"
 
 namespace ziz::game {
 
@@ -219,7 +220,8 @@ CommandResult set_no_unequip(Game& game, std::optional<FormId> receiver, Args ar
 }
 
 // The item a reference stands for and its health: an inventory reference's
-// stack in its owner's inventory, else the reference's own base.
+// stack in its owner's inventory, else the reference's own base with the
+// condition of its live state, else of its placed record.
 std::optional<std::pair<FormId, double>> item_and_condition(const Game& game, FormId ref) {
   if (const auto slot = temp_inventory_pair(game, ref)) {
     double health = 1;
@@ -232,14 +234,22 @@ std::optional<std::pair<FormId, double>> item_and_condition(const Game& game, Fo
   const std::optional<FormId> base = resolve_form_id(game, ref);
   if (!base) return std::nullopt;
   double health = 1;
-  if (const sim::RefState* state = game.sim.live_ref(ref); state != nullptr && state->extra.condition)
-    health = *state->extra.condition;
+  if (const sim::RefState* state = game.sim.live_ref(ref)) {
+    if (state->extra.condition) health = *state->extra.condition;
+  } else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref);
+             placed != nullptr && placed->extras->health) {
+    health = *placed->extras->health;
+  }
   return std::pair(*base, health);
 }
 
-// The armour condition penalty of the armour commands; nothing sets it in
-// this game yet, so it keeps its new-game 0.
-double armour_condition_penalty(const Game&) { return 0; }
+// The armour condition penalty in force: SetArmorConditionPenalty's, else
+// the game's own.
+double armour_condition_penalty(const Game& game) {
+  const ExtenderModuleState* m = module_state_if(game);
+  if (m == nullptr) return 0;
+  return m->jip_edits.armor_condition_penalty_override.value_or(m->jip_edits.armor_condition_penalty);
+}
 
 CommandResult armour_effective(Game& game, FormId ref, std::string_view field) {
   const auto item = item_and_condition(game, ref);

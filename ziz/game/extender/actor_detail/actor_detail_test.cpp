@@ -230,6 +230,42 @@ TEST_F(ActorDetail, RemovingEffectsOfItemsAndTemporaryEffects) {
   EXPECT_EQ(left, (std::vector<std::uint32_t>{1, 2, 3}));
 }
 
+// The effective ratings of worn-down armour: a placed vest not yet touched
+// in the running game brings its placed condition, an inventory vest its
+// stack's, and the penalty is the one SetArmorConditionPenalty put in force.
+TEST(ActorDetailArmour, EffectiveRatingsTakeTheConditionAndThePenaltyInForce) {
+  constexpr FormId VEST_REF = 0x7B10;
+  testing::ActorParts p = parts();
+  p.place(VEST_REF, VEST, "REFR", sample::CELL).extras.edit().health = 0.25f;
+  testing::DataGame g{p};
+  Game& game = g.game;
+  set_form_field(game.field_edits, VEST, "DNAM/dr", n(20));
+  set_form_field(game.field_edits, VEST, "DNAM/dt", n(10));
+  ASSERT_TRUE(sim::add_item_plain(game.sim, SETTLER_REF, VEST, 1, sim::ItemExtra{.condition = 0.25f}));
+  const Result<FormId> carried = temp_inventory_ref(game, SETTLER_REF, VEST);
+  ASSERT_TRUE(carried);
+  const auto call = [&](std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on) {
+    return call_function_by_name(game, CommandContext{}, name, on.has_value(), on.value_or(0),
+                                 std::span<const ScriptValue>(args));
+  };
+  struct Case {
+    std::optional<double> penalty;  // none: the game's own 0
+    FormId vest;
+    double dt, dr;
+  };
+  // value x max(0, 1 - p x max(0, 0.5 - 0.25))
+  const Case cases[] = {
+      {std::nullopt, VEST_REF, 10, 20}, {std::nullopt, *carried, 10, 20},
+      {2, VEST_REF, 5, 10},             {2, *carried, 5, 10},
+      {8, VEST_REF, 0, 0},              {-3, *carried, 10, 20},  // floored at 0
+  };
+  for (const Case& c : cases) {
+    if (c.penalty) call("setarmorconditionpenalty", {n(*c.penalty)}, std::nullopt);
+    EXPECT_EQ(call("getarmoreffectivedt", {}, c.vest), num(c.dt)) << c.vest << " " << c.penalty.value_or(0);
+    EXPECT_EQ(call("getarmoreffectivedr", {}, c.vest), num(c.dr)) << c.vest << " " << c.penalty.value_or(0);
+  }
+}
+
 TEST_F(ActorDetail, EquipmentAndArmour) {
   give(SETTLER_REF, VEST, true);
   give(SETTLER_REF, sample::STIMPAK, false);

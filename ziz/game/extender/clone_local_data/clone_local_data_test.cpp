@@ -83,6 +83,31 @@ TEST(Clones, AClonedWeaponKeepsTheSoundsScriptsSet) {
   EXPECT_EQ(run("getweaponsound", {r(clone->id), n(2)}), ref(SHOT));
 }
 
+// A sound's file and traits a script set go with its clone; later changes
+// of either stay their own.
+TEST(Clones, AClonedSoundKeepsTheFileAndTraitsScriptsSet) {
+  constexpr FormId STEP = 0x5F12;
+  testing::DataParts p = parts();
+  p.add_record(STEP, "SOUN", {{"FNAM", R"("fx/step.wav")"}, {"SNDD", R"({"min_attenuation_distance":4,"priority":7})"}});
+  testing::DataGame g{p};
+  const auto run = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+  };
+  EXPECT_EQ(run("setsoundsourcefile", {r(STEP), s("fx/run.wav")}), num(0));
+  EXPECT_EQ(run("setsoundtraitnumeric", {r(STEP), n(0), n(125)}), num(0));
+  EXPECT_EQ(run("setsoundtraitnumeric", {r(STEP), n(11), n(3)}), num(0));
+  const CommandResult made = run("tempcloneform", {r(STEP)});
+  const auto* clone = std::get<ScriptValue>(made.v).as_ref();
+  ASSERT_NE(clone, nullptr);
+  ASSERT_NE(clone->id, 0u);
+  EXPECT_EQ(run("getsoundsourcefile", {r(clone->id)}), CommandResult{s("fx/run.wav")});
+  EXPECT_EQ(run("getsoundtraitnumeric", {r(clone->id), n(0)}), num(125));
+  EXPECT_EQ(run("getsoundtraitnumeric", {r(clone->id), n(11)}), num(3));
+  EXPECT_EQ(run("getsoundtraitnumeric", {r(clone->id), n(12)}), num(7));  // the record's, through the source
+  EXPECT_EQ(run("setsoundsourcefile", {r(STEP), s("fx/walk.wav")}), num(0));
+  EXPECT_EQ(run("getsoundsourcefile", {r(clone->id)}), CommandResult{s("fx/run.wav")});
+}
+
 TEST(Clones, ClonesTakeTheNextFreeIdOfTheirRange) {
   testing::DataParts p = parts();
   p.set_type(0xFE000002, "MISC");  // an id the game data already uses

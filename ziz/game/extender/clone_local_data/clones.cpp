@@ -16,7 +16,9 @@
 #include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
 #include "ziz/game/extender/jip_shared/combat_styles.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/extender/jip_shared/trait_readers.hpp"
 #include "ziz/game/extender/magic_item_flags.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/formats/ysi_tags.hpp"
@@ -148,6 +150,24 @@ void copy_armor_data(Game& game, FormId s, FormId k) {
   if (health) record.health = std::max(saturate_cast<std::int32_t>(*health), 0);
 }
 
+// A sound's file and numeric traits that scripts set live beside its
+// record; the clone of the sound plays what the source now plays.
+void copy_sound_edits(Game& game, FormId s, FormId k) {
+  if (!has_type(game, clone_source(game, s), "SOUN")) return;
+  constexpr std::uint64_t SOUND_TRAITS = 13;
+  constexpr auto SOUND_FAMILY = static_cast<std::uint8_t>(TraitKind::sound);
+  for (std::uint64_t i = 0; i < SOUND_TRAITS; ++i)
+    if (auto it = game.numeric_trait_edits.find({s, SOUND_FAMILY, i}); it != game.numeric_trait_edits.end())
+      game.numeric_trait_edits.insert_or_assign({k, SOUND_FAMILY, i}, it->second);
+  const ExtenderModuleState* state = module_state_if(game);
+  if (state == nullptr) return;
+  const auto& files = state->jip_edits.sound_file_overrides;
+  if (auto it = files.find(s); it != files.end()) {
+    std::string file = it->second;
+    module_state(game).jip_edits.sound_file_overrides.insert_or_assign(k, std::move(file));
+  }
+}
+
 void copy_run_time_data(Game& game, FormId s, FormId k) {
   if (const std::optional<snap::CombatStyleData> style = combat_style_record(game, s)) {
     game.combat_style_edits.insert_or_assign(k, *style);
@@ -157,6 +177,7 @@ void copy_run_time_data(Game& game, FormId s, FormId k) {
     game.combat_style_copies.insert_or_assign(k, copy);
   }
   copy_weather_edits(game, s, k);
+  copy_sound_edits(game, s, k);
   // The source's own overlay entries: explosion, ammunition, projectile and
   // model fields among them. A read of the clone then sees what a read of
   // the source sees.

@@ -5,6 +5,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
 #include "ziz/game/extender/iteration/shared.hpp"
@@ -174,10 +175,7 @@ ScriptValue resurrect_ex(Itr2Call& call) {
 
 ScriptValue resurrect_all(Itr2Call& call) {
   Game& game = call.game;
-  std::optional<FormId> cell;
-  if (const sim::RefState* live = game.sim.live_ref(PLAYER_REF)) cell = live->cell;
-  else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(PLAYER_REF); placed && placed->cell)
-    cell = *placed->cell;
+  const std::optional<FormId> cell = reference_cell(game, PLAYER_REF);
   std::vector<FormId> dead;
   if (cell)
     for (FormId c : cells_around(*game.sim.world_data, *cell, 2))

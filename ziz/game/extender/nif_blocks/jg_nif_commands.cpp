@@ -344,11 +344,7 @@ CommandResult sequence_anim_group(Game& game, FormId receiver, Args args) {
       case 1: return number(25);
       case 8: return number(223);
       case 10: return number(reload_anim_group(game, receiver));
-      case 255: {
-        const ActorEntry* entry = actor_entry(game, receiver);
-        const bool alerted = (entry != nullptr && entry->alerted) || game.alerted_actors.contains(receiver);
-        return number(alerted ? 24 : -1);
-      }
+      case 255: return number(is_alerted(game, receiver) ? 24 : -1);
       default: return number(-1);
     }
   }

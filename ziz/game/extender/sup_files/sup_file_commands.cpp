@@ -94,8 +94,11 @@ CommandResult mod_versions(Game& game, Args args) {
 
 }  // namespace
 
-CommandResult sup_file_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                std::optional<FormId> receiver, std::span<const ScriptValue> args) {
+CommandResult sup_file_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
+                                std::optional<FormId>, std::span<const ScriptValue> args) {
+  // The dialog boxes call back on the calling script's own reference, not
+  // on a reference the call was written on.
+  const std::optional<FormId> receiver = context.self_ref;
   if (!SUP_FILE_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
   if (std::optional<CommandResult> r = sup_sheet_command(game, name, args)) return std::move(*r);
   if (std::optional<CommandResult> r = sup_media_command(game, name, args)) return std::move(*r);

@@ -173,6 +173,17 @@ TEST_F(SupFiles, DialogBoxesCallTheirCallbackWithNoChoice) {
     EXPECT_EQ(call("openfolderdialogbox", {v}), "\"\"");
   EXPECT_EQ(call("openfolderdialogbox"), "\"\"");
   EXPECT_EQ(game->main_loop_callbacks.size(), before + 1);
+  // The callback runs on the calling script's reference, also when the box
+  // was opened on another reference.
+  constexpr FormId SCRIPT_REF = 0x3200, OTHER_REF = 0x3201;
+  const std::vector<ScriptValue> fn{ScriptValue::ref(0x3100)};
+  for (const bool on_other : {false, true}) {
+    (void)call_function_by_name(*game, CommandContext{.self_ref = SCRIPT_REF}, "openfiledialogbox", on_other,
+                                on_other ? OTHER_REF : 0, fn);
+    EXPECT_EQ(game->main_loop_callbacks.back().receiver, SCRIPT_REF) << on_other;
+  }
+  (void)call_function_by_name(*game, CommandContext{}, "openfiledialogbox", true, OTHER_REF, fn);
+  EXPECT_EQ(game->main_loop_callbacks.back().receiver, std::nullopt);
 }
 
 TEST(SupLoadOrder, EveryDumpAppendsTheWholeLoadOrder) {
