@@ -17,12 +17,10 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::uint16_t GET_IS_ID = 72;
-
 // A GetIsID condition of the form "the subject is `ref`": on the subject,
 // equal to the number 1, its first parameter a reference.
 std::optional<FormId> get_is_id_target(const snap::Condition& c) {
-  if (c.function != GET_IS_ID || !std::holds_alternative<snap::RunOnSubject>(c.run_on) ||
+  if (c.function != GET_IS_ID_CONDITION || !std::holds_alternative<snap::RunOnSubject>(c.run_on) ||
       c.cmp != snap::Cmp::Equal)
     return std::nullopt;
   const double* number = std::get_if<double>(&c.operand);

@@ -30,6 +30,9 @@ std::vector<std::string> form_plugins(const snap::GameData& data, FormId form);
 // and kept in the game data.
 std::vector<FormId> sorted_form_ids(const snap::GameData& data, std::int32_t form_type);
 
+// The condition function GetIsID (opcode 0x1048).
+inline constexpr std::uint16_t GET_IS_ID_CONDITION = 72;
+
 // The stage index the reference's destruction damage has reached.
 std::optional<std::uint8_t> destruction_stage(const Game& game, FormId ref);
 
