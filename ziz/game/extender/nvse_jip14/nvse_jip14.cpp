@@ -66,8 +66,7 @@ CommandResult play_idle_ex(Game& game, FormId actor, Args args) {
     if (chosen) (void)request_idle(game, actor, *chosen, 0, 2);
     return ZERO;
   }
-  if (std::ranges::find(game.idle_pick_requests, actor) == game.idle_pick_requests.end())
-    game.idle_pick_requests.push_back(actor);
+  request_idle_pick(game, actor);
   return ZERO;
 }
 
