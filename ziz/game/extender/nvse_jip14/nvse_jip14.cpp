@@ -103,8 +103,7 @@ CommandResult swap_texture_ex(Game& game, Args args) {
   const std::string* path = text(args, 2);
   const std::optional<double> mode = finite_arg(args, 3);
   if (!target || block == nullptr || path == nullptr || !mode || *mode != 0) return ZERO;
-  auto [key, new_path] = texture_swap_pair(*block, *path);
-  game.texture_swaps.insert_or_assign(std::pair(*target, std::move(key)), std::move(new_path));
+  swap_texture_of(game, *target, *block, *path);
   return ZERO;
 }
 
