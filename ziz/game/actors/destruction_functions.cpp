@@ -24,9 +24,6 @@ namespace {
 
 constexpr std::uint16_t BLOCK_DESTRUCTION_STAGE_CHANGED = 35;
 constexpr std::uint8_t CAP_DAMAGE = 0x01, DISABLE = 0x02, DESTROY = 0x04;
-// A threshold counts as reached a hair early: 2^-49 of the health.
-const double TOLERANCE = std::ldexp(1.0, -49);
-
 const snap::DestructionData* data_of(const Game& game, FormId reference) {
   const std::optional<FormId> base = resolve_form_id(game, reference);
   return base ? destruction_data(game, *base) : nullptr;
@@ -36,14 +33,12 @@ double threshold(const snap::DestructionStage& stage, double health) {
   return (100.0 - stage.health_percent) * health / 100.0;
 }
 
-bool reached(double damage, double threshold, double health) { return damage >= threshold - health * TOLERANCE; }
-
 // With health above 0: the highest index among reached stages, none when no
 // stage is reached. With health 0 or less: every stage is reached.
 std::optional<std::int32_t> highest_reached(const snap::DestructionData& data, double damage) {
   std::optional<std::int32_t> best;
   for (const snap::DestructionStage& s : data.stages)
-    if (data.health <= 0 || reached(damage, threshold(s, data.health), data.health))
+    if (data.health <= 0 || destruction_stage_reached(s, data.health, damage))
       best = std::max<std::int32_t>(best.value_or(s.index), s.index);
   return best;
 }
@@ -76,9 +71,8 @@ CallResult damage_object(Game& game, const ScriptCall& call, CallArgs args) {
     // Only a cap this call crosses holds the damage back.
     for (const snap::DestructionStage* s : by_health) {
       if ((s->flags & CAP_DAMAGE) == 0) continue;
-      const double t = threshold(*s, health);
-      if (reached(damage, t, health) && !reached(before, t, health)) {
-        damage = std::min(damage, t);
+      if (destruction_stage_reached(*s, health, damage) && !destruction_stage_reached(*s, health, before)) {
+        damage = std::min(damage, threshold(*s, health));
         break;
       }
     }

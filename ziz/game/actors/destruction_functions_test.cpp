@@ -153,6 +153,17 @@ TEST_F(DestructionFunctions, AmountsThatAddNothingAndZeroHealth) {
   }
 }
 
+// A destruction health past 2^24 is no float: one damage short of it the
+// last stage is not reached, by DamageObject as by GetDestructionStage.
+TEST_F(DestructionFunctions, StagesOfAHealthPastFloatPrecision) {
+  rock(16777217, {stage(0, 1, 0x02)});
+  testing::run_console_case(
+      parts, {"RockRef.DamageObject 16777216\nset ActorsResult to RockRef.GetDestructionStage", 0, {}, [](Game& g) {
+                EXPECT_EQ(g.destruction_changes, (std::vector{DestructionChange{sample::ROCK_REF, -1, 0}}));
+                EXPECT_TRUE(ref_is_enabled(g, sample::ROCK_REF));
+              }});
+}
+
 TEST_F(DestructionFunctions, ADisablingStageDisablesTheObject) {
   rock(100, {stage(50, 1, 0x02)});
   testing::DataGame g(parts);

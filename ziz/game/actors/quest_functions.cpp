@@ -34,10 +34,11 @@ Result<std::int32_t> arg_i32(CallArgs args, std::size_t i) {
 }
 
 // A co-op guest's session answers stage and completion from the guest's
-// own progress, except inside conditions. Calls from the host's frames
-// never reach a guest's game here, so only the two flags decide.
+// own progress to a reference's script only; a condition, the console, a
+// quest's or an effect's script and a function frame read the quest itself.
 const CoopQuestView* guest_view(const Game& game, const ScriptCall& call, FormId quest) {
   if (call.is_condition || !game.coop_guest) return nullptr;
+  if (!call.var_owner || call.var_owner->kind != OwnerKind::Ref) return nullptr;
   auto it = game.coop_quest_view.find(quest);
   return it == game.coop_quest_view.end() ? nullptr : &it->second;
 }

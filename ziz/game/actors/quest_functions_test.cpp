@@ -273,19 +273,32 @@ TEST_F(QuestFunctions, ARestartedQuestWaitsItsWholeDelayAgain) {
   }
 }
 
-TEST_F(QuestFunctions, ACoopGuestReadsItsOwnProgressOutsideConditions) {
+TEST_F(QuestFunctions, ACoopGuestReadsItsOwnProgressInAReferencesScript) {
   testing::DataGame g(parts);
   g.game.quests[QUEST] = QuestProgress{.completed = false, .stages_done = {10}};
   g.game.coop_quest_view[QUEST] = CoopQuestView{{20}, 20, true};
   const std::vector<script::CallArg> quest{testing::ref_arg(QUEST)};
-  EXPECT_EQ(call(g.game, GET_STAGE, {}, quest), CallValue::num(10));  // not a guest's game
+  ScriptCall object_script;
+  object_script.self_ref = DOG_REF;
+  object_script.var_owner = InstanceOwner::ref(DOG_REF);
+  EXPECT_EQ(call(g.game, GET_STAGE, object_script, quest), CallValue::num(10));  // not a guest's game
   g.game.coop_guest = true;
-  EXPECT_EQ(call(g.game, GET_STAGE, {}, quest), CallValue::num(20));
-  EXPECT_EQ(call(g.game, GET_QUEST_COMPLETED, {}, quest), CallValue::num(1));
-  EXPECT_EQ(call(g.game, 0x103b, {}, {testing::ref_arg(QUEST), testing::num_arg(10)}), CallValue::num(0));
-  ScriptCall condition;
+  EXPECT_EQ(call(g.game, GET_STAGE, object_script, quest), CallValue::num(20));
+  EXPECT_EQ(call(g.game, GET_QUEST_COMPLETED, object_script, quest), CallValue::num(1));
+  EXPECT_EQ(call(g.game, 0x103b, object_script, {testing::ref_arg(QUEST), testing::num_arg(10)}), CallValue::num(0));
+  // Every other caller reads the quest's own state.
+  ScriptCall condition = object_script;
   condition.is_condition = true;
-  EXPECT_EQ(call(g.game, GET_STAGE, condition, quest), CallValue::num(10));
+  ScriptCall quest_script;
+  quest_script.quest = QUEST;
+  quest_script.var_owner = InstanceOwner::quest(QUEST);
+  ScriptCall effect_script = object_script;
+  effect_script.var_owner = InstanceOwner::effect(7);
+  for (const ScriptCall& c : {condition, quest_script, effect_script, ScriptCall{}}) {
+    EXPECT_EQ(call(g.game, GET_STAGE, c, quest), CallValue::num(10));
+    EXPECT_EQ(call(g.game, GET_QUEST_COMPLETED, c, quest), CallValue::num(0));
+  }
+  testing::expect_console_run(g.game, "set ActorsResult to GetStage SampleQuest", 10);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ziz/game/anim/idle_requests.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -60,6 +61,11 @@ bool idle_conditions_pass(Game& game, FormId actor, FormId idle) {
 std::optional<FormId> pick_idle_from_tree(Game& game, FormId actor, FormId group) {
   return snap::pick_idle(game.data.idles_by_parent, game.data.idles, group,
                          [&](FormId child, const IdleRecord&) { return idle_conditions_pass(game, actor, child); });
+}
+
+void request_idle_pick(Game& game, FormId actor) {
+  if (std::ranges::find(game.idle_pick_requests, actor) == game.idle_pick_requests.end())
+    game.idle_pick_requests.push_back(actor);
 }
 
 bool request_idle(Game& game, FormId actor, FormId idle, std::uint8_t kind, std::uint8_t mode) {

@@ -67,6 +67,10 @@ std::optional<FormId> pick_idle_from_tree(Game& game, FormId actor, FormId group
 // it is then appended to the pending idles. Both outcomes are reported.
 bool request_idle(Game& game, FormId actor, FormId idle, std::uint8_t kind, std::uint8_t mode);
 
+// PickIdle: the actor is to choose an idle itself; it is listed once however
+// often it asks.
+void request_idle_pick(Game& game, FormId actor);
+
 // The speaker's and, with a listener, the listener's idle of one response
 // of a dialogue info (by its position in the info's responses).
 void play_dialogue_idles(Game& game, FormId speaker, bool has_listener, FormId listener, FormId info,

@@ -2,20 +2,15 @@
 
 #include <variant>
 
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
-namespace {
-
-constexpr std::uint16_t GET_IS_ID = 72;
-
-}  // namespace
-
 std::optional<FormId> form_extra_u32(const snap::GameData& data, const snap::DialogueInfo& info) {
   std::optional<FormId> candidate = info.speaker;
   for (const snap::Condition& c : info.conditions) {
-    if (c.function != GET_IS_ID || !std::holds_alternative<snap::RunOnSubject>(c.run_on)) continue;
+    if (c.function != GET_IS_ID_CONDITION || !std::holds_alternative<snap::RunOnSubject>(c.run_on)) continue;
     // Only the first such condition decides; one that names no form leaves
     // the speaker field.
     if (!c.params.empty())

@@ -72,8 +72,7 @@ CallResult get_force_hit_reaction(Game& game, const ScriptCall& call, CallArgs) 
 
 CallResult pick_idle(Game& game, const ScriptCall& call, CallArgs) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
-  if (std::ranges::find(game.idle_pick_requests, actor) == game.idle_pick_requests.end())
-    game.idle_pick_requests.push_back(actor);
+  request_idle_pick(game, actor);
   return ZERO;
 }
 

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/coop_player_scripts.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
@@ -37,12 +37,9 @@ CallResult is_in_combat_fn(Game& game, const ScriptCall& call, CallArgs) {
 CallResult start_combat_fn(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
   FormId target = ZIZ_TRY(arg_form(args, 0));
-  if (target == PLAYER_REF && call.self_ref && !game.coop_players.empty()) {
-    const std::optional<FormId> script = reference_script(game, *call.self_ref);
-    if (script && coop_player_scripts(game).contains(*script)) {
-      const auto nearest = nearest_player(game, actor);
-      target = nearest ? nearest->first : PLAYER_REF;
-    }
+  if (target == PLAYER_REF && coop_guests_count_as_player(game, call)) {
+    const auto nearest = nearest_player(game, actor);
+    target = nearest ? nearest->first : PLAYER_REF;
   }
   start_combat(game, actor, target);
   return ZERO;

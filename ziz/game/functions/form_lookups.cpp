@@ -17,12 +17,10 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::uint16_t GET_IS_ID = 72;
-
 // A GetIsID condition of the form "the subject is `ref`": on the subject,
 // equal to the number 1, its first parameter a reference.
 std::optional<FormId> get_is_id_target(const snap::Condition& c) {
-  if (c.function != GET_IS_ID || !std::holds_alternative<snap::RunOnSubject>(c.run_on) ||
+  if (c.function != GET_IS_ID_CONDITION || !std::holds_alternative<snap::RunOnSubject>(c.run_on) ||
       c.cmp != snap::Cmp::Equal)
     return std::nullopt;
   const double* number = std::get_if<double>(&c.operand);
@@ -79,6 +77,13 @@ std::vector<FormId> sorted_form_ids(const snap::GameData& data, std::int32_t for
   return ids;
 }
 
+bool destruction_stage_reached(const snap::DestructionStage& stage, double health, double damage) {
+  // The allowance lets a damage computed to exactly the threshold in
+  // floating point count as reaching it.
+  const double threshold = (100.0 - stage.health_percent) * health / 100.0;
+  return damage >= threshold - health * std::ldexp(1.0, -49);
+}
+
 std::optional<std::uint8_t> destruction_stage(const Game& game, FormId ref) {
   const std::optional<FormId> base = resolve_form_id(game, ref);
   if (!base) return std::nullopt;
@@ -92,15 +97,10 @@ std::optional<std::uint8_t> destruction_stage(const Game& game, FormId ref) {
     return best;
   };
   if (d->health < 1) return largest(d->stages);
-  const double h = static_cast<float>(d->health);
-  const double damage = *entry->damage;
   std::optional<std::uint8_t> reached;
-  for (const snap::DestructionStage& s : d->stages) {
-    // A small allowance below the threshold, so that a damage computed to
-    // exactly the threshold in floating point counts as reaching it.
-    const double threshold = (100.0 - s.health_percent) * h / 100.0 - h * std::ldexp(1.0, -49);
-    if (damage >= threshold) reached = std::max<std::uint8_t>(reached.value_or(0), s.index);
-  }
+  for (const snap::DestructionStage& s : d->stages)
+    if (destruction_stage_reached(s, d->health, *entry->damage))
+      reached = std::max<std::uint8_t>(reached.value_or(0), s.index);
   return reached.value_or(0);
 }
 

@@ -11,8 +11,9 @@
 #include <vector>
 
 namespace ziz::snap {
+struct DestructionStage;
 struct GameData;
-}
+}  // namespace ziz::snap
 
 namespace ziz::game {
 
@@ -29,6 +30,14 @@ std::vector<std::string> form_plugins(const snap::GameData& data, FormId form);
 // Every form of an item type number, in form order; computed once per type
 // and kept in the game data.
 std::vector<FormId> sorted_form_ids(const snap::GameData& data, std::int32_t form_type);
+
+// The condition function GetIsID (opcode 0x1048).
+inline constexpr std::uint16_t GET_IS_ID_CONDITION = 72;
+
+// Whether a destruction damage has reached a stage of an object of that
+// destruction health (above 0): a hair early, by 2^-49 of the health; NaN
+// damage reaches nothing.
+bool destruction_stage_reached(const snap::DestructionStage& stage, double health, double damage);
 
 // The stage index the reference's destruction damage has reached.
 std::optional<std::uint8_t> destruction_stage(const Game& game, FormId ref);

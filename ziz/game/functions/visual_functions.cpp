@@ -211,8 +211,7 @@ CallResult swap_texture(Game& game, const ScriptCall&, CallArgs args) {
   const FormId form = ZIZ_TRY(arg_form(args, 0));
   const std::string_view texture = ZIZ_TRY(arg_string(args, 1));
   const std::string_view path = ZIZ_TRY(arg_string(args, 2));
-  auto [key, new_path] = texture_swap_pair(texture, path);
-  game.texture_swaps.insert_or_assign(std::pair(form, std::move(key)), std::move(new_path));
+  swap_texture_of(game, form, texture, path);
   return ZERO;
 }
 
@@ -291,6 +290,11 @@ std::pair<std::string, std::string> texture_swap_pair(std::string_view texture, 
   if (!path.starts_with("textures\\")) path = "textures\\" + path;
   if (!path.ends_with(".dds")) path += ".dds";
   return {std::move(key), std::move(path)};
+}
+
+void swap_texture_of(Game& game, FormId form, std::string_view texture, std::string_view new_texture) {
+  auto [key, path] = texture_swap_pair(texture, new_texture);
+  game.texture_swaps.insert_or_assign(std::pair(form, std::move(key)), std::move(path));
 }
 
 FunctionFamily visual_functions() { return VISUAL_FUNCTIONS; }

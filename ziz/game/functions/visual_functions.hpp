@@ -24,4 +24,8 @@ void stop_shader_visuals(ShaderVisuals& visuals, FormId reference, FormId shader
 // ending in ".dds") of a texture swap.
 std::pair<std::string, std::string> texture_swap_pair(std::string_view texture, std::string_view new_texture);
 
+// SwapTexture on a form: the block's texture becomes the new one (both
+// made by `texture_swap_pair`), replacing an earlier swap of that block.
+void swap_texture_of(Game& game, FormId form, std::string_view texture, std::string_view new_texture);
+
 }  // namespace ziz::game

@@ -17,6 +17,7 @@
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/ammo_records.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/state/game.hpp"
@@ -45,12 +46,6 @@ FormId copy_source(const Game& game, FormId id) {
   return id;
 }
 
-std::optional<std::string> display_name_of(const Game& game, FormId id) {
-  if (auto it = game.name_edits.find(id); it != game.name_edits.end()) return it->second;
-  if (auto it = game.data.display_names.find(id); it != game.data.display_names.end()) return it->second;
-  return std::nullopt;
-}
-
 std::optional<FormId> base_of_reference(const Game& game, FormId id) {
   if (const sim::RefState* live = game.sim.live_ref(id)) return live->base;
   if (const snap::PlacedRef* placed = game.sim.world_data ? game.sim.world_data->placed_ref(id) : nullptr)
@@ -74,8 +69,8 @@ FormId traits_base(const Game& game, FormId base) {
 
 std::optional<std::string> form_name(const Game& game, FormId id) {
   if (id == PLAYER_REF && game.player.name) return game.player.name;
-  if (auto name = display_name_of(game, id)) return name;
-  if (auto base = resolve_form_id(game, id); base && *base != id) return display_name_of(game, *base);
+  if (auto name = form_full_name(game, id)) return name;
+  if (auto base = resolve_form_id(game, id); base && *base != id) return form_full_name(game, *base);
   return std::nullopt;
 }
 

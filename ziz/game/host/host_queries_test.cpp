@@ -111,6 +111,32 @@ TEST_F(HostQueries, NamesOfFormsAndOfTheirBases) {
   EXPECT_EQ(run.host.form_name(PLAYER_REF), "Courier");
 }
 
+// A name a loaded game kept, and a clone's name, are the names a script's
+// %n shows: the same names every other name lookup gives.
+TEST_F(HostQueries, NamesOfSavedAndClonedForms) {
+  constexpr FormId CLONE = 0xFF000801, CLONE_OF_CLONE = 0xFF000802;
+  game.instance_parents.insert_or_assign(CLONE, sample::PISTOL);
+  game.instance_parents.insert_or_assign(CLONE_OF_CLONE, CLONE);
+  game.forms.saved_names[sample::ROCK] = "Lucky Rock";
+  game.forms.saved_names[CLONE] = "Kept";
+  game.name_edits[CLONE] = "Renamed";
+  struct Case {
+    FormId id;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {sample::ROCK, "Lucky Rock"},          // a saved name only
+      {sample::ROCK_REF, "Lucky Rock"},      // through the reference's base
+      {CLONE, "Renamed"},                    // the run-time name before the saved one
+      {CLONE_OF_CLONE, "9mm Pistol"},        // the source's record name; names in between are not asked
+  };
+  HostRun run(game);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(run.host.form_name(c.id), c.name);
+  }
+}
+
 TEST_F(HostQueries, FirstTimeIsPerUnitAndPerQuestion) {
   HostRun a(game);
   HostRun b(game, testing::host_unit("Other.esp"));

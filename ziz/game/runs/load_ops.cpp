@@ -6,6 +6,7 @@
 
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/functions/visual_functions.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -39,7 +40,7 @@ bool pair_state_recent(const Game& game, FormId actor) {
 }
 
 void set_securitron_expression(Game& game, FormId actor, std::string face) {
-  game.texture_swaps.insert_or_assign(std::pair(actor, std::string("screen01:0")), face);
+  swap_texture_of(game, actor, "screen01:0", face);
   game.securitron_faces.insert_or_assign(actor, std::move(face));
 }
 

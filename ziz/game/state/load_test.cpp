@@ -266,6 +266,16 @@ TEST_F(Load, ASecuritronFaceIsOnItsScreenAgain) {
   EXPECT_EQ(h.texture_swaps, g.texture_swaps);
 }
 
+// A face text as a hand-edited game state may hold it is put on the screen
+// as SwapTexture would put it there.
+TEST_F(Load, ASecuritronFaceIsSwappedAsSwapTextureDoes) {
+  GameSnapshot s = fresh();
+  s.securitron_faces[0x7500] = " Creatures/Securitron/Happy_Day ";
+  const Game g = loaded(s);
+  EXPECT_EQ(g.securitron_faces.at(0x7500), " Creatures/Securitron/Happy_Day ");
+  EXPECT_EQ(g.texture_swaps.at({0x7500, "screen01:0"}), "textures\\creatures\\securitron\\happy_day.dds");
+}
+
 TEST_F(Load, ThePlayerIsEnabledAgain) {
   ziz::testing::CapturingSink sink;
   Game g = cooked->new_game();

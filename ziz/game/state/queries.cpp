@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/functions/form_lookups.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/cell_index.hpp"
@@ -59,11 +60,7 @@ bool ref_is_enabled(const Game& game, FormId ref) {
 
 std::string form_display_name(const Game& game, FormId form) {
   const FormId id = resolve_form_id(game, form).value_or(form);
-  if (auto it = game.name_edits.find(id); it != game.name_edits.end()) return it->second;
-  if (auto it = game.forms.saved_names.find(id); it != game.forms.saved_names.end()) return it->second;
-  // An instanced form takes the name of the form it was made from.
-  const FormId source = clone_source(game, id);
-  if (auto it = game.data.display_names.find(source); it != game.data.display_names.end()) return it->second;
+  if (auto name = form_full_name(game, id)) return *std::move(name);
   if (auto it = game.data.record_types.find(id);
       it != game.data.record_types.end() && it->second == snap::Signature{'S', 'T', 'A', 'T'})
     return "<no name>";

@@ -66,8 +66,7 @@ CommandResult play_idle_ex(Game& game, FormId actor, Args args) {
     if (chosen) (void)request_idle(game, actor, *chosen, 0, 2);
     return ZERO;
   }
-  if (std::ranges::find(game.idle_pick_requests, actor) == game.idle_pick_requests.end())
-    game.idle_pick_requests.push_back(actor);
+  request_idle_pick(game, actor);
   return ZERO;
 }
 
@@ -104,8 +103,7 @@ CommandResult swap_texture_ex(Game& game, Args args) {
   const std::string* path = text(args, 2);
   const std::optional<double> mode = finite_arg(args, 3);
   if (!target || block == nullptr || path == nullptr || !mode || *mode != 0) return ZERO;
-  auto [key, new_path] = texture_swap_pair(*block, *path);
-  game.texture_swaps.insert_or_assign(std::pair(*target, std::move(key)), std::move(new_path));
+  swap_texture_of(game, *target, *block, *path);
   return ZERO;
 }
 

@@ -65,11 +65,7 @@ std::optional<ConsoleLine> parse_console_line(std::string_view line) {
 }
 
 Result<FormId> form_from_text(const Game& game, std::string_view text) {
-  const std::string_view rest = strip_quotes(text);
-  auto r = resolve_console_ref(game, rest);
-  if (r) return r;
-  if (auto id = parse_hex_id(rest)) return *id;
-  return r;
+  return console_form_text(game, strip_quotes(text));
 }
 
 std::string ref_label(const Game& game, FormId id) {
