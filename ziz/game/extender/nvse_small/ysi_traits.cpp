@@ -7,6 +7,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
+#include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/formats/ysi_tags.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -32,16 +33,9 @@ std::optional<FormId> item_argument(const Game& game, std::span<const ScriptValu
     if (!receiver) return std::nullopt;
     return item_base_of(game, *receiver);
   }
-  if (const ScriptValue::Ref* r = args[i].as_ref()) {
-    if (r->id == 0) return std::nullopt;
-    return clone_source(game, r->id);
-  }
-  if (const ScriptValue::Num* n = args[i].as_num()) {
-    if (!(n->value >= 1) || std::trunc(n->value) != n->value) return std::nullopt;
-    const FormId id = n->value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<FormId>(n->value);
-    return clone_source(game, id);
-  }
-  return std::nullopt;
+  const std::optional<FormId> id = value_form_id(&args[i]);
+  if (!id) return std::nullopt;
+  return clone_source(game, *id);
 }
 
 enum class Trait { None, Tag, Icon };
