@@ -19,6 +19,7 @@
 #include "ziz/game/rules/hits.hpp"
 #include "ziz/game/runs/action_events.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -174,10 +175,7 @@ ScriptValue resurrect_ex(Itr2Call& call) {
 
 ScriptValue resurrect_all(Itr2Call& call) {
   Game& game = call.game;
-  std::optional<FormId> cell;
-  if (const sim::RefState* live = game.sim.live_ref(PLAYER_REF)) cell = live->cell;
-  else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(PLAYER_REF); placed && placed->cell)
-    cell = *placed->cell;
+  const std::optional<FormId> cell = current_cell(game, PLAYER_REF);
   std::vector<FormId> dead;
   if (cell)
     for (FormId c : cells_around(*game.sim.world_data, *cell, 2))
