@@ -14,6 +14,7 @@
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/nif_blocks/nif_models.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/ammo_records.hpp"
@@ -38,16 +39,6 @@ using Args = std::span<const ScriptValue>;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
 CommandResult number(double x) { return value(ScriptValue::num(x)); }
-
-// A reference other than the null reference, or a whole number from 1
-// (capped at the largest form id).
-std::optional<FormId> form_arg(const Args& args, std::size_t i) {
-  if (i >= args.size()) return std::nullopt;
-  if (const auto* r = args[i].as_ref()) return r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
-  if (const auto* n = args[i].as_num(); n != nullptr && n->value >= 1 && std::trunc(n->value) == n->value)
-    return n->value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<FormId>(n->value);
-  return std::nullopt;
-}
 
 // A number truncated and saturated; a value of another kind is absent.
 std::optional<std::int64_t> whole_arg(const Args& args, std::size_t i) {
@@ -94,7 +85,7 @@ CommandResult clamp_to_ground(const Game& game, std::string_view name, bool expl
 }
 
 CommandResult has_runtime_node(const Game& game, const Args& args) {
-  const std::optional<FormId> form = form_arg(args, 0);
+  const std::optional<FormId> form = arg_form_id(args, 0);
   if (!form) return number(0);
   const std::string name = text_arg(args, 1);
   const std::int64_t mode = whole_arg(args, 2).value_or(0);
@@ -111,8 +102,8 @@ CommandResult has_runtime_node(const Game& game, const Args& args) {
 }
 
 CommandResult attach_form_model(Game& game, const Args& args) {
-  const std::optional<FormId> target = form_arg(args, 0);
-  const std::optional<FormId> model = form_arg(args, 1);
+  const std::optional<FormId> target = arg_form_id(args, 0);
+  const std::optional<FormId> model = arg_form_id(args, 1);
   if (!target || !model) return number(0);
   const std::int64_t flags = whole_arg(args, 2).value_or(0);
   const std::string name = text_arg(args, 3);
@@ -157,8 +148,8 @@ CommandResult attach_form_model(Game& game, const Args& args) {
 }
 
 CommandResult copy_runtime_nodes(Game& game, const Args& args) {
-  const std::optional<FormId> target = form_arg(args, 0);
-  const std::optional<FormId> source = form_arg(args, 1);
+  const std::optional<FormId> target = arg_form_id(args, 0);
+  const std::optional<FormId> source = arg_form_id(args, 1);
   if (!target || !source) return number(0);
   if (calling_source(game).empty()) return number(0);
   if (!game.data.record_types.contains(*target) && !resolve_form_id(game, *target)) return number(0);
@@ -174,7 +165,7 @@ CommandResult copy_runtime_nodes(Game& game, const Args& args) {
 }
 
 CommandResult clear_runtime_nodes(Game& game, const CommandContext& context, const Args& args) {
-  const std::optional<FormId> target = form_arg(args, 0);
+  const std::optional<FormId> target = arg_form_id(args, 0);
   if (!target) return number(0);
   const std::string source = calling_source(game);
   if (source.empty()) return number(0);
@@ -300,7 +291,7 @@ CommandResult set_active_effects_info(Game& game, FormId actor, const Args& args
 // ---- weapons ----
 
 CommandResult weapon_degradation(Game& game, FormId actor, const Args& args) {
-  const std::optional<FormId> given = form_arg(args, 0);
+  const std::optional<FormId> given = arg_form_id(args, 0);
   std::optional<FormId> weapon;
   if (given) {
     const FormId base = resolve_form_id(game, *given).value_or(*given);
@@ -309,7 +300,7 @@ CommandResult weapon_degradation(Game& game, FormId actor, const Args& args) {
   if (!weapon) weapon = has_equipped_weapon(game, actor);
   if (!weapon) return number(0);
 
-  std::optional<FormId> ammo = form_arg(args, 1);
+  std::optional<FormId> ammo = arg_form_id(args, 1);
   if (!ammo && !given)
     if (const std::optional<EquippedAmmo> used = equipped_ammo_count(game, actor)) ammo = used->ammo;
   if (!ammo)

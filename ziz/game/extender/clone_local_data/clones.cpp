@@ -128,22 +128,18 @@ void copy_armor_data(Game& game, FormId s, FormId k) {
   if (const std::optional<double> g = overlay_number(game, s, "BMDT/general_flags")) general = saturate_cast<std::uint32_t>(*g);
   else general = base->armor_flag_bits();
   put(game, k, "BMDT/biped_flags", ScriptValue::num(mask.value_or(0)));
-  put(game, k, "BMDT/general_flags", ScriptValue::num(general & 0xFF));
   if (dt) put(game, k, "DNAM/dt", ScriptValue::num(*dt));
   if (dr) put(game, k, "DNAM/dr", ScriptValue::num(*dr));
   if (weight) put(game, k, "DATA/weight", ScriptValue::num(*weight));
   if (health) put(game, k, "DATA/health", ScriptValue::num(*health));
   put(game, k, "REPL/", ScriptValue::ref(item_repair_list(game, s).value_or(0)));
-  if (general & 0x20) game.power_armor.insert(k);
-  else game.power_armor.erase(k);
-  game.playable.insert_or_assign(k, (general & 0x40) == 0);
+  // The clone's own armour record first, so that the edit below starts from
+  // it and not from the source's, which the clone alias would find. The
+  // general flags then go where every edit of them goes: the overlay, the
+  // power-armour set, the playable map and that record.
   sim::BaseOverride& record = game.sim.base_overrides[k];
+  set_armor_general_flags(game, k, general);
   record.slot_mask = saturate_cast<std::uint32_t>(mask.value_or(0));
-  record.power_armour = (general & 0x20) != 0;
-  record.non_playable = (general & 0x40) != 0;
-  record.armour_class = (general & 0x80) ? snap::ArmorClass::Heavy
-                        : (general & 0x08) ? snap::ArmorClass::Medium
-                                           : snap::ArmorClass::Light;
   if (dt) record.damage_threshold = static_cast<float>(*dt);
   if (dr) record.armour_rating = static_cast<float>(*dr / 100);
   if (weight) record.weight = static_cast<float>(std::max(*weight, 0.0));

@@ -20,6 +20,7 @@
 #include "ziz/game/rules/hits.hpp"
 #include "ziz/game/runs/action_events.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/queries.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -175,7 +176,7 @@ ScriptValue resurrect_ex(Itr2Call& call) {
 
 ScriptValue resurrect_all(Itr2Call& call) {
   Game& game = call.game;
-  const std::optional<FormId> cell = reference_cell(game, PLAYER_REF);
+  const std::optional<FormId> cell = current_cell(game, PLAYER_REF);
   std::vector<FormId> dead;
   if (cell)
     for (FormId c : cells_around(*game.sim.world_data, *cell, 2))

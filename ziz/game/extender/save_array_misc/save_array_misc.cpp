@@ -88,12 +88,7 @@ CommandResult save_size(const Game& game, Args args, bool loaded) {
 }
 
 CommandResult is_script_marked(const Game& game, Args args) {
-  std::optional<FormId> form;
-  if (!args.empty()) {
-    if (const ScriptValue::Ref* r = args[0].as_ref(); r != nullptr && r->id != 0) form = r->id;
-    if (const ScriptValue::Num* x = args[0].as_num(); x != nullptr && x->value >= 1 && std::trunc(x->value) == x->value)
-      form = static_cast<FormId>(std::min(x->value, 4294967295.0));
-  }
+  const std::optional<FormId> form = arg_form_id(args, 0);
   const SaveArrayMiscState* s = state_if(game);
   return number(form && s != nullptr && s->scripts_marked_on_load.contains(*form) ? 1 : 0);
 }
