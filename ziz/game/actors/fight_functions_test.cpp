@@ -294,9 +294,9 @@ TEST_F(FightFunctions, ForceFleeEndsTheTalkAndTakesADestination) {
   EXPECT_EQ(flight.destination_kind, 2u);
   EXPECT_EQ(flight.destination, chest);
   // The destination is kept beside the threat's position, not over it.
-  const sim::RefState* threat = g.game.sim.live_ref(flight.threat);
-  EXPECT_EQ(flight.threat_position,
-            threat != nullptr ? threat->pos : g.game.sim.world_data->placed_ref(flight.threat)->pos);
+  const sim::RefState* live = g.game.sim.live_ref(flight.threat);
+  const snap::PlacedRef* placed = g.game.sim.world_data->placed_ref(flight.threat);
+  EXPECT_EQ(flight.threat_position, live != nullptr ? live->pos : placed != nullptr ? placed->pos : Vec3{});
   EXPECT_NE(flight.threat_position, chest);
 
   // The player takes no flight and keeps talking; a text destination is
