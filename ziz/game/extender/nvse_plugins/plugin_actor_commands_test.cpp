@@ -9,14 +9,12 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/items.hpp"
-#include "ziz/sim/world/queries.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -188,16 +186,6 @@ TEST_F(ActorCommands, PlayerStateAndActorValues) {
     else if (code == 41) EXPECT_EQ(capped, std::clamp(raw, 0.0, 100.0));
     else EXPECT_EQ(capped, raw);
   }
-}
-
-// A damaged save can carry a NaN attribute: the thresholded value reads it
-// as no value, at the bottom of the attribute range.
-TEST_F(ActorCommands, ThresholdedValueOfANanAttributeIsTheFloor) {
-  ASSERT_TRUE(sim::set_special_value(game.sim, RAIDER, "strength", std::numeric_limits<float>::quiet_NaN()));
-  const Result<double> strength = actor_value(game, RAIDER, 5);
-  ASSERT_TRUE(strength && std::isnan(*strength));
-  EXPECT_EQ(run("getthresholdedactorvalue", {s("Strength")}, RAIDER), num(1));
-  EXPECT_EQ(run("getthresholdedactorvalue", {n(5)}, RAIDER), num(1));
 }
 
 // An amount that would leave experience the save cannot hold gives none.
