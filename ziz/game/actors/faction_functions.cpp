@@ -94,15 +94,11 @@ CallResult get_faction_combat_reaction(Game& game, const ScriptCall&, CallArgs a
 
 // SetAlly and SetEnemy: the stored reactions of A toward B and B toward A
 // when the flag argument is zero and when it is not.
-template <std::int64_t WhenZero, std::int64_t WhenSet>
+template <bool Ally>
 CallResult set_reactions(Game& game, const ScriptCall&, CallArgs args) {
   const FormId a = ZIZ_TRY(arg_form(args, 0));
   const FormId b = ZIZ_TRY(arg_form(args, 1));
-  game.temp_faction_reactions.erase(faction_pair_key(a, b));
-  game.temp_faction_reactions.erase(faction_pair_key(b, a));
-  game.forms.faction_reactions[a][b] = non_zero(arg_number_or(args, 2, 0)) ? WhenSet : WhenZero;
-  game.forms.faction_reactions[b][a] = non_zero(arg_number_or(args, 3, 0)) ? WhenSet : WhenZero;
-  clear_cached_relations(game);
+  set_ally_or_enemy(game, a, b, Ally, non_zero(arg_number_or(args, 2, 0)), non_zero(arg_number_or(args, 3, 0)));
   return CallValue::num(0);
 }
 
@@ -175,8 +171,8 @@ constexpr std::array BINDINGS{
     FunctionBinding{0x11c2, get_faction_relation},
     FunctionBinding{0x103c, get_faction_rank_difference},
     FunctionBinding{0x119b, get_faction_combat_reaction},
-    FunctionBinding{0x1079, set_reactions<reaction::ALLY, reaction::FRIEND>},     // SetAlly
-    FunctionBinding{0x1078, set_reactions<reaction::ENEMY, reaction::NEUTRAL>},  // SetEnemy
+    FunctionBinding{0x1079, set_reactions<true>},   // SetAlly
+    FunctionBinding{0x1078, set_reactions<false>},  // SetEnemy
     FunctionBinding{0x10c5, get_pc_enemy_of_faction},
     FunctionBinding{0x10c6, set_pc_enemy_of_faction},
     FunctionBinding{0x11c9, clear_faction_player_enemy_flag},
@@ -193,6 +189,18 @@ void clear_player_enmity(Game& game, FormId faction) {
   game.player.enemy_of.erase(faction);
   game.player.enemy_of_crimes.erase(faction);
   game.player.enemy_of_script.erase(faction);
+}
+
+void set_ally_or_enemy(Game& game, FormId a, FormId b, bool ally, bool a_set, bool b_set) {
+  const auto relation = [ally](bool set) {
+    if (ally) return set ? reaction::FRIEND : reaction::ALLY;
+    return set ? reaction::NEUTRAL : reaction::ENEMY;
+  };
+  game.temp_faction_reactions.erase(faction_pair_key(a, b));
+  game.temp_faction_reactions.erase(faction_pair_key(b, a));
+  game.forms.faction_reactions[a][b] = relation(a_set);
+  game.forms.faction_reactions[b][a] = relation(b_set);
+  clear_cached_relations(game);
 }
 
 FunctionFamily faction_functions() { return BINDINGS; }

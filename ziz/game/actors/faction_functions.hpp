@@ -16,4 +16,8 @@ FunctionFamily faction_functions();
 // The player stops being the faction's enemy, by crime and by script alike.
 void clear_player_enmity(Game& game, FormId faction);
 
+// SetAlly (ally) or SetEnemy: A's stored reaction toward B by `a_set`, B's
+// toward A by `b_set`; the pair's reactions of the session go, so these hold.
+void set_ally_or_enemy(Game& game, FormId a, FormId b, bool ally, bool a_set, bool b_set);
+
 }  // namespace ziz::game

@@ -90,7 +90,7 @@ CallResult force_flee(Game& game, const ScriptCall& call, CallArgs args) {
     const std::optional<Vec3> at = position_of(game, *to);
     auto flight = game.flee_states.find(actor);
     if (at && flight != game.flee_states.end()) {
-      flight->second.threat_position = *at;
+      flight->second.destination = *at;
       flight->second.destination_kind = FLEE_TO_DESTINATION;
     }
   }

@@ -290,8 +290,14 @@ TEST_F(FightFunctions, ForceFleeEndsTheTalkAndTakesADestination) {
   const auto& log = g.game.event_log;
   EXPECT_EQ(log[log.size() - 2].event, GameEvent(event::ConversationDropped{SETTLER_REF, 0x11, true}));
   EXPECT_EQ(log.back().event, GameEvent(event::ActorLeftConversation{"left", SETTLER_REF, 3}));
-  EXPECT_EQ(g.game.flee_states.at(SETTLER_REF).destination_kind, 2u);
-  EXPECT_EQ(g.game.flee_states.at(SETTLER_REF).threat_position, chest);
+  const FleeState& flight = g.game.flee_states.at(SETTLER_REF);
+  EXPECT_EQ(flight.destination_kind, 2u);
+  EXPECT_EQ(flight.destination, chest);
+  // The destination is kept beside the threat's position, not over it.
+  const sim::RefState* live = g.game.sim.live_ref(flight.threat);
+  const snap::PlacedRef* placed = g.game.sim.world_data->placed_ref(flight.threat);
+  EXPECT_EQ(flight.threat_position, live != nullptr ? live->pos : placed != nullptr ? placed->pos : Vec3{});
+  EXPECT_NE(flight.threat_position, chest);
 
   // The player takes no flight and keeps talking; a text destination is
   // noted and passed over.

@@ -175,8 +175,7 @@ CallResult is_water_object(Game& game, const ScriptCall& call, CallArgs) {
 }
 
 CallResult is_running(Game& game, const ScriptCall& call, CallArgs) {
-  const auto* m = movement_of(game, actor_or_player(call));
-  return CallValue::yes_no(m != nullptr && (((*m)[GameActors::MOVE_RUN] | (*m)[GameActors::MOVE_RUN_B]) & 1) != 0);
+  return CallValue::yes_no(movement_running(game, actor_or_player(call)));
 }
 
 CallResult is_turning(Game& game, const ScriptCall& call, CallArgs) {
@@ -259,6 +258,11 @@ constexpr FunctionBinding BINDINGS[] = {
 };
 
 }  // namespace
+
+bool movement_running(const Game& game, FormId actor) {
+  const auto* m = movement_of(game, actor);
+  return m != nullptr && (((*m)[GameActors::MOVE_RUN] | (*m)[GameActors::MOVE_RUN_B]) & 1) != 0;
+}
 
 FunctionFamily furniture_functions() { return BINDINGS; }
 

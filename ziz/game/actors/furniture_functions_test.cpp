@@ -166,9 +166,9 @@ TEST_F(FurnitureFunctions, Movement) {
   const Case cases[] = {
       {"set ActorsResult to SettlerRef.IsRunning + 10 * SettlerRef.IsTurning + 100 * SettlerRef.IsMoving", 0},
       {"set ActorsResult to SettlerRef.IsRunning + 10 * SettlerRef.IsTurning + 100 * SettlerRef.IsMoving", 321,
-       moves({3, 0, 0, 0, 2, 1, 0})},
+       moves({3, 0, 0, 1, 0, 0, 2})},
       {"set ActorsResult to SettlerRef.IsRunning + 10 * SettlerRef.IsTurning + 100 * SettlerRef.IsMoving", 321,
-       moves({3, 3, 0, 0, 7, 0, 0})},
+       moves({3, 3, 0, 0, 0, 0, 7})},
       // A stand-in moving code wins, even 0.
       {"set ActorsResult to SettlerRef.IsMoving", 0, [](Game& g) {
          moves({3, 0, 0, 0, 0, 0, 0})(g);
@@ -182,8 +182,8 @@ TEST_F(FurnitureFunctions, Movement) {
          moves({0, 0, 0, 0, 0, 0, 0})(g);
        }},
       {"set ActorsResult to SettlerRef.IsSwimming + 10 * player.IsSwimming", 1, [](Game& g) {
-         moves({0, 0, 0, 1, 0, 0, 0})(g);
-         moves({0, 0, 0, 1, 0, 0, 0}, PLAYER_REF)(g);
+         moves({0, 0, 0, 0, 1, 0, 0})(g);
+         moves({0, 0, 0, 0, 1, 0, 0}, PLAYER_REF)(g);
        }},
       {"SettlerRef.SetForceSneak 1\nset ActorsResult to SettlerRef.IsSneaking", 1},
       {"SettlerRef.SetForceSneak 1\nSettlerRef.SetForceSneak\nset ActorsResult to SettlerRef.IsSneaking", 0},

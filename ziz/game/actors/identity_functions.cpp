@@ -78,8 +78,7 @@ CallResult age_race(Game& game, const ScriptCall& call, CallArgs args) {
 
 CallResult is_child(Game& game, const ScriptCall& call, CallArgs) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
-  const std::optional<FormId> race = actor_race(game, receiver);
-  return CallValue::yes_no(race && game.data.child_races.contains(*race));
+  return CallValue::yes_no(actor_is_child(game, receiver));
 }
 
 CallResult get_is_voice_type(Game& game, const ScriptCall& call, CallArgs args) {
@@ -142,6 +141,11 @@ constexpr std::array BINDINGS{
 };
 
 }  // namespace
+
+bool actor_is_child(const Game& game, FormId actor) {
+  const std::optional<FormId> race = actor_race(game, actor);
+  return race && game.data.child_races.contains(*race);
+}
 
 std::optional<std::uint16_t> form_type_number(const std::array<std::uint8_t, 4>& signature) {
   const std::string_view text(reinterpret_cast<const char*>(signature.data()), signature.size());

@@ -18,6 +18,9 @@ using FormId = std::uint32_t;
 // for a signature the game does not number.
 std::optional<std::uint16_t> form_type_number(const std::array<std::uint8_t, 4>& signature);
 
+// Whether the actor's race is a child race, as IsChild answers.
+bool actor_is_child(const Game& game, FormId actor);
+
 FunctionFamily identity_functions();
 
 }  // namespace ziz::game

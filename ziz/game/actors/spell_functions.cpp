@@ -171,10 +171,7 @@ CallResult has_magic_effect(Game& game, const ScriptCall& call, CallArgs args) {
 CallResult get_spell_usage_num(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
   const FormId item = ZIZ_TRY(arg_form(args, 0));
-  auto it = std::ranges::find_if(game.effects, [&](const ActiveEffect& e) {
-    return e.target == actor && e.source == item && e.effect == USAGE_BASE_EFFECT;
-  });
-  return CallValue::num(it == game.effects.end() ? 0.0 : it->usage);
+  return CallValue::num(spell_usage_count(game, actor, item));
 }
 
 CallResult script_effect_elapsed_seconds(Game& game, const ScriptCall& call, CallArgs) {
@@ -195,6 +192,13 @@ constexpr FunctionBinding BINDINGS[] = {
 };
 
 }  // namespace
+
+double spell_usage_count(const Game& game, FormId actor, FormId item) {
+  auto it = std::ranges::find_if(game.effects, [&](const ActiveEffect& e) {
+    return e.target == actor && e.source == item && e.effect == USAGE_BASE_EFFECT;
+  });
+  return it == game.effects.end() ? 0.0 : it->usage;
+}
 
 Result<FormId> magic_item_argument(const Game& game, CallArgs args) {
   const FormId id = ZIZ_TRY(arg_form(args, 0));

@@ -16,6 +16,10 @@ using FormId = std::uint32_t;
 // enchantment or ingestible". The answer is the argument's own id.
 Result<FormId> magic_item_argument(const Game& game, CallArgs args);
 
+// The usage count of the magic item's active effect on the actor, as
+// GetSpellUsageNum reads it; 0 when there is none.
+double spell_usage_count(const Game& game, FormId actor, FormId item);
+
 FunctionFamily spell_functions();
 
 }  // namespace ziz::game

@@ -115,12 +115,11 @@ CallResult get_permanent_actor_value(Game& game, const ScriptCall& call, CallArg
 
 CallResult set_actor_value_body(Game& game, const ScriptCall& call, CallArgs args) {
   const ValueCall v = ZIZ_TRY(receiver_and_code(call, args));
-  if (is_player(v.receiver) && is_revision_script_key(call) && (av::is_skill(v.code) || av::is_attribute(v.code))) {
-    const std::string what =
-        av::is_skill(v.code)
-            ? fmt::format("the skill {} (points spent stay)", actor_value_name(v.code))
-            : fmt::format("the attribute {} (points are moved on the attributes page)", actor_value_name(v.code));
-    log::info("ziz_game::revision", fmt::format("revision: keeps {}", what));
+  if (is_player(v.receiver) && av::is_attribute(v.code) && revision_attribute(call.unit(), v.code))
+    return CallValue::num(0);
+  if (is_player(v.receiver) && av::is_skill(v.code) && is_revision_script_key(call)) {
+    log::info("ziz_game::revision",
+              fmt::format("revision: keeps {}", fmt::format("the skill {} (points spent stay)", actor_value_name(v.code))));
     return CallValue::num(0);
   }
   double value = ZIZ_TRY(arg_number(args, 1));

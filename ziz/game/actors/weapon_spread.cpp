@@ -4,6 +4,7 @@
 
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
@@ -40,13 +41,13 @@ class GameWeaponHost final : public sim::WeaponHost {
     if (!v || !v->is_num()) return std::nullopt;
     return v->as_num()->value;
   }
-  // The extender's movement bytes: how the actor moves, the run bit, and the
-  // byte that, when set, steadies its aim.
+  // The extender's movement bytes: how the actor moves, either run flag as
+  // IsRunning reads them, and the byte that, when set, steadies its aim.
   std::optional<sim::Movement> movement(FormId actor) const override {
     auto it = game_->movement_states.find(actor);
     if (it == game_->movement_states.end()) return std::nullopt;
     const auto& m = it->second;
-    return sim::Movement{m[Game::MOVE_CODE] != 0, (m[Game::MOVE_RUN] & 1) != 0, m[Game::MOVE_SNEAK] != 0};
+    return sim::Movement{m[Game::MOVE_CODE] != 0, movement_running(*game_, actor), m[Game::MOVE_SNEAK] != 0};
   }
   bool player_using_scope() const override {
     const script::CommandResult r = call_function_by_name(*game_, CommandContext{}, "getpcusingscope", false, 0, {});

@@ -26,7 +26,6 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::uint8_t SNEAKING = 2;  // the byte of the movement flags
 
 // A follow package (type 1 or 7) whose first target is the player.
 bool follows_player(const Game& game, FormId actor) {
@@ -148,7 +147,7 @@ bool follower_is_passive(const Game& game, FormId actor) {
 bool follower_sneaks_with_player(const Game& game, FormId actor) {
   if (!is_living_teammate(game, actor)) return false;
   auto moves = game.movement_states.find(PLAYER_REF);
-  if (moves == game.movement_states.end() || moves->second[SNEAKING] == 0) return false;
+  if (moves == game.movement_states.end() || moves->second[Game::MOVE_SNEAK] == 0) return false;
   return follows_player(game, actor);
 }
 

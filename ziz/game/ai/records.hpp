@@ -53,6 +53,7 @@ struct FleeState {
   std::uint32_t destination_kind = 0xFFFFFFFF;  // none
   std::uint32_t threat = 0;
   std::array<float, 3> threat_position{};
+  std::array<float, 3> destination{};  // where ForceFlee sends the actor
   friend bool operator==(const FleeState&, const FleeState&) = default;
 };
 

@@ -12,8 +12,6 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::size_t SNEAK_BYTE = 2;
-
 std::vector<FormId> equipped_items(const Game& game, FormId actor) {
   std::vector<FormId> items = sim::worn_items(game.sim, actor).value_or(std::vector<FormId>{});
   // One entry per equipped stack: an item equipped in two stacks is one item.
@@ -29,7 +27,7 @@ PlayerHudStatus player_hud_status(const Game& game) {
   s.in_menu = game.menu.has_value() || game.dialogue.has_value();
   s.movement_disabled = static_cast<std::uint8_t>(player_controls_disabled(game) & 0xFF);
   if (auto it = game.movement_states.find(PLAYER_REF); it != game.movement_states.end())
-    s.sneaking = it->second[SNEAK_BYTE] != 0;
+    s.sneaking = it->second[Game::MOVE_SNEAK] != 0;
   s.in_combat = is_in_combat(game, PLAYER_REF);
   s.aiming = game.player_aiming != 0;
   if (const ActorEntry* e = actor_entry(game, PLAYER_REF)) s.weapon_out = e->weapon_out;

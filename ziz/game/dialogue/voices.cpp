@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/state/game.hpp"
@@ -23,7 +24,7 @@ std::optional<FormId> player_voice_type(const Game& game) {
   const bool female = actor_is_female(game, PLAYER_REF);
   const auto entry = [&](std::size_t slot) { return snap::default_object(game.data.default_objects, slot); };
   // A child speaks with the child voice when the game has one, else as an adult.
-  if (const std::optional<FormId> race = actor_race(game, PLAYER_REF); race && game.data.child_races.contains(*race))
+  if (actor_is_child(game, PLAYER_REF))
     if (const std::optional<FormId> child = entry(female ? PLAYER_VOICE_FEMALE_CHILD : PLAYER_VOICE_MALE_CHILD))
       return child;
   return entry(female ? PLAYER_VOICE_FEMALE : PLAYER_VOICE_MALE);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/actor_values.hpp"
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -18,6 +19,15 @@ bool is_revision_caller_key(std::string_view key) {
 }
 
 bool is_revision_script_key(const ScriptCall& call) { return is_revision_caller_key(call.unit()); }
+
+bool revision_attribute(std::string_view key, std::uint16_t code) {
+  if (!is_revision_caller_key(key)) return false;
+  log::info("ziz_game::revision",
+            fmt::format("revision: keeps {}",
+                        fmt::format("the attribute {} (points are moved on the attributes page)",
+                                    actor_value_name(code))));
+  return true;
+}
 
 bool revision_keeps_perk(const Game& game, const ScriptCall& call, FormId target, FormId perk) {
   if (target != PLAYER_REF) return false;

@@ -18,6 +18,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/nvse_lutana/casinos.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/extender/revision.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/request_functions.hpp"
@@ -34,10 +35,6 @@ namespace {
 
 constexpr std::uint16_t CHAR_GEN_MENU = 1048;
 constexpr std::uint16_t TUTORIAL_MENU = 1059;
-
-// The script that hands out the attribute points at the start: its calls
-// keep the points the attributes page already spent.
-constexpr std::string_view REVISION_KEY = "FalloutNV.esm|SCPT 0x001164A4";
 
 void request_special_points(Game& game, std::uint32_t kind, std::int32_t points) {
   game.special_points = SpecialPointsRequest{kind, points};
@@ -61,18 +58,11 @@ CallResult show_special_book_menu_params(Game& game, const ScriptCall&, CallArgs
   return ZERO;
 }
 
-// The part after the first "|": the record part of a script's key.
-std::optional<std::string_view> key_record(std::string_view key) {
-  const std::size_t bar = key.find('|');
-  if (bar == std::string_view::npos) return std::nullopt;
-  return key.substr(bar + 1);
-}
-
 CallResult set_special_points(Game& game, const ScriptCall& call, CallArgs args) {
   const std::int32_t n = to_i32(ZIZ_TRY(arg_number(args, 0)));
   std::int32_t amount = n;
-  const auto unit = key_record(call.unit());
-  if (unit && iequals(*unit, *key_record(REVISION_KEY))) {
+  // The revision script's calls keep the points the attributes page already spent.
+  if (is_revision_script_key(call)) {
     // Summed wide: seven attributes at the 32-bit limit would overflow.
     std::int64_t wide = 0;
     for (std::uint16_t code = 5; code <= 11; ++code)

@@ -79,12 +79,7 @@ CommandResult mod_pc_attribute(GameHost& host, const std::vector<ScriptValue>& a
   const auto* amount = args[1].as_num();
   const std::int32_t delta = amount != nullptr ? whole_i32(amount->value) : 0;
   if (*code < av::STRENGTH || *code > av::LUCK) return zero();
-  if (is_revision_caller_key(unit_label(host.unit))) {
-    log::info("ziz_game::revision",
-              fmt::format("revision: keeps the attribute {} (points are moved on the attributes page)",
-                          actor_value_name(*code)));
-    return zero();
-  }
+  if (revision_attribute(unit_label(host.unit), *code)) return zero();
   if (auto raised = mod_actor_value_base(game, PLAYER_REF, *code, delta); !raised) return failed(raised.error().message);
   return zero();
 }

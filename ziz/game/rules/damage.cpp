@@ -5,6 +5,7 @@
 
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/essential.hpp"
+#include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr std::uint16_t AV_AGGRESSION = 0;
 constexpr double FRENZIED = 3;
-
-bool child_race(const Game& game, FormId actor) {
-  const std::optional<FormId> race = actor_race(game, actor);
-  return race && game.data.child_races.contains(*race);
-}
 
 // Whether the base record counts as one that can die of its damage: one
 // with a health of its own, or an NPC, whose health follows from its
@@ -74,7 +70,7 @@ bool is_unkillable(const Game& game, FormId actor) {
       if (const std::optional<FormId> base = resolve_form_id(game, actor); base && base_is_ghost(game, *base, actor))
         return true;
   }
-  return child_race(game, actor);
+  return actor_is_child(game, actor);
 }
 
 bool is_player_side(Game& game, FormId actor) {
@@ -120,7 +116,7 @@ void apply_damage_to_actor(Game& game, FormId target, double damage, std::option
 }
 
 void kill_by_damage(Game& game, FormId actor) {
-  if (actor_is_dead(game, actor) || creature_flag(game, actor, INVULNERABLE_FLAG) || child_race(game, actor)) return;
+  if (actor_is_dead(game, actor) || creature_flag(game, actor, INVULNERABLE_FLAG) || actor_is_child(game, actor)) return;
   if (std::ranges::find(game.hit_stack, actor) != game.hit_stack.end()) return;
   const bool player_may_die = !game.god_mode && game.immortal_mode != 1 && game.immortal_mode != 2;
   const std::optional<FormId> base = resolve_form_id(game, actor);

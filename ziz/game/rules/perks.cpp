@@ -27,14 +27,6 @@ const snap::PerkEntryPoint* entry_point_of(const snap::PerkEntry& e, std::uint8_
   return ep != nullptr && ep->entry_point == entry_point ? ep : nullptr;
 }
 
-double clamped_value(Game& game, FormId actor, std::uint16_t code) {
-  auto v = actor_value(game, actor, code);
-  const double x = v ? *v : 0.0;
-  if (code >= 5 && code <= 11) return std::clamp(x, 1.0, 10.0);
-  if (code >= 32 && code <= 45) return std::clamp(x, 0.0, 100.0);
-  return x;
-}
-
 // Whether every tab of the effect's conditions passes.
 bool effect_applies(Game& game, FormId owner, FormId perk, std::uint8_t entry_point,
                     const std::vector<snap::PerkConditionTab>& tabs, PerkSubjects subjects,
@@ -131,7 +123,7 @@ PerkValue perk_entry_point_value(Game& game, FormId actor, std::uint8_t entry_po
   PerkValue out{start, {}};
   for (const AppliedPerkEffect& a : apply_perk_entry_points(game, actor, entry_point, subjects, target)) {
     const auto step = perk_entry_operation(
-        a.effect, [&](std::uint16_t code) { return clamped_value(game, actor, code); },
+        a.effect, [&](std::uint16_t code) { return clamped_actor_value(game, actor, code); },
         [&] { return a.effect.entry_function == RANDOM_RANGE ? draw_fraction32(game) : 0.0; });
     if (!step) continue;
     out.value = apply_perk_step(*step, out.value);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
@@ -49,8 +50,7 @@ bool derived_weapon_out(const Game& game, FormId actor) {
   const bool alerted = e != nullptr && e->alerted;
   const bool facing_player = pair_state_recent(game, actor);
 
-  const std::optional<FormId> race = actor != PLAYER_REF ? actor_race(game, actor) : std::nullopt;
-  if (race && game.data.child_races.contains(*race)) {
+  if (actor != PLAYER_REF && actor_is_child(game, actor)) {
     if (in_combat || alerted || put_away || facing_player) return false;
   } else if (put_away) {
     return false;

@@ -1128,12 +1128,13 @@ struct GameActors {
   float pick_lock_xp_mult = 1;
   // Actor -> seven movement flag bytes, as the extender's movement commands
   // set them, and the movement flag byte kept beside them.
-  static constexpr std::size_t MOVE_CODE = 0;  // how the actor moves
-  static constexpr std::size_t MOVE_RUN = 1;   // bit 0: running
-  static constexpr std::size_t MOVE_SNEAK = 2;  // non-zero: sneaking
-  static constexpr std::size_t MOVE_SWIM = 3;   // bit 0: swimming
-  static constexpr std::size_t MOVE_TURN = 4;   // the turning code
-  static constexpr std::size_t MOVE_RUN_B = 5;  // bit 0: running, as the second run flag
+  static constexpr std::size_t MOVE_CODE = 0;    // how the actor moves
+  static constexpr std::size_t MOVE_RUN = 1;     // bit 0: running
+  static constexpr std::size_t MOVE_SNEAK = 2;   // non-zero: sneaking
+  static constexpr std::size_t MOVE_RUN_B = 3;   // bit 0: running, as the second run flag
+  static constexpr std::size_t MOVE_SWIM = 4;    // bit 0: swimming; the byte tells the actor is in water
+  static constexpr std::size_t MOVE_IN_AIR = 5;  // the actor is in the air
+  static constexpr std::size_t MOVE_TURN = 6;    // the turning code
   std::map<FormId, std::array<std::uint8_t, 7>> movement_states;
   std::uint8_t movement_flag = 0;
   // Actor -> a moving code that stands in for its movement state's.

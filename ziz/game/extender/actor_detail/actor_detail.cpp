@@ -16,6 +16,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/packages.hpp"
@@ -415,7 +416,7 @@ CommandResult movement_flags(const Game& game, FormId actor) {
   // The animation state keeps no movement direction yet: its bits stay 0.
   if (m[GameActors::MOVE_TURN] == 1) bits |= 0x10;
   if (m[GameActors::MOVE_TURN] == 2) bits |= 0x20;
-  if (m[GameActors::MOVE_CODE] != 0) bits |= (m[GameActors::MOVE_RUN] & 1) != 0 ? 0x200 : 0x100;
+  if (m[GameActors::MOVE_CODE] != 0) bits |= movement_running(game, actor) ? 0x200 : 0x100;
   if (m[GameActors::MOVE_SNEAK] != 0) bits |= 0x400;
   if ((m[GameActors::MOVE_SWIM] & 1) != 0) bits |= 0x800;
   return number(bits);

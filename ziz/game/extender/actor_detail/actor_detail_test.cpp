@@ -381,10 +381,12 @@ TEST_F(ActorDetail, BreathMovementVelocityAndRadiation) {
   EXPECT_EQ(call("setactordivebreath", {n(-4)}, PLAYER), num(0));
   EXPECT_EQ(module_state(game).jip.pending_dive_breath, 0.0f);
 
-  game.movement_states[SETTLER_REF] = {1, 1, 1, 1, 2, 0, 0};
+  game.movement_states[SETTLER_REF] = {1, 1, 1, 0, 1, 0, 2};
   EXPECT_EQ(call("getactormovementflags", {}, SETTLER_REF), num(0x200 | 0x400 | 0x800 | 0x20));
-  game.movement_states[SETTLER_REF] = {1, 0, 0, 0, 1, 0, 0};
+  game.movement_states[SETTLER_REF] = {1, 0, 0, 0, 0, 0, 1};
   EXPECT_EQ(call("getactormovementflags", {}, SETTLER_REF), num(0x100 | 0x10));
+  game.movement_states[SETTLER_REF] = {1, 0, 0, 1, 0, 0, 0};  // the second run flag runs too
+  EXPECT_EQ(call("getactormovementflags", {}, SETTLER_REF), num(0x200));
   EXPECT_EQ(call("getactormovementflags", {}, DOG_REF), num(0));
 
   for (int i = 0; i < 2; ++i)

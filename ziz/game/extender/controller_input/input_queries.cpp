@@ -72,9 +72,7 @@ enum Command : std::size_t {
   SET_CAMERA_SHAKE_NO_HUD_SHUDDER,
 };
 
-// A movement-state byte as a signed number; the swimming byte tells the
-// actor is in water, the last one that it is in the air.
-constexpr std::size_t MOVE_IN_AIR = 6;
+// A movement-state byte as a signed number.
 double movement_byte(const Game& game, FormId actor, std::size_t byte) {
   auto it = game.movement_states.find(actor);
   return it == game.movement_states.end() ? 0 : static_cast<std::int8_t>(it->second[byte]);
@@ -228,7 +226,7 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
       const double a = number_or(args, 0, 0), b = number_or(args, 1, 0), t = number_or(args, 2, 0);
       return number(a + (b - a) * t);
     }
-    case IS_IN_AIR: return number(movement_byte(game, or_player, MOVE_IN_AIR));
+    case IS_IN_AIR: return number(movement_byte(game, or_player, GameActors::MOVE_IN_AIR));
     case IS_IN_WATER:
     case GET_WATER_IMMERSION_PERC: return number(movement_byte(game, or_player, GameActors::MOVE_SWIM));
     case GET_KILLER: {

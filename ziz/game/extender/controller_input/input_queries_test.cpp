@@ -122,7 +122,8 @@ TEST_F(InputQueries, KeywordsOnBasesListsAndClones) {
 }
 
 TEST_F(InputQueries, ActorAndWorldQueries) {
-  game.movement_states[SETTLER_REF] = {0, 0, 0, 1, 0, 0, 0xFF};
+  // Byte 4 is the swimming byte, byte 5 the in-the-air one; turning is byte 6.
+  game.movement_states[SETTLER_REF] = {0, 0, 0, 0, 1, 0xFF, 2};
   EXPECT_EQ(call("isinwater", {}, SETTLER_REF), num(1));
   EXPECT_EQ(call("getwaterimmersionperc", {}, SETTLER_REF), num(1));
   EXPECT_EQ(call("isinair", {}, SETTLER_REF), num(-1));

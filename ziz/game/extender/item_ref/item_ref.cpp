@@ -9,6 +9,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -112,12 +113,11 @@ CommandResult effect_trait(Game& game, Args args, bool set) {
 // ---- item references ----
 
 // The position of a record type in the extender's form-type list, an
-// armour addon counting as an armour.
+// armour addon counting as an armour, as GetIsObjectType numbers it.
 std::optional<std::int64_t> form_type_code(const Game& game, FormId item) {
-  const std::optional<std::string> type = record_type(game.data, clone_source(game, item));
-  if (!type) return std::nullopt;
-  if (*type == "ARMA") return 24;
-  const std::optional<std::uint16_t> code = script::form_type_code(*type);
+  const auto it = game.data.record_types.find(clone_source(game, item));
+  if (it == game.data.record_types.end()) return std::nullopt;
+  const std::optional<std::uint16_t> code = form_type_number(it->second);
   if (!code) return std::nullopt;
   return *code;
 }

@@ -73,7 +73,8 @@ ScriptValue fake_hit(Itr2Call& call) {
     hit.body_part = limb.body_part;
     apply_hit(game, target, damage, hit);
   }
-  if (fatigue > 0) damage_actor_value(game, target, FATIGUE, fatigue);
+  // Added to the Fatigue damage already taken, which may knock the actor down.
+  if (fatigue > 0) add_actor_value_damage(game, target, FATIGUE, fatigue);
   return num(1);
 }
 

@@ -382,6 +382,25 @@ TEST(Itr2Navigation, WithoutAndWithProviders) {
 }
 
 
+// fakehitex's fatigue damage comes on top of what the actor has taken
+// already, and an actor whose Fatigue runs out falls down.
+TEST(Itr2Body, FakeHitFatigueAddsUpAndKnocksDown) {
+  Itr2 g;
+  auto fatigue = [&] { return *actor_value(g.game, HIT_NPC, 22); };
+  const double full = fatigue();
+  // A direct hit of 0 leaves the health alone: only the fatigue argument counts.
+  auto hit = [&](double amount) {
+    return g.value("fakehitex", {ref(PLAYER_REF), num(0), num(amount), num(0), num(0), num(0), num(0), num(1)},
+                   HIT_NPC);
+  };
+  EXPECT_EQ(hit(7), num(1));
+  EXPECT_EQ(hit(5), num(1));
+  EXPECT_EQ(fatigue(), full - 12);
+  ASSERT_LE(fatigue(), 0);
+  ASSERT_TRUE(actor_entry(g.game, HIT_NPC)->knocked_out);
+  EXPECT_EQ(actor_entry(g.game, HIT_NPC)->knocked_out->cause, KnockOutCause::Fatigue);
+}
+
 TEST(Itr2Body, HitsGesturesRaceCombatAndResurrection) {
   Itr2 g;
   using testing::actors_sample::SETTLER_REF;

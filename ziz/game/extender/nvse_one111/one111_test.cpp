@@ -285,6 +285,11 @@ TEST_F(One111, CalculatedSpreadPicksAPart) {
   game.movement_states[RAIDER_REF] = {1, 1, 0, 0, 0, 0, 0};
   const double moving = std::get<ScriptValue>(run("getcalculatedspreadalt", {n(1)}, RAIDER_REF).v).as_num()->value;
   EXPECT_GT(moving, s1);
+  // The second run flag alone is running too, as IsRunning reads it; walking is less.
+  game.movement_states[RAIDER_REF] = {1, 0, 0, 1, 0, 0, 0};
+  EXPECT_EQ(run("getcalculatedspreadalt", {n(1)}, RAIDER_REF), num(moving));
+  game.movement_states[RAIDER_REF] = {1, 0, 0, 0, 0, 0, 0};
+  EXPECT_LT(std::get<ScriptValue>(run("getcalculatedspreadalt", {n(1)}, RAIDER_REF).v).as_num()->value, moving);
 }
 
 // Scripts clone the newest clone again and again: a weapon deep in such a

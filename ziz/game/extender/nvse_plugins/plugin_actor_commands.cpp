@@ -141,10 +141,7 @@ CommandResult thresholded_value(Game& game, FormId actor, Args args) {
   } else {
     return num(0);
   }
-  const double value = value_or_zero(actor_value(game, actor, code));
-  if (code >= 5 && code <= 11) return num(std::clamp(value, 1.0, 10.0));
-  if (code >= 32 && code <= 45) return num(std::clamp(value, 0.0, 100.0));
-  return num(value);
+  return num(clamped_actor_value(game, actor, code));
 }
 
 // ---- inventory ----

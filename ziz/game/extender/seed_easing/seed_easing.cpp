@@ -8,6 +8,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/faction_functions.hpp"
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/edits.hpp"
@@ -107,22 +108,13 @@ CommandResult easing(Args args) {
 
 using readers::nonzero;
 
-// Both directions are written where SetAlly and SetEnemy write them, so the
+// Both directions are written as SetAlly and SetEnemy write them, so the
 // change lasts as theirs does.
 CommandResult ally_enemy(Game& game, std::string_view name, Args args) {
   const std::optional<FormId> a = arg_form_id(args, 0);
   const std::optional<FormId> b = arg_form_id(args, 1);
   if (!a || !b) return number(0);
-  const bool ally = name.starts_with("setally");
-  auto relation = [ally](bool set) {
-    if (ally) return set ? reaction::FRIEND : reaction::ALLY;
-    return set ? reaction::NEUTRAL : reaction::ENEMY;
-  };
-  game.temp_faction_reactions.erase(faction_pair_key(*a, *b));
-  game.temp_faction_reactions.erase(faction_pair_key(*b, *a));
-  game.forms.faction_reactions[*a][*b] = relation(nonzero(args, 2));
-  game.forms.faction_reactions[*b][*a] = relation(nonzero(args, 3));
-  clear_cached_relations(game);
+  set_ally_or_enemy(game, *a, *b, name.starts_with("setally"), nonzero(args, 2), nonzero(args, 3));
   return number(0);
 }
 

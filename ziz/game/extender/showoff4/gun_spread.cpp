@@ -8,6 +8,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/perks.hpp"
@@ -69,7 +70,7 @@ Movement movement_of(const Game& game, FormId actor) {
   if (it != game.movement_states.end()) {
     const auto& b = it->second;
     m.moving = b[GameActors::MOVE_CODE] != 0;
-    m.running = ((b[GameActors::MOVE_RUN] | b[GameActors::MOVE_RUN_B]) & 1) != 0;
+    m.running = movement_running(game, actor);
     m.sneaking = b[GameActors::MOVE_SNEAK] != 0;
   }
   if (auto o = game.motion_overrides.find(actor); o != game.motion_overrides.end()) m.moving = o->second != 0;

@@ -9,6 +9,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
+#include "ziz/game/actors/spell_functions.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/relations.hpp"
 #include "ziz/game/actors/equipped.hpp"
@@ -225,9 +226,7 @@ bool night_vision_active(Game& game, const CommandContext& context) {
 double spell_usage(const Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<FormId> spell = arg_form_id(args, 0);
   if (!spell || !receiver) return 0;
-  for (const ActiveEffect& e : game.effects)
-    if (e.target == *receiver && e.source == *spell && e.effect == USAGE_BASE_EFFECT) return e.usage;
-  return 0;
+  return spell_usage_count(game, *receiver, *spell);
 }
 
 bool recoil_anim(Game& game, FormId actor) {
