@@ -13,8 +13,9 @@ namespace ziz::game {
 
 bool ref_is_live(const sim::World& world, FormId ref) {
   if (const sim::RefState* state = world.live_ref(ref); state != nullptr && state->deleted) return false;
-  const auto enabled = sim::ref_enabled(world, ref);
-  return enabled && *enabled;
+  // Only a reference the world reports disabled is gone; one whose enabled
+  // state the world cannot give stays.
+  return sim::ref_enabled(world, ref).value_or(true);
 }
 
 bool door_open_unlocked(const sim::World& world, FormId door) {

@@ -52,6 +52,12 @@ TEST_F(DoorRoutes, ShortestRouteFromTheOpenWorld) {
   EXPECT_EQ(first_door_toward_cell(links, world, std::nullopt, CELL_A, true), D6);
   ASSERT_TRUE(sim::set_enabled(g.game.sim, D6, false));
   EXPECT_EQ(first_door_toward_cell(links, world, std::nullopt, CELL_A, true), std::nullopt);
+
+  // A door the world keeps no state for is not reported disabled: it stays usable.
+  constexpr FormId UNKNOWN_DOOR = 0x7B07;
+  links[outside(WORLD)].push_back({UNKNOWN_DOOR, inside(CELL_A)});
+  EXPECT_EQ(first_door_toward_cell(links, world, std::nullopt, CELL_A, false), UNKNOWN_DOOR);
+  EXPECT_EQ(first_door_toward_cell(links, world, std::nullopt, CELL_A, true), UNKNOWN_DOOR);
 }
 
 TEST_F(DoorRoutes, RoutesEndAtEightDoors) {

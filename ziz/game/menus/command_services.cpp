@@ -14,7 +14,6 @@
 #include "ziz/script/library.hpp"
 #include "ziz/script/library_helpers.hpp"
 #include "ziz/snap/game_data.hpp"
-#include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/world.hpp"
 
@@ -84,10 +83,7 @@ std::optional<PositionText> parse_pos_text(const Game& game, std::string_view te
   return out;
 }
 
-bool ref_kind_or_live(const sim::World& world, FormId ref) {
-  if (const sim::RefState* live = world.live_ref(ref); live != nullptr && live->deleted) return false;
-  return sim::ref_enabled(world, ref).value_or(true);
-}
+bool ref_kind_or_live(const sim::World& world, FormId ref) { return ref_is_live(world, ref); }
 
 std::optional<FormId> choose_target_ref(const sim::World& world, const DoorLinks& links,
                                         std::span<const FormId> candidates, FormId cell, bool allow) {
