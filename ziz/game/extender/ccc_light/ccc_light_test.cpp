@@ -134,6 +134,22 @@ TEST_F(Companions, APositionTextBringsAReferenceBack) {
   EXPECT_EQ(call("reftoposstr"), str(""));
 }
 
+// The position text names an interior by the same flag test as every other
+// cell command: a negative or even DATA value leaves an exterior cell in
+// its worldspace.
+TEST_F(Companions, APositionTextTakesTheCellsInteriorFlagAsTheOtherCommandsDo) {
+  sim::RefState& state = live(sample::ROCK_REF);
+  state.cell = sample::CELL;
+  state.pos = {1, 2, 3};
+  const std::pair<double, FormId> flags[] = {
+      {1, sample::CELL}, {3, sample::CELL}, {2, sample::WORLDSPACE}, {-1, sample::WORLDSPACE},
+      {std::numeric_limits<double>::quiet_NaN(), sample::WORLDSPACE}, {9223372036854775808.0, sample::WORLDSPACE}};
+  for (const auto& [flag, place] : flags) {
+    set_form_field(game.field_edits, sample::CELL, "DATA/", n(flag));
+    EXPECT_EQ(call("reftoposstr", {}, sample::ROCK_REF), str(fmt::format("0x{:X} 1 2 4", place))) << flag;
+  }
+}
+
 TEST_F(Companions, DistancesCentresAndLists) {
   live(sample::ROCK_REF).pos = {0, 0, 10};
   live(sample::CHEST_REF).pos = {3, 4, -2};

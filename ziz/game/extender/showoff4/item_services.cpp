@@ -10,6 +10,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/form_keys.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
@@ -96,9 +97,7 @@ std::string ref_location_text(Game& game, FormId reference) {
   if (!where || !where->cell) return "";
   const FormId cell = *where->cell;
   FormId place = 0;
-  const std::optional<script::ScriptValue> data = get_form_field(game, cell, "DATA", "");
-  const script::ScriptValue::Num* flags = data ? data->as_num() : nullptr;
-  if (flags && (saturate_cast<std::int64_t>(flags->value) & 1) != 0) place = cell;
+  if (cell_is_interior(game, cell)) place = cell;
   else if (const std::optional<FormId> ws = sim::cell_worldspace(*game.sim.world_data, cell)) place = *ws;
   else return "";
   auto state = sim::ref_mut(game.sim, reference);
