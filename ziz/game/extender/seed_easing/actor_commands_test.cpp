@@ -12,6 +12,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -190,6 +191,17 @@ TEST_F(ActorGame, ActorsInRange) {
   actor_entry_mut(g.game, NEAR).dead = true;
   EXPECT_EQ(run("getnumactorsinrangefromref", {n(50), n(1)}, WEARER), num(0));
   EXPECT_EQ(run("getnumactorsinrangefromref", {n(50), n(0)}, WEARER), num(1));
+}
+
+// The distance is taken in 64-bit floats from the stored coordinates: far out
+// in the worldspace a neighbour half a unit inside the radius still counts.
+TEST_F(ActorGame, ActorsInRangeMeasureFarOutWithoutRoundingTheOffsets) {
+  g.game.loaded_cells = {EAST, WEST, ROOM};
+  (*sim::ref_mut(g.game.sim, WEARER))->pos = {1e8f, 0, 0};
+  (*sim::ref_mut(g.game.sim, NEAR))->pos = {0.5f, 0, 0};
+  (*sim::ref_mut(g.game.sim, FAR))->pos = {1e8f, 1, 0};
+  EXPECT_EQ(run("getnumactorsinrangefromref", {n(99999999.75)}, WEARER), num(2));
+  EXPECT_EQ(run("getnumactorsinrangefromref", {n(99999999.25)}, WEARER), num(1));
 }
 
 // Flag 2 leaves out the invisible and the chameleons, by the codes the

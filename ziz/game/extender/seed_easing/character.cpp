@@ -15,6 +15,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
+#include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
@@ -73,13 +74,6 @@ std::optional<Placement> placement(const Game& game, FormId ref) {
   return Placement{*placed->cell, placed->pos};
 }
 
-// An exterior cell lies in its worldspace; an interior is a space of its own.
-FormId space_of(const Game& game, FormId cell) {
-  const auto& worlds = game.sim.world_data->cell_worldspaces;
-  auto it = worlds.find(cell);
-  return it == worlds.end() ? cell : it->second;
-}
-
 bool counted_enabled(const Game& game, FormId ref) {
   const bool known = game.sim.is_live(ref) || game.sim.world_data->placed_ref(ref) != nullptr;
   return !known || ref_is_enabled(game, ref);
@@ -92,17 +86,14 @@ CommandResult actors_in_range(Game& game, FormId receiver, Args args) {
   const std::int64_t flags = f != nullptr ? saturate_cast<std::int64_t>(f->value) : 0;
   const std::optional<Placement> at = placement(game, receiver);
   if (!at) return number(0);
-  const FormId space = space_of(game, at->cell);
   std::set<FormId> candidates = loaded_actors(game);
   candidates.insert(PLAYER_REF);
   const HidingCodes hiding = hiding_actor_value_codes(game);
   std::size_t count = 0;
   for (FormId actor : candidates) {
     if (actor == receiver) continue;
-    const std::optional<Placement> p = placement(game, actor);
-    if (!p || space_of(game, p->cell) != space) continue;
-    const double dx = p->pos[0] - at->pos[0], dy = p->pos[1] - at->pos[1], dz = p->pos[2] - at->pos[2];
-    if (!(std::sqrt(dx * dx + dy * dy + dz * dz) <= radius) || !counted_enabled(game, actor)) continue;
+    const std::optional<double> distance = ref_position_check(game, receiver, actor);
+    if (!distance || !(*distance <= radius) || !counted_enabled(game, actor)) continue;
     if ((flags & 1) != 0)
       if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && e->dead) continue;
     if ((flags & 2) != 0 && hidden_by_actor_values(game, actor, hiding)) continue;
