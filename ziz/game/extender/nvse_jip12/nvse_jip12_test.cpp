@@ -192,6 +192,7 @@ TEST_F(WorldMenus, TheOpenTextEditMenuShowsTheInputText) {
   EXPECT_EQ(call("settextinputstring", {s("Alphonse")}), num(0));
   EXPECT_EQ(shown(), "Alphonse");
   EXPECT_EQ(call("settextinputextendedprops", {n(0), n(0), n(1), n(3)}), num(0));
+  EXPECT_EQ(shown(), "Alp");  // the new maximum length cuts what the menu shows at once
   EXPECT_EQ(call("settextinputstring", {s("Bobby")}), num(0));
   EXPECT_EQ(shown(), "Bob");  // the menu shows the text cut to its maximum length
 }
