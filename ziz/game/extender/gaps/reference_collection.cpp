@@ -11,7 +11,6 @@
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -100,21 +99,7 @@ std::vector<FormId> collect_refs(const Game& game, bool has_cell, FormId cell, s
     append_filtered(game, cell_references(game, centre, include_taken), is_loaded(centre), type_code, out);
     return out;
   }
-  std::vector<FormId> refs;
-  for (FormId c : cells) {
-    refs.clear();
-    const auto& placed = game.sim.world_data->cell_refs;
-    if (auto it = placed.find(c); it != placed.end()) refs = it->second;
-    sim::live_refs_in_cell(game.sim, c, refs);
-    std::ranges::sort(refs);
-    refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
-    std::erase_if(refs, [&](FormId ref) {
-      if (reference_cell(game, ref) != c) return true;
-      const sim::RefState* live = game.sim.live_ref(ref);
-      return !include_taken && live != nullptr && live->deleted;
-    });
-    append_filtered(game, refs, is_loaded(c), type_code, out);
-  }
+  for (FormId c : cells) append_filtered(game, cell_references(game, c, include_taken), is_loaded(c), type_code, out);
   return out;
 }
 
