@@ -7,6 +7,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/game/data/leveled_lists.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/leveled.hpp"
 #include "ziz/sim/world/zones.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -108,18 +109,16 @@ std::optional<FormId> leveled_pick(LeveledPick& pick, FormId list_id, const Walk
     return it->second;
   if (std::ranges::find(pick.nones, list_id) != pick.nones.end()) return std::nullopt;
 
+  // The candidates at the level, as every leveled roll of the world takes them.
+  std::vector<sim::LeveledEntry> entries;
+  entries.reserve(list.entries.size());
+  for (const auto& [level, form] : list.entries) entries.push_back(sim::LeveledEntry{.level = level, .item = form});
+  std::vector<const sim::LeveledEntry*> in_order;
+  in_order.reserve(entries.size());
+  for (const sim::LeveledEntry& e : entries) in_order.push_back(&e);
   std::vector<FormId> candidates;
-  if (pick.all_levels || list.all_levels) {
-    for (const auto& [level, form] : list.entries)
-      if (level <= pick.level) candidates.push_back(form);
-  } else {
-    std::optional<std::uint16_t> top;
-    for (const auto& [level, form] : list.entries)
-      if (level <= pick.level && (!top || level > *top)) top = level;
-    if (top)
-      for (const auto& [level, form] : list.entries)
-        if (level == *top) candidates.push_back(form);
-  }
+  for (const sim::LeveledEntry* e : sim::leveled_candidates(in_order, pick.level, pick.all_levels || list.all_levels))
+    candidates.push_back(e->item);
   if (candidates.empty()) return std::nullopt;
 
   if (!pick.rng) pick.rng = ChaCha8::from_seed(pick.seed);
