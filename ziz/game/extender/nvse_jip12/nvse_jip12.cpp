@@ -193,7 +193,7 @@ CommandResult text_input_string(Game& game, JipModuleState& jip, Args args) {
   return number(0);
 }
 
-CommandResult set_text_input_props(JipModuleState& jip, Args args) {
+CommandResult set_text_input_props(Game& game, JipModuleState& jip, Args args) {
   if (!jip.text_input_menu) return number(0);
   TextInputMenu& menu = *jip.text_input_menu;
   const auto as_u32 = [](double x) { return saturate_cast<std::uint32_t>(x); };
@@ -203,6 +203,8 @@ CommandResult set_text_input_props(JipModuleState& jip, Args args) {
   menu.max_length = length && *length > 0 ? std::max<std::uint32_t>(as_u32(*length), 1) : 32767;
   menu.style = static_cast<std::uint8_t>(as_u32(finite_arg(args, 4).value_or(0)) & 0x3);
   menu.text = std::string(utf8_prefix(menu.text, menu.max_length));
+  // An open TextEditMenu shows the text as the new length cuts it.
+  set_text_input_string(game, TextEditRequest{.text = menu.text}, menu.text);
   return number(0);
 }
 
@@ -397,7 +399,7 @@ CommandResult nvse_jip12_commands(Game& game, const CommandContext& context, std
     case SHOW_QUANTITY_MENU: return show_quantity_menu(game, jip, args);
     case SHOW_TEXT_INPUT_MENU: return show_text_input_menu(game, jip, args);
     case SET_TEXT_INPUT_STRING: return text_input_string(game, jip, args);
-    case SET_TEXT_INPUT_EXTENDED_PROPS: return set_text_input_props(jip, args);
+    case SET_TEXT_INPUT_EXTENDED_PROPS: return set_text_input_props(game, jip, args);
     case GET_MENU_ITEM_FILTER: return menu_item_filter(jip, args);
     case GET_MENU_ITEM_LIST_REFS: return menu_item_list_refs(game, jip, args);
     case GET_BARTER_ITEMS: return barter_items(game, jip, args);

@@ -192,6 +192,7 @@ TEST_F(WorldMenus, TheOpenTextEditMenuShowsTheInputText) {
   EXPECT_EQ(call("settextinputstring", {s("Alphonse")}), num(0));
   EXPECT_EQ(shown(), "Alphonse");
   EXPECT_EQ(call("settextinputextendedprops", {n(0), n(0), n(1), n(3)}), num(0));
+  EXPECT_EQ(shown(), "Alp");  // the open menu at once shows the text its new length cuts
   EXPECT_EQ(call("settextinputstring", {s("Bobby")}), num(0));
   EXPECT_EQ(shown(), "Bob");  // the menu shows the text cut to its maximum length
 }
