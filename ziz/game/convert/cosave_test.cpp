@@ -220,6 +220,18 @@ TEST_F(CosaveImport, AddedScriptVariablesGoToScriptedQuests) {
   EXPECT_EQ(left_out.at("cosave_jip_added_script_var: owner has no script in load order"), 1u);
 }
 
+// A variable of no name is a removed one: a later one of no name takes a
+// place of its own instead of the first one's.
+TEST_F(CosaveImport, AnAddedVariableOfNoNameFindsNoEarlierOne) {
+  add(JIP, chunk("JPSV", 9,
+                 testing::write_jpsv({{"", 1.0, SCRIPTED_QUEST, 0},
+                                      {"", 2.0, SCRIPTED_QUEST, 0},
+                                      {"Kept", 3.0, SCRIPTED_QUEST, 0}})));
+  run();
+  EXPECT_EQ(game.jip10.added_vars.at(QUEST_SCRIPT), (std::vector<std::string>{"", "", "Kept"}));
+  EXPECT_EQ(converted.at("cosave_jip_added_script_vars"), 3u);
+}
+
 TEST_F(CosaveImport, DamagedAndUnknownChunksAreReportedAndTheRestImported) {
   // One byte too many makes every auxiliary variable unimported.
   testing::Bytes jpav = testing::write_jpav({{"Counter", {1.0}, 0x000014, 0}});

@@ -10,6 +10,7 @@
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
@@ -26,13 +27,6 @@ namespace {
 
 // Who showed a box: the script instance, else the running unit.
 std::string source_label(const ScriptCall& call) { return message_source_text(call.var_owner, call.unit()); }
-
-// The message's flags: the edited "DNAM" when a number, else the record's.
-std::uint32_t message_flags(const Game& game, FormId message, const snap::MessageData& record) {
-  if (const script::ScriptValue* edit = game.field_edits.find(message, "DNAM/"))
-    if (const auto* n = edit->as_num()) return saturate_cast<std::uint32_t>(n->value);
-  return record.flag ? 1 : 0;
-}
 
 // The add-ons' messages that say a download loaded.
 bool is_dlc_load_message(std::string_view editor_id) {
@@ -62,7 +56,7 @@ CallResult show_message(Game& game, const ScriptCall& call, CallArgs args) {
   auto found = game.data.messages.find(message);
   if (found == game.data.messages.end()) return fail("{} is not a message", form_label(game.data, message));
   const snap::MessageData& record = found->second;
-  const std::uint32_t flags = message_flags(game, message, record);
+  const std::uint32_t flags = message_flags(game, message);
   if (game.disabled_messages.contains(message)) return ZERO;
   if (game.dlc_load_messages_off)
     if (auto id = game.data.editor_ids.find(message); id != game.data.editor_ids.end() && is_dlc_load_message(id->second))

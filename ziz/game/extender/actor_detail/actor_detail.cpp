@@ -284,9 +284,14 @@ CommandResult weapon_mod_answer(Game& game, FormId actor, bool scoped) {
 CommandResult equipped_weapon_poison(Game& game, FormId actor) {
   const std::optional<FormId> weapon = has_equipped_weapon(game, actor);
   if (!weapon) return NULL_REF;
-  // Only the player's poisons are kept by weapon; nothing records other
-  // actors' yet.
-  if (actor != PLAYER_REF) return NULL_REF;
+  // The player's poisons are kept with the player by weapon, every other
+  // actor's by actor and weapon.
+  if (actor != PLAYER_REF) {
+    const ExtenderModuleState* m = module_state_if(game);
+    if (m == nullptr) return NULL_REF;
+    auto it = m->jg_live.jg10.weapon_poisons.find({actor, *weapon});
+    return it == m->jg_live.jg10.weapon_poisons.end() ? NULL_REF : reference(it->second);
+  }
   auto it = game.player.weapon_poisons.find(*weapon);
   return it == game.player.weapon_poisons.end() ? NULL_REF : reference(it->second.poison);
 }

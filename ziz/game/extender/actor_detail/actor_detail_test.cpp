@@ -319,6 +319,20 @@ TEST_F(ActorDetail, ScopesAndSilencersOfTheEquippedWeapon) {
   EXPECT_EQ(call("isequippedweaponsilenced", {}, SETTLER_REF), num(1));
 }
 
+// The player's poisons are kept by weapon, every other actor's by actor and
+// weapon; the getter reads the one its receiver's poison is kept in.
+TEST_F(ActorDetail, TheEquippedWeaponsPoisonOfThePlayerAndOfOtherActors) {
+  give(SETTLER_REF, GUN, true);
+  give(PLAYER_REF, GUN, true);
+  EXPECT_EQ(call("getequippedweaponpoison", {}, SETTLER_REF), ref(0));
+  module_state(game).jg_live.jg10.weapon_poisons[{SETTLER_REF, GUN}] = sample::STIMPAK;
+  EXPECT_EQ(call("getequippedweaponpoison", {}, SETTLER_REF), ref(sample::STIMPAK));
+  EXPECT_EQ(call("getequippedweaponpoison", {}, PLAYER_REF), ref(0));  // the settler's is not the player's
+  game.player.weapon_poisons.insert_or_assign(GUN, WeaponPoison{sample::ROCK, 0});
+  EXPECT_EQ(call("getequippedweaponpoison", {}, PLAYER_REF), ref(sample::ROCK));
+  EXPECT_EQ(call("getequippedweaponpoison", {}, DOG_REF), ref(0));  // no weapon
+}
+
 TEST_F(ActorDetail, TheWornStackGivesTheInstalledMods) {
   // A plain spare pistol stands before the worn one, whose mod 2 silences it.
   set_form_field(game.field_edits, GUN, "VNAM/", n(0));

@@ -121,6 +121,27 @@ TEST_F(InputQueries, KeywordsOnBasesListsAndClones) {
   EXPECT_TRUE(game.form_keywords.contains(sample::ROCK));  // an emptied set stays
 }
 
+// An animation-override condition asks for a keyword of the reference it
+// names with the keyword alone; elsewhere one text names no form.
+TEST_F(InputQueries, AnAnimationConditionAsksTheNamedReferencesKeyword) {
+  EXPECT_EQ(call("assignkeyword", {r(sample::ROCK), s("Heavy")}), num(0));
+  const struct {
+    bool in_condition;
+    std::optional<FormId> on;
+    const char* keyword;
+    double answer;
+  } cases[] = {
+      {true, sample::ROCK_REF, "HEAVY", 1}, {true, sample::ROCK_REF, "light", 0}, {true, std::nullopt, "heavy", 0},
+      {false, sample::ROCK_REF, "heavy", 0},
+  };
+  for (const auto& c : cases) {
+    game.anim_overrides.in_condition = c.in_condition;
+    EXPECT_EQ(call("haskeyword", {s(c.keyword)}, c.on), num(c.answer)) << c.in_condition << " " << c.keyword;
+  }
+  game.anim_overrides.in_condition = true;
+  EXPECT_EQ(call("haskeyword", {r(sample::ROCK), s("heavy")}), num(1));  // two arguments as ever
+}
+
 TEST_F(InputQueries, ActorAndWorldQueries) {
   // Byte 4 is the swimming byte, byte 5 the in-the-air one; turning is byte 6.
   game.movement_states[SETTLER_REF] = {0, 0, 0, 0, 1, 0xFF, 2};

@@ -16,7 +16,8 @@ using FormId = std::uint32_t;
 
 // 0x8000 plus the position of `name` in the script's list of added
 // variables, names compared without regard to ASCII case; none when the
-// script has added no such variable.
+// script has added no such variable. An empty entry (a removed variable)
+// never matches, nor does an empty name.
 std::optional<std::uint16_t> added_script_variable(const Game& game, FormId script, std::string_view name);
 
 // One script's added names by lower-cased name, for a co-save that adds

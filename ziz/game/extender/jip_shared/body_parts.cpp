@@ -8,6 +8,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -121,9 +122,8 @@ std::vector<FormId> land_texture_grasses(const Game& game, FormId form) {
   std::vector<FormId> out;
   for (const esm::Value* v : record_values(game.data, form, "GNAM")) {
     if (!v->is_string()) continue;
-    std::string_view text = v->get_ref<const std::string&>();
-    while (text.starts_with("0x")) text.remove_prefix(2);
-    if (const std::optional<std::uint32_t> id = parse_hex_u32(text)) out.push_back(*id);
+    // The null form id names no grass.
+    if (const std::optional<FormId> id = form_id_of_text(v->get_ref<const std::string&>())) out.push_back(*id);
   }
   return out;
 }

@@ -19,7 +19,7 @@ using testing::DataParts;
 
 constexpr FormId BODY = 0x8500, RAGDOLL = 0x8501, EXPLOSION = 0x8502, DEBRIS = 0x8503, TEXTURES = 0x8504,
                  LAND = 0x8505, GRASS_A = 0x8506, GRASS_B = 0x8507, WORLD = 0x8508, WATER = 0x8509,
-                 UNUSED_TEXTURES = 0x850A;
+                 UNUSED_TEXTURES = 0x850A, NULL_GRASS_LAND = 0x850B;
 
 ScriptValue num(double x) { return ScriptValue::num(x); }
 ScriptValue ref(FormId id) { return ScriptValue::ref(id); }
@@ -44,6 +44,8 @@ DataParts jip5_parts() {
   p.add_record(LAND, "LTEX",
                {{"TNAM", R"("0x00008504")"}, {"HNAM", R"({"material_type":2,"friction":30})"},
                 {"GNAM", R"("0x00008506")"}});
+  // A grass slot holding the null form id lists no grass.
+  p.add_record(NULL_GRASS_LAND, "LTEX", {{"GNAM", R"("0x00000000")"}, {"GNAM", R"("0x00008507")"}});
   p.add_record(GRASS_A, "GRAS", {});
   p.add_record(GRASS_B, "GRAS", {});
   p.add_record(WORLD, "WRLD", {{"XNAM", R"("noise.dds")"}});
@@ -156,6 +158,8 @@ TEST_F(Jip5, TextureSetsLandTexturesAndWorldspaces) {
   EXPECT_EQ(n("getlandtexturenumgrasses", {ref(LAND)}), 1);
   EXPECT_EQ(n("getlandtexturenthgrass", {ref(LAND), num(0)}), GRASS_A);
   EXPECT_EQ(n("getlandtexturenthgrass", {ref(LAND), num(1)}), 0);
+  EXPECT_EQ(n("getlandtexturenumgrasses", {ref(NULL_GRASS_LAND)}), 1);
+  EXPECT_EQ(n("getlandtexturenthgrass", {ref(NULL_GRASS_LAND), num(0)}), GRASS_B);
   EXPECT_EQ(n("landtextureremovegrass", {ref(LAND), ref(GRASS_B)}), 0);
   EXPECT_TRUE(g.game.grass_overrides.contains(LAND));
   EXPECT_EQ(n("landtextureaddgrass", {ref(LAND), ref(GRASS_B)}), 1);

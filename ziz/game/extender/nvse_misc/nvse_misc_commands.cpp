@@ -59,7 +59,8 @@ double ref_count(const Game& game, std::optional<FormId> receiver) {
   return 0;
 }
 
-// The setting's name: a text, or a game-setting record's editor id.
+}  // namespace
+
 std::string setting_name_arg(const Game& game, std::span<const ScriptValue> args) {
   if (args.empty()) return {};
   if (const auto* s = args[0].as_str()) return s->text;
@@ -67,6 +68,8 @@ std::string setting_name_arg(const Game& game, std::span<const ScriptValue> args
     if (auto it = game.data.editor_ids.find(r->id); it != game.data.editor_ids.end()) return it->second;
   return {};
 }
+
+namespace {
 
 CommandResult numeric_setting(const Game& game, std::span<const ScriptValue> args) {
   const snap::Setting* setting = sim::game_setting(game.sim, setting_name_arg(game, args));

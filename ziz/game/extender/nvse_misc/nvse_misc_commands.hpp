@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "ziz/game/extender/dispatch.hpp"
@@ -14,6 +15,10 @@ namespace ziz::game {
 script::CommandResult nvse_misc_commands(Game& game, const CommandContext& context, std::string_view name,
                                          bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
                                          std::span<const script::ScriptValue> args);
+
+// The game-setting name a command's first argument gives: a text as it
+// stands, a game-setting form as its editor id, else the empty text.
+std::string setting_name_arg(const Game& game, std::span<const script::ScriptValue> args);
 
 inline constexpr CommandNames NVSE_MISC_NAMES{
     "\x0b" "getbaseform"

@@ -25,6 +25,7 @@
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/nvse_plugins/plugin_actor_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -120,12 +121,6 @@ CommandResult add_to_list(const PluginCall& call, std::vector<FormId> ids) {
   return num(1);
 }
 
-const snap::RecipeData* recipe_of(const Game& game, FormId recipe) {
-  if (auto it = game.recipe_edits.find(recipe); it != game.recipe_edits.end()) return &it->second;
-  auto it = game.data.recipes.find(recipe);
-  return it != game.data.recipes.end() ? &it->second : nullptr;
-}
-
 // The subcategory commands are the names of 20 characters.
 CommandResult recipe_category(const PluginCall& call, std::string_view name) {
   const std::uint8_t which = name.size() == 20 ? 1 : 0;
@@ -134,7 +129,7 @@ CommandResult recipe_category(const PluginCall& call, std::string_view name) {
     if (auto it = side->recipe_categories.find({recipe, which}); it != side->recipe_categories.end())
       return ref(it->second);
   }
-  const snap::RecipeData* record = recipe_of(call.game, recipe);
+  const snap::RecipeData* record = form_info_entry(call.game, recipe);
   if (record == nullptr) return ref(0);
   return ref((which == 0 ? record->form_a : record->form_b).value_or(0));
 }
@@ -250,7 +245,7 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
   }
   if (n == "getrecipeinputforms") {
     const std::optional<FormId> recipe = call.form(0);
-    const snap::RecipeData* record = recipe ? recipe_of(game, *recipe) : nullptr;
+    const snap::RecipeData* record = recipe ? form_info_entry(game, *recipe) : nullptr;
     std::vector<ScriptValue> inputs;
     if (record != nullptr)
       for (const auto& input : record->pairs_a) inputs.push_back(ScriptValue::ref(input.id));

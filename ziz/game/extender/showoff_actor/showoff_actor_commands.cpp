@@ -17,6 +17,7 @@
 #include "ziz/game/functions/console/commands.hpp"
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/nvse_misc/nvse_misc_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -188,15 +189,6 @@ CommandResult set_consume_sound(Game& game, std::span<const ScriptValue> args, s
     return number(0);
   set_form_field(game.field_edits, *ingestible, "ENIT/sound_consume", ScriptValue::ref(*sound));
   return number(1);
-}
-
-// A text as it stands, or a game setting form by its editor id.
-std::string setting_name_arg(const Game& game, std::span<const ScriptValue> args) {
-  if (args.empty()) return "";
-  if (const ScriptValue::Str* text = args[0].as_str()) return text->text;
-  if (const ScriptValue::Ref* ref = args[0].as_ref(); ref && record_type(game.data, ref->id) == "GMST")
-    return snap::editor_id_of(game.data, ref->id).value_or("");
-  return "";
 }
 
 // Adds the amount through the console's SetGameSetting, so the setting keeps
