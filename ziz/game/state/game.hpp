@@ -1344,8 +1344,6 @@ struct GamePlayer {
   // The scripts for which a co-op guest counts as the player, found in the
   // game data when first asked for; not saved.
   std::optional<FormSet> coop_player_scripts;
-  // The co-op line sets' doctor scripts, found in the game data when first asked for; not saved.
-  std::optional<FormSet> coop_doctor_scripts;
   // The load order's co-op unique quest rewards and companion perks, and
   // the questlines of its quests; each built the first time a co-op game
   // asks for it, not saved.
@@ -1358,10 +1356,6 @@ struct GamePlayer {
   // players that follow none of its quest's questlines.
   std::map<std::uint32_t, CoopSessionPlayer> coop_session_players;
   std::map<FormId, std::map<std::int32_t, std::set<std::uint64_t>>> coop_stage_records;
-  // Result scripts run for a co-op guest, innermost last, and the guests
-  // whose doctor script runs here, with the seconds it still runs.
-  std::uint32_t coop_guest_run_depth = 0;
-  std::map<FormId, double> coop_doctor_runs;
   std::vector<FormId> notes_added;  // the player's notes in the order added
   bool first_person = false;  // the player's view, as IsPC1stPerson reads it
   double xp_multiplier = 1;  // every experience award but a negative one
