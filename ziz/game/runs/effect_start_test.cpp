@@ -280,8 +280,8 @@ TEST_F(EffectStart, FatigueDamageAddsUpAndKnocksTheTargetDown) {
     EXPECT_EQ(actor_value(game, raider, FATIGUE).value_or(-1000), c.fatigue);
     const ActorEntry* entry = actor_entry(game, raider);
     ASSERT_NE(entry, nullptr);
-    ASSERT_EQ(entry->knocked_out.has_value(), c.down);
-    if (c.down) EXPECT_EQ(entry->knocked_out->cause, KnockOutCause::Fatigue);
+    EXPECT_EQ(entry->knocked_out.has_value(), c.down);
+    if (c.down && entry->knocked_out) EXPECT_EQ(entry->knocked_out->cause, KnockOutCause::Fatigue);
   }
 }
 
