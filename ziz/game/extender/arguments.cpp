@@ -4,6 +4,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actor_entry.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -54,6 +55,17 @@ std::optional<FormId> value_form_id(const ScriptValue* value) {
 
 std::optional<FormId> arg_form_id(std::span<const ScriptValue> args, std::size_t index) {
   return index < args.size() ? value_form_id(&args[index]) : std::nullopt;
+}
+
+std::optional<std::uint16_t> actor_value_code_arg(Game& game, std::span<const ScriptValue> args, std::size_t index) {
+  if (index >= args.size()) return std::nullopt;
+  if (const ScriptValue::Str* s = args[index].as_str()) {
+    const Result<std::uint16_t> code = parse_paid_actor_value(game, s->text);
+    return code ? std::optional<std::uint16_t>(*code) : std::nullopt;
+  }
+  const ScriptValue::Num* n = args[index].as_num();
+  if (n == nullptr || !(n->value >= 0)) return std::nullopt;  // NaN names none either
+  return saturate_cast<std::uint16_t>(n->value);
 }
 
 std::optional<FormId> target_form(std::span<const ScriptValue> args, std::optional<FormId> receiver,

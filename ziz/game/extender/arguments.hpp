@@ -31,6 +31,11 @@ using script::ScriptValue;
 std::optional<FormId> value_form_id(const ScriptValue* value);
 std::optional<FormId> arg_form_id(std::span<const ScriptValue> args, std::size_t index);
 
+// An actor-value argument: a number of at least 0 as a code, its fraction
+// cut and 65535 at most, or a text read by the actor-value names (charged to
+// the run's steps); anything else names no actor value.
+std::optional<std::uint16_t> actor_value_code_arg(Game& game, std::span<const ScriptValue> args, std::size_t index);
+
 // The form at `index`, else the receiver, taken to the form it stands for
 // when that resolves; none without either.
 std::optional<FormId> target_form(std::span<const ScriptValue> args, std::optional<FormId> receiver,

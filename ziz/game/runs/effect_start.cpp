@@ -83,7 +83,8 @@ void apply_effect_value_change(Game& game, FormId target, std::uint16_t code, do
     if (!std::isnan(rise) && rise != 0) (void)mod_actor_value_base(game, target, code, rise);
     return;
   }
-  if (amount < 0) return damage_actor_value(game, target, code, damage_of(game, target, code) - amount);
+  // Added to what the actor has taken already; a Fatigue loss may knock it down.
+  if (amount < 0) return add_actor_value_damage(game, target, code, -amount);
   if (!(amount > 0)) return;
   if (!parts) return heal(game, target, code, amount);
   if (!is_limb(code) || !limb) heal(game, target, code, amount);
@@ -117,7 +118,7 @@ void start_active_effect(Game& game, std::uint32_t id) {
 
 bool effect_value_change_is_contained(const Game& game, FormId target, std::uint16_t code, double amount, bool parts,
                                       std::optional<std::uint16_t> limb) {
-  if (code == AV_HEALTH && amount < 0) return false;
+  if ((code == AV_HEALTH || code == av::FATIGUE) && amount < 0) return false;
   if (!value_change_is_contained(game, target, code)) return false;
   return !parts || !limb || value_change_is_contained(game, target, *limb);
 }

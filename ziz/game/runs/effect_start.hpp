@@ -28,7 +28,8 @@ void apply_effect_value_change(Game& game, FormId target, std::uint16_t code, do
 
 // Whether `apply_effect_value_change` with these arguments runs nothing
 // beyond the values it changes (see `value_change_is_contained`): a loss of
-// Health is a hit, which may kill.
+// Health is a hit, which may kill, and a loss of Fatigue may knock the actor
+// down.
 bool effect_value_change_is_contained(const Game& game, FormId target, std::uint16_t code, double amount, bool parts,
                                       std::optional<std::uint16_t> limb);
 

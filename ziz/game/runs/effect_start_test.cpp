@@ -9,6 +9,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/effects_over_time.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -19,12 +20,13 @@ namespace ZIZ_FILE_LOCAL {
 namespace sample = testing::sample;
 using K = EffectChangeKind;
 
-constexpr std::uint16_t BARTER = 32, PERCEPTION_CONDITION = 25, ENDURANCE_CONDITION = 26;
+constexpr std::uint16_t BARTER = 32, PERCEPTION_CONDITION = 25, ENDURANCE_CONDITION = 26, FATIGUE = 22;
 constexpr FormId EF_BARTER = 0x8C01, EF_WEAKNESS = 0x8C02, EF_PARALYSIS = 0x8C03, EF_DISPEL = 0x8C04,
                  EF_CURE_PARALYSIS = 0x8C05, EF_CURE_ADDICTION = 0x8C06, EF_CURE_POISON = 0x8C07,
-                 EF_NOTHING = 0x8C08;
+                 EF_NOTHING = 0x8C08, EF_DRAIN_FATIGUE = 0x8C09;
 constexpr FormId CHEM = 0x8D01, WITHDRAWAL = 0x8D02, ENCHANTMENT = 0x8D03, POISON = 0x8D04, ABILITY = 0x8D05,
-                 PARALYZER = 0x8D06, CURE = 0x8D07, OTHER_SPELL = 0x8D08;
+                 PARALYZER = 0x8D06, CURE = 0x8D07, OTHER_SPELL = 0x8D08, KNOCKOUT_DART = 0x8D09,
+                 FATIGUE_POISON = 0x8D0A;
 
 snap::ItemData base_effect(std::uint32_t flags, std::int64_t archetype, std::optional<std::uint16_t> value) {
   snap::ItemData d;
@@ -52,9 +54,13 @@ struct EffectStart : ::testing::Test {
     d.item_records[EF_CURE_ADDICTION] = base_effect(0, 31, std::nullopt);
     d.item_records[EF_CURE_POISON] = base_effect(0, 32, std::nullopt);
     d.item_records[EF_NOTHING] = base_effect(0, 5, std::nullopt);
+    d.item_records[EF_DRAIN_FATIGUE] = base_effect(EFFECT_HOSTILE | EFFECT_DETRIMENTAL, 0, FATIGUE);
     d.effect_lists[CHEM] = {effect_item(EF_BARTER, 2)};
     d.effect_lists[WITHDRAWAL] = {effect_item(EF_WEAKNESS, 1)};
     d.effect_lists[ENCHANTMENT] = {effect_item(EF_BARTER, 3)};
+    d.effect_lists[KNOCKOUT_DART] = {effect_item(EF_DRAIN_FATIGUE, 30)};
+    d.effect_lists[KNOCKOUT_DART][0].duration = 0;  // all at once
+    d.effect_lists[FATIGUE_POISON] = {effect_item(EF_DRAIN_FATIGUE, 8)};  // a second, for 10 seconds
     d.record_types[CHEM] = {'A', 'L', 'C', 'H'};
     d.ingestibles[CHEM].withdrawal_effect = WITHDRAWAL;
     d.ingestibles[CHEM].equip_type = 10;
@@ -243,6 +249,40 @@ TEST_F(EffectStart, ParalysisKnocksTheTargetDown) {
   const ActorEntry* raider = actor_entry(g, sample::RAIDER_REF);
   ASSERT_TRUE(raider && raider->knocked_out);
   EXPECT_EQ(raider->knocked_out->cause, KnockOutCause::Paralyzed);
+}
+
+// A spell's Fatigue damage comes on top of what the actor has taken, and an
+// actor whose Fatigue runs out falls down, whether the damage comes at once
+// or second by second.
+TEST_F(EffectStart, FatigueDamageAddsUpAndKnocksTheTargetDown) {
+  struct Case {
+    const char* what;
+    FormId item;
+    int casts;
+    double seconds;  // passed after the casts
+    double fatigue;  // left, from 50
+    bool down;
+  };
+  const Case cases[] = {
+      {"one dart leaves Fatigue", KNOCKOUT_DART, 1, 0, 20, false},
+      {"a second dart adds to the first", KNOCKOUT_DART, 2, 0, -10, true},
+      {"poison works only as time passes", FATIGUE_POISON, 1, 0, 50, false},
+      {"poison for a while leaves Fatigue", FATIGUE_POISON, 1, 3, 26, false},
+      {"poison long enough knocks down", FATIGUE_POISON, 1, 7, -6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game game = cooked->new_game();
+    const FormId raider = sample::RAIDER_REF;
+    ASSERT_TRUE(set_actor_value_base(game, raider, FATIGUE, 50));
+    for (int i = 0; i < c.casts; ++i) apply_magic_item(game, raider, c.item, PLAYER_REF, false, {});
+    if (c.seconds > 0) advance_active_effects(game, c.seconds);
+    EXPECT_EQ(actor_value(game, raider, FATIGUE).value_or(-1000), c.fatigue);
+    const ActorEntry* entry = actor_entry(game, raider);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->knocked_out.has_value(), c.down);
+    if (c.down && entry->knocked_out) EXPECT_EQ(entry->knocked_out->cause, KnockOutCause::Fatigue);
+  }
 }
 
 }  // namespace

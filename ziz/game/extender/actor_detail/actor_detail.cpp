@@ -438,17 +438,8 @@ CommandResult radiation_alt(Game& game, FormId actor) {
 }
 
 CommandResult base_actor_value_alt(Game& game, std::optional<FormId> receiver, Args args) {
-  std::uint16_t code = 0;
-  const ScriptValue* a = args.empty() ? nullptr : &args[0];
-  if (const ScriptValue::Num* n = a != nullptr ? a->as_num() : nullptr; n != nullptr && n->value >= 0)
-    code = saturate_cast<std::uint16_t>(n->value);
-  else if (const ScriptValue::Str* s = a != nullptr ? a->as_str() : nullptr) {
-    const Result<std::uint16_t> parsed = parse_paid_actor_value(game, s->text);
-    if (!parsed) return number(0);
-    code = *parsed;
-  } else {
-    return number(0);
-  }
+  const std::optional<std::uint16_t> code = actor_value_code_arg(game, args, 0);
+  if (!code) return number(0);
   std::optional<FormId> ref = receiver;
   if (const std::optional<FormId> f = arg_form_id(args, 1)) {
     ref.reset();
@@ -461,7 +452,7 @@ CommandResult base_actor_value_alt(Game& game, std::optional<FormId> receiver, A
         }
   }
   if (!ref) return number(0);
-  const Result<double> v = base_actor_value(game, *ref, code);
+  const Result<double> v = base_actor_value(game, *ref, *code);
   return number(v ? *v : 0);
 }
 

@@ -234,17 +234,6 @@ CommandResult equipped_weapon_has_mod(Game& game, Args args, std::optional<FormI
   return number(installed_mod_has_type(installed, game, *weapon, *type, 1, 3) ? 1 : 0);
 }
 
-std::optional<std::uint16_t> actor_value_arg(Game& game, Args args, std::size_t i) {
-  if (const std::optional<std::string> name = text_arg(args, i)) {
-    const Result<std::uint16_t> code = parse_paid_actor_value(game, *name);
-    if (code) return *code;
-    return std::nullopt;
-  }
-  const std::optional<double> n = number_arg(args, i);
-  if (!n || std::trunc(*n) != *n || *n < 0 || *n > 76) return std::nullopt;
-  return static_cast<std::uint16_t>(*n);
-}
-
 // ---- body parts, idles, actor bases ----
 
 CommandResult body_part_text(Game& game, Args args, std::string_view tag, std::size_t text_index, bool set) {
@@ -456,7 +445,7 @@ CommandResult run(Game& game, Command command, std::optional<FormId> explicit_re
     }
     case SetEmbeddedWeaponAv: {
       const FormTest weapon = typed(game, args, 0, "WEAP");
-      const std::optional<std::uint16_t> code = actor_value_arg(game, args, 1);
+      const std::optional<std::uint16_t> code = actor_value_code_arg(game, args, 1);
       if (weapon.is && code) store_number(game, weapon.id, "DNAM", "embedded_weapon_actor_value", *code);
       return number(0);
     }

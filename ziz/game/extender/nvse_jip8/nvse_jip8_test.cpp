@@ -9,6 +9,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -205,6 +206,29 @@ TEST_F(Jip8, WeaponsAndMods) {
   n("setembeddedweaponav", {ref(WEAPON), num(12)});
   EXPECT_EQ(edit(WEAPON, "DNAM/embedded_weapon_actor_value"), num(12));
   EXPECT_EQ(n("equippedweaponhasmodtype", {num(3)}), 0);  // no receiver
+}
+
+// A script names the embedded weapon's actor value by name or by code: a
+// code loses its fraction and stops at 65535; what names no actor value
+// leaves the weapon's value as it was.
+TEST_F(Jip8, EmbeddedWeaponActorValueTakesANameOrACode) {
+  struct Case {
+    ScriptValue value;
+    double stored;
+  };
+  const Case cases[] = {
+      {num(12), 12},           {num(80), 80},          {num(12.7), 12},      {num(70000), 65535},
+      {num(INF), 65535},       {str("Luck"), 11},      {str("80"), 80},      {num(-1), 3},
+      {num(NaN), 3},           {str("NoSuchValue"), 3}, {ref(WEAPON), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.value));
+    n("setembeddedweaponav", {ref(WEAPON), num(3)});
+    const std::vector<ScriptValue> args{ref(WEAPON), c.value};
+    EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "setembeddedweaponav", false, 0, args),
+              CommandResult{num(0)});
+    EXPECT_EQ(edit(WEAPON, "DNAM/embedded_weapon_actor_value"), num(c.stored));
+  }
 }
 
 TEST_F(Jip8, ActorBasesIdlesAndCombatActions) {

@@ -9,6 +9,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -186,6 +187,23 @@ TEST_F(ActorCommands, PlayerStateAndActorValues) {
     else if (code == 41) EXPECT_EQ(capped, std::clamp(raw, 0.0, 100.0));
     else EXPECT_EQ(capped, raw);
   }
+}
+
+// A float setting of the game data can hold a NaN, and a skill derived from
+// it is then no number: the thresholded value reads it as none, the bottom of
+// the skill range, by name and by code alike.
+TEST(ActorCommandsNanSetting, ThresholdedSkillOfANanBaseSettingIsTheFloor) {
+  testing::DataParts parts = actor_parts();
+  parts.sim.settings.insert_or_assign("favdskillbarterbase",
+                                      snap::Setting(std::in_place_index<0>, std::numeric_limits<float>::quiet_NaN()));
+  testing::DataGame g{parts};
+  auto run = [&](ScriptValue arg) {
+    return call_function_by_name(g.game, CommandContext{}, "getthresholdedactorvalue", true, RAIDER, {arg});
+  };
+  const Result<double> barter = actor_value(g.game, RAIDER, 32);
+  ASSERT_TRUE(barter && std::isnan(*barter));
+  EXPECT_EQ(run(s("Barter")), num(0));
+  EXPECT_EQ(run(n(32)), num(0));
 }
 
 // An amount that would leave experience the save cannot hold gives none.
