@@ -30,13 +30,6 @@ struct ClimateWeather {
 inline constexpr std::size_t ACTOR_FLAG_BYTE_COUNT = 7;
 using ActorFlagBytes = std::array<std::uint8_t, ACTOR_FLAG_BYTE_COUNT>;
 
-// A climate scripts forced: everywhere, or only in the worldspace it was set for.
-struct ClimateOverride {
-  FormId climate = 0;
-  std::optional<FormId> worldspace;
-  friend bool operator==(const ClimateOverride&, const ClimateOverride&) = default;
-};
-
 // A push scripts asked of the physics code: where the force comes from and how strong it is.
 struct ObjectPush {
   FormId reference = 0;
@@ -82,8 +75,6 @@ struct ScriptSnippet {
 inline constexpr std::uint8_t NO_ATTACK_STAGE = 255;
 
 struct GapsState {
-  std::optional<ClimateOverride> forced_climate;
-  std::optional<ClimateOverride> bound_climate;
   std::uint64_t world_edit_counter = 0;  // raised when a worldspace's image space changes
   // Actors: gravity multipliers, the seconds each has been falling (the
   // movement code writes them), the biped slots hidden on every actor, and
