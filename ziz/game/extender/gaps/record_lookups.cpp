@@ -7,6 +7,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/ammo_records.hpp"
@@ -66,12 +67,7 @@ snap::DestructionData* destruction_data_mut(Game& game, FormId form) {
   return &game.destruction_edits.insert_or_assign(form, source->second).first->second;
 }
 
-std::uint32_t base_effect_flags(const Game& game, FormId effect) {
-  if (auto it = game.effect_flag_overrides.find(effect); it != game.effect_flag_overrides.end()) return it->second;
-  auto entry = game.data.item_records.find(clone_source(game, effect));
-  if (entry == game.data.item_records.end()) return 0;
-  return static_cast<std::uint32_t>(entry->second.value_a);
-}
+std::uint32_t base_effect_flags(const Game& game, FormId effect) { return form_byte_property(game, effect).value_or(0); }
 
 FormId effect_base_of(const snap::EffectItem* entry, const Game& game, FormId item, std::uint32_t index) {
   if (entry == nullptr) return 0;
