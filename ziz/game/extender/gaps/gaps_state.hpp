@@ -27,6 +27,7 @@ struct ClimateWeather {
   friend bool operator==(const ClimateWeather&, const ClimateWeather&) = default;
 };
 
+// An actor's movement state as the gap-filler commands read and write it.
 inline constexpr std::size_t ACTOR_FLAG_BYTE_COUNT = 7;
 using ActorFlagBytes = std::array<std::uint8_t, ACTOR_FLAG_BYTE_COUNT>;
 
@@ -96,7 +97,6 @@ struct GapsState {
   NotificationQueue notifications;
   PipBoyLight pip_boy_light;
   std::map<std::pair<FormId, std::uint32_t>, FormId> effect_bases;  // (magic item, effect index) -> base effect
-  std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes
   HashMap<FormId, std::vector<FormId>> ammo_effect_lists;    // ammunition -> its effects
   HashMap<FormId, std::vector<ClimateWeather>> weather_lists;  // climate -> its weathers
   // Actor -> the stage of the attack it makes (NO_ATTACK_STAGE: none); the

@@ -87,9 +87,9 @@ std::size_t effect_count(const ScriptValue& value, const Game& game) {
   return n;
 }
 
+// The actor's movement state: what the movement commands read.
 ActorFlagBytes actor_flag_bytes(const Game& game, FormId reference) {
-  if (const ExtenderModuleState* m = module_state_if(game))
-    if (auto it = m->gaps.actor_flag_bytes.find(reference); it != m->gaps.actor_flag_bytes.end()) return it->second;
+  if (auto it = game.movement_states.find(reference); it != game.movement_states.end()) return it->second;
   return {};
 }
 
