@@ -23,8 +23,9 @@ struct CoreCommandTables {
   // The script form whose command runs; its top byte is the caller's
   // plugin. None for the console and for units that are no script form.
   std::optional<FormId> calling_script;
-  // DisableKeyEx's disables by key code; EnableKey lifts them too.
-  std::map<std::uint16_t, std::uint32_t> extended_key_disables;
+  // DisableKeyEx's disables: key code -> the owners that hold it. The key
+  // is in `keys.disabled_keys` while any owner does; EnableKey lifts both.
+  std::map<std::uint16_t, std::set<std::int64_t>> extended_key_disables;
 };
 
 }  // namespace ziz::game

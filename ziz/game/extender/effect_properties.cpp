@@ -17,12 +17,11 @@ const snap::ItemData* effect_entry(const Game& game, FormId effect) {
 
 }  // namespace
 
-std::optional<std::uint8_t> form_byte_property(const Game& game, FormId effect) {
-  if (auto it = game.effect_flag_overrides.find(effect); it != game.effect_flag_overrides.end())
-    return static_cast<std::uint8_t>(it->second & 0xFF);
+std::optional<std::uint32_t> form_byte_property(const Game& game, FormId effect) {
+  if (auto it = game.effect_flag_overrides.find(effect); it != game.effect_flag_overrides.end()) return it->second;
   const snap::ItemData* entry = effect_entry(game, effect);
   if (entry == nullptr) return std::nullopt;
-  return static_cast<std::uint8_t>(entry->value_a & 0xFF);
+  return static_cast<std::uint32_t>(entry->value_a);
 }
 
 std::optional<FormId> form_table_u32_property(const Game& game, FormId effect) {

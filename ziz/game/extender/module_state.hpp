@@ -75,13 +75,6 @@ struct ActorAnimState {
   friend bool operator==(const ActorAnimState&, const ActorAnimState&) = default;
 };
 
-// A reference's packed record: a word and three bytes.
-struct PackedRefRecord {
-  std::uint32_t word = 0;
-  std::array<std::uint8_t, 3> bytes{};
-  friend bool operator==(const PackedRefRecord&, const PackedRefRecord&) = default;
-};
-
 struct ExtenderModuleState {
   // The other-extender commands.
   std::map<FormId, bool> permanence_overrides;      // base -> SetPermanent's flag
@@ -124,7 +117,6 @@ struct ExtenderModuleState {
   std::vector<FormId> stop_idle_requests;
   std::vector<std::pair<FormId, std::uint8_t>> forced_stop_idle_requests;  // (reference, mode)
   std::array<std::uint8_t, 2> always_run{};
-  std::map<FormId, PackedRefRecord> packed_refs;
   HashMap<FormId, std::pair<std::uint32_t, FormId>> marker_reputations;  // (present, reputation)
   std::map<FormId, ActorAnimState> actor_anims;
   // The plugin file of the running script, with its extension; the host

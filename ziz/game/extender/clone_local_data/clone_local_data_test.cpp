@@ -39,11 +39,13 @@ ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
 CommandResult num(double x) { return CommandResult{n(x)}; }
 CommandResult ref(FormId id) { return CommandResult{r(id)}; }
 
-constexpr FormId GUN = 0x5F00;
+constexpr FormId GUN = 0x5F00, EFFECT = 0x5F20;
 
 testing::DataParts parts() {
   testing::DataParts p;
   p.add_record(GUN, "WEAP", {{"DATA", R"({"value":120,"health":250,"clip_size":8,"base_damage":30})"}});
+  p.add_record(EFFECT, "MGEF", {});
+  p.data.item_records[EFFECT] = snap::ItemData{0x10030005};
   return p;
 }
 
@@ -224,6 +226,23 @@ TEST_F(CloneGame, ACloneStartsWithItsSourcesEffectEdits) {
   EXPECT_EQ(game.removed_effects.at(clone), std::set<std::uint32_t>{1});
   EXPECT_EQ((game.base_effect_overrides.at({clone, 0, 1})), 4);
   EXPECT_EQ((game.added_effect_overrides.at({clone, 0, 0})), (std::array<double, 3>{1, 2, 3}));
+}
+
+// A base effect's clone reads every flag its source has, the authored ones
+// and the ones a script set, high bits too.
+TEST_F(CloneGame, ABaseEffectsCloneKeepsItsWholeFlagsWord) {
+  const auto flag = [&](FormId effect, double bit) { return run("getbaseeffectflag", {r(effect), n(bit)}); };
+  const auto clone = [&] { return std::get<ScriptValue>(run("tempcloneform", {r(EFFECT)}).v).as_ref()->id; };
+  const FormId authored = clone();
+  run("setbaseeffectflag", {r(EFFECT), n(31), n(1)});
+  const FormId edited = clone();
+  for (const double bit : {0.0, 2.0, 16.0, 17.0, 28.0}) {
+    EXPECT_EQ(flag(authored, bit), num(1)) << bit;
+    EXPECT_EQ(flag(edited, bit), num(1)) << bit;
+  }
+  EXPECT_EQ(flag(authored, 31), num(0));
+  EXPECT_EQ(flag(edited, 31), num(1));
+  EXPECT_EQ(flag(edited, 1), num(0));
 }
 
 TEST_F(CloneGame, ArmourClonesTakeTheSourcesNumbers) {

@@ -90,7 +90,7 @@ void copy_magic_data(Game& game, FormId s, FormId k, FormId authored) {
   } else if (has_type(game, authored, "SPEL")) {
     put(game, k, "SPIT/flags", ScriptValue::num(spell_flags(game, s)));
   } else if (has_type(game, authored, "MGEF")) {
-    if (const std::optional<std::uint8_t> b = form_byte_property(game, s)) game.effect_flag_overrides[k] = *b;
+    if (const std::optional<std::uint32_t> b = form_byte_property(game, s)) game.effect_flag_overrides[k] = *b;
     if (const std::optional<FormId> u = form_table_u32_property(game, s)) game.effect_script_overrides[k] = *u;
   }
 }

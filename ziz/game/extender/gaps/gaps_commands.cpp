@@ -1619,7 +1619,7 @@ CommandResult actor_command(Game& game, const CommandContext& context, std::stri
     gaps.player_sneak_toggle = on;
     ActorFlagBytes bytes = actor_flag_bytes(game, PLAYER_REF);
     bytes[SNEAK_FLAG_BYTE] = on ? 1 : 0;
-    gaps.actor_flag_bytes.insert_or_assign(PLAYER_REF, bytes);
+    game.movement_states.insert_or_assign(PLAYER_REF, bytes);
     return number(0);
   }
   if (name == "togglebipedslotvisibility") {

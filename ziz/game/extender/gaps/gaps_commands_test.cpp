@@ -971,13 +971,17 @@ TEST(GapsActorCommands, MobilityCombatGravityAndLeveledBases) {
 
 TEST(GapsActorCommands, SneakingAndBipedSlots) {
   Actors g;
-  module_state(g.game).gaps.actor_flag_bytes[PLAYER_REF] = {9, 8, 0, 7, 6, 5, 4};
+  // The sneak byte is the player's movement state's, which IsSneaking and
+  // the followers read.
+  EXPECT_EQ(g.run("toggleplayersneaking"), num(0));
+  EXPECT_EQ(g.game.movement_states.at(PLAYER_REF), (ActorFlagBytes{0, 0, 1, 0, 0, 0, 0}));
+  g.game.movement_states[PLAYER_REF] = {9, 8, 0, 7, 6, 5, 4};
   EXPECT_EQ(g.run("toggleplayersneaking"), num(0));
   EXPECT_TRUE(module_state(g.game).gaps.player_sneak_toggle);
-  EXPECT_EQ(module_state(g.game).gaps.actor_flag_bytes.at(PLAYER_REF), (ActorFlagBytes{9, 8, 1, 7, 6, 5, 4}));
+  EXPECT_EQ(g.game.movement_states.at(PLAYER_REF), (ActorFlagBytes{9, 8, 1, 7, 6, 5, 4}));
   EXPECT_EQ(g.run("toggleplayersneaking", {n(0)}), num(0));
   EXPECT_FALSE(module_state(g.game).gaps.player_sneak_toggle);
-  EXPECT_EQ(module_state(g.game).gaps.actor_flag_bytes.at(PLAYER_REF), (ActorFlagBytes{9, 8, 0, 7, 6, 5, 4}));
+  EXPECT_EQ(g.game.movement_states.at(PLAYER_REF), (ActorFlagBytes{9, 8, 0, 7, 6, 5, 4}));
 
   EXPECT_EQ(g.run("togglebipedslotvisibility", {n(4)}), num(1));
   EXPECT_EQ(g.run("togglebipedslotvisibility", {n(4), n(0)}), num(0));

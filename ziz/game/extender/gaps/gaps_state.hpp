@@ -27,15 +27,9 @@ struct ClimateWeather {
   friend bool operator==(const ClimateWeather&, const ClimateWeather&) = default;
 };
 
+// An actor's movement state as the gap-filler commands read and write it.
 inline constexpr std::size_t ACTOR_FLAG_BYTE_COUNT = 7;
 using ActorFlagBytes = std::array<std::uint8_t, ACTOR_FLAG_BYTE_COUNT>;
-
-// A climate scripts forced: everywhere, or only in the worldspace it was set for.
-struct ClimateOverride {
-  FormId climate = 0;
-  std::optional<FormId> worldspace;
-  friend bool operator==(const ClimateOverride&, const ClimateOverride&) = default;
-};
 
 // A push scripts asked of the physics code: where the force comes from and how strong it is.
 struct ObjectPush {
@@ -82,8 +76,6 @@ struct ScriptSnippet {
 inline constexpr std::uint8_t NO_ATTACK_STAGE = 255;
 
 struct GapsState {
-  std::optional<ClimateOverride> forced_climate;
-  std::optional<ClimateOverride> bound_climate;
   std::uint64_t world_edit_counter = 0;  // raised when a worldspace's image space changes
   // Actors: gravity multipliers, the seconds each has been falling (the
   // movement code writes them), the biped slots hidden on every actor, and
@@ -105,7 +97,6 @@ struct GapsState {
   NotificationQueue notifications;
   PipBoyLight pip_boy_light;
   std::map<std::pair<FormId, std::uint32_t>, FormId> effect_bases;  // (magic item, effect index) -> base effect
-  std::map<FormId, ActorFlagBytes> actor_flag_bytes;        // reference -> its flag bytes
   HashMap<FormId, std::vector<FormId>> ammo_effect_lists;    // ammunition -> its effects
   HashMap<FormId, std::vector<ClimateWeather>> weather_lists;  // climate -> its weathers
   // Actor -> the stage of the attack it makes (NO_ATTACK_STAGE: none); the

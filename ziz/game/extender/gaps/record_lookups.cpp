@@ -7,6 +7,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/ammo_records.hpp"
@@ -66,12 +67,7 @@ snap::DestructionData* destruction_data_mut(Game& game, FormId form) {
   return &game.destruction_edits.insert_or_assign(form, source->second).first->second;
 }
 
-std::uint32_t base_effect_flags(const Game& game, FormId effect) {
-  if (auto it = game.effect_flag_overrides.find(effect); it != game.effect_flag_overrides.end()) return it->second;
-  auto entry = game.data.item_records.find(clone_source(game, effect));
-  if (entry == game.data.item_records.end()) return 0;
-  return static_cast<std::uint32_t>(entry->second.value_a);
-}
+std::uint32_t base_effect_flags(const Game& game, FormId effect) { return form_byte_property(game, effect).value_or(0); }
 
 FormId effect_base_of(const snap::EffectItem* entry, const Game& game, FormId item, std::uint32_t index) {
   if (entry == nullptr) return 0;
@@ -91,9 +87,9 @@ std::size_t effect_count(const ScriptValue& value, const Game& game) {
   return n;
 }
 
+// The actor's movement state: what the movement commands read.
 ActorFlagBytes actor_flag_bytes(const Game& game, FormId reference) {
-  if (const ExtenderModuleState* m = module_state_if(game))
-    if (auto it = m->gaps.actor_flag_bytes.find(reference); it != m->gaps.actor_flag_bytes.end()) return it->second;
+  if (auto it = game.movement_states.find(reference); it != game.movement_states.end()) return it->second;
   return {};
 }
 

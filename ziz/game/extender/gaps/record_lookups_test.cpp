@@ -188,7 +188,7 @@ TEST(MagicEffectLookups, FlagsBasesAndCounts) {
 TEST(GapLookups, FlagBytesPackagesScriptsAndNames) {
   Lookups g;
   EXPECT_EQ(actor_flag_bytes(g.game, 0x1001), ActorFlagBytes{});
-  module_state(g.game).gaps.actor_flag_bytes[0x1001] = {1, 2, 3, 4, 5, 6, 7};
+  g.game.movement_states[0x1001] = {1, 2, 3, 4, 5, 6, 7};
   EXPECT_EQ(actor_flag_bytes(g.game, 0x1001), (ActorFlagBytes{1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(actor_flag_bytes(g.game, 0x1002), ActorFlagBytes{});
 

@@ -82,12 +82,13 @@ std::optional<FormId> worldspace_form_field(const Game& game, FormId worldspace,
   return value;
 }
 
+// The climates ForceClimate and SetCurrentClimate leave in force.
 std::optional<FormId> climate_override(const Game& game) {
   const ExtenderModuleState* m = module_state_if(game);
-  if (m != nullptr && m->gaps.forced_climate) return m->gaps.forced_climate->climate;
+  if (m != nullptr && m->jip.forced_climate.first != 0) return m->jip.forced_climate.second;
   const std::optional<FormId> space = player_worldspace(game);
-  if (m != nullptr && m->gaps.bound_climate && space && m->gaps.bound_climate->worldspace == space)
-    return m->gaps.bound_climate->climate;
+  if (m != nullptr && m->jip.current_climate_override && space && m->jip.current_climate_override->second == *space)
+    return m->jip.current_climate_override->first;
   if (!space) return std::nullopt;
   return worldspace_form_field(game, *space, "CNAM/", "CNAM", "CLMT", WORLDSPACE_USES_PARENT_CLIMATE, true);
 }

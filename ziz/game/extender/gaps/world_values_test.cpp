@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -83,25 +84,39 @@ TEST(WorldspaceFormField, ParentsSelfLinksAndTheChainLimit) {
   EXPECT_EQ(g.climate_of(ORPHAN, true), std::nullopt);
 }
 
+// The climates in force are the ones the climate commands set, read by
+// GetCurrentClimate as a script calls it.
 TEST(CurrentClimate, ForcedBoundAndInteriors) {
   Worlds g;
+  const auto run = [&](std::string_view name, std::vector<script::ScriptValue> args = {}) {
+    return call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+  };
+  const auto current = [&] { return run("getcurrentclimate"); };
+  const auto ref = [](FormId id) { return script::CommandResult{script::ScriptValue::ref(id)}; };
   g.stand_in(CHILD_CELL);
-  EXPECT_EQ(current_climate(g.game), PARENT_CLIMATE);
+  EXPECT_EQ(current(), ref(PARENT_CLIMATE));
   EXPECT_EQ(climate_override(g.game), std::nullopt);
-  GapsState& gaps = module_state(g.game).gaps;
-  gaps.bound_climate = ClimateOverride{BOUND, OTHER_SPACE};
-  EXPECT_EQ(current_climate(g.game), PARENT_CLIMATE);
+  // Set in one worldspace, in force only there.
   g.stand_in(OTHER_CELL);
-  EXPECT_EQ(current_climate(g.game), BOUND);
+  run("setcurrentclimate", {script::ScriptValue::ref(BOUND)});
+  EXPECT_EQ(current(), ref(BOUND));
   g.stand_in(CHILD_CELL);
-  EXPECT_EQ(current_climate(g.game), PARENT_CLIMATE);
-  gaps.forced_climate = ClimateOverride{EDITED_CLIMATE, std::nullopt};
-  EXPECT_EQ(current_climate(g.game), EDITED_CLIMATE);
+  EXPECT_EQ(current(), ref(PARENT_CLIMATE));
+  g.stand_in(OTHER_CELL);
+  EXPECT_EQ(current(), ref(BOUND));
+  // Forced: everywhere outdoors.
+  g.stand_in(CHILD_CELL);
+  run("forceclimate", {script::ScriptValue::ref(EDITED_CLIMATE)});
+  EXPECT_EQ(current(), ref(EDITED_CLIMATE));
   g.stand_in(INTERIOR);
-  EXPECT_EQ(current_climate(g.game), std::nullopt);
+  EXPECT_EQ(current(), ref(0));
   EXPECT_EQ(climate_override(g.game), EDITED_CLIMATE);
   g.stand_in(std::nullopt);
-  EXPECT_EQ(current_climate(g.game), std::nullopt);
+  EXPECT_EQ(current(), ref(0));
+  // A form that is no climate lifts the forced one.
+  g.stand_in(CHILD_CELL);
+  run("forceclimate", {script::ScriptValue::ref(SPACE)});
+  EXPECT_EQ(current(), ref(PARENT_CLIMATE));
 }
 
 TEST(CellImageSpace, TheTableUnderTheIdThenTheSourceThenTheRecord) {

@@ -188,7 +188,7 @@ TEST_F(KeyGame, ControlsOfKeysThroughTheTable) {
 
 TEST_F(KeyGame, EnableKeyAlsoLiftsTheExtendedDisable) {
   auto& extended = module_state(g.game).core.extended_key_disables;
-  extended = {{0x10, 1}, {0x12, 1}};
+  extended = {{0x10, {1}}, {0x12, {1}}};
   run("disablekey", {n(0x10)});
   EXPECT_EQ(run("enablekey", {ScriptValue::str("16")}), CommandResult{n(0)});
   EXPECT_EQ(extended.size(), 2u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "testing/data_fixture.hpp"
@@ -238,6 +239,23 @@ TEST_F(InventoryRefGame, GridHeadingAndFlags) {
   EXPECT_FALSE(game.playable.contains(PISTOL));
   run("setisplayable", {n(0), r(HAT)});
   EXPECT_EQ(game.playable.at(HAT), false);
+}
+
+// The grid around the centre is the reference walks' square: one that
+// would run past the edge of the 32-bit grid holds the centre alone.
+TEST(InventoryRefGrid, TheSquareStopsAtTheEdgeOfTheGrid) {
+  testing::DataParts p = parts();
+  constexpr std::int32_t EDGE = std::numeric_limits<std::int32_t>::max();
+  p.world.cell_grid[WORLDSPACE] = {{{EDGE, 0}, CELL}, {{EDGE - 1, 0}, CELL_WEST}};
+  testing::DataGame g{p};
+  (*sim::ref_mut(g.game.sim, PLAYER_REF))->cell = CELL;
+  (*sim::ref_mut(g.game.sim, CHEST_REF))->cell = CELL_WEST;
+  const auto in_grid = [&](std::vector<ScriptValue> args) {
+    return call_function_by_name(g.game, CommandContext{}, "getingrid", false, 0, args);
+  };
+  EXPECT_EQ(in_grid({r(CHEST_REF), n(2)}), num(0));
+  EXPECT_EQ(in_grid({r(CHEST_REF), n(0)}), num(0));
+  EXPECT_EQ(in_grid({r(ROCK_REF), n(2)}), num(1));  // the centre itself
 }
 
 // SetIsPlayable changes only the playable bit of an armour's general flags

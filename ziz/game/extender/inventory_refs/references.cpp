@@ -16,6 +16,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/gaps/reference_collection.hpp"
 #include "ziz/game/extender/inventory_refs/ir_call.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -106,14 +107,6 @@ CommandResult leveled_refs(Call& call) {
   return refs(call.game, out);
 }
 
-std::optional<snap::GridCoord> grid_of(const snap::WorldData& world, FormId worldspace, FormId cell) {
-  auto grid = world.cell_grid.find(worldspace);
-  if (grid == world.cell_grid.end()) return std::nullopt;
-  for (const auto& [coord, id] : grid->second)
-    if (id == cell) return coord;
-  return std::nullopt;
-}
-
 CommandResult in_grid(Call& call) {
   const bool in_cell = call.name == "getingridincell";
   const std::optional<FormId> centre = in_cell ? arg_form_id(call.args, 0) : reference_cell(call.game, PLAYER_REF);
@@ -126,16 +119,9 @@ CommandResult in_grid(Call& call) {
   if (*cell == *centre) return number(1);
   const snap::WorldData* world = call.game.sim.world_data;
   if (world == nullptr) return number(0);
-  auto ws_centre = world->cell_worldspaces.find(*centre);
-  auto ws_cell = world->cell_worldspaces.find(*cell);
-  if (ws_centre == world->cell_worldspaces.end() || ws_cell == world->cell_worldspaces.end() ||
-      ws_centre->second != ws_cell->second)
-    return number(0);
-  const auto a = grid_of(*world, ws_centre->second, *centre);
-  const auto b = grid_of(*world, ws_cell->second, *cell);
-  if (!a || !b) return number(0);
-  const bool near = std::abs(std::int64_t{a->first} - b->first) <= radius && std::abs(std::int64_t{a->second} - b->second) <= radius;
-  return number(near ? 1 : 0);
+  // The grid around the centre as the reference walks take it.
+  const std::vector<FormId> around = cells_around(*world, *centre, radius);
+  return number(std::ranges::find(around, *cell) != around.end() ? 1 : 0);
 }
 
 CommandResult heading_angle_x(Call& call) {

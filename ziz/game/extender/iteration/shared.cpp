@@ -113,8 +113,10 @@ bool record_fake_impact(Game& game, std::optional<FormId> receiver, std::span<co
   const FormId weapon = resolve_form_id(game, *given).value_or(*given);
   if (!has_type(game.data, weapon, WEAPON)) return false;
   FakeImpact impact{*receiver, weapon, false, 0};
-  if (const double* index = number_at(args, 1); index != nullptr && !std::isnan(*index)) {
-    const double whole = std::trunc(*index);
+  // The index reads as a number the way the module's other numbers do: a
+  // reference as its id, NaN as 0.
+  if (const std::optional<double> index = args.size() > 1 ? value_as_number(args[1]) : std::nullopt) {
+    const auto whole = saturate_cast<std::int64_t>(*index);
     if (whole >= 0 && whole <= 31) {
       impact.indexed = true;
       impact.index = static_cast<std::uint8_t>(whole);

@@ -113,19 +113,20 @@ std::optional<ScriptValue> keys(const Itr1Call& c) {
   const std::int64_t key = itr1_integer(*given);
   if (key < 1 || key > 65535) return num(0);
   const std::int64_t owner = c.number(1) ? itr1_integer(*c.number(1)) : 0;
-  Itr1State& s = c.state();
+  // The key is disabled for the input commands as DisableKey disables it.
+  CoreCommandTables& core = module_state(c.game).core;
   const auto code = static_cast<std::uint16_t>(key);
-  std::set<std::int64_t>& owners = s.key_disablers[code];
+  std::set<std::int64_t>& owners = core.extended_key_disables[code];
   const bool disable = c.name == "disablekeyex";
   if (disable) {
     owners.insert(owner);
-    s.disabled_keys.insert(code);
+    core.keys.disabled_keys.insert(code);
   } else {
     if (c.args.size() >= 2) owners.erase(owner);
     else owners.clear();
     if (owners.empty()) {
-      s.key_disablers.erase(code);
-      s.disabled_keys.erase(code);
+      core.extended_key_disables.erase(code);
+      core.keys.disabled_keys.erase(code);
     }
   }
   (void)run_event_handler(c.game, disable ? "itr:onkeydisabled" : "itr:onkeyenabled",

@@ -199,20 +199,31 @@ TEST_F(Itr1, FallDamageMultipliers) {
 TEST_F(Itr1, KeysStayDisabledWhileAnOwnerHoldsThem) {
   testing::DataGame g(parts);
   Game& game = g.game;
+  const auto disabled = [&](double key) { return number(game, "iskeydisabled", {n(key)}); };
   for (double bad : {0.0, 65536.0, -3.0}) EXPECT_EQ(number(game, "disablekeyex", {n(bad)}), 0) << bad;
   EXPECT_EQ(number(game, "disablekeyex", {s("30")}), 0);
-  EXPECT_TRUE(state(game).key_disablers.empty());
+  EXPECT_EQ(disabled(30), 0);
 
+  // The input commands see the key disabled while an owner holds it.
   EXPECT_EQ(number(game, "disablekeyex", {n(30), n(1)}), 1);
   EXPECT_EQ(number(game, "disablekeyex", {n(30), n(2)}), 1);
+  EXPECT_EQ(disabled(30), 1);
   EXPECT_EQ(number(game, "enablekeyex", {n(30), n(1)}), 1);
-  EXPECT_TRUE(state(game).disabled_keys.contains(30));
-  EXPECT_EQ(state(game).key_disablers.at(30), (std::set<std::int64_t>{2}));
+  EXPECT_EQ(disabled(30), 1);  // owner 2 still holds it
   EXPECT_EQ(number(game, "enablekeyex", {n(30)}), 1);  // the key alone releases every owner
-  EXPECT_FALSE(state(game).disabled_keys.contains(30));
-  EXPECT_FALSE(state(game).key_disablers.contains(30));
+  EXPECT_EQ(disabled(30), 0);
   EXPECT_EQ(number(game, "enablekeyex", {n(31), n(4)}), 1);  // no owner held it
-  EXPECT_TRUE(state(game).key_disablers.empty());
+  EXPECT_EQ(disabled(31), 0);
+
+  // EnableKey releases the key for every owner of DisableKeyEx too: a new
+  // owner's disable and release leave it free.
+  EXPECT_EQ(number(game, "disablekeyex", {n(32), n(5)}), 1);
+  number(game, "enablekey", {n(32)});
+  EXPECT_EQ(disabled(32), 0);
+  EXPECT_EQ(number(game, "disablekeyex", {n(32), n(6)}), 1);
+  EXPECT_EQ(number(game, "enablekeyex", {n(32), n(6)}), 1);
+  EXPECT_EQ(disabled(32), 0);
+  EXPECT_TRUE(module_state(game).core.extended_key_disables.empty());
 }
 
 TEST_F(Itr1, CasinoBansAndChallengeSteps) {

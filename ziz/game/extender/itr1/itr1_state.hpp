@@ -60,8 +60,6 @@ struct Itr1State {
   std::set<FormId> no_weapon_search;
   std::set<FormId> prevent_weapon_switch;
   std::set<FormId> on_contact_watch;
-  std::map<std::uint16_t, std::set<std::int64_t>> key_disablers;  // key -> its owners
-  std::set<std::uint16_t> disabled_keys;
 
   std::deque<std::string> radio_queue;
   std::optional<std::string> requested_radio_file;

@@ -119,12 +119,12 @@ CommandResult set_always_run(Game& game, Args args) {
   const std::uint8_t on = !first || *first != 0 ? 1 : 0;
   ExtenderModuleState& side = module_state(game);
   side.always_run = {on, on};
+  // The second switch runs the player for the movement code too: both
+  // running bytes of his movement state.
   if (const std::optional<double> second = number_arg(args, 1); second && *second != 0) {
-    PackedRefRecord& packed = side.packed_refs[PLAYER];
-    for (const unsigned byte : {1u, 3u}) {
-      packed.word &= ~(0xFFu << (8 * byte));
-      packed.word |= std::uint32_t{on} << (8 * byte);
-    }
+    std::array<std::uint8_t, 7>& moves = game.movement_states[PLAYER];
+    moves[Game::MOVE_RUN] = on;
+    moves[Game::MOVE_RUN_B] = on;
   }
   return num(1);
 }

@@ -10,6 +10,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -140,7 +141,7 @@ TEST_F(ActorCommands, AnimationStateByCategory) {
 TEST_F(ActorCommands, PlayerStateAndActorValues) {
   game.player_aiming = 1;
   game.player.perks[PERK] = 2;
-  side().packed_refs[PLAYER_REF].word = 0xFFFFFFFF;
+  game.movement_states[PLAYER_REF] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const double xp = game.player.xp;
   struct Step {
     const char* name;
@@ -170,11 +171,18 @@ TEST_F(ActorCommands, PlayerStateAndActorValues) {
   for (const Step& st : steps)
     EXPECT_EQ(run(st.name, st.args, st.on), st.answer) << st.name << ::testing::PrintToString(st.args);
   EXPECT_EQ(game.player.xp, xp + 10);
-  // The packed entry is left alone without the second switch; with it, bytes 1 and 3 follow.
-  EXPECT_EQ(side().packed_refs.at(PLAYER_REF).word, 0xFFFFFFFFu);
+  // The movement state is left alone without the second switch; with it,
+  // both running bytes follow, so the player runs or stops running for
+  // everything that reads his movement.
+  EXPECT_EQ(game.movement_states.at(PLAYER_REF), (std::array<std::uint8_t, 7>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
   run("setalwaysrun", {n(0), n(1)});
-  EXPECT_EQ(side().packed_refs.at(PLAYER_REF).word, 0x00FF00FFu);
+  EXPECT_EQ(game.movement_states.at(PLAYER_REF), (std::array<std::uint8_t, 7>{0xFF, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF}));
+  EXPECT_FALSE(movement_running(game, PLAYER_REF));
   EXPECT_EQ(side().always_run, (std::array<std::uint8_t, 2>{0, 0}));
+  game.movement_states.clear();
+  run("setalwaysrun", {n(1), n(1)});
+  EXPECT_EQ(game.movement_states.at(PLAYER_REF), (std::array<std::uint8_t, 7>{0, 1, 0, 1, 0, 0, 0}));
+  EXPECT_TRUE(movement_running(game, PLAYER_REF));
   // A name reads as its code; skills are capped at 100, attributes at 1..10.
   for (const char* name : {"Strength", "Guns", "Health"}) {
     SCOPED_TRACE(name);
