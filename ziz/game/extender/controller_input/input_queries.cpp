@@ -120,10 +120,14 @@ std::optional<std::vector<FormId>> keyword_forms(Game& game, FormId f) {
 }
 
 CommandResult keyword(Game& game, Command c, bool explicit_receiver, FormId explicit_ref, Args args) {
-  // Animation-override conditions are not run as scripts here, so the
-  // one-text form that names the receiver's keyword never applies.
-  (void)explicit_receiver;
-  (void)explicit_ref;
+  // In an animation-override condition HasKeyword "word" asks about the
+  // reference written before it.
+  if (c == HAS_KEYWORD && args.size() == 1 && args[0].is_str() && game.anim_overrides.in_condition) {
+    if (!explicit_receiver) return number(0);
+    const std::string& given = args[0].as_str()->text;
+    if (!charge_work(game, given.size())) return number(0);
+    return number(form_has_keyword(game, explicit_ref, ascii_lowercase(given)) ? 1 : 0);
+  }
   const std::optional<FormId> f = arg_form_id(args, 0);
   if (!f) return number(0);
   const std::string* given = text_arg(args, 1);
