@@ -65,16 +65,6 @@ struct TypewriterEntry {
   friend bool operator==(const TypewriterEntry&, const TypewriterEntry&) = default;
 };
 
-// What the presentation side tells of an actor's animation: its movement
-// animation's name, the movement kind (0 standing) and the current action
-// (255 none). The game animates nothing, so only a host fills it.
-struct ActorAnimState {
-  std::optional<std::string> movement_anim;
-  std::uint8_t movement_kind = 0;
-  std::uint8_t action = 255;
-  friend bool operator==(const ActorAnimState&, const ActorAnimState&) = default;
-};
-
 // A reference's packed record: a word and three bytes.
 struct PackedRefRecord {
   std::uint32_t word = 0;
@@ -126,7 +116,6 @@ struct ExtenderModuleState {
   std::array<std::uint8_t, 2> always_run{};
   std::map<FormId, PackedRefRecord> packed_refs;
   HashMap<FormId, std::pair<std::uint32_t, FormId>> marker_reputations;  // (present, reputation)
-  std::map<FormId, ActorAnimState> actor_anims;
   // The plugin file of the running script, with its extension; the host
   // does not tell it yet, so it stays empty.
   std::string own_plugin;
