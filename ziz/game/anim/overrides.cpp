@@ -19,6 +19,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/override_folders.hpp"
 #include "ziz/game/data/quests.hpp"
 #include "ziz/game/files/file_access.hpp"
@@ -397,6 +398,16 @@ void apply_anim_overrides(Game& game, FormId actor) {
   std::vector<std::pair<FormId, FormId>> deferred = std::move(state.deferred_adds);
   state.deferred_adds.clear();
   for (const auto& [a, b] : deferred) add_to_table(state.table, a, b);
+}
+
+const AnimFileList* anim_group_entry(const Game& game, FormId actor, std::uint8_t view) {
+  const auto& files = game.anim_overrides.override_files;
+  const auto it = files.find({actor, view});
+  return it == files.end() ? nullptr : &it->second;
+}
+
+const AnimFileList* anim_group_entry_player(const Game& game, FormId actor) {
+  return anim_group_entry(game, actor, current_view(game, actor));
 }
 
 }  // namespace ziz::game

@@ -29,4 +29,12 @@ void anim_override_table_add(Game& game, FormId a, FormId b);
 // Chooses the actor's override files for both views.
 void apply_anim_overrides(Game& game, FormId actor);
 
+class AnimFileList;
+// The override files the last application chose for the actor in a view
+// (0 third person, 1 first person); null when it chose none.
+const AnimFileList* anim_group_entry(const Game& game, FormId actor, std::uint8_t view);
+// The same in the view the actor is seen in: the player's current view,
+// third person for everyone else.
+const AnimFileList* anim_group_entry_player(const Game& game, FormId actor);
+
 }  // namespace ziz::game

@@ -14,6 +14,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -392,6 +393,36 @@ TEST_F(AnimOverrides, AConditionThatFailsIsReportedOnceAndMatchesNot) {
   EXPECT_TRUE(g.anim_overrides.matched_entries.at(RAIDER).empty());
   EXPECT_EQ(g.anim_overrides.override_files.at({RAIDER, 0}),
             (std::vector<std::string>{override_path("Everyone", "shared.kf")}));
+}
+
+// Inside a row's condition, HasKeyword with only a keyword asks about the
+// reference written before it; without one it answers 0.
+TEST_F(AnimOverrides, HasKeywordWithOnlyAKeywordAsksTheConditionsReference) {
+  put(top / "Everyone" / "shared.kf");
+  put(top / "Mark" / "marked.kf");
+  put(top / "a.json", R"([{"folder": "Everyone", "condition": "player.HasKeyword \"Heavy\""},
+                          {"folder": "Mark", "condition": "HasKeyword \"heavy\""}])");
+  struct Case {
+    const char* name;
+    bool keyword;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"the player has it", true, {override_path("Everyone", "shared.kf")}},
+      {"the player lacks it", false, {}},
+  };
+  for (const Case& c : cases) {
+    Game g = cooked->new_game();
+    if (c.keyword)  // the raider too: the row that names no reference still does not apply to it
+      for (FormId who : {PLAYER_REF, RAIDER}) g.form_keywords[resolve_form_id(g, who).value_or(who)].insert("heavy");
+    apply_anim_overrides(g, RAIDER);
+    auto it = g.anim_overrides.override_files.find({RAIDER, 0});
+    const std::vector<std::string> got =
+        it == g.anim_overrides.override_files.end() ? std::vector<std::string>{}
+                                                    : std::vector<std::string>(it->second.begin(), it->second.end());
+    EXPECT_EQ(got, c.files) << c.name;
+    EXPECT_TRUE(messages(log::Level::warn).empty()) << c.name;  // both conditions compile and run
+  }
 }
 
 TEST_F(AnimOverrides, IdsAddedWhileTheTableIsOutSurviveItsReturn) {

@@ -164,7 +164,7 @@ void perform_greeting(Game& game, FormId speaker, FormId topic, FormId info) {
                         {ScriptValue::str(r.text_a), ScriptValue::str(""), ScriptValue::num(emotion_type(r)),
                          ScriptValue::num(r.signed_value), ScriptValue::num(response_number(r))});
     }
-    play_dialogue_idles(game, speaker, PLAYER_REF, info, 0);
+    play_dialogue_idles(game, speaker, PLAYER_REF, info, order.front());
   }
 
   run_greeting_result(game, speaker, info, topic, false);

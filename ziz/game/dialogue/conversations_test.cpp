@@ -212,6 +212,8 @@ TEST(StartConversation, TheGreetingIsSaidInResponseOrder) {
   EXPECT_EQ(said[0].listener, PLAYER_REF);
   EXPECT_DOUBLE_EQ(said[0].seconds, 1.1 + 6.0 / 16 + 2.1);
   EXPECT_EQ(g.events_of<event::ResponseSaid>(), (std::vector<event::ResponseSaid>{{16, 2.1, SPEAKER, G_HI, 1, 5}}));
+  // Its idles too: the response stored second.
+  EXPECT_EQ(g.runs->idles, (std::vector<std::pair<FormId, std::size_t>>{{G_HI, 1}}));
 
   // Run-immediately: the begin script, then the end script, each on the
   // speaker for the info's quest, with the result context set around it.

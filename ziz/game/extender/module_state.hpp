@@ -65,16 +65,6 @@ struct TypewriterEntry {
   friend bool operator==(const TypewriterEntry&, const TypewriterEntry&) = default;
 };
 
-// What the presentation side tells of an actor's animation: its movement
-// animation's name, the movement kind (0 standing) and the current action
-// (255 none). The game animates nothing, so only a host fills it.
-struct ActorAnimState {
-  std::optional<std::string> movement_anim;
-  std::uint8_t movement_kind = 0;
-  std::uint8_t action = 255;
-  friend bool operator==(const ActorAnimState&, const ActorAnimState&) = default;
-};
-
 struct ExtenderModuleState {
   // The other-extender commands.
   std::map<FormId, bool> permanence_overrides;      // base -> SetPermanent's flag
@@ -118,7 +108,6 @@ struct ExtenderModuleState {
   std::vector<std::pair<FormId, std::uint8_t>> forced_stop_idle_requests;  // (reference, mode)
   std::array<std::uint8_t, 2> always_run{};
   HashMap<FormId, std::pair<std::uint32_t, FormId>> marker_reputations;  // (present, reputation)
-  std::map<FormId, ActorAnimState> actor_anims;
   // The plugin file of the running script, with its extension; the host
   // does not tell it yet, so it stays empty.
   std::string own_plugin;

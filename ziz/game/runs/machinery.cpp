@@ -206,7 +206,9 @@ std::optional<DialogueInfoRecord> info_to_perform(const Game& game, FormId info)
   DialogueInfoRecord out;
   if (record->value_a) out.begin_script = static_cast<std::size_t>(*record->value_a);
   if (record->value_b) out.end_script = static_cast<std::size_t>(*record->value_b);
-  for (std::size_t i : ordered_response_indices(*record)) out.responses.push_back(record->responses[i].text_a);
+  const std::vector<std::size_t> order = ordered_response_indices(*record);
+  for (std::size_t i : order) out.responses.push_back(record->responses[i].text_a);
+  if (!order.empty()) out.first_response = order.front();
   out.quest = info_quest(*record);
   out.flags = record->flags;
   return out;

@@ -83,6 +83,7 @@ struct DialogueInfoRecord {
   std::vector<std::string> responses;  // texts, in the order the dialogue code says them
   std::optional<FormId> quest;
   std::uint16_t flags = 0;
+  std::size_t first_response = 0;  // where the first said response is stored in the info
 };
 
 class RunMachinery {

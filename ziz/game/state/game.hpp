@@ -582,6 +582,10 @@ struct AnimationState {
   bool force_hit_reaction = false;
   std::int8_t action = -1;  // none
   double start_time = 0;    // the game clock when the action last changed
+  // The movement animation's name and the movement kind (0 standing), as
+  // the presentation side tells them; nothing in the game sets them.
+  std::optional<std::string> movement;
+  std::uint8_t movement_kind = 0;
   friend bool operator==(const AnimationState&, const AnimationState&) = default;
 };
 

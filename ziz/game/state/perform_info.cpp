@@ -81,7 +81,7 @@ void perform_info(Game& game, FormId speaker, std::optional<FormId> target, Form
   line.through = through;
   game.speech.push_back(std::move(line));
 
-  if (!record->responses.empty()) play_dialogue_idles(game, speaker, target, info, 0);
+  if (!record->responses.empty()) play_dialogue_idles(game, speaker, target, info, record->first_response);
   if (record->begin_script) run_result_script(game, *record->begin_script, speaker, record->quest);
   if (record->end_script && end_ran) run_result_script(game, *record->end_script, speaker, record->quest);
   dispatch_dialogtopic_event(game, speaker, topic, info);

@@ -5,7 +5,9 @@
 #include "testing/game_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/runs_fixture.hpp"
+#include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -93,6 +95,27 @@ TEST_F(PerformInfo, ConversationLinesAndTheEndScript) {
   EXPECT_EQ(global(testing::runs_sample::RUNS_A), static_cast<float>(SPEAKER));
   EXPECT_EQ(global(testing::runs_sample::RUNS_B), 1.0f);  // "a"
   EXPECT_EQ(global(testing::runs_sample::RUNS_C), static_cast<float>(TOPIC));
+}
+
+// The info's responses are stored out of their order: the idles come from
+// response number 1, stored second, which the dialogue code says first.
+TEST(PerformInfoIdles, TheFirstResponseInResponseOrderPlaysItsIdles) {
+  constexpr FormId FIRST_NOD = 0x6000, FIRST_LISTEN = 0x6001, LATER_NOD = 0x6002, LATER_LISTEN = 0x6003;
+  const std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({}, [&](snap::GameData& d) {
+    for (FormId idle : {FIRST_NOD, FIRST_LISTEN, LATER_NOD, LATER_LISTEN}) d.idles[idle].animation_file = "nod.kf";
+    snap::DialogueInfo& info = d.dialogue_entries[INFO];
+    info.responses.resize(2);
+    info.responses[0].byte_b = 2;
+    info.responses[0].speaker_idle = LATER_NOD;
+    info.responses[0].listener_idle = LATER_LISTEN;
+    info.responses[1].byte_b = 1;
+    info.responses[1].speaker_idle = FIRST_NOD;
+    info.responses[1].listener_idle = FIRST_LISTEN;
+  });
+  Game g = cooked->new_game();  // no run machinery: the game's own dialogue records answer
+  perform_info(g, SPEAKER, OTHER, TOPIC, INFO, InfoMode::Plain, 0, std::nullopt);
+  EXPECT_EQ(g.pending_idles, (std::vector<PendingIdle>{{SPEAKER, FIRST_NOD, IDLE_BY_SPEAKER, IDLE_MODE_DEFAULT},
+                                                       {OTHER, FIRST_LISTEN, IDLE_BY_LISTENER, IDLE_MODE_DEFAULT}}));
 }
 
 TEST_F(PerformInfo, AnInfoWithoutResponses) {

@@ -9,6 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/group_requests.hpp"
+#include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -104,12 +105,10 @@ std::string path_arg_key(Args args) {
   return t == nullptr ? std::string() : anim_path_key(*t);
 }
 
-std::uint8_t view_of(const Game& game, FormId actor) { return actor == PLAYER && game.first_person ? 1 : 0; }
-
 CommandResult anim_weight(const Game& game, std::optional<FormId> receiver, Args args) {
   const FormId actor = receiver.value_or(PLAYER);
   const std::string path = path_arg_key(args);
-  const std::uint8_t view = view_of(game, actor);
+  const std::uint8_t view = current_view(game, actor);
   auto it = game.active_anims.find(ActiveAnimKey{actor, view, path});
   if (it == game.active_anims.end() && actor == PLAYER)
     it = game.active_anims.find(ActiveAnimKey{actor, static_cast<std::uint8_t>(view ^ 1), path});
@@ -127,7 +126,7 @@ bool additive_anim_entry(const Game& game, FormId actor, std::uint8_t view, cons
 CommandResult is_anim_additive(const Game& game, std::optional<FormId> receiver, Args args) {
   const FormId actor = receiver.value_or(PLAYER);
   const std::string path = path_arg_key(args);
-  const std::uint8_t view = view_of(game, actor);
+  const std::uint8_t view = current_view(game, actor);
   if (additive_anim_entry(game, actor, view, path)) return number(1);
   if (actor == PLAYER && additive_anim_entry(game, actor, view ^ 1, path)) return number(1);
   return number(game.additive_anims.contains({actor, path}) ? 1 : 0);
@@ -136,10 +135,9 @@ CommandResult is_anim_additive(const Game& game, std::optional<FormId> receiver,
 CommandResult anim_path_by_sequence_type(const Game& game, std::optional<FormId> receiver, Args args) {
   if (!receiver) return failed("GetAnimPathBySequenceType: no actor");
   if (const std::optional<double> type = number_arg(args, 0); type && !(*type == 0)) return text("");
-  const auto& files = game.anim_overrides.override_files;
-  auto it = files.find({*receiver, view_of(game, *receiver)});
-  if (it == files.end() || it->second.empty()) return text("");
-  return text(it->second.front());
+  const AnimFileList* files = anim_group_entry_player(game, *receiver);
+  if (files == nullptr || files->empty()) return text("");
+  return text(files->front());
 }
 
 CommandResult anim_file_check(Args args) {

@@ -7,6 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -305,11 +306,9 @@ bool sequence_active(const Game& game, FormId receiver, std::string_view sequenc
   if (const AnimationState* state = animation_state(game, receiver);
       state != nullptr && state->current && iequals(*state->current, sequence))
     return true;
-  const std::uint8_t view = receiver == 0x14 && game.first_person ? 1 : 0;
-  const auto& files = game.anim_overrides.override_files;
-  const auto it = files.find({receiver, view});
-  if (it == files.end()) return false;
-  for (const std::string& path : it->second) {
+  const AnimFileList* files = anim_group_entry_player(game, receiver);
+  if (files == nullptr) return false;
+  for (const std::string& path : *files) {
     std::string_view name = path;
     if (const std::size_t cut = name.find_last_of("\\/"); cut != std::string_view::npos) name.remove_prefix(cut + 1);
     if (name.size() >= 3 && iequals(name.substr(name.size() - 3), ".kf")) name.remove_suffix(3);

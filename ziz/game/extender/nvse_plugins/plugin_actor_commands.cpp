@@ -57,13 +57,11 @@ double value_or_zero(const Result<double>& r) { return r ? *r : 0.0; }
 // ---- idles and animation state ----
 
 CommandResult is_anim_playing_ex(const Game& game, FormId actor, Args args) {
-  const ExtenderModuleState* side = module_state_if(game);
-  if (side == nullptr) return num(0);
-  const auto found = side->actor_anims.find(actor);
-  if (found == side->actor_anims.end()) return num(0);
-  const ActorAnimState& anim = found->second;
+  const auto found = game.animation_states.find(actor);
+  if (found == game.animation_states.end()) return num(0);
+  const AnimationState& anim = found->second;
   const auto begins = [&](std::string_view prefix) {
-    return anim.movement_anim && anim.movement_anim->size() >= 4 && anim.movement_anim->starts_with(prefix);
+    return anim.movement && anim.movement->size() >= 4 && anim.movement->starts_with(prefix);
   };
   bool filter = true;
   if (const std::optional<std::int64_t> f = whole(args, 2)) {

@@ -131,11 +131,26 @@ TEST_F(ActorCommands, AnimationStateByCategory) {
   EXPECT_EQ(run("isanimplayingex", {n(1)}), num(0));  // no animation state at all
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args) + (c.anim != nullptr ? c.anim : ""));
-    ActorAnimState& anim = side().actor_anims[PLAYER_REF];
-    anim = ActorAnimState{c.anim != nullptr ? std::optional<std::string>(c.anim) : std::nullopt, c.kind, c.action};
+    AnimationState& anim = game.animation_states[PLAYER_REF];
+    anim.movement = c.anim != nullptr ? std::optional<std::string>(c.anim) : std::nullopt;
+    anim.movement_kind = c.kind;
+    anim.action = static_cast<std::int8_t>(c.action);
     EXPECT_EQ(run("isanimplayingex", c.args), num(c.want));
   }
   EXPECT_EQ(run("isanimplayingex", {n(1)}, RAIDER), num(0));  // the raider has none
+}
+
+// The animation state is the game's own table, the one ForceJam and the
+// action commands write.
+TEST_F(ActorCommands, AnimationStateIsTheGamesTable) {
+  AnimationState jammed;
+  jammed.action = 3;
+  game.animation_states[RAIDER] = jammed;
+  EXPECT_EQ(run("isanimplayingex", {n(3)}, RAIDER), num(1));
+  EXPECT_EQ(run("isanimplayingex", {n(1)}, RAIDER), num(1));  // standing still
+  EXPECT_EQ(run("isanimplayingex", {n(4)}, RAIDER), num(0));
+  game.animation_states[RAIDER].action = -1;  // no action
+  EXPECT_EQ(run("isanimplayingex", {n(3)}, RAIDER), num(0));
 }
 
 TEST_F(ActorCommands, PlayerStateAndActorValues) {
