@@ -61,9 +61,7 @@ std::optional<script::FormFacts> DataNameHost::form_info(std::uint32_t form_id) 
 }
 
 std::optional<std::string> DataNameHost::editor_id_of(std::uint32_t form_id) const {
-  auto it = data_.editor_ids.find(form_id);
-  if (it == data_.editor_ids.end()) return std::nullopt;
-  return it->second;
+  return snap::editor_id_of(data_, form_id);
 }
 
 bool DataNameHost::form_exists(std::uint32_t form_id) const { return data_.record_types.contains(form_id); }

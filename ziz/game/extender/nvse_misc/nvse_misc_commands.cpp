@@ -29,6 +29,7 @@
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/snap/game_data_lookups.hpp"
 
 namespace ziz::game {
 
@@ -65,7 +66,7 @@ std::string setting_name_arg(const Game& game, std::span<const ScriptValue> args
   if (args.empty()) return {};
   if (const auto* s = args[0].as_str()) return s->text;
   if (const auto* r = args[0].as_ref(); r != nullptr && record_type(game.data, r->id) == "GMST")
-    if (auto it = game.data.editor_ids.find(r->id); it != game.data.editor_ids.end()) return it->second;
+    return snap::editor_id_of(game.data, r->id).value_or("");
   return {};
 }
 
