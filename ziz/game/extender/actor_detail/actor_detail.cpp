@@ -23,6 +23,7 @@
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
@@ -37,6 +38,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/json/shape.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/effects.hpp"
 #include "ziz/game/state/game.hpp"
@@ -391,8 +393,11 @@ CommandResult clear_dead_actors(Game& game, Args args) {
         std::ranges::any_of(state->inventory->items, [&](const auto& e) { return sim::is_quest_item(game.sim, e.first); }))
       continue;
     if (skip_flagged) {
-      const FormId base = template_base(game.data, state->base, TemplateAspect::BaseData);
-      if ((record_field_u64(game, base, "ACBS", "flags") & 0x8) != 0) continue;
+      // The actor's own flag override, else the flags its template gives.
+      const std::uint32_t flags = actor_base_flags_override(game, state->base)
+                                      .value_or(actor_base_flags(game, template_base(game.data, state->base,
+                                                                                     TemplateAspect::BaseData)));
+      if ((flags & 0x8) != 0) continue;
     }
     (void)disable_reference(game, id, false);
   }

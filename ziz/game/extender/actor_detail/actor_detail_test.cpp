@@ -452,5 +452,26 @@ TEST_F(ActorDetail, CombatTargetsAndDeadActors) {
   EXPECT_EQ(sim::ref_enabled(game.sim, DOG_REF), sim::SimResult<bool>(true));
 }
 
+// With the skip flag, an actor whose base has flag bit 3 stays: the base's
+// flags as the game keeps them, its own override before the record's word.
+TEST(ActorDetailDeadActors, ClearDeadActorsSkipsByTheBaseFlagsInForce) {
+  testing::ActorParts p = parts();
+  p.data.actor_bases.at(SETTLER).respawn = true;
+  testing::DataGame g{std::move(p)};
+  Game& game = g.game;
+  const auto clear_skipping_flagged = [&] {
+    const std::vector<ScriptValue> args{n(1)};
+    return call_function_by_name(game, CommandContext{}, "cleardeadactors", false, 0, args);
+  };
+  ASSERT_TRUE(sim::ref_mut(game.sim, SETTLER_REF));
+  game.loaded_cells.insert(sample::CELL);
+  actor_entry_mut(game, SETTLER_REF).dead = true;
+  EXPECT_EQ(clear_skipping_flagged(), num(0));
+  EXPECT_EQ(sim::ref_enabled(game.sim, SETTLER_REF), sim::SimResult<bool>(true));
+  game.base_flags_overrides[SETTLER] = 0;
+  EXPECT_EQ(clear_skipping_flagged(), num(0));
+  EXPECT_EQ(sim::ref_enabled(game.sim, SETTLER_REF), sim::SimResult<bool>(false));
+}
+
 }  // namespace
 }  // namespace ziz::game

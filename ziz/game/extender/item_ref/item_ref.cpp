@@ -20,6 +20,7 @@
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/runs/equipped_ammo.hpp"
@@ -155,12 +156,7 @@ CommandResult item_ref_health(Game& game, std::optional<FormId> receiver, Args a
   if (const auto slot = temp_inventory_pair(game, ref)) {
     item = slot->second;
     if (const sim::SimResult<sim::Inventory*> inv = sim::inventory_mut(game.sim, slot->first))
-      if (auto it = (*inv)->items.find(item); it != (*inv)->items.end())
-        for (const snap::ItemStack& stack : it->second)
-          if (stack.extra.condition) {
-            fraction = *stack.extra.condition;
-            break;
-          }
+      fraction = item_condition(item, **inv).value_or(1.0f);
   } else {
     item = resolved(game, ref);
   }

@@ -169,6 +169,13 @@ TEST_F(ItemRefs, HealthAndValueOfItems) {
   for (const auto& [args, answer] : cases) EXPECT_EQ(call("getitemrefcurrenthealth", args, *item), num(answer));
   EXPECT_EQ(call("getitemrefcurrenthealth", {n(1)}, sample::PISTOL), num(1));
   EXPECT_EQ(call("getitemrefcurrenthealth", {}, sample::PISTOL), num(200));
+  // A whole pistol stacked first counts, not a damaged one after it.
+  const FormId crate = CONTAINER_REF;
+  ASSERT_TRUE(sim::add_item_plain(game.sim, crate, sample::PISTOL, 1, {}));
+  ASSERT_TRUE(sim::add_item_plain(game.sim, crate, sample::PISTOL, 1, worn));
+  const Result<FormId> stacked = temp_inventory_ref(game, crate, sample::PISTOL);
+  ASSERT_TRUE(stacked);
+  EXPECT_EQ(call("getitemrefcurrenthealth", {n(1)}, *stacked), num(1));
   EXPECT_EQ(call("getvaluealt", {r(POTION)}), num(20));
   EXPECT_EQ(call("getvaluealt", {}, sample::PISTOL), num(75));
   EXPECT_EQ(call("getvaluealt"), num(0));
