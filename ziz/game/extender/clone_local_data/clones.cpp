@@ -187,6 +187,10 @@ void copy_run_time_data(Game& game, FormId s, FormId k) {
   copy_sound_flags_override(game, s, k);
   const FormId authored = clone_source(game, s);
   copy_magic_data(game, s, k, authored);
+  // A container's contents as BaseAddItem and BaseRemoveItem left them: the
+  // clone starts with its own copy.
+  if (auto it = game.sim.content_overrides.find(s); it != game.sim.content_overrides.end())
+    game.sim.content_overrides.insert_or_assign(k, it->second);
   if (auto it = game.form_flag_overrides.find(s); it != game.form_flag_overrides.end())
     game.form_flag_overrides.insert_or_assign(k, it->second);
   if (has_type(game, authored, "WEAP") || has_type(game, authored, "EXPL") || has_type(game, authored, "ARMO"))

@@ -1210,6 +1210,20 @@ TEST(GapsInventoryCommands, BaseContainersAddAndTakeByEntry) {
   EXPECT_EQ(g.contents(CHEST), entries);
 }
 
+// A clone of a container starts with the contents its source has as edited,
+// and keeps them as its own when the source is edited after.
+TEST(GapsInventoryCommands, ACloneOfAContainerTakesItsEditedContents) {
+  Stacks g;
+  g.run("baseadditem", {r(OUTPUT), n(2), r(CHEST)});
+  const std::vector<std::pair<FormId, std::int32_t>> edited = g.contents(CHEST);
+  const FormId clone = std::get<ScriptValue>(g.run("tempcloneform", {r(CHEST)}).v).as_ref()->id;
+  ASSERT_NE(clone, CHEST);
+  EXPECT_EQ(g.contents(clone), edited);
+  g.run("baseremoveitem", {r(OUTPUT), n(2), r(CHEST)});
+  EXPECT_EQ(g.contents(clone), edited);
+  EXPECT_NE(g.contents(CHEST), edited);
+}
+
 // A base's contents are edited where they are kept: one more entry costs
 // the same on a list of 60,000 as on a short one, not a copy of the list.
 TEST(GapsInventoryCommands, AddingToALongBaseListCostsNoMoreThanToAShortOne) {
