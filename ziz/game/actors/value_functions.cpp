@@ -62,9 +62,6 @@ Result<ValueCall> refreshed_receiver_and_code(Game& game, const ScriptCall& call
   return ValueCall{receiver, code};
 }
 
-// The JohnnyGuitar handlers of an NPC's actor-value changes.
-constexpr std::uint8_t JG_NPC_ACTOR_VALUE_CHANGE = 4;
-
 bool has_npc_value_handlers(const Game& game) {
   return std::ranges::any_of(game.jg_handlers, [](const JgHandler& h) { return h.kind == JG_NPC_ACTOR_VALUE_CHANGE; });
 }

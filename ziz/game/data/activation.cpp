@@ -162,11 +162,6 @@ void activation_followup(Game& game, std::optional<FormId> cell) {
 
 namespace {
 
-// The JohnnyGuitar event kinds of a cell seen for the first time and of an
-// actor coming into or leaving the processed world.
-constexpr std::uint8_t JG_SEEN_DATA = 2;
-constexpr std::uint8_t JG_PROCESS_LEVEL_CHANGE = 3;
-
 // The OnLoad blocks and events of the references of the cells that came in.
 void run_load_blocks(Game& game, const std::vector<FormId>& in) {
   const bool onload_handlers = has_event_handler(game, "onload");

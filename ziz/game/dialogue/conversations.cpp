@@ -31,7 +31,6 @@ namespace {
 
 constexpr std::uint16_t INFO_RUNS_END_SCRIPT = 0x0008;
 constexpr std::uint8_t INFO_TYPE_CONVERSATION = 1;
-constexpr std::uint8_t EMOTION_HANDLERS = 6;
 constexpr double FAR_DISTANCE = 300;
 
 std::string label(const Game& game, FormId form) { return form_label(game.data, form); }
@@ -158,9 +157,9 @@ void perform_greeting(Game& game, FormId speaker, FormId topic, FormId info) {
     const snap::DialogueResponse& r = record->responses[order.front()];
     const std::uint64_t length = order.front() < record->durations.size() ? record->durations[order.front()] : 0;
     record_event(game, event::ResponseSaid{length, first, speaker, info, response_number(r), emotion_type(r)});
-    if (std::ranges::any_of(game.jg_handlers, [](const JgHandler& h) { return h.kind == EMOTION_HANDLERS; })) {
+    if (std::ranges::any_of(game.jg_handlers, [](const JgHandler& h) { return h.kind == JG_NPC_RESPONSE; })) {
       const ScriptValue filter[] = {ScriptValue::num(emotion_type(r))};
-      dispatch_jg_event(game, EMOTION_HANDLERS, filter,
+      dispatch_jg_event(game, JG_NPC_RESPONSE, filter,
                         {ScriptValue::str(r.text_a), ScriptValue::str(""), ScriptValue::num(emotion_type(r)),
                          ScriptValue::num(r.signed_value), ScriptValue::num(response_number(r))});
     }

@@ -50,15 +50,15 @@ bool operator==(const GameEvent& a, const GameEvent& b) { return a.v == b.v; }
 void record_event(Game& game, GameEvent event) {
   std::optional<std::uint8_t> handler_kind;
   std::vector<ScriptValue> args;
-  if (const auto* finished = event.as<event::QuestFinished>(); finished && has_jg_handler(game, JG_QUEST_FINISHED)) {
-    handler_kind = JG_QUEST_FINISHED;
+  if (const auto* finished = event.as<event::QuestFinished>(); finished && has_jg_handler(game, JG_QUEST_FAILED)) {
+    handler_kind = JG_QUEST_FAILED;
     args = {ScriptValue::ref(finished->quest)};
   } else if (const auto* changed = event.as<event::ReputationChanged>();
-             changed && has_jg_handler(game, JG_REPUTATION_CHANGED)) {
+             changed && has_jg_handler(game, JG_REPUTATION_CHANGE)) {
     FloatPair values{0.0, 0.0};
     if (auto it = game.player.reputation.find(changed->reputation); it != game.player.reputation.end())
       values = it->second;
-    handler_kind = JG_REPUTATION_CHANGED;
+    handler_kind = JG_REPUTATION_CHANGE;
     args = {ScriptValue::ref(changed->reputation), ScriptValue::num(values.second), ScriptValue::num(values.first)};
   }
 

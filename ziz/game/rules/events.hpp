@@ -492,10 +492,6 @@ struct LoggedEvent {
   friend bool operator==(const LoggedEvent&, const LoggedEvent&) = default;
 };
 
-// Handler kinds of the extender's events that the sink runs.
-inline constexpr std::uint8_t JG_QUEST_FINISHED = 0;
-inline constexpr std::uint8_t JG_REPUTATION_CHANGED = 5;
-
 // The one writer of the game's event log: appends the event with the tick,
 // advances the challenges of items the player acquires, and runs the
 // extender's quest-finished and reputation handlers. Never fails.

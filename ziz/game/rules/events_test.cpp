@@ -77,8 +77,8 @@ TEST(GameEvents, QuestFinishedRunsTheQuestHandlersOnly) {
   auto g = testing::rules_game();
   record_event(*g, event::QuestFinished{QUEST});
   EXPECT_TRUE(g.runs->calls.empty());
-  g->jg_handlers.push_back(JgHandler{{}, ScriptValue::ref(0x9001), 0, JG_QUEST_FINISHED});
-  g->jg_handlers.push_back(JgHandler{{ScriptValue::ref(0x1234)}, ScriptValue::ref(0x9002), 0, JG_QUEST_FINISHED});
+  g->jg_handlers.push_back(JgHandler{{}, ScriptValue::ref(0x9001), 0, JG_QUEST_FAILED});
+  g->jg_handlers.push_back(JgHandler{{ScriptValue::ref(0x1234)}, ScriptValue::ref(0x9002), 0, JG_QUEST_FAILED});
   record_event(*g, event::QuestFinished{QUEST});
   ASSERT_EQ(g.runs->calls.size(), 1u);
   EXPECT_EQ(g.runs->calls[0].callable, ScriptValue::ref(0x9001));
@@ -87,7 +87,7 @@ TEST(GameEvents, QuestFinishedRunsTheQuestHandlersOnly) {
 
 TEST(GameEvents, ReputationHandlersGetTheSecondValueFirst) {
   auto g = testing::rules_game();
-  g->jg_handlers.push_back(JgHandler{{}, ScriptValue::ref(0x9001), 0, JG_REPUTATION_CHANGED});
+  g->jg_handlers.push_back(JgHandler{{}, ScriptValue::ref(0x9001), 0, JG_REPUTATION_CHANGE});
   record_event(*g, event::ReputationChanged{0, 5, REPUTATION});
   g->player.reputation[REPUTATION] = {12.5, 3.0};
   record_event(*g, event::ReputationChanged{1, 3, REPUTATION});

@@ -166,6 +166,23 @@ struct MainLoopCallback {
   friend bool operator==(const MainLoopCallback&, const MainLoopCallback&) = default;
 };
 
+// The JohnnyGuitar event kinds, as their registration commands name them:
+// the one table the commands that register and the events that raise share.
+inline constexpr std::uint8_t JG_QUEST_FAILED = 0;
+inline constexpr std::uint8_t JG_LIMB_GONE = 1;
+inline constexpr std::uint8_t JG_SEEN_DATA = 2;
+inline constexpr std::uint8_t JG_PROCESS_LEVEL_CHANGE = 3;
+inline constexpr std::uint8_t JG_NPC_ACTOR_VALUE_CHANGE = 4;
+inline constexpr std::uint8_t JG_REPUTATION_CHANGE = 5;
+inline constexpr std::uint8_t JG_NPC_RESPONSE = 6;
+inline constexpr std::uint8_t JG_SLEEP_WAIT = 7;
+inline constexpr std::uint8_t JG_GENERAL_SUBTITLE = 8;
+inline constexpr std::uint8_t JG_CROSSHAIR = 9;
+inline constexpr std::uint8_t JG_SETTINGS_UPDATE = 10;
+inline constexpr std::uint8_t JG_MENU_SELECTION_CHANGE = 11;
+inline constexpr std::uint8_t JG_RADIO_SOUND_ATTACH = 12;
+inline constexpr std::uint8_t JG_UNSUPPORTED = 13;
+
 // One registration of a JohnnyGuitar event handler. The perk and quest
 // lists keep at most one filter: the perk or quest (or a form list of them)
 // the handler is for.

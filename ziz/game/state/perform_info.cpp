@@ -12,7 +12,6 @@ namespace ziz::game {
 namespace {
 
 constexpr std::uint16_t INFO_RUNS_END_SCRIPT = 0x0008;
-constexpr std::uint8_t JG_INFO_SAID = 8;
 
 FormId partner_key(const SpeechLine& line) { return line.through.value_or(line.speaker); }
 
@@ -60,9 +59,9 @@ void perform_info(Game& game, FormId speaker, std::optional<FormId> target, Form
                               : info_spoken_length(game, speaker, info);
   record_event(game, event::InfoSaid{target, duration, speaker, topic, info});
 
-  if (std::ranges::any_of(game.jg_handlers, [](const JgHandler& h) { return h.kind == JG_INFO_SAID; })) {
+  if (std::ranges::any_of(game.jg_handlers, [](const JgHandler& h) { return h.kind == JG_GENERAL_SUBTITLE; })) {
     const ScriptValue filter[] = {ScriptValue::ref(speaker)};
-    dispatch_jg_event(game, JG_INFO_SAID, filter,
+    dispatch_jg_event(game, JG_GENERAL_SUBTITLE, filter,
                       {ScriptValue::ref(speaker), ScriptValue::str(record->responses.empty() ? "" : record->responses[0]),
                        ScriptValue::ref(topic)});
   }

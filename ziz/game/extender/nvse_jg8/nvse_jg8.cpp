@@ -57,22 +57,22 @@ struct EventRule {
 };
 
 constexpr EventRule EVENT_RULES[] = {
-    {"failquesteventhandler", 0, 0, FilterRules::Plain},
-    {"limbgoneeventhandler", 1, 2, FilterRules::Strict},
-    {"seendataeventhandler", 2, 0, FilterRules::Plain},
-    {"processlevelchangeeventhandler", 3, 2, FilterRules::Strict},
-    {"npcactorvaluechangeeventhandler", 4, 2, FilterRules::Strict},
-    {"reputationchangeeventhandler", 5, 0, FilterRules::Plain},
-    {"npcresponseeventhandler", 6, 1, FilterRules::Strict},
-    {"sleepwaiteventhandler", 7, 1, FilterRules::Kept},
-    {"generalsubtitleeventhandler", 8, 0, FilterRules::Plain},
-    {"crosshaireventhandler", 9, 2, FilterRules::Strict},
-    {"settingsupdateeventhandler", 10, 0, FilterRules::Plain},
-    {"kbctrluideltahandler", 11, 1, FilterRules::PositiveOnly},
-    {"keyboardcontrollerselectionchangeeventhandler", 11, 1, FilterRules::PositiveOnly},
-    {"radiopostsoundattacheventhandler", 12, 0, FilterRules::Plain},
+    {"failquesteventhandler", JG_QUEST_FAILED, 0, FilterRules::Plain},
+    {"limbgoneeventhandler", JG_LIMB_GONE, 2, FilterRules::Strict},
+    {"seendataeventhandler", JG_SEEN_DATA, 0, FilterRules::Plain},
+    {"processlevelchangeeventhandler", JG_PROCESS_LEVEL_CHANGE, 2, FilterRules::Strict},
+    {"npcactorvaluechangeeventhandler", JG_NPC_ACTOR_VALUE_CHANGE, 2, FilterRules::Strict},
+    {"reputationchangeeventhandler", JG_REPUTATION_CHANGE, 0, FilterRules::Plain},
+    {"npcresponseeventhandler", JG_NPC_RESPONSE, 1, FilterRules::Strict},
+    {"sleepwaiteventhandler", JG_SLEEP_WAIT, 1, FilterRules::Kept},
+    {"generalsubtitleeventhandler", JG_GENERAL_SUBTITLE, 0, FilterRules::Plain},
+    {"crosshaireventhandler", JG_CROSSHAIR, 2, FilterRules::Strict},
+    {"settingsupdateeventhandler", JG_SETTINGS_UPDATE, 0, FilterRules::Plain},
+    {"kbctrluideltahandler", JG_MENU_SELECTION_CHANGE, 1, FilterRules::PositiveOnly},
+    {"keyboardcontrollerselectionchangeeventhandler", JG_MENU_SELECTION_CHANGE, 1, FilterRules::PositiveOnly},
+    {"radiopostsoundattacheventhandler", JG_RADIO_SOUND_ATTACH, 0, FilterRules::Plain},
 };
-constexpr EventRule UNSUPPORTED_EVENT{{}, 13, 0, FilterRules::Plain};
+constexpr EventRule UNSUPPORTED_EVENT{{}, JG_UNSUPPORTED, 0, FilterRules::Plain};
 
 const EventRule& event_rule(std::string_view lower_name) {
   for (std::string_view word : {"set", "johnny", "on"})
