@@ -31,6 +31,7 @@
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/jip_shared/weapon_mods.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -346,28 +347,18 @@ CommandResult set_unarmed_effect(Game& game, std::optional<FormId> receiver, Arg
 
 // ---- hardcore stages ----
 
-bool is_need_stage(const Game& game, FormId stage, FormId* default_effect) {
-  for (const auto& [need, rows] : game.data.need_stages)
-    for (const auto& row : rows)
-      if (row[0] == stage) {
-        if (default_effect != nullptr) *default_effect = row[2];
-        return true;
-      }
-  return false;
-}
-
 CommandResult get_stage_effect(Game& game, Args args) {
   const std::optional<FormId> stage = arg_form_id(args, 0);
-  FormId fallback = 0;
-  if (!stage || !is_need_stage(game, *stage, &fallback)) return NULL_REF;
+  const auto* row = stage ? need_stage_row(game.data, *stage) : nullptr;
+  if (row == nullptr) return NULL_REF;
   if (auto it = game.stage_spell_overrides.find(*stage); it != game.stage_spell_overrides.end())
     return reference(it->second);
-  return reference(fallback);
+  return reference((*row)[2]);
 }
 
 CommandResult set_stage_effect(Game& game, Args args) {
   const std::optional<FormId> stage = arg_form_id(args, 0);
-  if (!stage || !is_need_stage(game, *stage, nullptr)) return number(0);
+  if (!stage || need_stage_row(game.data, *stage) == nullptr) return number(0);
   if (args.size() < 2) {
     game.stage_spell_overrides[*stage] = std::nullopt;
     return number(0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,6 +12,7 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/hash.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
@@ -471,6 +473,28 @@ TEST(ActorDetailDeadActors, ClearDeadActorsSkipsByTheBaseFlagsInForce) {
   game.base_flags_overrides[SETTLER] = 0;
   EXPECT_EQ(clear_skipping_flagged(), num(0));
   EXPECT_EQ(sim::ref_enabled(game.sim, SETTLER_REF), sim::SimResult<bool>(false));
+}
+
+// A stage that several needs list is read from the row of the lowest need,
+// whatever order the game data's table keeps: the stage commands of the
+// actor and the input modules answer alike in every run.
+TEST(ActorDetailStages, AStageSeveralNeedsListReadsTheLowestNeedsRowInEveryTableOrder) {
+  constexpr FormId SHARED_STAGE = 0x7C00;
+  for (std::uint8_t seed = 1; seed <= 8; ++seed) {
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(seed * 41 + i * 7);
+    ScopedHashKey scope(hash_key_from_bytes(bytes));
+    testing::ActorParts p = parts();
+    for (const std::uint16_t need : {75, 54, 74, 73})
+      p.data.need_stages[need] = {{SHARED_STAGE, need, 0x7D00u + need}};
+    testing::DataGame g{std::move(p)};
+    const auto call = [&](std::string_view name) {
+      const std::vector<ScriptValue> args{r(SHARED_STAGE)};
+      return call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+    };
+    EXPECT_EQ(call("gethardcorestageeffect"), ref(0x7D00 + 54)) << int{seed};
+    EXPECT_EQ(call("gethardcorestagethreshold"), num(54)) << int{seed};
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -18,11 +19,7 @@
 namespace ziz::game {
 
 bool listed_in_game_data_lists(std::optional<FormId> form, const Game& game) {
-  if (!form) return false;
-  for (const auto& [key, rows] : game.data.need_stages)
-    for (const snap::U32Triple& t : rows)
-      if (t[0] == *form) return true;
-  return false;
+  return form && need_stage_row(game.data, *form) != nullptr;
 }
 
 bool reference_not_disabled(std::uint32_t tag, FormId reference, const Game& game) {

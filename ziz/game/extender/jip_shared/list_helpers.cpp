@@ -37,16 +37,25 @@ bool leveled_list_has_form_deep(const Game& game, FormId list, FormId form, std:
   return search(game, list, form, depth, searched);
 }
 
+const snap::U32Triple* need_stage_row(const snap::GameData& data, FormId stage) {
+  const snap::U32Triple* found = nullptr;
+  std::uint16_t found_need = 0;
+  for (const auto& [need, rows] : data.need_stages) {
+    if (found != nullptr && need > found_need) continue;
+    for (const snap::U32Triple& row : rows)
+      if (row[0] == stage) {
+        found = &row;
+        found_need = need;
+        break;
+      }
+  }
+  return found;
+}
+
 TriplePartner triple_list_partner(std::optional<std::uint32_t> override_value, std::uint32_t value,
                                   const snap::GameData& data) {
   if (override_value) return {true, *override_value};
-  std::vector<std::uint16_t> keys;
-  keys.reserve(data.need_stages.size());
-  for (const auto& [key, rows] : data.need_stages) keys.push_back(key);
-  std::sort(keys.begin(), keys.end());
-  for (std::uint16_t key : keys)
-    for (const snap::U32Triple& t : data.need_stages.at(key))
-      if (t[0] == value) return {true, t[1]};
+  if (const snap::U32Triple* row = need_stage_row(data, value)) return {true, (*row)[1]};
   return {};
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Walks over the lists of the game data and the game that single command
-// modules share: the deep search of leveled lists, the partner of a
-// number in the table of triples, and the walk over references by script.
+// modules share: the deep search of leveled lists, the hardcore need stages
+// and the partner of a number in their table of triples, and the walk over
+// references by script.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,6 +27,12 @@ inline constexpr std::uint32_t LEVELED_SEARCH_DEPTH = 16;
 // that holds itself, or many paths to one list, cost no more than the lists
 // times the depth.
 bool leveled_list_has_form_deep(const Game& game, FormId list, FormId form, std::uint32_t depth = 0);
+
+// The first row (stage, threshold, default effect) that lists the stage in
+// the game data's hardcore need stages, the needs taken in ascending code
+// order, so that a stage two needs list answers the same in every run; none
+// when no need lists it.
+const std::array<std::uint32_t, 3>* need_stage_row(const snap::GameData& data, FormId stage);
 
 struct TriplePartner {
   bool found = false;
