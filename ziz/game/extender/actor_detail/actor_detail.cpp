@@ -31,6 +31,7 @@
 #include "ziz/game/extender/inventory_refs/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/jip_shared/weapon_mods.hpp"
@@ -398,9 +399,8 @@ CommandResult clear_dead_actors(Game& game, Args args) {
 CommandResult velocity_alt(Game& game, FormId ref, Args args) {
   const std::optional<Placement> at = ref_placement(game, ref);
   if (!at) return number(0);
-  auto [it, made] = game.ref_velocities.try_emplace(ref);
-  if (made) it->second = {at->pos[0], at->pos[1], at->pos[2], 0, 0, 0};
-  const double vx = it->second[3], vy = it->second[4], vz = it->second[5];
+  const std::array<float, 6>& motion = motion_record(game, ref);
+  const double vx = motion[3], vy = motion[4], vz = motion[5];
   double x = vx, y = vy;
   if (finite_nonzero(args, 0)) {
     const double a = at->rot[2];

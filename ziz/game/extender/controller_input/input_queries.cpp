@@ -93,13 +93,8 @@ CommandResult perk_modifier(Game& game, FormId actor, Args args) {
 }
 
 CommandResult actor_velocity(Game& game, FormId actor, Args args) {
-  auto [it, made] = game.ref_velocities.try_emplace(actor);
-  if (made) {
-    const std::optional<Placement> at = ref_placement(game, actor);
-    const std::array<float, 3> pos = at ? at->pos : std::array<float, 3>{};
-    it->second = {pos[0], pos[1], pos[2], 0, 0, 0};
-  }
-  const float x = it->second[3], y = it->second[4], z = it->second[5];
+  const std::array<float, 6>& motion = motion_record(game, actor);
+  const float x = motion[3], y = motion[4], z = motion[5];
   std::optional<std::size_t> axis;
   if (const ScriptValue::Num* n = num_arg(args, 0)) {
     const auto code = saturate_cast<std::int64_t>(n->value);
@@ -108,7 +103,7 @@ CommandResult actor_velocity(Game& game, FormId actor, Args args) {
     const char c = ascii_lower((*t)[0]);
     if (c >= 'x' && c <= 'z') axis = static_cast<std::size_t>(c - 'x');
   }
-  if (axis) return number(it->second[3 + *axis]);
+  if (axis) return number(motion[3 + *axis]);
   return number(std::sqrt(x * x + y * y + z * z));
 }
 

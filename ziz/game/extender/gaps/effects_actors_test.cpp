@@ -145,6 +145,23 @@ TEST(GapsEffectCommands, NthEffectBasesOfAuthoredAndAddedEntries) {
     EXPECT_EQ(g.run(values[i].first, values[i].second), num(answers[i])) << values[i].first << " " << i;
 }
 
+// An authored effect that a script removed no longer counts, so the count
+// and the positions of the list agree.
+TEST(GapsEffectCommands, CountAndPositionsLeaveOutRemovedEffects) {
+  Effects g;
+  snap::EffectItem front;
+  front.effect = FRONT;
+  g.game.added_effects[SPELL].front = {front};
+  EXPECT_EQ(g.run("getnumeffects", {r(SPELL)}), num(3));
+  EXPECT_EQ(g.run("removentheffect", {r(SPELL), n(1)}), num(2));  // HEAL
+  EXPECT_EQ(g.run("getnumeffects", {r(SPELL)}), num(2));
+  EXPECT_EQ(g.run("getntheffectbase", {r(SPELL), n(1)}), ref(BURN));
+  EXPECT_EQ(g.run("getntheffectbase", {r(SPELL), n(2)}), ref(0));
+  // A replacement on the remaining authored entry lands on BURN's index.
+  EXPECT_EQ(g.run("setntheffectbase", {r(SPELL), n(1), r(SWAP)}), ref(0));
+  EXPECT_EQ(g.run("getntheffectbase", {r(SPELL), n(1)}), ref(SWAP));
+}
+
 TEST(GapsEffectCommands, ObjectEffectsByRecordAndEnchantmentKind) {
   Effects g;
   const auto edit = [&](FormId form) -> std::optional<ScriptValue> {

@@ -979,10 +979,8 @@ LocatedEffect locate_effect(const Game& game, FormId item, std::size_t n) {
   LocatedEffect out{nth_magic_item_effect(game, item, n), 0};
   if (!out.at) return out;
   if (out.at->source == EffectSource::base) {
-    const auto list = game.data.effect_lists.find(clone_source(game, item));
-    const snap::EffectItem* entry =
-        list != game.data.effect_lists.end() && out.at->index < list->second.size() ? &list->second[out.at->index]
-                                                                                   : nullptr;
+    const std::vector<snap::EffectItem>* list = base_effect_list(game, item);
+    const snap::EffectItem* entry = list != nullptr && out.at->index < list->size() ? &(*list)[out.at->index] : nullptr;
     out.base = effect_base_of(entry, game, item, static_cast<std::uint32_t>(out.at->index));
   } else if (const snap::EffectItem* added =
                  added_effect_record(game, item, out.at->source == EffectSource::end, out.at->index)) {
@@ -1011,9 +1009,8 @@ CommandResult set_nth_effect_base(Game& game, Args args) {
   if (!at) return reference(std::nullopt);
   if (at->source == EffectSource::base) {
     module_state(game).gaps.effect_bases.insert_or_assign({*item, static_cast<std::uint32_t>(at->index)}, *effect);
-  } else if (auto added = game.added_effects.find(*item); added != game.added_effects.end()) {
-    std::vector<snap::EffectItem>& list = at->source == EffectSource::end ? added->second.end : added->second.front;
-    if (at->index < list.size()) list[at->index].effect = *effect;
+  } else if (snap::EffectItem* added = added_effect_record_mut(game, *item, at->source == EffectSource::end, at->index)) {
+    added->effect = *effect;
   }
   return reference(std::nullopt);
 }

@@ -8,6 +8,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
+#include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/ammo_records.hpp"
@@ -79,12 +80,7 @@ FormId effect_base_of(const snap::EffectItem* entry, const Game& game, FormId it
 std::size_t effect_count(const ScriptValue& value, const Game& game) {
   const std::optional<FormId> item = reference_of(value);
   if (!item) return 0;
-  std::size_t n = 0;
-  if (auto added = game.added_effects.find(*item); added != game.added_effects.end())
-    n += added->second.front.size() + added->second.end.size();
-  if (auto list = game.data.effect_lists.find(clone_source(game, *item)); list != game.data.effect_lists.end())
-    n += list->second.size();
-  return n;
+  return magic_item_effect_count(game, *item);
 }
 
 // The actor's movement state: what the movement commands read.

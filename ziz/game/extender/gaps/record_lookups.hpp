@@ -51,7 +51,8 @@ std::uint32_t base_effect_flags(const Game& game, FormId effect);
 // in, else the entry's own; 0 without an entry.
 FormId effect_base_of(const snap::EffectItem* entry, const Game& game, FormId item, std::uint32_t index);
 // How many effects the running game gives a magic item: both added lists
-// and the authored list. 0 for a value that is no reference.
+// and the authored effects that were not removed. 0 for a value that is no
+// reference.
 std::size_t effect_count(const ScriptValue& value, const Game& game);
 
 // The seven flag bytes kept for an actor; all 0 for one never touched.

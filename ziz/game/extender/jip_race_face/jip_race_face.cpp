@@ -17,6 +17,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
+#include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/form_resolver.hpp"
@@ -51,9 +52,6 @@ const std::string* text_arg(Args args, std::size_t i) {
 }
 
 FormId resolved(const Game& game, FormId id) { return resolve_form_id(game, id).value_or(id); }
-bool has_type(const Game& game, std::optional<FormId> id, std::string_view type) {
-  return id && record_type(game.data, *id) == type;
-}
 // The form argument, else the calling reference.
 std::optional<FormId> form_or_receiver(Args args, std::size_t i, std::optional<FormId> receiver) {
   if (std::optional<FormId> f = arg_form_id(args, i)) return f;
@@ -62,13 +60,6 @@ std::optional<FormId> form_or_receiver(Args args, std::size_t i, std::optional<F
 
 void set_field(Game& game, FormId form, std::string_view key, ScriptValue value) {
   (void)set_form_field(game.field_edits, form, key, std::move(value));
-}
-
-// A field read as a number: a reference or an array as its id; a text or
-// nothing 0.
-double field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
-  return v ? value_as_number(*v).value_or(0) : 0;
 }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> LOAD_SCREEN_TYPE_COLOUR_FIELDS{
@@ -80,9 +71,9 @@ CommandResult set_race(Game& game, Args args) {
   if (args.size() < 2) return ZERO;
   const std::optional<FormId> npc = arg_form_id(args, 0);
   const std::optional<FormId> race = arg_form_id(args, 1);
-  if (!npc || !has_type(game, race, "RACE")) return ZERO;
+  if (!npc || !form_has_type(race, game.data, "RACE").is) return ZERO;
   const FormId base = resolved(game, *npc);
-  if (!has_type(game, base, "NPC_") || base == PLAYER_BASE) return ZERO;
+  if (!form_has_type(base, game.data, "NPC_").is || base == PLAYER_BASE) return ZERO;
   set_field(game, base, "RNAM/", ScriptValue::ref(*race));
   return ZERO;
 }
@@ -137,7 +128,7 @@ CommandResult set_activator_prompt(Game& game, Args args, std::optional<FormId> 
 
 CommandResult set_load_screen_texture(Game& game, Args args) {
   const std::optional<FormId> screen = arg_form_id(args, 0);
-  if (!has_type(game, screen, "LSCR")) return ZERO;
+  if (!form_has_type(screen, game.data, "LSCR").is) return ZERO;
   const std::string* path = text_arg(args, 1);
   set_field(game, *screen, "ICON/", ScriptValue::str(path != nullptr ? *path : std::string()));
   return ZERO;
@@ -149,7 +140,7 @@ CommandResult get_load_screen_colour(Game& game, Args args) {
   std::vector<script::ArrayElement> elements;
   for (const auto& [key, field] : LOAD_SCREEN_TYPE_COLOUR_FIELDS)
     elements.emplace_back(script::ArrayKey(std::string(key)),
-                          ScriptValue::num(field_number(game, type.id, "DATA", field)));
+                          ScriptValue::num(form_field_as_number(game, type.id, "DATA", field)));
   return CommandResult{
       ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::StringMap, std::move(elements)))};
 }
@@ -170,7 +161,7 @@ CommandResult set_load_screen_colour(Game& game, Args args) {
 CommandResult get_anio_idle(Game& game, Args args) {
   const CommandResult none{ScriptValue::ref(0)};
   const std::optional<FormId> anio = arg_form_id(args, 0);
-  if (!has_type(game, anio, "ANIO")) return none;
+  if (!form_has_type(anio, game.data, "ANIO").is) return none;
   const std::optional<ScriptValue> v = get_form_field(game, *anio, "DATA", "");
   if (!v || v->as_ref() == nullptr) return none;
   return CommandResult{*v};
@@ -180,7 +171,8 @@ CommandResult set_anio_idle(Game& game, Args args) {
   if (args.size() < 2) return ZERO;
   const std::optional<FormId> anio = arg_form_id(args, 0);
   const std::optional<FormId> idle = arg_form_id(args, 1);
-  if (has_type(game, anio, "ANIO") && has_type(game, idle, "IDLE")) set_field(game, *anio, "DATA/", ScriptValue::ref(*idle));
+  if (form_has_type(anio, game.data, "ANIO").is && form_has_type(idle, game.data, "IDLE").is)
+    set_field(game, *anio, "DATA/", ScriptValue::ref(*idle));
   return ZERO;
 }
 
@@ -288,10 +280,10 @@ std::uint64_t face_match_count(const Game& game, FormId actor) {
 CommandResult copy_face_gen(Game& game, Args args, std::optional<FormId> receiver) {
   if (!receiver) return ZERO;
   const FormId actor = *receiver;
-  if (!has_type(game, resolved(game, actor), "NPC_")) return ZERO;
+  if (!form_has_type(resolved(game, actor), game.data, "NPC_").is) return ZERO;
   if (const std::optional<FormId> given = arg_form_id(args, 0)) {
     const FormId source = resolved(game, *given);
-    if (!has_type(game, source, "NPC_")) return ZERO;
+    if (!form_has_type(source, game.data, "NPC_").is) return ZERO;
     game.saved_appearances.try_emplace(
         actor, SavedAppearance{actor_race(game, actor), actor_is_female(game, actor), face_match_count(game, actor)});
     const auto record = game.data.actor_bases.find(source);
@@ -411,7 +403,7 @@ void equip_item_with_data(Game& game, FormId actor, FormId item, double wanted_h
   sim::StackFilter choice;
   if (match_variant) choice.mods = variant;
   if (!(wanted_health < 0)) {
-    const double base_health = field_number(game, item, "DATA", "health");
+    const double base_health = form_field_as_number(game, item, "DATA", "health");
     const auto state = sim::ref_mut(game.sim, actor);
     if (!state || (*state)->deleted || !(*state)->inventory) return;
     const auto stacks = (*state)->inventory->items.find(item);

@@ -12,11 +12,6 @@ namespace ziz::game {
 
 namespace {
 
-const std::vector<snap::EffectItem>* base_effects(const Game& game, FormId item) {
-  auto it = game.data.effect_lists.find(clone_source(game, item));
-  return it == game.data.effect_lists.end() ? nullptr : &it->second;
-}
-
 const AddedEffectLists* added_lists(const Game& game, FormId item) {
   auto it = game.added_effects.find(item);
   return it == game.added_effects.end() ? nullptr : &it->second;
@@ -30,17 +25,15 @@ std::uint32_t trait_of(const snap::EffectItem& e, std::uint32_t trait) {
   return trait == 0 ? e.magnitude : trait == 1 ? e.area : e.duration;
 }
 
-snap::EffectItem* added_record(Game& game, FormId item, std::uint8_t list, std::size_t index) {
-  auto it = game.added_effects.find(item);
-  if (it == game.added_effects.end()) return nullptr;
-  std::vector<snap::EffectItem>& chosen = list == 0 ? it->second.front : it->second.end;
-  return index < chosen.size() ? &chosen[index] : nullptr;
-}
-
 }  // namespace
 
+const std::vector<snap::EffectItem>* base_effect_list(const Game& game, FormId item) {
+  auto it = game.data.effect_lists.find(clone_source(game, item));
+  return it == game.data.effect_lists.end() ? nullptr : &it->second;
+}
+
 std::vector<std::uint32_t> kept_base_effect_indexes(const Game& game, FormId item) {
-  const std::vector<snap::EffectItem>* base = base_effects(game, item);
+  const std::vector<snap::EffectItem>* base = base_effect_list(game, item);
   std::vector<std::uint32_t> kept;
   if (base == nullptr) return kept;
   const std::set<std::uint32_t>* removed = nullptr;
@@ -53,7 +46,7 @@ std::vector<std::uint32_t> kept_base_effect_indexes(const Game& game, FormId ite
 MagicItemEffects magic_item_effects(const Game& game, FormId item) {
   MagicItemEffects out;
   const AddedEffectLists* added = added_lists(game, item);
-  const std::vector<snap::EffectItem>* base = base_effects(game, item);
+  const std::vector<snap::EffectItem>* base = base_effect_list(game, item);
   if (added == nullptr && !game.removed_effects.contains(item)) {
     out.in_place_ = base;
     return out;
@@ -89,9 +82,16 @@ const snap::EffectItem* added_effect_record(const Game& game, FormId item, bool 
   return index < list.size() ? &list[index] : nullptr;
 }
 
+snap::EffectItem* added_effect_record_mut(Game& game, FormId item, bool end_list, std::size_t index) {
+  auto it = game.added_effects.find(item);
+  if (it == game.added_effects.end()) return nullptr;
+  std::vector<snap::EffectItem>& list = end_list ? it->second.end : it->second.front;
+  return index < list.size() ? &list[index] : nullptr;
+}
+
 std::vector<snap::EffectItem> magic_item_effects_for_apply(const Game& game, FormId item) {
   std::vector<snap::EffectItem> out;
-  if (const std::vector<snap::EffectItem>* base = base_effects(game, item)) out = *base;
+  if (const std::vector<snap::EffectItem>* base = base_effect_list(game, item)) out = *base;
   if (const AddedEffectLists* added = added_lists(game, item)) {
     out.insert(out.end(), added->front.rbegin(), added->front.rend());
     out.insert(out.end(), added->end.begin(), added->end.end());
@@ -101,7 +101,7 @@ std::vector<snap::EffectItem> magic_item_effects_for_apply(const Game& game, For
 
 std::vector<std::array<double, 3>> base_effect_traits(const Game& game, FormId item) {
   std::vector<std::array<double, 3>> out;
-  const std::vector<snap::EffectItem>* base = base_effects(game, item);
+  const std::vector<snap::EffectItem>* base = base_effect_list(game, item);
   if (base == nullptr) return out;
   out.reserve(base->size());
   for (std::uint32_t i = 0; i < base->size(); ++i) {
@@ -128,7 +128,7 @@ std::optional<double> added_effect_trait(const Game& game, FormId item, std::uin
 void set_added_effect_trait(Game& game, FormId item, std::uint8_t list, std::size_t index, std::uint32_t trait,
                             double value) {
   if (trait > 2) return;
-  snap::EffectItem* e = added_record(game, item, list, index);
+  snap::EffectItem* e = added_effect_record_mut(game, item, list != 0, index);
   if (e == nullptr) return;
   const auto key = std::tuple{item, list, static_cast<std::uint32_t>(index)};
   auto [it, fresh] = game.added_effect_overrides.try_emplace(key);
@@ -141,7 +141,7 @@ void set_added_effect_trait(Game& game, FormId item, std::uint8_t list, std::siz
 
 void remove_added_effect(Game& game, FormId item, bool end_list, std::size_t index) {
   const std::uint8_t list = end_list ? 1 : 0;
-  snap::EffectItem* e = added_record(game, item, list, index);
+  snap::EffectItem* e = added_effect_record_mut(game, item, list != 0, index);
   if (e == nullptr) return;
   std::vector<snap::EffectItem>& chosen = end_list ? game.added_effects[item].end : game.added_effects[item].front;
   chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(index));

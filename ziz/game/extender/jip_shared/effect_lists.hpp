@@ -18,6 +18,10 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
+// The authored effects: those of the form a clone was made from; none when
+// the game data gives the item no list.
+const std::vector<snap::EffectItem>* base_effect_list(const Game& game, FormId item);
+
 // The positions of the authored effects that are not removed, ascending.
 std::vector<std::uint32_t> kept_base_effect_indexes(const Game& game, FormId item);
 
@@ -45,6 +49,7 @@ std::optional<EffectPosition> nth_magic_item_effect(const Game& game, FormId ite
 
 // The added effect at the index of the front or the end list.
 const snap::EffectItem* added_effect_record(const Game& game, FormId item, bool end_list, std::size_t index);
+snap::EffectItem* added_effect_record_mut(Game& game, FormId item, bool end_list, std::size_t index);
 
 // What casting the item applies: every authored effect, removed ones too,
 // then the front list newest first, then the end list oldest first.

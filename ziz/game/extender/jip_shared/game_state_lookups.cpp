@@ -5,6 +5,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/data/record_values.hpp"
@@ -80,6 +81,14 @@ void copy_keyed(Map& map, FormId source, FormId clone) {
 FormTest receiver_is_reference(std::uint32_t tag, FormId id, const Game& game) {
   const bool is = tag == 1 && (id == PLAYER || game.sim.is_live(id) || game.sim.world_data->placed_ref(id) != nullptr);
   return {is, id};
+}
+
+std::array<float, 6>& motion_record(Game& game, FormId reference) {
+  auto [it, made] = game.ref_velocities.try_emplace(reference);
+  if (made)
+    if (const std::optional<Placement> at = ref_placement(game, reference))
+      it->second = {at->pos[0], at->pos[1], at->pos[2], 0, 0, 0};
+  return it->second;
 }
 
 bool ref_in_loaded_area(const Game& game, FormId reference) {

@@ -2,9 +2,10 @@
 // Game-state tests the JIP LN modules share: whether a calling reference is
 // a reference, whether a reference stands in the loaded area, keywords,
 // quest objective targets, the menu tests of the character-generation and
-// menu commands, a cell's regions, a sound's flags, an INI setting's
+// menu commands, a cell's regions, a reference's motion record, a sound's flags, an INI setting's
 // number, and the effect edits a clone takes from its source.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -28,6 +29,10 @@ template <class Table>
 bool id_in_table(std::uint32_t tag, FormId id, const Table& table) {
   return tag == 1 && table.contains(id);
 }
+
+// The reference's motion record (last position, then velocity), made on
+// first use with its current position (zeros without one) and no velocity.
+std::array<float, 6>& motion_record(Game& game, FormId reference);
 
 // The player always; a reference without a known cell too. Else the
 // loaded cells decide, or without them whether the reference shares the

@@ -27,6 +27,7 @@
 #include "ziz/game/data/karma_title.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
+#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -263,15 +264,7 @@ CommandResult set_velocity(Game& game, std::optional<FormId> receiver, Args args
 }
 
 CommandResult linear_velocity(Game& game, FormId target) {
-  auto it = game.ref_velocities.find(target);
-  if (it == game.ref_velocities.end()) {
-    std::array<float, 6> motion{};
-    if (const sim::RefState* live = game.sim.live_ref(target)) std::copy_n(live->pos.begin(), 3, motion.begin());
-    else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(target))
-      std::copy_n(placed->pos.begin(), 3, motion.begin());
-    it = game.ref_velocities.emplace(target, motion).first;
-  }
-  const std::array<float, 6>& m = it->second;
+  const std::array<float, 6>& m = motion_record(game, target);
   return value(new_array_from_values(game, {ScriptValue::num(0), ScriptValue::num(m[3] / 7.0),
                                             ScriptValue::num(m[4] / 7.0), ScriptValue::num(m[5] / 7.0)}));
 }
