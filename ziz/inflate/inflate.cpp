@@ -103,6 +103,10 @@ libdeflate_decompressor* thread_decompressor() {
   return d.get();
 }
 
+// Output room past the declared size for libdeflate's one pass: at most
+// an eighth more, so a record's memory stays bounded by its declared size.
+constexpr std::size_t LIBDEFLATE_ROOM = 512;
+
 // Deflate gives at most 258 bytes for two bits: a declared size beyond that
 // can only end in a size mismatch, which zlib reports with its byte count.
 bool may_fill(std::uint64_t declared_size, std::size_t deflate_bytes) {
@@ -198,14 +202,21 @@ std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t>
     // a stream that fills it exactly is taken from here; every other outcome
     // (a fault, a size mismatch, output past the size) is read again by the
     // stepwise inflater, whose reports and byte counts are the reference.
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(declared_size));
+    const auto size = static_cast<std::size_t>(declared_size);
+    std::vector<std::uint8_t> out;
     if (one_block_libdeflate_reads_alike(deflate)) {
+      // Room past the declared size keeps libdeflate in its fast loop up to
+      // the last bytes, which it leaves early when the output ends right
+      // at the buffer's end; a stream that writes into that room is no fill.
+      out.resize(size + std::min<std::size_t>(LIBDEFLATE_ROOM, size / 8));
       std::size_t used = 0, written = 0;
       const libdeflate_result rc = libdeflate_deflate_decompress_ex(
           thread_decompressor(), deflate.data(), deflate.size(), out.data(), out.size(), &used, &written);
-      if (rc == LIBDEFLATE_SUCCESS && written == out.size())
+      if (rc == LIBDEFLATE_SUCCESS && written == size) {
+        out.resize(size);
         return with_trailer(std::move(out), deflate.subspan(used));
-    } else if (const auto used = inflate_filling(deflate, out)) {
+      }
+    } else if (out.resize(size); const auto used = inflate_filling(deflate, out)) {
       // Blocks libdeflate could misread: our own decoder, sure only of
       // what zlib inflates too.
       return with_trailer(std::move(out), deflate.subspan(*used));

@@ -61,9 +61,9 @@ struct Inflated {
   TrailerStatus trailer;
 };
 
-// Inflates `stream` to exactly `declared_size` bytes; the output never grows
-// past `declared_size` + 1 bytes, so the caller's cap on the declared size
-// bounds the memory spent.
+// Inflates `stream` to exactly `declared_size` bytes; the output buffer never
+// grows past `declared_size` and an eighth, so the caller's cap on the
+// declared size bounds the memory spent.
 std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t> stream,
                                                    std::uint64_t declared_size);
 
