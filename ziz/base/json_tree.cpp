@@ -8,6 +8,7 @@
 
 #include "ziz/base/json_reader.hpp"
 #include "ziz/base/json_unique.hpp"
+#include "ziz/base/os_memory.hpp"
 
 namespace ziz {
 
@@ -46,6 +47,9 @@ void JsonArena::release() noexcept {
   at_ = end_ = nullptr;
 }
 
+// Blocks from this size on are worth asking huge pages for.
+constexpr std::size_t HUGE_BLOCK = std::size_t{4} << 20;
+
 void* JsonArena::allocate_slow(std::size_t n) {
   // A request larger than the next block gets a block of its own size, so a
   // huge array wastes nothing; the blocks grow so that their count stays
@@ -54,6 +58,9 @@ void* JsonArena::allocate_slow(std::size_t n) {
   constexpr std::size_t HEADER = (sizeof(Block) + 7) & ~std::size_t{7};
   auto* b = static_cast<Block*>(std::malloc(HEADER + size));
   if (b == nullptr) throw std::bad_alloc();
+  // The block for a large text's whole tree is fresh memory each time: in
+  // huge pages it costs a few page faults instead of one per 4 KiB.
+  if (size >= HUGE_BLOCK) advise_huge_pages(b, HEADER + size);
   b->next = blocks_;
   blocks_ = b;
   char* const start = reinterpret_cast<char*>(b) + HEADER;
