@@ -29,9 +29,9 @@
 #include "ziz/game/json/game_json.hpp"
 #include "ziz/game/json/shape_check.hpp"
 #include "ziz/game/runs/udf.hpp"
-#include "ziz/game/state/load.hpp"
-#include "ziz/game/state/save.hpp"
-#include "ziz/game/state/validate.hpp"
+#include "ziz/game/session/load.hpp"
+#include "ziz/game/session/save.hpp"
+#include "ziz/game/session/validate.hpp"
 #include "ziz/script/vm/operators.hpp"
 #include "ziz/sim/world/state.hpp"
 

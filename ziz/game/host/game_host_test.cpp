@@ -19,7 +19,7 @@
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/save.hpp"
 #include "ziz/script/vm/exec.hpp"
 #include "ziz/script/vm/vars.hpp"
 #include "ziz/sim/globals.hpp"

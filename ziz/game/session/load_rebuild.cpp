@@ -15,7 +15,7 @@
 #include "ziz/game/data/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/state/load.hpp"
+#include "ziz/game/session/load.hpp"
 #include "ziz/game/state/effects.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/sim/world/enable.hpp"
