@@ -16,7 +16,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/rules/spell_abilities.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/records.hpp"
 #include "ziz/snap/form_text.hpp"

@@ -24,7 +24,7 @@
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/leveled.hpp"
 #include "ziz/game/rules/events.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/sim/globals.hpp"

@@ -14,7 +14,7 @@
 #include "ziz/game/host/jip/jip.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/globals.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/script/vm/helpers.hpp"

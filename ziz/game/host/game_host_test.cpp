@@ -17,7 +17,7 @@
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/registry.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/session/save.hpp"
 #include "ziz/script/vm/exec.hpp"

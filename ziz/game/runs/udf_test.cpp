@@ -11,7 +11,7 @@
 #include "testing/script_host_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/script/vm/vars.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -42,7 +42,7 @@
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/inventory.hpp"

@@ -33,7 +33,7 @@
 #include "ziz/game/functions/form_resolver.hpp"
 #include "ziz/game/rules/area_effects.hpp"
 #include "ziz/game/rules/perks.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/game/state/work_budget.hpp"

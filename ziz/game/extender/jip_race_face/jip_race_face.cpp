@@ -25,7 +25,7 @@
 #include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/jg_events.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/leveled.hpp"

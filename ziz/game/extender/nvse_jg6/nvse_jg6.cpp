@@ -30,7 +30,7 @@
 #include "ziz/game/functions/registry.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/rules/experience.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/queries.hpp"
 #include "ziz/script/vm/arrays.hpp"
