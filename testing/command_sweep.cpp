@@ -24,7 +24,7 @@
 #include "ziz/base/json.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/json/game_json.hpp"
 #include "ziz/game/json/shape_check.hpp"

@@ -19,7 +19,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/session/load.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/session/save.hpp"
 #include "ziz/sim/world/world.hpp"
 #include "ziz/sim/world/cell_index.hpp"

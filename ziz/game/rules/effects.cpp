@@ -10,7 +10,7 @@
 #include "ziz/game/runs/effect_ops.hpp"
 #include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/gamedata/tables_values.hpp"

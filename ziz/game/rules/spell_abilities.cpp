@@ -8,7 +8,7 @@
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 
 namespace ziz::game {
 

@@ -14,7 +14,7 @@
 #include "ziz/game/runs/retained_filters.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/items.hpp"

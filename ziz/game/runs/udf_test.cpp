@@ -13,7 +13,7 @@
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/script/vm/vars.hpp"
 #include "ziz/snap/game_data.hpp"
 

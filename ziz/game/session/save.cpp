@@ -8,7 +8,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/json/code.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/session/validate.hpp"
 #include "ziz/sim/world/state_taking.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -30,7 +30,7 @@
 #include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/area_effects.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/rules/effects.hpp"

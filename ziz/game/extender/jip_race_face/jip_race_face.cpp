@@ -20,7 +20,7 @@
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/functions/perk_routines.hpp"
 #include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/runs/event_registry.hpp"

@@ -10,7 +10,7 @@
 
 #include "testing/copying_save.hpp"
 #include "testing/data_fixture.hpp"
-#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
 #include "ziz/game/state/game.hpp"
