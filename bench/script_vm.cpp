@@ -29,7 +29,7 @@
 #include "testing/script_host_fake.hpp"
 #include "testing/script_run.hpp"
 #include "ziz/game/data/blocks.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/compile/generate.hpp"

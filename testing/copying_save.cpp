@@ -1,7 +1,7 @@
 #include "testing/copying_save.hpp"
 
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/save.hpp"
 #include "ziz/sim/world/state_taking.hpp"
 
 namespace ziz::testing {

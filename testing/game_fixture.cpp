@@ -5,7 +5,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "testing/snap_game_data_writer.hpp"
 #include "testing/snap_world_writer.hpp"
-#include "ziz/game/state/new_game.hpp"
+#include "ziz/game/session/new_game.hpp"
 
 namespace ziz::testing {
 

@@ -26,8 +26,8 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/convert/fos_convert.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/load.hpp"
-#include "ziz/game/state/new_game.hpp"
+#include "ziz/game/session/load.hpp"
+#include "ziz/game/session/new_game.hpp"
 #include "ziz/sim/world/world.hpp"
 
 namespace kzr::dizaviriz {

@@ -10,7 +10,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -10,7 +10,7 @@
 #include "ziz/game/runs/action_events.hpp"
 #include "ziz/game/runs/equip_stat_effects.hpp"
 #include "ziz/game/runs/event_registry.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"

@@ -2,7 +2,7 @@
 
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/needs.hpp"

@@ -15,7 +15,7 @@
 #include "ziz/game/rules/experience.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
 

@@ -7,7 +7,7 @@
 #include "ziz/game/actors/faction_caches.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -19,7 +19,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nif_blocks/nif_models.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"

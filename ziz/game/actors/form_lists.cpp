@@ -4,7 +4,7 @@
 #include <array>
 
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -13,7 +13,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/builtins.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -10,7 +10,7 @@
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/record_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/builtins.hpp"

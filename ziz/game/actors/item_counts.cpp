@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "ziz/game/actors/item_changes.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/builtins.hpp"
 #include "ziz/sim/world/items.hpp"

@@ -18,11 +18,11 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/resurrection.hpp"
 #include "ziz/game/extender/revision.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/world_data.hpp"
 

@@ -14,7 +14,7 @@
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {

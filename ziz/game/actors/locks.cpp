@@ -15,7 +15,7 @@
 #include "ziz/game/data/reference_activation.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/locks.hpp"

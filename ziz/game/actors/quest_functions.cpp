@@ -11,8 +11,8 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
-#include "ziz/game/state/quest_stages.hpp"
+#include "ziz/game/data/queries.hpp"
+#include "ziz/game/runs/quest_stages.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

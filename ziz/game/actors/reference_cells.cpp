@@ -8,7 +8,7 @@
 #include "ziz/game/data/coop_player_scripts.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/zones.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "ziz/game/functions/registry.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 
 namespace ziz::game {
 

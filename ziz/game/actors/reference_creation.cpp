@@ -15,7 +15,7 @@
 #include "ziz/game/extender/npc_weapon_mods.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/machinery.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/context.hpp"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -19,7 +19,7 @@
 #include "ziz/game/rules/worn_enchantments.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/magic_items.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

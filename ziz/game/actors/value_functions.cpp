@@ -17,7 +17,7 @@
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/rules/damage.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

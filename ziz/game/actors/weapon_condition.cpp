@@ -7,7 +7,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/items.hpp"

@@ -6,7 +6,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/weapon_out.hpp"
 #include "ziz/game/state/game.hpp"
 

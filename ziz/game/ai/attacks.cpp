@@ -13,7 +13,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/iteration/weapons.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/state/game.hpp"

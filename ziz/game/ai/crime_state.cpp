@@ -9,7 +9,7 @@
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 
 namespace ziz::game {
 

@@ -7,9 +7,9 @@
 #include "ziz/game/ai/settings.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

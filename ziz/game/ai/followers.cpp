@@ -17,7 +17,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/world_data.hpp"

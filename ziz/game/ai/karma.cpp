@@ -7,7 +7,7 @@
 
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 

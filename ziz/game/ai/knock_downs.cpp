@@ -9,7 +9,7 @@
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/state/game.hpp"

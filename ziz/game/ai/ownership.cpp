@@ -5,7 +5,7 @@
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/crime_state.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -1,6 +1,6 @@
 #include "ziz/game/anim/holotape.hpp"
 
-#include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

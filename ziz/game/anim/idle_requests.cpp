@@ -12,7 +12,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/gamedata/tables_dialogue.hpp"

@@ -24,7 +24,7 @@
 #include "ziz/game/data/quests.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/sim/inventory.hpp"

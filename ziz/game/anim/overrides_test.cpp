@@ -14,7 +14,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/files/file_access.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/refs.hpp"

@@ -6,7 +6,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"

@@ -7,7 +7,7 @@
 
 #include "testing/convert_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/state/validate.hpp"
+#include "ziz/game/session/validate.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -7,7 +7,7 @@
 #include "testing/convert_fixture.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/snap_world_fixtures.hpp"
-#include "ziz/game/state/validate.hpp"
+#include "ziz/game/session/validate.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -4,9 +4,9 @@
 
 #include "testing/convert_fixture.hpp"
 #include "testing/nvse_writer.hpp"
-#include "ziz/game/state/load.hpp"
-#include "ziz/game/state/save.hpp"
-#include "ziz/game/state/validate.hpp"
+#include "ziz/game/session/load.hpp"
+#include "ziz/game/session/save.hpp"
+#include "ziz/game/session/validate.hpp"
 #include "ziz/save/nvse/cosave.hpp"
 #include "ziz/sim/world/state_taking.hpp"
 #include "ziz/sim/world/world.hpp"

@@ -8,7 +8,7 @@
 
 #include "testing/convert_fixture.hpp"
 #include "ziz/sim/inventory.hpp"
-#include "ziz/game/state/validate.hpp"
+#include "ziz/game/session/validate.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

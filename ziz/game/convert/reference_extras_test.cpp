@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/convert_fixture.hpp"
-#include "ziz/game/state/validate.hpp"
+#include "ziz/game/session/validate.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -2,7 +2,7 @@
 
 #include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 
 namespace ziz::game {
 

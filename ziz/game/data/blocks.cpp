@@ -12,7 +12,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/coop_player_scripts.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/runs/compile.hpp"

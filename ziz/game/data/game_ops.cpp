@@ -13,7 +13,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"

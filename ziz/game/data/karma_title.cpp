@@ -8,7 +8,7 @@
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {

@@ -4,7 +4,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/rules/events.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -6,7 +6,7 @@
 
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_jg9/nvse_jg9.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -18,10 +18,10 @@
 #include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/conditions.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perform_info.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 

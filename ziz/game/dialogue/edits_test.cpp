@@ -12,8 +12,8 @@
 #include "testing/rules_fixture.hpp"
 #include "ziz/game/dialogue/said.hpp"
 #include "ziz/game/dialogue/selection.hpp"
-#include "ziz/game/state/load.hpp"
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/load.hpp"
+#include "ziz/game/session/save.hpp"
 #include "ziz/sim/world/world.hpp"
 
 namespace ziz::game {

@@ -13,7 +13,7 @@
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/edits.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/draws.hpp"
 #include "ziz/game/rules/experience.hpp"
 #include "ziz/game/state/game.hpp"

@@ -6,7 +6,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_values.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

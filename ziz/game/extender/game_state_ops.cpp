@@ -6,7 +6,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/item_counts.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/menus/hud_bar_ease.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

@@ -9,7 +9,7 @@
 #include "ziz/game/dialogue/weapon_mods.hpp"
 #include "ziz/game/extender/iteration/weapons.hpp"
 #include "ziz/game/formats/item_lookups.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"

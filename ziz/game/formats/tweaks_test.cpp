@@ -20,7 +20,7 @@
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
-#include "ziz/game/state/new_game.hpp"
+#include "ziz/game/session/new_game.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {

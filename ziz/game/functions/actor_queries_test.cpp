@@ -7,7 +7,7 @@
 #include "testing/snap_world_fixtures.hpp"
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/queries.hpp"

@@ -12,7 +12,7 @@
 #include "ziz/game/functions/request_functions.hpp"
 #include "ziz/game/menus/caravan.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 

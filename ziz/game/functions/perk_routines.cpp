@@ -7,7 +7,7 @@
 
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
-#include "ziz/game/state/quest_stages.hpp"
+#include "ziz/game/runs/quest_stages.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/gamedata/perks.hpp"
 

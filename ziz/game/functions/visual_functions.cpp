@@ -15,7 +15,7 @@
 #include "ziz/game/runs/effect_ops.hpp"
 #include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/snap/game_data.hpp"
 

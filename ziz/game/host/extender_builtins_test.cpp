@@ -13,7 +13,7 @@
 #include "testing/host_fixture.hpp"
 #include "ziz/game/json/game_json.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/save.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 

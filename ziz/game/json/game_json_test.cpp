@@ -11,7 +11,7 @@
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/json/shape_check.hpp"
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/save.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -1,7 +1,7 @@
 #include "ziz/game/menus/caravan.hpp"
 
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

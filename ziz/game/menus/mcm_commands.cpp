@@ -3,7 +3,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/ui/ops.hpp"
 #include "ziz/ui/paths.hpp"
 #include "ziz/ui/values.hpp"

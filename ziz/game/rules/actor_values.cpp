@@ -8,7 +8,7 @@
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"

@@ -11,9 +11,9 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/nvse_lutana/casinos.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

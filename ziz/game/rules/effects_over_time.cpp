@@ -16,7 +16,7 @@
 #include "ziz/game/runs/effect_changes.hpp"
 #include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/state/conditions.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/rules/challenges.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -25,7 +25,7 @@
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/rules/limbs.hpp"
 #include "ziz/game/runs/jip_events.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

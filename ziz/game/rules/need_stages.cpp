@@ -10,7 +10,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/rules/needs.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"

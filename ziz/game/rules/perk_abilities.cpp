@@ -14,7 +14,7 @@
 #include "ziz/game/functions/perk_routines.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/perks.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"

@@ -6,9 +6,9 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/runs/magic_items.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 
 namespace ziz::game {
 

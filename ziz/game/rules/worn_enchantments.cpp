@@ -10,7 +10,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/worn_enchantments.hpp"
 #include "ziz/game/runs/magic_items.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 

@@ -14,7 +14,7 @@
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/compile/console.hpp"
 #include "ziz/script/compile/generate.hpp"

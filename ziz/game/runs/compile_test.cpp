@@ -6,7 +6,7 @@
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"

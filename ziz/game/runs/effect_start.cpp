@@ -15,7 +15,7 @@
 #include "ziz/game/formats/host_queries.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/runs/magic_items.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

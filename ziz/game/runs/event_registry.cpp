@@ -8,9 +8,9 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/script/vm/arrays.hpp"
 

@@ -10,7 +10,7 @@
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"

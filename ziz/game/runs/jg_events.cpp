@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 
 namespace ziz::game {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 
 namespace ziz::game {
 

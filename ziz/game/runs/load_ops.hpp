@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/snapshot.hpp"
 
 namespace ziz::game {

@@ -9,10 +9,10 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/state/conditions.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perform_info.hpp"
-#include "ziz/game/state/quest_stages.hpp"
+#include "ziz/game/runs/quest_stages.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -14,7 +14,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/state/conditions.hpp"
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

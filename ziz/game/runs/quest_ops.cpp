@@ -15,7 +15,7 @@
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

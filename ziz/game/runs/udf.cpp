@@ -7,7 +7,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/game_host.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/script/vm/eval.hpp"

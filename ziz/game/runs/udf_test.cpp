@@ -11,9 +11,9 @@
 #include "testing/script_host_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/script/vm/vars.hpp"
 #include "ziz/snap/game_data.hpp"
 

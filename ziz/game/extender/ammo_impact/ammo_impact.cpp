@@ -20,7 +20,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/ammo_records.hpp"
 #include "ziz/game/files/climate_records.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -12,7 +12,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"

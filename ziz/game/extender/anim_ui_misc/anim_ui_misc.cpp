@@ -24,7 +24,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/menus/command_services.hpp"
 #include "ziz/game/menus/directory_files.hpp"

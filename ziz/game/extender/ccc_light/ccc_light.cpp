@@ -31,7 +31,7 @@
 #include "ziz/game/extender/nif_blocks/nif_edits.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/menus/command_services.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/state/game.hpp"

@@ -11,7 +11,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/host_path.hpp"

@@ -15,7 +15,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_traits/form_traits.hpp"
-#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/quest_flags.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/state/game.hpp"

@@ -14,7 +14,7 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/game.hpp"

@@ -13,7 +13,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/ammo_records.hpp"
 #include "ziz/game/files/climate_records.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"

@@ -21,7 +21,7 @@
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/leveled.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"

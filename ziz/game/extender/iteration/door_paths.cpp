@@ -11,7 +11,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"

@@ -18,7 +18,7 @@
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/items.hpp"

@@ -9,7 +9,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/snap/game_data.hpp"

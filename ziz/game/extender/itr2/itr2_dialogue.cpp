@@ -3,10 +3,10 @@
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perform_info.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

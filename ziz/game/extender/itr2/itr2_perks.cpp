@@ -4,7 +4,7 @@
 
 #include "ziz/game/extender/iteration/perk_eligibility.hpp"
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/snap/game_data.hpp"

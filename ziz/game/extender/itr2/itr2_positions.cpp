@@ -9,7 +9,7 @@
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
 

@@ -5,7 +5,7 @@
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/state/game.hpp"
 

@@ -15,7 +15,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/resurrection.hpp"
 #include "ziz/game/rules/damage.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/extender/iteration/door_paths.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/navigation.hpp"

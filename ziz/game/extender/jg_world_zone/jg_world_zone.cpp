@@ -28,7 +28,7 @@
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/game/state/utilities.hpp"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"

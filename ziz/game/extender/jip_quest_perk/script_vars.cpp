@@ -12,7 +12,7 @@
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/jip/added_vars.hpp"
-#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"

@@ -10,7 +10,7 @@
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

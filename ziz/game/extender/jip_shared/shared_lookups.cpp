@@ -5,7 +5,7 @@
 
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/lookups.hpp"

@@ -9,7 +9,7 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 

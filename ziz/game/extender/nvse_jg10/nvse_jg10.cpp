@@ -17,7 +17,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/extender/gaps/form_tests.hpp"
-#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/runs/world_services.hpp"

@@ -15,7 +15,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data.hpp"

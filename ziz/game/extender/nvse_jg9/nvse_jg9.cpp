@@ -19,7 +19,7 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/spells.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/rules/worn_enchantments.hpp"
 #include "ziz/game/state/conditions.hpp"

@@ -15,7 +15,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/save.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -27,7 +27,7 @@
 #include "ziz/game/extender/magic_item_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/work_budget.hpp"

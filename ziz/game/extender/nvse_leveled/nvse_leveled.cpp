@@ -17,7 +17,7 @@
 #include "ziz/game/runs/leveled.hpp"
 #include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/leveled.hpp"
 #include "ziz/snap/game_data.hpp"
 

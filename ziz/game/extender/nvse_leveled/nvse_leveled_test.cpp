@@ -10,8 +10,8 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/load.hpp"
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/load.hpp"
+#include "ziz/game/session/save.hpp"
 #include "ziz/sim/world/world.hpp"
 #include "ziz/snap/game_data.hpp"
 

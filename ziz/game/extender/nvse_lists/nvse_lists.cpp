@@ -18,7 +18,7 @@
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"

@@ -13,7 +13,7 @@
 #include "ziz/game/extender/magic_item_flags.hpp"
 #include "ziz/game/extender/map_markers.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"

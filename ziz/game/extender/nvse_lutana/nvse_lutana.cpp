@@ -18,7 +18,7 @@
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/functions/host_time.hpp"
 #include "ziz/game/runs/leveled.hpp"
 #include "ziz/game/state/game.hpp"

@@ -10,7 +10,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"

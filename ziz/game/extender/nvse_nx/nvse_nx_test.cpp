@@ -12,8 +12,8 @@
 #include "testing/game_fixture.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/load.hpp"
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/load.hpp"
+#include "ziz/game/session/save.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/world.hpp"
 

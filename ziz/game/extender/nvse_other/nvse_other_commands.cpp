@@ -22,7 +22,7 @@
 #include "ziz/game/extender/nvse_other/other_call.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/ir/value.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/nested.hpp"

@@ -28,7 +28,7 @@
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/nvse_plugins/plugin_actor_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"

@@ -10,7 +10,7 @@
 #include "ziz/game/actors/persistence.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
-#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/state/game.hpp"

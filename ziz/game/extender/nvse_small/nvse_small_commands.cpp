@@ -34,7 +34,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/typewriter.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/locks.hpp"

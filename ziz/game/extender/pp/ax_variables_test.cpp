@@ -10,7 +10,7 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/save.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -5,11 +5,11 @@
 
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/pp/pp_args.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/nested.hpp"

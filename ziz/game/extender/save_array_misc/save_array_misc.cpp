@@ -20,7 +20,7 @@
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

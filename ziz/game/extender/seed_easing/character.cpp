@@ -18,7 +18,7 @@
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"

@@ -10,7 +10,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"

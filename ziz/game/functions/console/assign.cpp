@@ -15,7 +15,7 @@
 #include "ziz/game/functions/console_refs.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/script/library_helpers.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"

@@ -12,7 +12,7 @@
 #include "ziz/game/functions/console/words.hpp"
 #include "ziz/game/functions/console_refs.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/refs.hpp"
 

@@ -17,7 +17,7 @@
 #include "ziz/game/menus/command_services.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
 

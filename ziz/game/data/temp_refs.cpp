@@ -1,4 +1,4 @@
-#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/data/temp_refs.hpp"
 
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"

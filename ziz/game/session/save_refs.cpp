@@ -1,4 +1,4 @@
-#include "ziz/game/convert/save_refs.hpp"
+#include "ziz/game/session/save_refs.hpp"
 
 #include "ziz/game/state/game.hpp"
 

@@ -13,7 +13,7 @@
 #include "testing/snap_world_fixtures.hpp"
 #include "ziz/base/hash.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/save.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
 

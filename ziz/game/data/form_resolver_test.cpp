@@ -1,4 +1,4 @@
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/state/validate.hpp"
+#include "ziz/game/session/validate.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/game_fixture.hpp"
-#include "ziz/game/state/load.hpp"
+#include "ziz/game/session/load.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

@@ -1,4 +1,4 @@
-#include "ziz/game/state/new_game.hpp"
+#include "ziz/game/session/new_game.hpp"
 
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"

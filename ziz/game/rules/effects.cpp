@@ -1,4 +1,4 @@
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "ziz/game/runs/effect_ops.hpp"
 #include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/gamedata/tables_values.hpp"

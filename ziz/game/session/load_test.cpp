@@ -1,4 +1,4 @@
-#include "ziz/game/state/load.hpp"
+#include "ziz/game/session/load.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/save.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"

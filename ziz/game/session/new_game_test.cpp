@@ -1,4 +1,4 @@
-#include "ziz/game/state/new_game.hpp"
+#include "ziz/game/session/new_game.hpp"
 
 #include <gtest/gtest.h>
 

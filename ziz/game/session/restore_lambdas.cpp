@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/ir/value.hpp"
-#include "ziz/game/state/load.hpp"
+#include "ziz/game/session/load.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/game/state/validate.hpp"
+#include "ziz/game/session/validate.hpp"
 
 #include <set>
 
@@ -6,7 +6,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

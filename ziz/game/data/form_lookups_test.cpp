@@ -1,4 +1,4 @@
-#include "ziz/game/functions/form_lookups.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/state/effects.hpp"
+#include "ziz/game/rules/effects.hpp"
 
 #include <gtest/gtest.h>
 

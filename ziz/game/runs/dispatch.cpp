@@ -1,4 +1,4 @@
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/snap/game_data.hpp"
 

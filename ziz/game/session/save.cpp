@@ -1,15 +1,15 @@
-#include "ziz/game/state/save.hpp"
+#include "ziz/game/session/save.hpp"
 
 #include <set>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/convert/save_refs.hpp"
+#include "ziz/game/session/save_refs.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/json/code.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
-#include "ziz/game/state/validate.hpp"
+#include "ziz/game/data/queries.hpp"
+#include "ziz/game/session/validate.hpp"
 #include "ziz/sim/world/state_taking.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/game_data_lookups.hpp"

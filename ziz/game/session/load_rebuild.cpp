@@ -15,9 +15,9 @@
 #include "ziz/game/data/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/state/load.hpp"
-#include "ziz/game/state/effects.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/session/load.hpp"
+#include "ziz/game/rules/effects.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -1,12 +1,12 @@
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/functions/form_lookups.hpp"
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_lookups.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"

@@ -1,6 +1,6 @@
-#include "ziz/game/functions/form_resolver.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 
-#include "ziz/game/extender/inventory_refs/temp_refs.hpp"
+#include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/game/state/quest_stages.hpp"
+#include "ziz/game/runs/quest_stages.hpp"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/queries.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

@@ -1,4 +1,4 @@
-#include "ziz/game/state/dispatch.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 
 #include <gtest/gtest.h>
 
