@@ -35,10 +35,6 @@
 #include "ziz/game/data/clone_map.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/reward_tracker.hpp"
-#include "ziz/game/extender/jip_race_face/saved_appearance.hpp"
-#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
-#include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
-#include "ziz/game/extender/seed_easing/seeded_random.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/formats/door_routes.hpp"
@@ -50,6 +46,7 @@
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/lambdas.hpp"
+#include "ziz/game/state/module_store.hpp"
 #include "ziz/game/state/objective_targets.hpp"
 #include "ziz/game/state/ref_lists.hpp"
 #include "ziz/game/state/showoff_state.hpp"
@@ -1453,9 +1450,6 @@ struct GameExtender {
   bool npc_weapon_mods_switch = false;
   // The texture filtering level SetMaxAniso chose, for a renderer; not saved.
   std::optional<std::uint16_t> max_anisotropy;
-  // The extender's seeded generators, one per script unit by its lower-case
-  // name (the console's is the empty name); not saved.
-  HashMap<std::string, SeedGenerator> seeded_generators;
 
   // The lutana module's state, none of it saved: the message time scripts
   // chose, terminals and locks the player is locked out of (for a while or
@@ -1641,15 +1635,13 @@ struct Game : GameWorld,
               GameEffects,
               GameExtender,
               GameUi,
-              GameAnim,
-              PhysicsState,
-              Jip14State,
-              RaceFaceState {
+              GameAnim {
   const snap::GameData& data;  // borrowed for the game's whole life
   GameConfig config;
   ChaCha8 rng;       // script randomness, dialogue choices, item effects
   ChaCha8 anim_rng;  // the animation-override choices alone
   std::vector<LoggedEvent> event_log;
+  ModuleStore modules;  // the command modules' own states, by type
 
   // Only `new_game` makes a game; this gives every field its empty value.
   Game(const snap::GameData& data, sim::World world, const GameConfig& config);

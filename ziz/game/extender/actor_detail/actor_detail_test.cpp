@@ -17,6 +17,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/game/state/small_ops.hpp"
@@ -407,7 +408,7 @@ TEST_F(ActorDetail, BreathMovementVelocityAndRadiation) {
 
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(elements(call("getactorvelocityalt", {}, SETTLER_REF)), (std::vector<ScriptValue>{n(0), n(0), n(0)}));
-  game.ref_velocities[SETTLER_REF] = {0, 0, 0, 3, 4, 5};
+  physics_state(game).ref_velocities[SETTLER_REF] = {0, 0, 0, 3, 4, 5};
   EXPECT_EQ(elements(call("getactorvelocityalt", {}, SETTLER_REF)), (std::vector<ScriptValue>{n(3), n(4), n(5)}));
 
   game.player_radiation = 250;

@@ -15,6 +15,7 @@
 #include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/rules/need_stages.hpp"
 #include "ziz/game/rules/needs.hpp"
 #include "ziz/game/state/game.hpp"
@@ -166,8 +167,8 @@ TEST_F(InputQueries, ActorAndWorldQueries) {
   EXPECT_EQ(call("getcurrentweather"), ref(WEATHER + 1));
 
   EXPECT_EQ(call("getactorvelocity", {}, SETTLER_REF), num(0));
-  EXPECT_TRUE(game.ref_velocities.contains(SETTLER_REF));
-  game.ref_velocities[SETTLER_REF] = {0, 0, 0, 3, 4, 12};
+  EXPECT_TRUE(physics_state(game).ref_velocities.contains(SETTLER_REF));
+  physics_state(game).ref_velocities[SETTLER_REF] = {0, 0, 0, 3, 4, 12};
   const std::pair<std::vector<ScriptValue>, double> axes[] = {
       {{}, 13}, {{n(88)}, 3}, {{n(90)}, 12}, {{s("Y")}, 4}, {{s("xy")}, 13}, {{n(1)}, 13}};
   for (const auto& [args, answer] : axes) EXPECT_EQ(call("getactorvelocity", args, SETTLER_REF), num(answer));

@@ -7,6 +7,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/runs/action_events.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/game.hpp"
@@ -64,7 +65,7 @@ void holster_weapon(Game& game, FormId actor) {
 }
 
 CommandResult reticle_pos(Game& game) {
-  const ReticleState& r = game.reticle_state;
+  const ReticleState& r = physics_state(game).reticle_state;
   if (!(r.distance <= 50000) || r.kind == 0 || r.kind == 2) return CommandResult{ScriptValue::array(0)};
   std::vector<ScriptValue> xyz;
   for (std::size_t i = 0; i < 3; ++i) xyz.push_back(ScriptValue::num(r.origin[i] + r.distance * r.direction[i]));
@@ -72,7 +73,7 @@ CommandResult reticle_pos(Game& game) {
 }
 
 CommandResult reticle_limb(const Game& game, std::span<const ScriptValue> args) {
-  const ReticleState& r = game.reticle_state;
+  const ReticleState& r = physics_state(game).reticle_state;
   if (r.kind == 2) return num(-1);
   const double* m_arg = number_at(args, 0);
   const double m = m_arg != nullptr ? *m_arg : 0;

@@ -8,6 +8,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/runs/event_commands.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -117,7 +118,7 @@ TEST_F(HudGame, HudMessageQueueReticleAndCompass) {
   EXPECT_TRUE(state().pending_note_messages.empty());
 
   // A hit reported by a host: the point along the ray, and the limb within reach.
-  g.reticle_state = ReticleState{.kind = 1, .distance = 10, .limb = 4, .origin = {1, 2, 3}, .direction = {1, 0, 0}};
+  physics_state(g).reticle_state = ReticleState{.kind = 1, .distance = 10, .limb = 4, .origin = {1, 2, 3}, .direction = {1, 0, 0}};
   const CommandResult at = run("getreticlepos");
   const auto* pos = std::get<ScriptValue>(at.v).as_array();
   ASSERT_NE(pos, nullptr);
@@ -127,7 +128,7 @@ TEST_F(HudGame, HudMessageQueueReticleAndCompass) {
   EXPECT_EQ(run("getreticletargetlimb", {n(5)}), num(-1));
   EXPECT_EQ(run("getreticletargetlimb", {n(10)}), num(4));
   EXPECT_EQ(run("getreticletargetlimb", {}), num(4));
-  g.reticle_state.kind = 0;
+  physics_state(g).reticle_state.kind = 0;
   EXPECT_EQ(run("getreticlepos"), CommandResult{ScriptValue::array(0)});
 
   for (const char* empty : {"getcompasstargets", "getcompasshostiles"}) {

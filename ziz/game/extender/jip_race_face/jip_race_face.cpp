@@ -17,6 +17,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
+#include "ziz/game/extender/jip_race_face/saved_appearance.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -35,6 +36,14 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+RaceFaceState& race_face_state(Game& game) { return game.modules.get<RaceFaceState>(); }
+
+const RaceFaceState& race_face_state(const Game& game) {
+  static const RaceFaceState EMPTY;
+  const RaceFaceState* state = game.modules.find<RaceFaceState>();
+  return state ? *state : EMPTY;
+}
 
 namespace {
 
@@ -278,13 +287,14 @@ std::uint64_t face_match_count(const Game& game, FormId actor) {
 }
 
 CommandResult copy_face_gen(Game& game, Args args, std::optional<FormId> receiver) {
+  RaceFaceState& state = race_face_state(game);
   if (!receiver) return ZERO;
   const FormId actor = *receiver;
   if (!form_has_type(resolved(game, actor), game.data, "NPC_").is) return ZERO;
   if (const std::optional<FormId> given = arg_form_id(args, 0)) {
     const FormId source = resolved(game, *given);
     if (!form_has_type(source, game.data, "NPC_").is) return ZERO;
-    game.saved_appearances.try_emplace(
+    state.saved_appearances.try_emplace(
         actor, SavedAppearance{actor_race(game, actor), actor_is_female(game, actor), face_match_count(game, actor)});
     const auto record = game.data.actor_bases.find(source);
     const bool has_record = record != game.data.actor_bases.end();
@@ -293,10 +303,10 @@ CommandResult copy_face_gen(Game& game, Args args, std::optional<FormId> receive
     if (actor != PLAYER_REF) (void)match_face_geometry(game, actor, source, 100.0f);
     return ZERO;
   }
-  auto saved = game.saved_appearances.find(actor);
-  if (saved == game.saved_appearances.end()) return ZERO;
+  auto saved = state.saved_appearances.find(actor);
+  if (saved == state.saved_appearances.end()) return ZERO;
   const SavedAppearance before = saved->second;
-  game.saved_appearances.erase(saved);
+  state.saved_appearances.erase(saved);
   if (before.race) change_actor_race(game, actor, *before.race);
   set_actor_sex(game, actor, before.female ? 1 : 0, 0);
   if (game.extra.contains(actor)) {

@@ -14,6 +14,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/jip_race_face/saved_appearance.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"
@@ -312,7 +313,7 @@ TEST_F(RecordFields, FaceCopiesAreUndoneToTheFirstLook) {
   const std::optional<FormId> race = actor_race(game, raider);
   const bool female = actor_is_female(game, raider);
   run("copyfacegenfrom", {r(NPC_B)});  // no calling reference
-  EXPECT_TRUE(game.saved_appearances.empty());
+  EXPECT_TRUE(race_face_state(game).saved_appearances.empty());
   run("copyfacegenfrom", {}, raider);  // nothing to undo
   EXPECT_TRUE(game.appearance_changes.empty());
 
@@ -320,11 +321,11 @@ TEST_F(RecordFields, FaceCopiesAreUndoneToTheFirstLook) {
   EXPECT_EQ(actor_race(game, raider), RACE_B);
   EXPECT_TRUE(actor_is_female(game, raider));
   run("copyfacegenfrom", {r(sample::RAIDER)}, raider);
-  EXPECT_EQ(game.saved_appearances.at(raider), (SavedAppearance{race, female, 0}));
+  EXPECT_EQ(race_face_state(game).saved_appearances.at(raider), (SavedAppearance{race, female, 0}));
   run("copyfacegenfrom", {}, raider);
   EXPECT_EQ(actor_race(game, raider), race);
   EXPECT_EQ(actor_is_female(game, raider), female);
-  EXPECT_TRUE(game.saved_appearances.empty());
+  EXPECT_TRUE(race_face_state(game).saved_appearances.empty());
   EXPECT_EQ(actor_entry(game, raider)->face_matches.size(), 0u);
   ASSERT_FALSE(game.appearance_changes.empty());
   EXPECT_EQ(game.appearance_changes.back(), (std::pair<FormId, std::uint8_t>{raider, 0}));

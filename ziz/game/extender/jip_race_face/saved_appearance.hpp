@@ -21,4 +21,10 @@ struct RaceFaceState {
   std::map<FormId, SavedAppearance> saved_appearances;
 };
 
+struct Game;
+// The module's state in a game, made on first use; a game where no command
+// touched it reads as empty.
+RaceFaceState& race_face_state(Game& game);
+const RaceFaceState& race_face_state(const Game& game);
+
 }  // namespace ziz::game

@@ -11,6 +11,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -84,7 +85,7 @@ FormTest receiver_is_reference(std::uint32_t tag, FormId id, const Game& game) {
 }
 
 std::array<float, 6>& motion_record(Game& game, FormId reference) {
-  auto [it, made] = game.ref_velocities.try_emplace(reference);
+  auto [it, made] = physics_state(game).ref_velocities.try_emplace(reference);
   if (made)
     if (const std::optional<Placement> at = ref_placement(game, reference))
       it->second = {at->pos[0], at->pos[1], at->pos[2], 0, 0, 0};

@@ -15,6 +15,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -316,8 +317,8 @@ TEST_F(Jg9, MovementRequests) {
 TEST_F(Jg9, ValuesThePresentingEngineKeeps) {
   game.sim.live_refs[PLAYER] = sim::RefState{.pos = {7, 14, 21}};
   EXPECT_EQ(values(run("getlinearvelocity")), (std::vector{n(0), n(0), n(0), n(0)}));
-  EXPECT_EQ(game.ref_velocities.at(PLAYER), (std::array<float, 6>{7, 14, 21, 0, 0, 0}));
-  game.ref_velocities[RAIDER_REF] = {0, 0, 0, 7, -14, 3.5};
+  EXPECT_EQ(physics_state(game).ref_velocities.at(PLAYER), (std::array<float, 6>{7, 14, 21, 0, 0, 0}));
+  physics_state(game).ref_velocities[RAIDER_REF] = {0, 0, 0, 7, -14, 3.5};
   EXPECT_EQ(values(run("getlinearvelocity", {}, RAIDER_REF)), (std::vector{n(0), n(1), n(-2), n(0.5)}));
 
   st.run_speeds[RAIDER_REF] = 150;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
@@ -16,6 +17,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/nested.hpp"
@@ -25,6 +27,14 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
+
+PhysicsState& physics_state(Game& game) { return game.modules.get<PhysicsState>(); }
+
+const PhysicsState& physics_state(const Game& game) {
+  static const PhysicsState EMPTY;
+  const PhysicsState* state = game.modules.find<PhysicsState>();
+  return state ? *state : EMPTY;
+}
 
 namespace {
 
@@ -77,7 +87,7 @@ CommandResult set_angular_velocity(Game& game, FormId ref, Args args) {
   if (!body) return number(0);
   Vec3f angular = body->second.angular_velocity;
   angular[*axis] = static_cast<float>(*v) * TURN;
-  game.physics_requests.emplace_back(VelocityRequest{std::nullopt, angular, body->first, ref});
+  physics_state(game).physics_requests.emplace_back(VelocityRequest{std::nullopt, angular, body->first, ref});
   return number(0);
 }
 
@@ -95,7 +105,7 @@ CommandResult set_velocity_vector(Game& game, FormId ref, Args args, bool linear
   if (linear == last) v = times(body->second.rotation, v);
   VelocityRequest r{std::nullopt, std::nullopt, body->first, ref};
   (linear ? r.linear : r.angular) = v;
-  game.physics_requests.emplace_back(r);
+  physics_state(game).physics_requests.emplace_back(r);
   return number(1);
 }
 
@@ -113,8 +123,9 @@ CommandResult get_velocity_vector(Game& game, FormId ref, Args args, bool linear
 
 CommandResult get_object_velocity(Game& game, FormId ref, Args args) {
   Vec3f v{};
+  const auto& velocities = physics_state(std::as_const(game)).ref_velocities;
   if (const auto body = rigid_body_of(game, ref, "*")) v = body->second.linear_velocity;
-  else if (auto it = game.ref_velocities.find(ref); it != game.ref_velocities.end())
+  else if (auto it = velocities.find(ref); it != velocities.end())
     v = {it->second[3], it->second[4], it->second[5]};
   if (const auto axis = axis_arg(args, 0)) return number(v[*axis]);
   const double x = v[0], y = v[1], z = v[2];
@@ -161,7 +172,7 @@ CommandResult set_collision_property(Game& game, FormId ref, Args args) {
   const auto k = saturate_cast<std::int32_t>(*id);
   if (k < 0 || k >= 8) return number(0);
   for (const auto& [index, o] : collision_objects_of(game, ref, *node))
-    game.physics_requests.emplace_back(PropertyRequest{index, ref, k, static_cast<float>(*v)});
+    physics_state(game).physics_requests.emplace_back(PropertyRequest{index, ref, k, static_cast<float>(*v)});
   return number(0);
 }
 
@@ -178,16 +189,17 @@ CommandResult set_collision_layer(Game& game, FormId ref, Args args) {
   if (!node || !layer || *layer < 1 || *layer > 42) return number(0);
   const auto stored = static_cast<std::uint8_t>(*layer);
   for (const auto& [index, o] : collision_objects_of(game, ref, *node))
-    game.physics_requests.emplace_back(LayerRequest{index, ref, stored});
+    physics_state(game).physics_requests.emplace_back(LayerRequest{index, ref, stored});
   return number(0);
 }
 
 CommandResult toggle_collision(Game& game, FormId ref, Args args) {
+  PhysicsState& state = physics_state(game);
   const auto enable = finite_arg(args, 0);
   if (!enable) return number(0);
-  if (*enable == 0) game.collision_disabled.insert(ref);
-  else game.collision_disabled.erase(ref);
-  game.physics_requests.emplace_back(CollisionRequest{ref, *enable != 0});
+  if (*enable == 0) state.collision_disabled.insert(ref);
+  else state.collision_disabled.erase(ref);
+  state.physics_requests.emplace_back(CollisionRequest{ref, *enable != 0});
   return number(0);
 }
 
@@ -200,8 +212,8 @@ CommandResult set_local_gravity(Game& game, Args args) {
     g.cell = *cell;
     g.kind = sim::cell_worldspace(*game.sim.world_data, *cell) ? 0 : 1;
   }
-  game.local_gravity = g;
-  game.physics_requests.emplace_back(GravityRequest{v});
+  physics_state(game).local_gravity = g;
+  physics_state(game).physics_requests.emplace_back(GravityRequest{v});
   return number(0);
 }
 
@@ -244,7 +256,7 @@ CommandResult push_actor_no_ragdoll(Game& game, FormId ref, Args args) {
     const float a = static_cast<float>(finite_or(args, 1, 0)) * DEG_TO_RAD;
     direction = {std::sin(a), std::cos(a)};
   }
-  game.physics_requests.emplace_back(PushRequest{direction, ref, static_cast<float>(*force) * 30});
+  physics_state(game).physics_requests.emplace_back(PushRequest{direction, ref, static_cast<float>(*force) * 30});
   return number(0);
 }
 
@@ -311,11 +323,12 @@ CommandResult ray_cast_material(Game& game, FormId ref) {
 }
 
 CommandResult reticle_node(const Game& game, Args args) {
-  const ReticleState& r = game.reticle_state;
+  const PhysicsState& state = physics_state(game);
+  const ReticleState& r = state.reticle_state;
   const auto limit = finite_arg(args, 0);
-  if (r.kind != 1 || !game.reticle_node || (limit && *limit > 0 && *limit < r.distance))
+  if (r.kind != 1 || !state.reticle_node || (limit && *limit > 0 && *limit < r.distance))
     return value(ScriptValue::str(""));
-  return value(ScriptValue::str(*game.reticle_node));
+  return value(ScriptValue::str(*state.reticle_node));
 }
 
 Vec3f reticle_point(const ReticleState& r) {
@@ -324,7 +337,7 @@ Vec3f reticle_point(const ReticleState& r) {
 }
 
 CommandResult reticle_pos(Game& game) {
-  const ReticleState& r = game.reticle_state;
+  const ReticleState& r = physics_state(game).reticle_state;
   if (r.kind != 1) return value(array_with_vector(game, 0, {}, 0));
   return value(array_with_vector(game, 1, reticle_point(r), 3));
 }
@@ -334,9 +347,10 @@ CommandResult reticle_pos(Game& game) {
 // ---- shared pieces ----
 
 const PhysicsRecord* physics_record_of(Game& game, FormId reference) {
-  game.physics_queried.insert(reference);
-  auto it = game.physics_table.find(reference);
-  return it == game.physics_table.end() ? nullptr : &it->second;
+  PhysicsState& state = physics_state(game);
+  state.physics_queried.insert(reference);
+  auto it = state.physics_table.find(reference);
+  return it == state.physics_table.end() ? nullptr : &it->second;
 }
 
 std::vector<std::pair<std::uint64_t, CollisionObject>> collision_objects_of(Game& game, FormId reference,

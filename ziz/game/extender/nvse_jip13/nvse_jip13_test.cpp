@@ -22,6 +22,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/runs/nested.hpp"
@@ -91,12 +92,12 @@ struct Physics : ::testing::Test {
     rock.material_kind = 1;
     rock.material_code = 33;
     rock.grabbable = 1;
-    game.physics_table[ROCK_REF] = rock;
+    physics_state(game).physics_table[ROCK_REF] = rock;
     PhysicsRecord raider;
     raider.ground = 0;
     raider.material_kind = 1;
     raider.material_code = 33;
-    game.physics_table[RAIDER_REF] = raider;
+    physics_state(game).physics_table[RAIDER_REF] = raider;
   }
 
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {},
@@ -199,7 +200,7 @@ TEST_F(Physics, ReadsOfTheCollisionObjects) {
   EXPECT_EQ(array(run("getcontactrefs")), (std::vector<ScriptValue>{r(RAIDER_REF), r(CHEST_REF)}));
   EXPECT_EQ(array(run("getcontactrefs", {}, CHEST_REF)), std::vector<ScriptValue>{});
   EXPECT_EQ(array(run("getreticleposalt", {}, std::nullopt)), std::vector<ScriptValue>{n(0)});
-  EXPECT_TRUE(game.physics_queried.contains(CHEST_REF));  // looked up, though it has no record
+  EXPECT_TRUE(physics_state(game).physics_queried.contains(CHEST_REF));  // looked up, though it has no record
 }
 
 // A contact's type is the game's form type code of its base: the codes of
@@ -226,7 +227,7 @@ TEST(PhysicsContacts, ContactTypesAreTheGamesFormTypeCodes) {
     SCOPED_TRACE(c.type);
     PhysicsRecord touching;
     touching.contacts = {id + 0x80};
-    g.game.physics_table[ROCK_REF] = touching;
+    physics_state(g.game).physics_table[ROCK_REF] = touching;
     auto has = [&](double code) {
       return call_function_by_name(g.game, CommandContext{}, "gethascontacttype", true, ROCK_REF, {n(code)});
     };
@@ -307,12 +308,12 @@ TEST_F(Physics, ChangesAreRequestedInCallOrder) {
       GravityRequest{Vec3f{0, 0, -100}},
       PushRequest{{right, ahead}, RAIDER_REF, 60},
   };
-  EXPECT_EQ(game.physics_requests, want);
-  EXPECT_EQ(game.collision_disabled, std::set<FormId>{ROCK_REF});
-  EXPECT_EQ(game.local_gravity.vector, (Vec3f{0, 0, -100}));
-  EXPECT_NE(game.local_gravity.kind, 2u);
+  EXPECT_EQ(physics_state(game).physics_requests, want);
+  EXPECT_EQ(physics_state(game).collision_disabled, std::set<FormId>{ROCK_REF});
+  EXPECT_EQ(physics_state(game).local_gravity.vector, (Vec3f{0, 0, -100}));
+  EXPECT_NE(physics_state(game).local_gravity.kind, 2u);
   run("toc", {n(1)});
-  EXPECT_TRUE(game.collision_disabled.empty());
+  EXPECT_TRUE(physics_state(game).collision_disabled.empty());
 }
 
 TEST_F(Physics, ActorVelocityAndPushesGoToTheGame) {
@@ -342,8 +343,8 @@ TEST_F(Physics, TurnsAndSynchronisedPositions) {
   (*state)->rot[2] = 300 * DEG_TO_RAD;
   const Vec3 rock_pos = (*state)->pos;
   run("turn", {n(90)});
-  ASSERT_EQ(game.heading_requests.size(), 1u);
-  EXPECT_NEAR(game.heading_requests[0].second, 0.5236, 1e-4);
+  ASSERT_EQ(physics_state(game).heading_requests.size(), 1u);
+  EXPECT_NEAR(physics_state(game).heading_requests[0].second, 0.5236, 1e-4);
 
   // A target due north faces 0; due west three quarters of a turn.
   auto chest = sim::ref_mut(game.sim, CHEST_REF);
@@ -352,21 +353,21 @@ TEST_F(Physics, TurnsAndSynchronisedPositions) {
   run("faceobject", {r(CHEST_REF)});
   (*sim::ref_mut(game.sim, CHEST_REF))->pos = {rock_pos[0] - 100, rock_pos[1], rock_pos[2]};
   run("faceobject", {r(CHEST_REF)});
-  ASSERT_EQ(game.heading_requests.size(), 3u);
-  EXPECT_EQ(game.heading_requests[1].second, 0);
-  EXPECT_NEAR(game.heading_requests[2].second, 3 * std::numbers::pi / 2, 1e-5);
+  ASSERT_EQ(physics_state(game).heading_requests.size(), 3u);
+  EXPECT_EQ(physics_state(game).heading_requests[1].second, 0);
+  EXPECT_NEAR(physics_state(game).heading_requests[2].second, 3 * std::numbers::pi / 2, 1e-5);
 
   run("syncpos", {r(CHEST_REF)});
-  EXPECT_EQ(game.position_syncs.at(ROCK_REF), (PositionSync{"Scene Root", CHEST_REF, 0, false}));
+  EXPECT_EQ(physics_state(game).position_syncs.at(ROCK_REF), (PositionSync{"Scene Root", CHEST_REF, 0, false}));
   run("synchronizeposition", {n(CHEST_REF), n(1), n(2.5), s("Bip01 Head")});
-  EXPECT_EQ(game.position_syncs.at(ROCK_REF), (PositionSync{"Bip01 Head", CHEST_REF, 2.5f, true}));
+  EXPECT_EQ(physics_state(game).position_syncs.at(ROCK_REF), (PositionSync{"Bip01 Head", CHEST_REF, 2.5f, true}));
   run("syncpos", {n(1.5)});
-  EXPECT_TRUE(game.position_syncs.empty());
+  EXPECT_TRUE(physics_state(game).position_syncs.empty());
 
   game.time = 10;
   run("movetofadedelay", {r(CHEST_REF), n(-5)});
   run("movetofadedelay", {r(CHEST_REF), n(2)});
-  EXPECT_EQ(game.delayed_fade_moves,
+  EXPECT_EQ(physics_state(game).delayed_fade_moves,
             (std::vector<DelayedFadeMove>{{10, ROCK_REF, CHEST_REF}, {12, ROCK_REF, CHEST_REF}}));
 }
 
@@ -485,7 +486,7 @@ TEST_F(Physics, TravelPackagesTakeFreeRuntimeIds) {
   ASSERT_TRUE(p.location);
   EXPECT_EQ(p.location->number, 64);
   EXPECT_EQ(std::get<0>(p.location->kind), std::optional<FormId>(CHEST_REF));
-  EXPECT_EQ(game.travel_package_counter, 3u);
+  EXPECT_EQ(physics_state(game).travel_package_counter, 3u);
 
   // The same order again keeps its package; another target or flags takes a new one.
   run("traveltoref", {r(CHEST_REF)}, RAIDER_REF);
@@ -500,14 +501,14 @@ TEST_F(Physics, TravelPackagesTakeFreeRuntimeIds) {
     EXPECT_FALSE(game.created_packages.contains(id));
 
   // Past the last id: the error text.
-  game.travel_package_counter = 0x1800000;
+  physics_state(game).travel_package_counter = 0x1800000;
   EXPECT_EQ(run("traveltoref", {r(CHEST_REF)}, RAIDER_REF),
             CommandResult{CommandResult::Failed{"runtime travel package handles exhausted"}});
   EXPECT_EQ(run("moveawayfrom", {r(CHEST_REF), n(100)}, RAIDER_REF),
             CommandResult{CommandResult::Failed{"runtime travel package handles exhausted"}});
 
   // Away from the chest: a marker 100 units on, and a package to it.
-  game.travel_package_counter = 6;
+  physics_state(game).travel_package_counter = 6;
   const Vec3 at = (*sim::ref_mut(game.sim, RAIDER_REF))->pos;
   (*sim::ref_mut(game.sim, CHEST_REF))->pos = {at[0] - 10, at[1], at[2]};
   EXPECT_EQ(run("moveawayfrom", {r(CHEST_REF), n(100)}, RAIDER_REF), num(0));

@@ -133,4 +133,10 @@ struct PhysicsState {
   std::map<FormId, std::array<float, 6>> ref_velocities;
 };
 
+struct Game;
+// The module's state in a game, made on first use; a game where no command
+// touched it reads as empty.
+PhysicsState& physics_state(Game& game);
+const PhysicsState& physics_state(const Game& game);
+
 }  // namespace ziz::game

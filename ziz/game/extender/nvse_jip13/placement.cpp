@@ -1,3 +1,4 @@
+#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ CommandResult turn(Game& game, FormId ref, Args args) {
   auto state = sim::ref_mut(game.sim, ref);
   if (!state) return number(0);
   const float heading = static_cast<float>(*degrees) * DEG_TO_RAD + (*state)->rot[2];
-  game.heading_requests.emplace_back(ref, heading_in_turn(heading));
+  physics_state(game).heading_requests.emplace_back(ref, heading_in_turn(heading));
   return number(0);
 }
 
@@ -88,7 +89,7 @@ CommandResult face_object(Game& game, FormId ref, Args args) {
   auto other = sim::ref_mut(game.sim, *target);
   if (!other) return number(0);
   const Vec3 to = (*other)->pos;
-  game.heading_requests.emplace_back(ref, heading_in_turn(std::atan2(to[0] - from[0], to[1] - from[1])));
+  physics_state(game).heading_requests.emplace_back(ref, heading_in_turn(std::atan2(to[0] - from[0], to[1] - from[1])));
   return number(0);
 }
 
@@ -157,13 +158,13 @@ CommandResult move_to_node(Game& game, FormId ref, Args args) {
 CommandResult synchronize_position(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = value_form_id(args.empty() ? nullptr : &args[0]);
   if (!target) {
-    game.position_syncs.erase(ref);
+    physics_state(game).position_syncs.erase(ref);
     return number(0);
   }
   const ScriptValue::Str* node = args.size() > 3 ? args[3].as_str() : nullptr;
   PositionSync sync{node != nullptr && !node->text.empty() ? node->text : std::string("Scene Root"), *target,
                     static_cast<float>(finite_or(args, 2, 0)), finite_or(args, 1, 0) != 0};
-  game.position_syncs.insert_or_assign(ref, std::move(sync));
+  physics_state(game).position_syncs.insert_or_assign(ref, std::move(sync));
   return number(0);
 }
 
@@ -171,14 +172,14 @@ CommandResult move_to_fade_delay(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = arg_form_id(args, 0);
   const auto delay = finite_arg(args, 1);
   if (!target || !delay) return number(0);
-  game.delayed_fade_moves.push_back(DelayedFadeMove{std::max(*delay, 0.0) + game.time, ref, *target});
+  physics_state(game).delayed_fade_moves.push_back(DelayedFadeMove{std::max(*delay, 0.0) + game.time, ref, *target});
   return number(0);
 }
 
 CommandResult move_to_reticle(Game& game, FormId ref, Args args) {
   const double given = finite_or(args, 0, 0);
   const double limit = given > 0 ? given : 10000;
-  const ReticleState& r = game.reticle_state;
+  const ReticleState& r = physics_state(game).reticle_state;
   if (r.kind != 1 || r.distance > limit) return number(0);
   const Vec3 pos{r.origin[0] + r.direction[0] * r.distance + static_cast<float>(finite_or(args, 1, 0)),
                  r.origin[1] + r.direction[1] * r.distance + static_cast<float>(finite_or(args, 2, 0)),
@@ -248,13 +249,14 @@ std::array<float, 3> matrix_angles(const Mat3& m) {
 }
 
 Result<void> travel_handle_available(const Game& game) {
-  if (game.travel_package_counter > TRAVEL_COUNTER_LAST ||
-      !free_form_id(game, TRAVEL_PACKAGE_FIRST + game.travel_package_counter, TRAVEL_PACKAGE_END))
+  const std::uint32_t counter = physics_state(game).travel_package_counter;
+  if (counter > TRAVEL_COUNTER_LAST || !free_form_id(game, TRAVEL_PACKAGE_FIRST + counter, TRAVEL_PACKAGE_END))
     return fail_text(std::string(TRAVEL_EXHAUSTED));
   return {};
 }
 
 Result<void> travel_to_ref(Game& game, FormId actor, FormId target, std::uint32_t flags) {
+  PhysicsState& state = physics_state(game);
   snap::PackageData package = travel_package(target, flags);
   std::optional<FormId> id;
   if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && e->script_package &&
@@ -264,10 +266,10 @@ Result<void> travel_to_ref(Game& game, FormId actor, FormId target, std::uint32_
     if (stored != game.package_edits.end() && stored->second == package) id = *e->script_package;
   }
   if (!id) {
-    if (game.travel_package_counter > TRAVEL_COUNTER_LAST) return fail_text(std::string(TRAVEL_EXHAUSTED));
-    id = free_form_id(game, TRAVEL_PACKAGE_FIRST + game.travel_package_counter, TRAVEL_PACKAGE_END);
+    if (state.travel_package_counter > TRAVEL_COUNTER_LAST) return fail_text(std::string(TRAVEL_EXHAUSTED));
+    id = free_form_id(game, TRAVEL_PACKAGE_FIRST + state.travel_package_counter, TRAVEL_PACKAGE_END);
     if (!id) return fail_text(std::string(TRAVEL_EXHAUSTED));
-    game.travel_package_counter = *id - TRAVEL_PACKAGE_FIRST + 1;
+    state.travel_package_counter = *id - TRAVEL_PACKAGE_FIRST + 1;
     game.package_edits.insert_or_assign(*id, std::move(package));
     game.created_packages.insert(*id);
   }

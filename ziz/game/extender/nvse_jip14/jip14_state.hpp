@@ -70,4 +70,10 @@ struct Jip14State {
   std::map<FormId, std::vector<std::string>> ref_anim_sequences;  // lower-case names
 };
 
+struct Game;
+// The module's state in a game, made on first use; a game where no command
+// touched it reads as empty.
+Jip14State& jip14_state(Game& game);
+const Jip14State& jip14_state(const Game& game);
+
 }  // namespace ziz::game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
@@ -21,6 +22,7 @@
 #include "ziz/game/extender/jip_shared/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
 #include "ziz/game/extender/nif_blocks/nif_models.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/functions/visual_functions.hpp"
@@ -38,6 +40,14 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+Jip14State& jip14_state(Game& game) { return game.modules.get<Jip14State>(); }
+
+const Jip14State& jip14_state(const Game& game) {
+  static const Jip14State EMPTY;
+  const Jip14State* state = game.modules.find<Jip14State>();
+  return state ? *state : EMPTY;
+}
 
 namespace {
 
@@ -110,13 +120,13 @@ CommandResult swap_texture_ex(Game& game, Args args) {
 CommandResult set_model_path(Game& game, FormId ref, Args args) {
   const std::string* given = text(args, 0);
   if (given == nullptr || given->empty()) {
-    game.model_path_overrides.insert_or_assign(ref, std::nullopt);
+    jip14_state(game).model_path_overrides.insert_or_assign(ref, std::nullopt);
     return ZERO;
   }
   std::string path = *given;
   std::ranges::replace(path, '/', '\\');
   if (path.size() >= 7 && iequals(std::string_view(path).substr(0, 7), "meshes\\")) path.erase(0, 7);
-  game.model_path_overrides.insert_or_assign(ref, std::move(path));
+  jip14_state(game).model_path_overrides.insert_or_assign(ref, std::move(path));
   return ZERO;
 }
 
@@ -156,7 +166,8 @@ std::optional<std::uint8_t> primitive_axis(Args args) {
 
 // The run-time primitive, else the placed reference's own.
 std::optional<Primitive> primitive_of(const Game& game, FormId ref) {
-  if (auto it = game.primitives.find(ref); it != game.primitives.end()) return it->second;
+  const auto& primitives = jip14_state(game).primitives;
+  if (auto it = primitives.find(ref); it != primitives.end()) return it->second;
   if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref); placed != nullptr && placed->extras->primitive)
     return Primitive{placed->extras->primitive->bounds,
                      static_cast<std::uint8_t>(placed->extras->primitive->type_number())};
@@ -173,7 +184,7 @@ CommandResult add_primitive(Game& game, FormId ref, Args args) {
   const bool marker = iequals(form_label(game.data, *base), "collisionmarker");
   const bool allowed = record_type(game.data, *base) == "ACTI" ? kind < 3 || marker : marker;
   if (!allowed) return ZERO;
-  game.primitives.insert_or_assign(
+  jip14_state(game).primitives.insert_or_assign(
       ref, Primitive{{static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)}, kind});
   return number(1);
 }
@@ -187,7 +198,7 @@ CommandResult primitive_bound(Game& game, FormId ref, Args args, bool set) {
   const std::optional<double> bound = finite_arg(args, 1);
   if (!bound) return ZERO;
   p->bounds[*axis] = static_cast<float>(*bound);
-  game.primitives.insert_or_assign(ref, *p);
+  jip14_state(game).primitives.insert_or_assign(ref, *p);
   return number(p->bounds[*axis]);
 }
 
@@ -196,31 +207,33 @@ CommandResult primitive_bound(Game& game, FormId ref, Args args, bool set) {
 std::string camera_key(std::string_view name) { return ascii_lowercase(trim_white_space(name)); }
 
 CommandResult attach_extra_camera(Game& game, std::optional<FormId> receiver, Args args) {
+  Jip14State& state = jip14_state(game);
   const std::string* name = text(args, 0);
   const std::optional<double> attach = finite_arg(args, 1);
   if (name == nullptr || !attach) return ZERO;
   const std::string key = camera_key(*name);
   if (key.empty()) return ZERO;
   if (*attach == 0) {
-    if (game.extra_cameras.erase(key) == 0) return ZERO;
-    game.extra_camera_stamp += 1;
+    if (state.extra_cameras.erase(key) == 0) return ZERO;
+    state.extra_camera_stamp += 1;
     return number(1);
   }
   if (!receiver || !receiver_is_reference(1, *receiver, game).is) return ZERO;
-  auto it = game.extra_cameras.find(key);
-  if (it == game.extra_cameras.end() && game.extra_cameras.size() >= EXTRA_CAMERAS_MAX) return ZERO;
+  auto it = state.extra_cameras.find(key);
+  if (it == state.extra_cameras.end() && state.extra_cameras.size() >= EXTRA_CAMERAS_MAX) return ZERO;
   std::optional<std::string> node;
   if (const std::string* n = text(args, 2)) node = std::string(trim_white_space(*n));
-  game.extra_camera_stamp += 1;
-  ExtraCamera& camera = it != game.extra_cameras.end() ? it->second : game.extra_cameras[key];
+  state.extra_camera_stamp += 1;
+  ExtraCamera& camera = it != state.extra_cameras.end() ? it->second : state.extra_cameras[key];
   camera.name = trim_white_space(*name);
   camera.node = std::move(node);
   camera.ref = *receiver;
-  camera.stamp = game.extra_camera_stamp;
+  camera.stamp = state.extra_camera_stamp;
   return number(1);
 }
 
 CommandResult project_extra_camera(Game& game, std::optional<FormId> receiver, Args args) {
+  Jip14State& state = jip14_state(game);
   const std::string* name = text(args, 0);
   const std::string* target = text(args, 1);
   const std::optional<double> fov = finite_arg(args, 2);
@@ -228,8 +241,8 @@ CommandResult project_extra_camera(Game& game, std::optional<FormId> receiver, A
   const std::string_view trimmed = trim_white_space(*target);
   const std::string key = camera_key(*name);
   if (key.empty() || trimmed.empty()) return ZERO;
-  auto it = game.extra_cameras.find(key);
-  if (it == game.extra_cameras.end() || !ref_in_loaded_area(game, it->second.ref)) return ZERO;
+  auto it = state.extra_cameras.find(key);
+  if (it == state.extra_cameras.end() || !ref_in_loaded_area(game, it->second.ref)) return ZERO;
   CameraTarget aim;
   if (trimmed.front() == '*') {
     const std::string_view rest = trim_white_space(trimmed.substr(1));
@@ -243,14 +256,14 @@ CommandResult project_extra_camera(Game& game, std::optional<FormId> receiver, A
   if (const std::optional<double> res = finite_arg(args, 3); res && *res >= 0)
     resolution = static_cast<std::uint32_t>(std::clamp(std::round(*res), 16.0, 1024.0));
   const std::optional<double> flag = finite_arg(args, 4);
-  game.extra_camera_stamp += 1;
+  state.extra_camera_stamp += 1;
   ExtraCamera& camera = it->second;
   camera.target = std::move(aim);
-  camera.projection_stamp = game.extra_camera_stamp;
+  camera.projection_stamp = state.extra_camera_stamp;
   camera.fov = std::clamp(static_cast<float>(*fov), 0.5f, 170.0f);
   camera.resolution = resolution;
   camera.projection_flag = flag && *flag != 0 ? 1 : 0;
-  camera.stamp = game.extra_camera_stamp;
+  camera.stamp = state.extra_camera_stamp;
   return number(1);
 }
 
@@ -286,7 +299,8 @@ CommandResult get_sequence_frequency(Game& game, FormId ref, Args args) {
   if (name == nullptr || *name == "*") return number(-1);
   const std::string key = ascii_lowercase(*name);
   double result = -1;
-  if (auto it = game.ref_anim_sequences.find(ref); it != game.ref_anim_sequences.end())
+  const auto& sequences = jip14_state(std::as_const(game)).ref_anim_sequences;
+  if (auto it = sequences.find(ref); it != sequences.end())
     result = std::ranges::find(it->second, key) != it->second.end() ? 1 : -1;
   if (const std::optional<float> f = anim_sequence_frequency(game, ref, key)) result = *f;
   return number(result);
@@ -335,15 +349,15 @@ CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args
   if (name == "playsound3dnode") return play_sound_3d_node(game, ref, args);
   if (name == "setrefrmodelpath") return set_model_path(game, ref, args);
   if (name == "setnogunwobble") {
-    if (const auto v = finite_arg(args, 0); v && *v == 0) game.no_gun_wobble_refs.erase(ref);
-    else game.no_gun_wobble_refs.insert(ref);
+    if (const auto v = finite_arg(args, 0); v && *v == 0) jip14_state(game).no_gun_wobble_refs.erase(ref);
+    else jip14_state(game).no_gun_wobble_refs.insert(ref);
     return ZERO;
   }
   if (name == "setvatstargetable") {
     const auto v = finite_arg(args, 0);
     if (!v) return ZERO;
-    if (*v == 0) game.vats_untargetable_refs.insert(ref);
-    else game.vats_untargetable_refs.erase(ref);
+    if (*v == 0) jip14_state(game).vats_untargetable_refs.insert(ref);
+    else jip14_state(game).vats_untargetable_refs.erase(ref);
     return ZERO;
   }
   if (name == "isspelltargetlist") return is_spell_target_list(game, ref, args);
@@ -352,20 +366,23 @@ CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args
   if (name == "getprimitivebound") return primitive_bound(game, ref, args, false);
   if (name == "setprimitivebound") return primitive_bound(game, ref, args, true);
   if (name == "getdetonationtimer") {
-    if (!game.projectiles.contains(ref)) return number(-1);
-    auto it = game.detonation_timers.find(ref);
-    return number(it == game.detonation_timers.end() ? -1 : it->second);
+    const Jip14State& state = jip14_state(std::as_const(game));
+    if (!state.projectiles.contains(ref)) return number(-1);
+    auto it = state.detonation_timers.find(ref);
+    return number(it == state.detonation_timers.end() ? -1 : it->second);
   }
   if (name == "setdetonationtimer") {
     const auto t = finite_arg(args, 0);
-    if (t && game.projectiles.contains(ref))
-      game.pending_detonation_timers.emplace_back(ref, static_cast<float>(std::max(*t, 0.0)));
+    Jip14State& state = jip14_state(game);
+    if (t && state.projectiles.contains(ref))
+      state.pending_detonation_timers.emplace_back(ref, static_cast<float>(std::max(*t, 0.0)));
     return ZERO;
   }
   if (name == "setprojectilerefweapon") {
     const std::optional<FormId> weapon = arg_form_id(args, 0);
-    auto p = game.projectiles.find(ref);
-    if (!weapon || p == game.projectiles.end() || record_type(game.data, *weapon) != "WEAP")
+    auto& projectiles = jip14_state(game).projectiles;
+    auto p = projectiles.find(ref);
+    if (!weapon || p == projectiles.end() || record_type(game.data, *weapon) != "WEAP")
       return CommandResult{ScriptValue::ref(0)};
     p->second.weapon = *weapon;
     return CommandResult{ScriptValue::ref(*weapon)};
@@ -386,11 +403,11 @@ CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId
   if (name == "swaptextureex") return swap_texture_ex(game, args);
   if (name == "getvatstargets") {
     std::vector<ScriptValue> values;
-    for (FormId id : game.vats_targets) values.push_back(ScriptValue::ref(id));
+    for (FormId id : jip14_state(game).vats_targets) values.push_back(ScriptValue::ref(id));
     return CommandResult{new_array_from_values(game, std::move(values))};
   }
   if (name == "updateplayer3d") {
-    game.player_3d_update = true;
+    jip14_state(game).player_3d_update = true;
     apply_anim_overrides(game, PLAYER_REF);
     return ZERO;
   }

@@ -1,3 +1,4 @@
+#include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
 #include "ziz/game/extender/nvse_jip14/nvse_jip14.hpp"
 
 #include <fmt/format.h>
@@ -110,21 +111,21 @@ TEST_F(Jip14, ActorAndReferenceCommandsRecordInCallOrder) {
   EXPECT_EQ(game.pending_actions,
             (std::vector<PendingAction>{DismemberActor{RAIDER_REF, 13, std::nullopt},
                                         FireWeaponAction{RAIDER_REF, PISTOL, false, {}}}));
-  EXPECT_EQ(game.no_gun_wobble_refs, std::set<FormId>{RAIDER_REF});
-  EXPECT_EQ(game.vats_untargetable_refs, std::set<FormId>{RAIDER_REF});
-  EXPECT_EQ(game.model_path_overrides,
+  EXPECT_EQ(jip14_state(game).no_gun_wobble_refs, std::set<FormId>{RAIDER_REF});
+  EXPECT_EQ(jip14_state(game).vats_untargetable_refs, std::set<FormId>{RAIDER_REF});
+  EXPECT_EQ(jip14_state(game).model_path_overrides,
             (std::map<FormId, std::optional<std::string>>{{RAIDER_REF, std::nullopt},
                                                           {ROCK_REF, "Clutter\\Box.NIF"}}));
   EXPECT_TRUE(game.texture_swaps.empty());
-  EXPECT_TRUE(game.player_3d_update);
+  EXPECT_TRUE(jip14_state(game).player_3d_update);
 
-  game.vats_targets = {ROCK_REF, RAIDER_REF};
+  jip14_state(game).vats_targets = {ROCK_REF, RAIDER_REF};
   const CommandResult targets = run("getvatstargets", {}, std::nullopt);
   const script::ArrayEntry* a = script::array_get(game.arrays, std::get<ScriptValue>(targets.v).as_array()->id);
   ASSERT_NE(a, nullptr);
   ASSERT_EQ(a->entries.size(), 2u);
   EXPECT_EQ(a->entries[0].second, r(ROCK_REF));
-  game.vats_targets.clear();
+  jip14_state(game).vats_targets.clear();
   const CommandResult none = run("getvatstargets", {}, std::nullopt);
   EXPECT_NE(std::get<ScriptValue>(none.v).as_array()->id, 0u);
 }
@@ -150,14 +151,14 @@ TEST_F(Jip14, Primitives) {
       {"addprimitive", {n(3), n(4), n(5), n(6)}, MARKER_REF, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.name, c.args, c.on), num(c.want)) << c.name;
-  EXPECT_EQ(game.primitives, (std::map<FormId, Primitive>{{SWITCH_REF, {{1, 2, 3}, 2}}, {MARKER_REF, {{4, 5, 6}, 3}}}));
-  game.primitives[ROCK_REF] = Primitive{{1, 2, 3}, 1};
+  EXPECT_EQ(jip14_state(game).primitives, (std::map<FormId, Primitive>{{SWITCH_REF, {{1, 2, 3}, 2}}, {MARKER_REF, {{4, 5, 6}, 3}}}));
+  jip14_state(game).primitives[ROCK_REF] = Primitive{{1, 2, 3}, 1};
   EXPECT_EQ(run("hasprimitive", {}, ROCK_REF), num(1));
   EXPECT_EQ(run("getprimitivebound", {n(121)}, ROCK_REF), num(2));
   EXPECT_EQ(run("getprimitivebound", {s("Y")}, ROCK_REF), num(2));
   EXPECT_EQ(run("getprimitivebound", {r(ROCK)}, ROCK_REF), num(0));
   EXPECT_EQ(run("setprimitivebound", {s("z"), n(0.1)}, ROCK_REF), num(static_cast<float>(0.1)));
-  EXPECT_EQ(game.primitives.at(ROCK_REF), (Primitive{{1, 2, static_cast<float>(0.1)}, 1}));
+  EXPECT_EQ(jip14_state(game).primitives.at(ROCK_REF), (Primitive{{1, 2, static_cast<float>(0.1)}, 1}));
 }
 
 TEST_F(Jip14, ExtraCameras) {
@@ -165,31 +166,31 @@ TEST_F(Jip14, ExtraCameras) {
     EXPECT_EQ(run("attachextracamera", {s(" Cam" + std::to_string(i) + " "), n(1), s(" Head ")}), num(1));
   EXPECT_EQ(run("attachextracamera", {s("cam8"), n(1)}), num(0));  // a ninth
   EXPECT_EQ(run("attachextracamera", {s("CAM0"), n(1)}, ROCK_REF), num(1));  // re-attached
-  EXPECT_EQ(game.extra_cameras.size(), 8u);
-  const ExtraCamera& cam = game.extra_cameras.at("cam0");
+  EXPECT_EQ(jip14_state(game).extra_cameras.size(), 8u);
+  const ExtraCamera& cam = jip14_state(game).extra_cameras.at("cam0");
   EXPECT_EQ(cam.name, "CAM0");
   EXPECT_EQ(cam.ref, ROCK_REF);
   EXPECT_EQ(cam.node, std::nullopt);
   EXPECT_EQ(cam.stamp, 9u);
-  EXPECT_EQ(game.extra_cameras.at("cam1").node, "Head");
+  EXPECT_EQ(jip14_state(game).extra_cameras.at("cam1").node, "Head");
   EXPECT_EQ(run("attachextracamera", {s("   "), n(1)}), num(0));
   EXPECT_EQ(run("attachextracamera", {s("cam7"), n(0)}), num(1));
   EXPECT_EQ(run("attachextracamera", {s("cam7"), n(0)}), num(0));
-  EXPECT_EQ(game.extra_camera_stamp, 10u);
+  EXPECT_EQ(jip14_state(game).extra_camera_stamp, 10u);
 }
 
 TEST_F(Jip14, ProjectilesAndEffects) {
   EXPECT_EQ(run("getdetonationtimer", {}, PROJECTILE), num(-1));
-  game.projectiles[PROJECTILE] = LiveProjectile{};
+  jip14_state(game).projectiles[PROJECTILE] = LiveProjectile{};
   EXPECT_EQ(run("getdetonationtimer", {}, PROJECTILE), num(-1));
   run("setdetonationtimer", {n(-5)}, PROJECTILE);
   run("setdetonationtimer", {n(2)}, ROCK_REF);
-  EXPECT_EQ(game.pending_detonation_timers, (std::vector<std::pair<FormId, float>>{{PROJECTILE, 0}}));
-  game.detonation_timers[PROJECTILE] = 1.5f;
+  EXPECT_EQ(jip14_state(game).pending_detonation_timers, (std::vector<std::pair<FormId, float>>{{PROJECTILE, 0}}));
+  jip14_state(game).detonation_timers[PROJECTILE] = 1.5f;
   EXPECT_EQ(run("getdetonationtimer", {}, PROJECTILE), num(1.5));
   EXPECT_EQ(run("setprojectilerefweapon", {r(HAT)}, PROJECTILE), CommandResult{r(0)});
   EXPECT_EQ(run("setprojectilerefweapon", {r(PISTOL)}, PROJECTILE), CommandResult{r(PISTOL)});
-  EXPECT_EQ(game.projectiles.at(PROJECTILE).weapon, PISTOL);
+  EXPECT_EQ(jip14_state(game).projectiles.at(PROJECTILE).weapon, PISTOL);
 
   EXPECT_EQ(run("addneweffect", {r(PISTOL), r(EFFECT), n(1), n(2)}), num(-1));  // a weapon
   EXPECT_EQ(run("addneweffect", {r(SPELL), r(EFFECT), n(1)}), num(-1));
@@ -244,7 +245,7 @@ TEST_F(Jip14, ASpellTargetListOfNoListChangesNothing) {
 }
 
 TEST_F(Jip14, SequenceFrequencies) {
-  game.ref_anim_sequences[RAIDER_REF] = {"walk"};
+  jip14_state(game).ref_anim_sequences[RAIDER_REF] = {"walk"};
   EXPECT_EQ(run("getanimseqfreq", {s("WALK")}), num(1));
   EXPECT_EQ(run("getanimsequencefrequency", {s("run")}), num(-1));
   run("setanimseqfreq", {s("Walk"), n(0.5)});

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ziz/game/extender/answers.hpp"
@@ -12,6 +13,7 @@
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
 #include "ziz/game/json/shape.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -62,8 +64,9 @@ CommandResult projectile_ref_commands(Game& game, const CommandContext&, std::st
   const std::optional<std::size_t> found = PROJECTILE_REF_NAMES.find(name);
   if (!found) return CommandResult{CommandResult::NotMine{}};
   const auto c = static_cast<Projectile>(*found);
-  const auto live = receiver ? game.projectiles.find(*receiver) : game.projectiles.end();
-  if (live == game.projectiles.end())
+  const auto& projectiles = jip14_state(std::as_const(game)).projectiles;
+  const auto live = receiver ? projectiles.find(*receiver) : projectiles.end();
+  if (live == projectiles.end())
     return c == GET_SOURCE || c == GET_WEAPON || c == GET_IMPACT_REF ? reference(0) : number(0);
   const ExtenderModuleState* side = module_state_if(game);
   ProjectileRefState p;

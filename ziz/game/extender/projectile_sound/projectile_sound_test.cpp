@@ -1,3 +1,4 @@
+#include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
 #include "ziz/game/extender/projectile_sound/projectile_sound.hpp"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST_F(ProjectilesAndSounds, ProjectileReferences) {
   EXPECT_EQ(call("getprojectilerefimpactmaterial", {}, sample::ROCK_REF), num(0));
   EXPECT_EQ(module_state(game).jip.projectile_refs.size(), 0u);
 
-  game.projectiles[SHOT] = {sample::PISTOL};
+  jip14_state(game).projectiles[SHOT] = {sample::PISTOL};
   const std::pair<const char*, CommandResult> fresh[] = {
       {"getprojectilerefweapon", ref(sample::PISTOL)}, {"getprojectilerefimpactref", ref(0)},
       {"getprojectilerefimpactmaterial", num(-1)},       {"getprojectilerefspeedmult", num(1)},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
@@ -21,6 +22,14 @@
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
+
+SeedEasingState& seed_easing_state(Game& game) { return game.modules.get<SeedEasingState>(); }
+
+const SeedEasingState& seed_easing_state(const Game& game) {
+  static const SeedEasingState EMPTY;
+  const SeedEasingState* state = game.modules.find<SeedEasingState>();
+  return state ? *state : EMPTY;
+}
 
 namespace {
 
@@ -44,7 +53,7 @@ std::uint32_t u32_pattern(double x) { return static_cast<std::uint32_t>(saturate
 // console's being the empty one.
 std::string unit_key(const Game& game) { return ascii_lowercase(game.calling_source.name.value_or("")); }
 
-void reseed(Game& game, std::uint32_t seed) { game.seeded_generators[unit_key(game)] = SeedGenerator::seeded(seed); }
+void reseed(Game& game, std::uint32_t seed) { seed_easing_state(game).generators[unit_key(game)] = SeedGenerator::seeded(seed); }
 
 // A form's id, or a whole number from 1 capped at 4294967295; else the
 // default seed.
@@ -62,7 +71,7 @@ CommandResult range_draw(Game& game, std::uint32_t min, std::uint32_t max) {
   if (max < min) return number(-1);
   const std::uint64_t n = std::uint64_t{max - min} + 1;
   const std::uint64_t threshold = (std::uint64_t{1} << 32) % n;
-  auto [it, inserted] = game.seeded_generators.try_emplace(unit_key(game));
+  auto [it, inserted] = seed_easing_state(game).generators.try_emplace(unit_key(game));
   if (inserted) it->second = SeedGenerator::seeded(DEFAULT_SEED);
   std::mt19937& twister = *it->second.twister;
   for (;;) {
@@ -81,12 +90,14 @@ CommandResult seeded_random(Game& game, std::string_view name, Args args) {
     return number(0);
   }
   if (name == "getseed" || name == "getrandomizerseed") {
-    auto it = game.seeded_generators.find(unit_key(game));
-    return number(it == game.seeded_generators.end() ? -1 : static_cast<double>(it->second.seed));
+    const auto& generators = seed_easing_state(std::as_const(game)).generators;
+    auto it = generators.find(unit_key(game));
+    return number(it == generators.end() ? -1 : static_cast<double>(it->second.seed));
   }
   if (name == "advanceseed") {
-    auto it = game.seeded_generators.find(unit_key(game));
-    if (it == game.seeded_generators.end()) return number(0);
+    auto& generators = seed_easing_state(game).generators;
+    auto it = generators.find(unit_key(game));
+    if (it == generators.end()) return number(0);
     const double x = num_or_zero(args, 0);
     const auto count = std::isnan(x) || x <= 0 ? 0 : static_cast<unsigned long long>(std::min(x, 1'000'000.0));
     it->second.twister->discard(count);

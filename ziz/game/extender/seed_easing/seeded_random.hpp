@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "ziz/base/hash.hpp"
+
 namespace ziz::game {
 
 inline constexpr std::uint32_t DEFAULT_SEED = 5489;
@@ -20,5 +22,17 @@ struct SeedGenerator {
 
   static SeedGenerator seeded(std::uint32_t seed);
 };
+
+// Not saved: one generator per script unit by its lower-case name (the
+// console's is the empty name).
+struct SeedEasingState {
+  HashMap<std::string, SeedGenerator> generators;
+};
+
+struct Game;
+// The module's state in a game, made on first use; a game where no command
+// touched it reads as empty.
+SeedEasingState& seed_easing_state(Game& game);
+const SeedEasingState& seed_easing_state(const Game& game);
 
 }  // namespace ziz::game
