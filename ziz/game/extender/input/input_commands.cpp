@@ -5,6 +5,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
+#include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 
 namespace ziz::game {
@@ -190,12 +191,7 @@ CommandResult input_forward_commands(Game& game, const CommandContext&, std::str
   if (!answer) return CommandResult{CommandResult::NotMine{}};
   if (name == "enablekey" && !args.empty()) {
     // EnableKey also lifts DisableKeyEx's disable of the key; a text names no key.
-    const ScriptValue& a = args[0];
-    std::optional<double> x;
-    if (const auto* n = a.as_num()) x = n->value;
-    else if (const auto* r = a.as_ref()) x = r->id;
-    else if (const auto* arr = a.as_array()) x = arr->id;
-    if (x) {
+    if (const std::optional<double> x = value_as_number(args[0])) {
       const std::int64_t k = saturate_cast<std::int64_t>(*x);
       if (k >= 0 && k <= 0xFFFF) core.extended_key_disables.erase(static_cast<std::uint16_t>(k));
     }

@@ -129,7 +129,9 @@ std::optional<ScriptValue> keys(const Itr1Call& c) {
       core.keys.disabled_keys.erase(code);
     }
   }
-  (void)run_event_handler(c.game, disable ? "itr:onkeydisabled" : "itr:onkeyenabled",
+  // Handlers match the name in any case, but GetCurrentEventName answers it
+  // as raised here.
+  (void)run_event_handler(c.game, disable ? "ITR:OnKeyDisabled" : "ITR:OnKeyEnabled",
                           {num(static_cast<double>(key)), num(static_cast<double>(owner))}, false, 0);
   return num(1);
 }

@@ -542,5 +542,30 @@ TEST(Itr1Keys, EachSuccessfulKeyCallRaisesItsEventWithTheKeyAndOwner) {
   EXPECT_EQ(sim::global_value(g.sim, testing::runs_sample::RUNS_C), 61.0f);
 }
 
+
+// GetCurrentEventName inside a key handler answers the name with its
+// capitals: Sv_Compare with 1 compares case and gives 0 only for the same text.
+TEST(Itr1Keys, HandlersSeeTheEventNameWithItsCapitals) {
+  constexpr FormId FN_NAME = 0x4203;
+  std::unique_ptr<testing::CookedGame> cooked = testing::cooked_game_with_scripts({
+      {FN_NAME, "FnKeyName",
+       "scn FnKeyName\nfloat k\nfloat o\nstring_var s\nBegin Function {k, o}\n  let s := GetCurrentEventName\n"
+       "  if eval (Sv_Compare s, \"ITR:OnKeyDisabled\", 1) == 0\n    set RunsA to RunsA + 1\n"
+       "  elseif eval (Sv_Compare s, \"ITR:OnKeyEnabled\", 1) == 0\n    set RunsA to RunsA + 10\n"
+       "  else\n    set RunsA to RunsA + 100\n  endif\nEnd\n"},
+  });
+  Game g = cooked->new_game();
+  for (const char* event : {"ITR:OnKeyDisabled", "ITR:OnKeyEnabled"})
+    ASSERT_TRUE(event_command(
+        g, script::EventRequest{script::EventRequest::SetHandler{event, ScriptValue::ref(FN_NAME), {}, false}}, "Test",
+        nullptr));
+  const auto call = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(g, CommandContext{}, name, false, 0, args);
+  };
+  EXPECT_EQ(call("disablekeyex", {n(30), n(7)}), CommandResult{n(1)});
+  EXPECT_EQ(call("enablekeyex", {n(30), n(7)}), CommandResult{n(1)});
+  EXPECT_EQ(sim::global_value(g.sim, testing::runs_sample::RUNS_A), 11.0f);
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -17,6 +17,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/extender/gaps/form_tests.hpp"
+#include "ziz/game/extender/iteration/door_paths.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -66,14 +67,6 @@ std::optional<FormId> actor_receiver(const Game& game, std::optional<FormId> rec
   return std::nullopt;
 }
 
-// The live position, else (for anyone but the player) the placed one.
-std::optional<std::array<float, 3>> position(const Game& game, FormId ref) {
-  if (const sim::RefState* live = game.sim.live_ref(ref)) return live->pos;
-  if (ref == PLAYER_REF) return std::nullopt;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref)) return placed->pos;
-  return std::nullopt;
-}
-
 // ---- paths and navmesh ---------------------------------------------------------
 
 CommandResult store_path(Jg10State& s, JgPathRequest request) {
@@ -85,7 +78,7 @@ CommandResult store_path(Jg10State& s, JgPathRequest request) {
 CommandResult path_to_ref(Game& game, std::optional<FormId> actor, Args args) {
   if (!actor) return number(0);
   const std::optional<FormId> target = arg_form_id(args, 0);
-  if (!target || !position(game, *target)) return number(0);
+  if (!target || !ref_position(game, *target)) return number(0);
   JgPathRequest r;
   r.kind = 1;
   r.target = *target;
@@ -146,7 +139,7 @@ CommandResult remap_land(Game& game, Args args) {
 
 CommandResult land_texture_under_feet(Game& game, std::optional<FormId> receiver) {
   if (!receiver) return value(ScriptValue::ref(0));
-  const std::optional<std::array<float, 3>> at = position(game, *receiver);
+  const std::optional<Point3> at = ref_position(game, *receiver);
   if (!at) return value(ScriptValue::ref(0));
   if (const std::shared_ptr<WorldQueryService> world = world_services().world_query)
     if (const std::optional<FormId> hit =
