@@ -14,7 +14,6 @@
 #include "ziz/script/library.hpp"
 #include "ziz/script/library_helpers.hpp"
 #include "ziz/snap/game_data.hpp"
-#include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/world.hpp"
 
 namespace ziz::game {
@@ -95,11 +94,8 @@ std::optional<FormId> choose_target_ref(const sim::World& world, const DoorLinks
     }
   if (!first) return first_door_toward_cell(links, world, std::nullopt, cell, allow);
   if (!allow)
-    for (FormId c : candidates) {
-      if (!ref_kind_or_live(world, c)) continue;
-      const sim::SimResult<bool> locked = sim::ref_is_locked(world, sim::lock_holder(world, c));
-      if (!(locked && *locked)) return c;
-    }
+    for (FormId c : candidates)
+      if (door_open_unlocked(world, c)) return c;
   return first;
 }
 

@@ -55,14 +55,11 @@ double inherited_float(Game& game, const std::string& path, Args args) {
   if (cut == std::string::npos) return -999;
   const std::string_view trait = std::string_view(path).substr(cut + 1);
   if (!iequals(trait, "x") && !iequals(trait, "y") && !iequals(trait, "depth")) {
-    const auto r = ui::resolve_trait_path(ui, path, false);
-    return r ? ui::value_to_number(ui::tile_or_empty(ui, r->first).traits[r->second].value) : -999;
+    return ui::trait_number_at_path(ui, path).value_or(-999);
   }
   const auto tile = ui::find_tile(ui, std::string_view(path).substr(0, cut));
   if (!tile) return -999;
-  double sum = 0;
-  if (const auto r = ui::resolve_trait_path(ui, path, false))
-    sum = ui::value_to_number(ui::tile_or_empty(ui, r->first).traits[r->second].value);
+  double sum = ui::trait_number_at_path(ui, path).value_or(0.0);
   const double flag_arg = ui_number_arg(args, 1);
   const auto is_screen = [&](std::optional<ui::TileId> t) { return t && ui.screen_tile && *t == *ui.screen_tile; };
   ui::TileId current = *tile;

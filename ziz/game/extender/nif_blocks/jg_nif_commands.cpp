@@ -235,7 +235,9 @@ CommandResult world_to_screen_command(Game& game, Args args) {
       for (int i = 0; i < 3; ++i) point[i] += (*state)->pos[i];
   }
   if (!game.render_camera) return value(numbers(game, {0, 0, 0, 0}));
-  const auto edge = static_cast<std::uint32_t>(std::clamp<std::int64_t>(mode, 0, 0xFFFFFFFF));
+  // Modes 0 and 1 pull an off-screen point onto the edge; every other mode,
+  // a negative one too, leaves it where it falls.
+  const std::uint32_t edge = mode == 0 ? 0 : mode == 1 ? 1 : 2;
   const ScreenPoint p = world_to_screen(*game.render_camera, point, edge);
   return value(numbers(game, {p.on_screen ? 1.0 : 0.0, p.sx, p.sy, p.depth}));
 }

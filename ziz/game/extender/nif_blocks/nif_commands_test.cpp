@@ -203,6 +203,27 @@ TEST_F(NifCommands, JohnnyGuitarAnswers) {
   EXPECT_EQ(jg("getnibound ", {}), CommandResult{CommandResult::NotMine{}});
 }
 
+// A point behind the camera: modes 0 and 1 pull it onto the screen's edge,
+// every other mode, a negative one too, leaves it where it falls.
+TEST_F(NifCommands, WorldToScreenModesOtherThanTheEdgeOnesLeaveThePoint) {
+  const Camera camera{0, 0, 0, 0, 0, 0, 1, 1, 0};
+  game.render_camera = camera;
+  const std::array<float, 3> behind{30, -100, 10};
+  struct Case {
+    double mode;
+    std::uint32_t edge;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {7, 2}, {-1, 2}, {-5e9, 2}, {5e9, 2}};
+  for (const Case& c : cases) {
+    const ScreenPoint p = world_to_screen(camera, behind, c.edge);
+    EXPECT_EQ(elements(jg("worldtoscreen", {num(behind[0]), num(behind[1]), num(behind[2]), num(c.mode)})),
+              (std::vector<ScriptValue>{num(0), num(p.sx), num(p.sy), num(p.depth)}))
+        << "mode " << c.mode;
+  }
+  // The edge modes and the others do differ for this point.
+  EXPECT_NE(world_to_screen(camera, behind, 0).sx, world_to_screen(camera, behind, 2).sx);
+}
+
 TEST_F(NifCommands, SequencesFollowTheAnimationOverrides) {
   auto& files = game.anim_overrides.override_files;
   files[{REF, 0}] = {"Characters\\_Male\\Custom\\Reload.KF", "meshes/x/idle2.kf"};
