@@ -35,9 +35,12 @@ TEST_F(GameQueries, ScriptVariablesByOwner) {
 }
 
 TEST(InstanceOwner, OrdersByKindThenIds) {
+  // Saved owners keep the game's order of kinds: reference, quest, item,
+  // effect, challenge.
   const std::vector<InstanceOwner> ascending{
-      InstanceOwner::ref(9),         InstanceOwner::challenge(1), InstanceOwner::held_item(1, 9),
-      InstanceOwner::held_item(2, 1), InstanceOwner::effect(0),   InstanceOwner::quest(0),
+      InstanceOwner::ref(9),          InstanceOwner::quest(0),  InstanceOwner::quest(1),
+      InstanceOwner::held_item(1, 9), InstanceOwner::held_item(2, 1), InstanceOwner::effect(0),
+      InstanceOwner::challenge(1),
   };
   for (std::size_t i = 1; i < ascending.size(); ++i) EXPECT_LT(ascending[i - 1], ascending[i]) << i;
 }

@@ -324,8 +324,8 @@ struct Check<OwnerCodec> {
   static void run(Checker& k, const JsonValue& v, const InstanceOwner& w) {
     const auto* o = v.get_if<JsonObject>();
     if (o == nullptr || o->empty() || (*o)[0].key != "kind") return k.fault("owner without kind first");
-    static constexpr const char* KINDS[] = {"ref", "challenge", "item", "effect", "quest"};
-    static constexpr const char* KEYS[] = {"reference", "challenge", "holder", "id", "quest"};
+    static constexpr const char* KINDS[] = {"ref", "quest", "item", "effect", "challenge"};
+    static constexpr const char* KEYS[] = {"reference", "quest", "holder", "id", "challenge"};
     const auto kind = static_cast<std::size_t>(w.kind);
     Check<Text>::run(k, (*o)[0].value, KINDS[kind]);
     const std::size_t n = w.kind == OwnerKind::Item ? 3 : 2;

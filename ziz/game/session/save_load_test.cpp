@@ -131,7 +131,10 @@ TEST_F(SaveLoad, RoundTripGivesAnEqualState) {
   EXPECT_EQ(saved->door_open_seen, (std::map<FormId, bool>{{sample::CHEST_REF, false}}));
   EXPECT_EQ(saved->scripted_combat, (FormPairSet{{0x50, 0x14}}));
   ASSERT_TRUE(saved->fighting);
-  EXPECT_EQ(saved->instances.front().first, InstanceOwner::held_item(0x14, sample::PISTOL));  // item before quest
+  // Saved owners keep the game's order of kinds: a quest's before an item's.
+  ASSERT_EQ(saved->instances.size(), 2u);
+  EXPECT_EQ(saved->instances[0].first, InstanceOwner::quest(START_QUEST));
+  EXPECT_EQ(saved->instances[1].first, InstanceOwner::held_item(0x14, sample::PISTOL));
   ASSERT_TRUE(validate_snapshot(*saved));
 
   auto loaded = load(*saved);

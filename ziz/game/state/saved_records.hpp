@@ -33,10 +33,11 @@ using FormPairSet = std::set<FormPair>;
 
 // ---- script owners, instances and lambdas ------------------------------------
 
-// What a script instance (or a lambda) belongs to. Kinds are numbered in the
-// order of their saved tags; owners order by kind, then by their ids (an
+// What a script instance (or a lambda) belongs to. Kinds are numbered as the
+// game numbers variable owners, which is also the order saved owners keep:
+// by kind (reference, quest, item, effect, challenge), then by their ids (an
 // item by holder, then item).
-enum class OwnerKind : std::uint32_t { Ref = 0, Challenge = 1, Item = 2, Effect = 3, Quest = 4 };
+enum class OwnerKind : std::uint32_t { Ref = 0, Quest = 1, Item = 2, Effect = 3, Challenge = 4 };
 
 struct InstanceOwner {
   OwnerKind kind = OwnerKind::Ref;
