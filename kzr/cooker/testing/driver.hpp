@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -102,7 +103,7 @@ class Driver {
     pid_ = -1;
 #endif
     r.out = console_text(read_bytes(logs_ / "stdout"));
-    r.err = console_text(read_bytes(logs_ / "stderr"));
+    r.err = launch_error_ + console_text(read_bytes(logs_ / "stderr"));
     return r;
   }
   ~Driver() {
@@ -133,11 +134,21 @@ class Driver {
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     si.hStdOutput = out;
     si.hStdError = err;
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-      CloseHandle(pi.hThread);
-      process_ = pi.hProcess;
+    // Under Wine on a loaded machine a launch can fail for a moment; a few
+    // tries keep that from passing for the driver's own exit code, and a
+    // launch that never happens says why in the run's error text.
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 4 && !process_; ++attempt) {
+      if (attempt > 0) Sleep(250 * attempt);
+      PROCESS_INFORMATION pi{};
+      if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        process_ = pi.hProcess;
+      } else {
+        error = GetLastError();
+      }
     }
+    if (!process_) launch_error_ = "the driver did not start: CreateProcessW error " + std::to_string(error) + "\n";
     CloseHandle(out);
     CloseHandle(err);
   }
@@ -154,12 +165,16 @@ class Driver {
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (int e = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), environ); e != 0) {
+      pid_ = -1;
+      launch_error_ = "the driver did not start: " + std::string(std::strerror(e)) + "\n";
+    }
     posix_spawn_file_actions_destroy(&actions);
   }
   pid_t pid_ = -1;
 #endif
   std::filesystem::path logs_;
+  std::string launch_error_;  // empty once the child started
 };
 
 inline DriverRun run_driver(const std::filesystem::path& exe, const std::vector<std::string>& args,
