@@ -181,15 +181,10 @@ CommandResult detection_value(Game& game, FormId actor, Args args) {
 
 CommandResult combat_list(Game& game, FormId actor, bool allies) {
   // The in-combat flag, which an actor that lost sight of its foes keeps.
-  auto it = game.awareness.find(actor);
-  if (it == game.awareness.end() || !is_in_combat(game, actor)) return NO_ARRAY;
-  std::vector<FormId> out;
-  if (allies) {
-    out = combat_group_members(game, actor);
-    std::erase(out, actor);
-  } else {
-    for (const auto& [target, info] : it->second.targets) out.push_back(target);
-  }
+  if (!game.awareness.contains(actor) || !is_in_combat(game, actor)) return NO_ARRAY;
+  if (!allies) return array_of(game, combat_targets(game, actor));
+  std::vector<FormId> out = combat_group_members(game, actor);
+  std::erase(out, actor);
   return array_of(game, out);
 }
 

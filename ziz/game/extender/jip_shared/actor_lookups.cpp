@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -58,6 +59,14 @@ std::optional<ArmorOnSlots> first_armor_with_slots(std::span<const FormId> ids, 
     if ((flags & slot_mask) != 0) return ArmorOnSlots{id, flags};
   }
   return std::nullopt;
+}
+
+std::vector<FormId> combat_targets(const Game& game, FormId actor) {
+  std::vector<FormId> out;
+  if (!is_in_combat(game, actor)) return out;
+  if (auto it = game.awareness.find(actor); it != game.awareness.end())
+    for (const auto& [target, info] : it->second.targets) out.push_back(target);
+  return out;
 }
 
 script::ScriptValue refs_to_array(Game& game, std::span<const FormId> references) {

@@ -45,6 +45,10 @@ struct ArmorOnSlots {
 std::optional<ArmorOnSlots> first_armor_with_slots(std::span<const FormId> ids, const Game& game,
                                                    std::uint64_t slot_mask);
 
+// The foes an actor in combat knows, in the order its awareness keeps them;
+// none out of combat.
+std::vector<FormId> combat_targets(const Game& game, FormId actor);
+
 // A new array 0, 1, 2 ... of the references; no references give array 0.
 script::ScriptValue refs_to_array(Game& game, std::span<const FormId> references);
 // Some value of the map, in key order, is above the number.

@@ -18,6 +18,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/nif_blocks/nif_models.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
@@ -127,8 +128,8 @@ CommandResult set_angle_ex(Game& game, FormId ref, Args args) {
 }
 
 CommandResult rotate_around_point(Game& game, FormId ref, Args args) {
-  std::array<float, 6> a{};
-  for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<float>(finite_or(args, i, 0));
+  // The point, then the angles in degrees; a missing or non-finite one is 0.
+  const std::vector<float> a = argument_floats(args, 0, 6);
   const std::optional<Placement> at = ref_placement(game, ref);
   if (!at) return number(0);
   const Mat3 turn = euler_matrix(a[3] * DEG_TO_RAD, a[4] * DEG_TO_RAD, a[5] * DEG_TO_RAD);

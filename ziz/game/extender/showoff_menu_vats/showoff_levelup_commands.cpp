@@ -20,6 +20,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
@@ -377,15 +378,6 @@ CommandResult remove_all_items(Game& game, std::optional<FormId> receiver, std::
 }
 
 // ---- combat actors, VATS and placement ----
-
-// The foes an actor in combat knows, in id order; none out of combat.
-std::vector<FormId> combat_targets(const Game& game, FormId actor) {
-  std::vector<FormId> out;
-  if (!is_in_combat(game, actor)) return out;
-  if (auto it = game.awareness.find(actor); it != game.awareness.end())
-    for (const auto& [target, info] : it->second.targets) out.push_back(target);
-  return out;
-}
 
 bool hidden_from(Game& game, FormId receiver, FormId candidate, const HidingCodes& codes) {
   if (receiver == PLAYER_REF) return is_invisible_to_player(game, candidate, codes);
