@@ -72,7 +72,9 @@ CallResult equip_item(Game& game, const ScriptCall& call, CallArgs args) {
   } else {
     notify_equipped(game, receiver, item, outcome->unequipped, false);
     record_event(game, event::ItemsRemoved{receiver, item, 1, arg_flag(args, 2)});
-    if (equip_stat_effects(game, receiver, item)) (void)on_item_used(game, receiver, item, std::nullopt);
+    // Reading a book never fails, and every used-up item is then used.
+    (void)equip_stat_effects(game, receiver, item);
+    (void)on_item_used(game, receiver, item, std::nullopt);
   }
   refresh_after_equipment(game, receiver);
   return CallValue::num(0);

@@ -10,6 +10,7 @@
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/operators.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -72,6 +73,26 @@ std::uint32_t form_field_u32(const Game& game, FormId form, std::string_view nam
   if (const auto* r = v->as_ref()) return r->id;
   if (const auto* a = v->as_array()) return a->id;
   return 0;
+}
+
+namespace {
+
+// A field as a number: a reference counts as its id, a text as absent.
+std::optional<double> field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
+  const std::optional<script::ScriptValue> v = get_form_field(game, form, tag, path);
+  if (!v) return std::nullopt;
+  const script::VmResult<double> x = script::value_to_number(*v);
+  return x ? std::optional<double>(*x) : std::nullopt;
+}
+
+}  // namespace
+
+double book_flags(const Game& game, FormId book) { return field_number(game, book, "DATA", "flags").value_or(0); }
+
+double book_skill_code(const Game& game, FormId book) {
+  if (const std::optional<double> code = field_number(game, book, "DATA", "skill_code")) return *code;
+  const double index = field_number(game, book, "DATA", "skill").value_or(-1);
+  return index < 0 ? -1 : index + 32;
 }
 
 std::uint32_t actor_base_flags(const Game& game, FormId base) {

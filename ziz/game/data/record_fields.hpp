@@ -31,6 +31,14 @@ std::pair<double, double> read_cell_grid(const Game& game, FormId cell);
 // and truncated, a reference or array its id, anything else 0.
 std::uint32_t form_field_u32(const Game& game, FormId form, std::string_view name);
 
+// A book's "DATA" flags as a number: the edit "DATA/flags" first, else the
+// record's; 0 when neither holds a number.
+double book_flags(const Game& game, FormId book);
+// The actor-value code of the skill a book teaches: the edit
+// "DATA/skill_code" (SetBookSkill keeps the code itself), else the record's
+// skill index plus 32; -1 for a book that teaches none.
+double book_skill_code(const Game& game, FormId book);
+
 // The ACBS flags word: the game's override, else the edited "ACBS/flags",
 // else built from the game data's base of the clone source; 0 without any.
 std::uint32_t actor_base_flags(const Game& game, FormId base);

@@ -170,7 +170,7 @@ CommandResult jg_base_form_commands(Game& game, const CommandContext& context, s
     return number(0);
   }
   if (name == "getbookflags")
-    return number(has_type(game, form, "BOOK") ? field_number(game, *form, "DATA", "flags").value_or(0) : 0);
+    return number(has_type(game, form, "BOOK") ? book_flags(game, *form) : 0);
   if (name == "setbookflags") {
     if (form_has_type(form, game.data, "BOOK").is) {
       const std::uint64_t flags = static_cast<std::uint64_t>(whole(num_arg(args, 1).value_or(0)));
@@ -179,10 +179,7 @@ CommandResult jg_base_form_commands(Game& game, const CommandContext& context, s
     return number(0);
   }
   if (name == "getbookskill") {
-    if (!has_type(game, form, "BOOK")) return number(-1);
-    if (const ScriptValue* edit = game.field_edits.find(*form, "DATA/skill_code")) return CommandResult{*edit};
-    const double skill = field_number(game, *form, "DATA", "skill").value_or(-1);
-    return number(skill < 0 ? -1 : skill + 32);
+    return number(has_type(game, form, "BOOK") ? book_skill_code(game, *form) : -1);
   }
   if (name == "setbookskill") {
     const std::int64_t skill = whole(num_arg(args, 1).value_or(-2));
