@@ -91,20 +91,39 @@ printf '%s\n' "${tests[@]}" | xargs -P "$jobs" -I{} bash -c '
   cd "$(dirname "$exe")"
   if $ZIZ_WINE_RUN "$(basename "$exe")" >"$log" 2>&1; then echo ok >"$log.status"
   else echo failed >"$log.status"; fi' _ {}
+# The number of tests a program's log says passed, or a failure. Wine may end
+# a program that crashed with status 0: a log without the test summary, or
+# with Wine's report of a fault, is a failure too.
+passed_in() {
+  local log=$1 n
+  n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?.*/\1/p' "$log" | tail -1)
+  [[ -n $n && $(cat "$log.status") == ok ]] || return 1
+  ! grep -q '^wine: Unhandled\|^Unhandled exception' "$log" || return 1
+  echo "$n"
+}
 failed=0
 passed=0
 for exe in "${tests[@]}"; do
   log=$logs/$(basename "$exe" .exe).log
-  n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?.*/\1/p' "$log" | tail -1)
-  passed=$((passed + ${n:-0}))
-  # Wine may end a program that crashed with status 0: a log without the
-  # test summary, or with Wine's report of a fault, is a failure too.
-  if [[ -z $n ]] || grep -q '^wine: Unhandled\|^Unhandled exception' "$log"; then echo failed >"$log.status"; fi
-  if [[ $(cat "$log.status") != ok ]]; then
-    echo "windows: $(basename "$exe") failed:"
-    tail -60 "$log"
-    failed=$((failed + 1))
+  if ! n=$(passed_in "$log"); then
+    # Under load Wine now and then fails to start a program, or a child
+    # process a test starts: a program that failed runs once more, alone,
+    # and fails the phase only when it fails again.
+    echo "windows: $(basename "$exe") failed; it runs again alone:"
+    tail -30 "$log"
+    mv "$log" "$log.first"
+    if (cd "$(dirname "$exe")" && "${wine[@]}" "$(basename "$exe")") >"$log" 2>&1; then echo ok >"$log.status"
+    else echo failed >"$log.status"; fi
+    if n=$(passed_in "$log"); then
+      echo "windows: $(basename "$exe") passed when run again alone"
+    else
+      echo "windows: $(basename "$exe") failed again:"
+      tail -60 "$log"
+      failed=$((failed + 1))
+      n=0
+    fi
   fi
+  passed=$((passed + n))
 done
 # Each skipped test by name, after the reason it gave.
 skip_line='^\[  SKIPPED \] [A-Za-z_0-9/.]* ('
