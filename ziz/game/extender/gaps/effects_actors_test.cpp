@@ -12,12 +12,12 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/gaps/gaps_commands.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/sim/globals.hpp"
