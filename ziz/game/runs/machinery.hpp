@@ -28,7 +28,7 @@
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/state/perform_info.hpp"
+#include "ziz/game/runs/perform_info.hpp"
 #include "ziz/snap/args.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
