@@ -7,8 +7,8 @@
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/compile.hpp"
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::testing {

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-#include "ziz/game/data/actor_entry.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/state/actor_entry.hpp"
 
 namespace ziz::game {
 

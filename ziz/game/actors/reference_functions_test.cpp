@@ -4,8 +4,8 @@
 
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/sim/world/enable.hpp"
 
 namespace ziz::game {

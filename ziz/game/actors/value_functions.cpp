@@ -14,11 +14,11 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/revision.hpp"
 #include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handlers.hpp"
 
 namespace ziz::game {
 

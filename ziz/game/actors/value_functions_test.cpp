@@ -11,8 +11,8 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/weight.hpp"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ziz/game/ai/records.hpp"
+#include "ziz/game/state/records.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
 namespace ziz::game {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "ziz/game/ai/records.hpp"
-#include "ziz/game/data/actor_entry.hpp"
+#include "ziz/game/state/actor_entry.hpp"
+#include "ziz/game/state/records.hpp"
 
 namespace ziz::game {
 

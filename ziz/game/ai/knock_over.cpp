@@ -1,7 +1,7 @@
 #include "ziz/game/ai/knock_over.hpp"
 
 #include "ziz/game/ai/knock_downs.hpp"
-#include "ziz/game/ai/records.hpp"
+#include "ziz/game/state/records.hpp"
 
 namespace ziz::game {
 

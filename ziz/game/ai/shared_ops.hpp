@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ziz/game/ai/records.hpp"
+#include "ziz/game/state/records.hpp"
 
 namespace ziz::game {
 

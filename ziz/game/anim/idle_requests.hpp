@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "ziz/game/state/pending_idles.hpp"
 #include "ziz/snap/gamedata/misc_records.hpp"
 
 namespace ziz::game {
@@ -20,27 +21,6 @@ using FormId = std::uint32_t;
 
 // The idle as the game data holds it: `animation_file` is its MODL path.
 using IdleRecord = snap::IdleData;
-
-// Who asked: scripts, extender commands and perk effects; an AI package's
-// begin, end and change procedures; the speaker and the listener of a
-// dialogue response.
-inline constexpr std::uint8_t IDLE_BY_SCRIPT = 0;
-inline constexpr std::uint8_t IDLE_BY_PACKAGE_BEGIN = 1;
-inline constexpr std::uint8_t IDLE_BY_PACKAGE_END = 2;
-inline constexpr std::uint8_t IDLE_BY_PACKAGE_CHANGE = 3;
-inline constexpr std::uint8_t IDLE_BY_SPEAKER = 6;
-inline constexpr std::uint8_t IDLE_BY_LISTENER = 7;
-
-// The play mode every caller but forceplayidle passes.
-inline constexpr std::uint8_t IDLE_MODE_DEFAULT = 2;
-
-struct PendingIdle {
-  FormId actor = 0;
-  FormId idle = 0;  // as requested: a clone keeps its own id
-  std::uint8_t kind = IDLE_BY_SCRIPT;
-  std::uint8_t mode = IDLE_MODE_DEFAULT;
-  friend bool operator==(const PendingIdle&, const PendingIdle&) = default;
-};
 
 // The idle's record, a clone read as the idle it was cloned from; null when
 // the game data has no such idle.

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "ziz/game/anim/anim_state.hpp"
+#include "ziz/game/state/anim_state.hpp"
 
 namespace ziz::game {
 

@@ -12,8 +12,8 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/anim/modifier_text.hpp"
 #include "ziz/game/files/file_access.hpp"
-#include "ziz/game/runs/handlers.hpp"
 #include "testing/game_fixture.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

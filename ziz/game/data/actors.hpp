@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ziz/game/data/actor_entry.hpp"
+#include "ziz/game/state/actor_entry.hpp"
 
 namespace ziz::game {
 

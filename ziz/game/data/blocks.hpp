@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
 namespace ziz::snap {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/data/clone_map.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/state/clone_map.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

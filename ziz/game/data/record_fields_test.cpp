@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

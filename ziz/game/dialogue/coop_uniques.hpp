@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/game/state/coop_rewards.hpp"
+
 namespace ziz::script {
 struct Call;
 struct RefSlot;
@@ -30,20 +32,6 @@ struct WorldData;
 namespace ziz::game {
 
 using FormId = std::uint32_t;
-
-enum class RewardKind : std::uint8_t { Item = 0, Perk = 1, Spell = 2 };
-
-struct CoopReward {
-  RewardKind kind = RewardKind::Item;
-  FormId quest = 0;
-  friend bool operator==(const CoopReward&, const CoopReward&) = default;
-};
-
-struct CoopUniques {
-  std::map<FormId, CoopReward> rewards;
-  std::set<FormId> companion_perks;
-  friend bool operator==(const CoopUniques&, const CoopUniques&) = default;
-};
 
 // What a call does with the form it names.
 enum class RewardCall : std::uint8_t {

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/runs/jip_events.hpp"
-#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/handlers.hpp"
 
 namespace ziz::game {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ziz/game/runs/jip_events.hpp"
-#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/handlers.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -4,8 +4,8 @@
 
 #include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/dialogue/voices.hpp"
+#include "ziz/game/runs/perform_info.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/perform_info.hpp"
 
 namespace ziz::game {
 

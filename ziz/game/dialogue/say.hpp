@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ziz/game/state/perform_info.hpp"
+#include "ziz/game/runs/perform_info.hpp"
 
 namespace ziz::game {
 

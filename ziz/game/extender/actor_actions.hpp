@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ziz/game/ai/records.hpp"
+#include "ziz/game/state/records.hpp"
 
 namespace ziz::game {
 

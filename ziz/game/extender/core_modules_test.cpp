@@ -5,8 +5,8 @@
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/token_commands.hpp"
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handlers.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handlers.hpp"
 
 namespace ziz::game {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -35,8 +35,8 @@
 #include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
 #include "ziz/game/extender/sup_files/sup_state.hpp"
-#include "ziz/game/formats/door_routes.hpp"
 #include "ziz/game/menus/ui_state.hpp"
+#include "ziz/game/state/door_routes.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {

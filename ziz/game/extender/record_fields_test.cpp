@@ -6,8 +6,8 @@
 #include <set>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -22,32 +22,9 @@
 #include "ziz/base/result.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/ini_text.hpp"
+#include "ziz/game/state/mod_file_state.hpp"
 
 namespace ziz::game {
-
-struct KarmaTitles;
-
-// A game's written files and the parsed side files that scripts can change.
-// Empty in every new or loaded game; not saved.
-struct ModFileState {
-  // One key in both maps for each written file: a Data file's key is its
-  // `backslash_path`, a game-root file's "<root>\" and the same.
-  HashMap<std::string, std::string> written_texts;
-  HashMap<std::string, FileBytes> written_bytes;
-  std::size_t written_size = 0;  // bytes held in `written_bytes`
-  // The TTW INI's karma titles, read on first use; a write of that file
-  // empties it.
-  std::unique_ptr<const KarmaTitles> ttw_ini;
-  // INI files' settings by file key.
-  HashMap<std::string, IniValues> ini_values;
-  // JSON documents by file key.
-  HashMap<std::string, JsonValue> json_documents;
-
-  ModFileState();
-  ModFileState(ModFileState&&) noexcept;
-  ModFileState& operator=(ModFileState&&) noexcept;
-  ~ModFileState();
-};
 
 // How a text file is kept on disk. INI, line and array files are read one
 // byte a character, so they are written that way too; JSON files are UTF-8.

@@ -11,13 +11,13 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/windows_1252.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

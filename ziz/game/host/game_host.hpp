@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/game/state/lambdas.hpp"
 #include "ziz/game/state/saved_records.hpp"
 #include "ziz/script/vm/host.hpp"

@@ -3,9 +3,9 @@
 // its default, with the hit, knock-out, furniture and face records it
 // holds; and the awareness entry, which never leaves a member out.
 
-#include "ziz/game/data/actor_entry.hpp"
 #include "ziz/game/json/player_shape.hpp"
 #include "ziz/game/json/shape.hpp"
+#include "ziz/game/state/actor_entry.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
 namespace ziz::game::shape {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "ziz/game/formats/door_routes.hpp"
+#include "ziz/game/state/door_routes.hpp"
 
 namespace ziz::script {
 struct ScriptLibrary;

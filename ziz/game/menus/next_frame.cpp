@@ -1,7 +1,7 @@
 #include "ziz/game/menus/next_frame.hpp"
 
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handlers.hpp"
 
 namespace ziz::game {
 

@@ -10,8 +10,8 @@
 #include "ziz/game/menus/change_forms.hpp"
 #include "ziz/game/menus/jip_ccc.hpp"
 #include "ziz/game/menus/next_frame.hpp"
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {

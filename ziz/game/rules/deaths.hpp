@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ziz/game/data/actor_entry.hpp"
+#include "ziz/game/state/actor_entry.hpp"
 
 namespace ziz::game {
 

@@ -10,6 +10,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/handler_list.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/retained_filters.hpp"
 #include "ziz/game/runs/dispatch.hpp"

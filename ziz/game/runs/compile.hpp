@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/script/compile/gen_context.hpp"
 
 namespace ziz::snap {

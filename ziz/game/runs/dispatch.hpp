@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/handlers.hpp"
 
 namespace ziz::snap {
 struct CompiledScript;

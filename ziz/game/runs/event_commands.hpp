@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/script/vm/host.hpp"
 
 namespace ziz::game {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/script/ir/types.hpp"
 
 namespace ziz::snap {

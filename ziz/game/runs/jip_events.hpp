@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/handlers.hpp"
 
 namespace ziz::game {
 

@@ -25,10 +25,10 @@
 #include "ziz/base/result.hpp"
 #include "ziz/game/functions/script_call.hpp"
 #include "ziz/game/runs/event_registry.hpp"
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/state/perform_info.hpp"
+#include "ziz/game/runs/perform_info.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/snap/args.hpp"
 #include "ziz/game/state/saved_records.hpp"
 

@@ -10,8 +10,8 @@
 
 #include "testing/runs_fixture.hpp"
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 

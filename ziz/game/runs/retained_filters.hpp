@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ziz/game/runs/handlers.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/script/vm/host.hpp"
 
 namespace ziz::game {

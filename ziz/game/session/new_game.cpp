@@ -1,5 +1,6 @@
 #include "ziz/game/session/new_game.hpp"
 
+#include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/formats/tweaks.hpp"

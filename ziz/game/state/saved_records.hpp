@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "ziz/game/data/actor_entry.hpp"
 #include "ziz/game/ir/types.hpp"
+#include "ziz/game/state/actor_entry.hpp"
 #include "ziz/game/state/saved_player.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/script/vm/value.hpp"

@@ -12,7 +12,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/script/vm/arrays.hpp"

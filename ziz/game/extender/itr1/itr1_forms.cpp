@@ -8,7 +8,6 @@
 
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/filters.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -21,6 +20,7 @@
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/work_budget.hpp"

@@ -4,8 +4,8 @@
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/form_lookups.hpp"
+#include "ziz/game/runs/perform_info.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/state/perform_info.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 

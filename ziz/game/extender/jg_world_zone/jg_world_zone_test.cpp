@@ -8,10 +8,10 @@
 
 #include "testing/command_calls.hpp"
 #include "testing/data_fixture.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/jg_menu_misc/jg_menu_misc.hpp"
 #include "ziz/game/extender/nvse_jg6/nvse_jg6.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data.hpp"

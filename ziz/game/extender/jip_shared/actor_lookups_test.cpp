@@ -8,7 +8,7 @@
 #include "testing/command_calls.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ziz/game/anim/anim_state.hpp"
+#include "ziz/game/state/anim_state.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/script/vm/value.hpp"
 

@@ -1,9 +1,9 @@
 #include "ziz/game/extender/jip_shared/combat_styles.hpp"
 
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/record_paths.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

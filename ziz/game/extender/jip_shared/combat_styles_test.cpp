@@ -8,7 +8,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

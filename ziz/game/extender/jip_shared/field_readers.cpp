@@ -6,7 +6,6 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
@@ -14,6 +13,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

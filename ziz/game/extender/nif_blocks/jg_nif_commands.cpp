@@ -16,8 +16,8 @@
 #include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
 #include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/menus/world_to_screen.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/world_to_screen.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 

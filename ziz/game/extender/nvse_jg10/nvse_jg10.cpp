@@ -10,7 +10,6 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
@@ -22,6 +21,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/runs/world_services.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
@@ -14,6 +13,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/world_routines.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

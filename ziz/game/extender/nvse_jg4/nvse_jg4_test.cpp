@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 

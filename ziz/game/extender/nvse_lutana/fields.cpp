@@ -7,7 +7,6 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
@@ -15,6 +14,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 

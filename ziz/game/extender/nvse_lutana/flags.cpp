@@ -5,7 +5,6 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -16,6 +15,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/combat_style.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/snap/game_data.hpp"

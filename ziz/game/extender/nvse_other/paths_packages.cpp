@@ -9,11 +9,11 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/nvse_other/other_call.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/queries.hpp"
 

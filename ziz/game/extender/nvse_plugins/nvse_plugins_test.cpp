@@ -6,9 +6,9 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/actors/form_lists.hpp"
-#include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"

@@ -18,9 +18,9 @@
 #include "ziz/game/extender/translit.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

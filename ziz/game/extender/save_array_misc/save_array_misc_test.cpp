@@ -12,8 +12,8 @@
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/translit.hpp"
-#include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handlers.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/zones.hpp"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ziz/game/formats/door_routes.hpp"
+#include "ziz/game/state/door_routes.hpp"
 
 namespace ziz::snap {
 struct GameData;

@@ -5,7 +5,7 @@
 
 #include "testing/host_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
-#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ziz/game/data/reward_tracker.hpp"
+#include "ziz/game/state/reward_tracker.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

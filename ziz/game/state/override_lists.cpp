@@ -1,4 +1,4 @@
-#include "ziz/game/anim/override_lists.hpp"
+#include "ziz/game/state/override_lists.hpp"
 
 #include <algorithm>
 #include <iterator>

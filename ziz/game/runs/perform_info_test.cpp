@@ -1,4 +1,4 @@
-#include "ziz/game/state/perform_info.hpp"
+#include "ziz/game/runs/perform_info.hpp"
 
 #include <gtest/gtest.h>
 

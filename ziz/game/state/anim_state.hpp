@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
-#include "ziz/game/anim/override_lists.hpp"
+#include "ziz/game/state/override_lists.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {

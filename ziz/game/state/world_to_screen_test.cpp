@@ -1,4 +1,4 @@
-#include "ziz/game/menus/world_to_screen.hpp"
+#include "ziz/game/state/world_to_screen.hpp"
 
 #include <gtest/gtest.h>
 

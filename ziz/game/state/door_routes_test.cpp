@@ -1,4 +1,4 @@
-#include "ziz/game/formats/door_routes.hpp"
+#include "ziz/game/state/door_routes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/data/reward_tracker.hpp"
+#include "ziz/game/state/reward_tracker.hpp"
 
 #include <algorithm>
 #include <cmath>

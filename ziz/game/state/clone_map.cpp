@@ -1,4 +1,4 @@
-#include "ziz/game/data/clone_map.hpp"
+#include "ziz/game/state/clone_map.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/data/field_edits.hpp"
+#include "ziz/game/state/field_edits.hpp"
 
 namespace ziz::game {
 
