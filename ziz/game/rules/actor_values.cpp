@@ -5,11 +5,11 @@
 
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/convert/base_health.hpp"
+#include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/queries.hpp"

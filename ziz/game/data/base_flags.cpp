@@ -1,4 +1,4 @@
-#include "ziz/game/rules/base_flags.hpp"
+#include "ziz/game/data/base_flags.hpp"
 
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/state/game.hpp"
