@@ -136,10 +136,6 @@ Result<double> derived_actor_value(Game& game, FormId ref, std::uint16_t code) {
   }
 }
 
-std::optional<std::uint32_t> base_flags_override(const Game& game, FormId form) {
-  return actor_base_flags_override(game, form);
-}
-
 double effect_damage_resistance(const Game& game, FormId ref, std::uint16_t code) {
   double sum = 0;
   for (const ActiveEffect& e : game.effects)
