@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/ash_piles.hpp"
 #include "ziz/game/actors/enable_state.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/blocks.hpp"
@@ -13,7 +14,6 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/ash_piles.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/snap/game_data.hpp"

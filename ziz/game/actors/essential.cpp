@@ -1,10 +1,10 @@
 #include "ziz/game/actors/essential.hpp"
 
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/needs.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"

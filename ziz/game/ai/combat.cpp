@@ -8,10 +8,10 @@
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/ai/relations.hpp"
-#include "ziz/game/ai/settings.hpp"
+#include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/rules/combat_style.hpp"
+#include "ziz/game/data/settings.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string_view>
 
-#include "ziz/game/ai/settings.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/settings.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"

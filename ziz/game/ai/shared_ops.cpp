@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "ziz/game/ai/settings.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/data/settings.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/lookups.hpp"

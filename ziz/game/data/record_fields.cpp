@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/operators.hpp"
 #include "ziz/sim/world/lookups.hpp"

@@ -5,11 +5,11 @@
 
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/convert/base_health.hpp"
+#include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/queries.hpp"
@@ -134,10 +134,6 @@ Result<double> derived_actor_value(Game& game, FormId ref, std::uint16_t code) {
       if (code >= FIRST_SKILL && code <= LAST_SKILL) return derived_skill(game, ref, code, *stats);
       return 0.0;
   }
-}
-
-std::optional<std::uint32_t> base_flags_override(const Game& game, FormId form) {
-  return actor_base_flags_override(game, form);
 }
 
 double effect_damage_resistance(const Game& game, FormId ref, std::uint16_t code) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ziz/base/result.hpp"
+#include "ziz/game/data/base_flags.hpp"
 
 namespace ziz::game {
 
@@ -30,9 +31,6 @@ double skill_bonus(Game& game, FormId ref, std::uint16_t skill);
 // What the player's skill gains from being a tag skill: fAVDTagSkillBonus
 // when it is one, else 0.
 double tag_skill_bonus(const Game& game, std::uint16_t skill);
-
-// The game's override of the form's ACBS flag word, clones followed.
-std::optional<std::uint32_t> base_flags_override(const Game& game, FormId form);
 
 // The sum of the value changes of the reference's abilities on the code.
 double effect_damage_resistance(const Game& game, FormId ref, std::uint16_t code);

@@ -10,11 +10,11 @@
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"
@@ -40,25 +40,6 @@ double health_or_zero(Game& game, FormId actor) {
 }
 
 }  // namespace
-
-bool creature_flag(const Game& game, FormId actor, std::uint32_t bit) {
-  const std::optional<FormId> base = resolve_form_id(game, actor);
-  if (!base) return false;
-  // The creature flag word is one of the base-data parts a template may give.
-  const TemplateAnswer source = template_source(game, *base, actor, TemplateAspect::BaseData);
-  bool own = false;
-  if (source.record != nullptr) {
-    if (bit == GHOST_FLAG) own = source.record->creature_flag_29;
-    if (bit == INVULNERABLE_FLAG) own = source.record->creature_flag_31;
-  }
-  return creature_flag(game, source, bit, own);
-}
-
-bool creature_flag(const Game& game, const TemplateAnswer& source, std::uint32_t bit, bool own) {
-  if (source.record == nullptr || source.record->signature != snap::CREA_SIGNATURE) return false;
-  if (const std::optional<std::uint32_t> flags = base_flags_override(game, source.base)) return (*flags & bit) != 0;
-  return own;
-}
 
 bool is_unkillable(const Game& game, FormId actor) {
   if (creature_flag(game, actor, INVULNERABLE_FLAG)) return true;

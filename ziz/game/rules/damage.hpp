@@ -6,15 +6,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "ziz/game/data/base_flags.hpp"
+
 namespace ziz::game {
 
 struct Game;
-struct TemplateAnswer;
 using FormId = std::uint32_t;
-
-// Bits of a creature's ACBS flag word.
-inline constexpr std::uint32_t GHOST_FLAG = 1u << 29;
-inline constexpr std::uint32_t INVULNERABLE_FLAG = 1u << 31;
 
 // Health damage from an effect over time or a command: the difficulty
 // scales it, the essential floor holds it, and a target brought to its
@@ -36,10 +33,5 @@ bool is_player_side(Game& game, FormId actor);
 // The dead flag of the actor's entry; false without one.
 bool actor_is_dead(const Game& game, FormId actor);
 
-// The actor's base creature flag word: the game's override, else the record's.
-bool creature_flag(const Game& game, FormId actor, std::uint32_t bit);
-// The same for the creature record a template gave, `own` being the record's
-// own flag; false when the source is no creature.
-bool creature_flag(const Game& game, const TemplateAnswer& source, std::uint32_t bit, bool own);
 
 }  // namespace ziz::game

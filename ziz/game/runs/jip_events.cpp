@@ -12,7 +12,7 @@
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/dialogue/handler_description.hpp"
+#include "ziz/game/runs/handler_description.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/rules/combat_style.hpp"
+#include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/sim/world/enable.hpp"

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/dialogue/doors.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/cells.hpp"
+#include "ziz/game/extender/doors.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/nested.hpp"

@@ -3,6 +3,7 @@
 
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/actors/hits.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -17,7 +18,6 @@
 #include "ziz/game/extender/resurrection.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/damage.hpp"
-#include "ziz/game/rules/hits.hpp"
 #include "ziz/game/runs/action_events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"

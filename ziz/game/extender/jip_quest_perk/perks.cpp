@@ -8,10 +8,10 @@
 
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/runs/jg_events.hpp"
 #include "ziz/game/state/game.hpp"

@@ -9,12 +9,12 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/game/actors/ash_piles.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
-#include "ziz/game/rules/ash_piles.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/game/ai/settings.hpp"
+#include "ziz/game/data/settings.hpp"
 
 #include <cstdint>
 #include <variant>

@@ -1,4 +1,4 @@
-#include "ziz/game/dialogue/doors.hpp"
+#include "ziz/game/extender/doors.hpp"
 
 #include <algorithm>
 

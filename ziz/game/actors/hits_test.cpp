@@ -1,4 +1,4 @@
-#include "ziz/game/rules/hits.hpp"
+#include "ziz/game/actors/hits.hpp"
 
 #include <limits>
 

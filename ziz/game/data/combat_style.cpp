@@ -1,4 +1,4 @@
-#include "ziz/game/rules/combat_style.hpp"
+#include "ziz/game/data/combat_style.hpp"
 
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"

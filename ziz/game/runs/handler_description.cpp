@@ -1,4 +1,4 @@
-#include "ziz/game/dialogue/handler_description.hpp"
+#include "ziz/game/runs/handler_description.hpp"
 
 #include <algorithm>
 

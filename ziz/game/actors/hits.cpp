@@ -1,4 +1,4 @@
-#include "ziz/game/rules/hits.hpp"
+#include "ziz/game/actors/hits.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -11,6 +11,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/essential.hpp"
+#include "ziz/game/actors/limbs.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/ai/reactions.hpp"
@@ -23,7 +24,6 @@
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
-#include "ziz/game/rules/limbs.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"

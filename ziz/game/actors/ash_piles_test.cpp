@@ -1,4 +1,4 @@
-#include "ziz/game/rules/ash_piles.hpp"
+#include "ziz/game/actors/ash_piles.hpp"
 
 #include <optional>
 #include <string>

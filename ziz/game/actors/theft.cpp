@@ -1,4 +1,4 @@
-#include "ziz/game/ai/theft.hpp"
+#include "ziz/game/actors/theft.hpp"
 
 #include <fmt/format.h>
 

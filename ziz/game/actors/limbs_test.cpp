@@ -1,4 +1,4 @@
-#include "ziz/game/rules/limbs.hpp"
+#include "ziz/game/actors/limbs.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/esm/schema.hpp"
+#include "ziz/game/actors/theft.hpp"
 #include "ziz/game/ai/ownership.hpp"
-#include "ziz/game/ai/theft.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/sim/globals.hpp"
 
