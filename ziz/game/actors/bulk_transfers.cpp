@@ -12,7 +12,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/npc_weapon_mods.hpp"
 #include "ziz/game/rules/events.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/leveled.hpp"

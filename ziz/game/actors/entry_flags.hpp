@@ -7,7 +7,7 @@
 
 #include "ziz/game/data/actor_entry.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/script_call.hpp"
 
 namespace ziz::game {
 

@@ -6,10 +6,10 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
-#include "ziz/game/actors/faction_caches.hpp"
 #include "ziz/game/actors/factions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
+#include "ziz/game/state/faction_caches.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

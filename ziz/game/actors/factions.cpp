@@ -6,7 +6,7 @@
 #include <shared_mutex>
 
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/faction_caches.hpp"
+#include "ziz/game/state/faction_caches.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"

@@ -4,7 +4,7 @@
 
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/faction_caches.hpp"
+#include "ziz/game/state/faction_caches.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/scripts.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/dispatch.hpp"

@@ -12,7 +12,7 @@
 #include "ziz/game/ai/relations.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/extender/iteration/weapons.hpp"
+#include "ziz/game/ai/weapons.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/damage.hpp"

@@ -9,7 +9,7 @@
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/relations.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/functions/line_groups.hpp"
+#include "ziz/game/ai/line_groups.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/runs/machinery.hpp"

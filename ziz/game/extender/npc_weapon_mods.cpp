@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/dialogue/weapon_mods.hpp"
-#include "ziz/game/extender/iteration/weapons.hpp"
+#include "ziz/game/ai/weapons.hpp"
 #include "ziz/game/formats/item_lookups.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/kill_experience.hpp"

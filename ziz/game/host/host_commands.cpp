@@ -16,7 +16,7 @@
 #include "ziz/game/actors/life_death.hpp"
 #include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/reputation.hpp"
-#include "ziz/game/extender/revision.hpp"
+#include "ziz/game/functions/revision.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/state/game.hpp"

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/nvse_lutana/casinos.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/essential.hpp"
+#include "ziz/game/rules/essential.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/shared_ops.hpp"

@@ -10,7 +10,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/essential.hpp"
+#include "ziz/game/rules/essential.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/ai/reactions.hpp"

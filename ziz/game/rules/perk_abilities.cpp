@@ -11,7 +11,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/functions/perk_routines.hpp"
+#include "ziz/game/rules/perk_routines.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/rules/effects.hpp"

@@ -8,9 +8,9 @@
 
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/functions/perk_routines.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/draws.hpp"
+#include "ziz/game/rules/perk_routines.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"

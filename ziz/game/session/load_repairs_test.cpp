@@ -5,9 +5,9 @@
 #include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/faction_caches.hpp"
 #include "ziz/game/session/load.hpp"
 #include "ziz/game/session/save.hpp"
+#include "ziz/game/state/faction_caches.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "ziz/game/actors/faction_caches.hpp"
 #include "ziz/game/dialogue/coop_uniques.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/state/faction_caches.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/ui/tree.hpp"
 

@@ -15,7 +15,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/field_edits.hpp"
-#include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/state/game.hpp"

@@ -14,7 +14,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/refs.hpp"

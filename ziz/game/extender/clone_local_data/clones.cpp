@@ -17,7 +17,7 @@
 #include "ziz/game/extender/jip_shared/combat_styles.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/trait_readers.hpp"
-#include "ziz/game/extender/magic_item_flags.hpp"
+#include "ziz/game/rules/magic_item_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/record_fields.hpp"

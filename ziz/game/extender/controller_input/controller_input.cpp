@@ -8,7 +8,6 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
@@ -19,6 +18,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/json/shape.hpp"
 #include "ziz/game/runs/action_events.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "ziz/game/actors/item_counts.hpp"
-#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/ai/persistence.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/extender/module_state.hpp"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arguments.hpp"

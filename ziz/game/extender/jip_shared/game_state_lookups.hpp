@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/functions/form_predicates.hpp"
 
 namespace ziz::game {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -14,10 +13,11 @@
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
 #include "ziz/game/extender/nif_blocks/nif_edits.hpp"
 #include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/menus/world_to_screen.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 

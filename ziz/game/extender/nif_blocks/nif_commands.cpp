@@ -12,9 +12,9 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/nif_blocks/nif_edits.hpp"
 #include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/script/vm/text_lists.hpp"
 #include "ziz/sim/world/lookups.hpp"
 

@@ -7,7 +7,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/files/file_access.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 
 namespace ziz::game {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 
 namespace ziz::sim {
 struct World;

@@ -21,12 +21,12 @@
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/refs.hpp"
 

@@ -19,7 +19,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/anim_clocks.hpp"
-#include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/nvse_jip14/jip14_state.hpp"

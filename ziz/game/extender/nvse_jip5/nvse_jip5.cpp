@@ -16,8 +16,8 @@
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/jip_shared/form_id_text.hpp"
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/form_predicates.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -9,7 +9,6 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
-#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/anim/command_args.hpp"
 #include "ziz/game/data/activation.hpp"
@@ -21,6 +20,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_other/other_call.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"

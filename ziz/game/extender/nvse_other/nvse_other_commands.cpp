@@ -10,7 +10,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
-#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/ai/persistence.hpp"
 #include "ziz/game/anim/command_args.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"

@@ -15,7 +15,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/locks.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/data/field_edits.hpp"

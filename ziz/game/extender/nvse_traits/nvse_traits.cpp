@@ -12,10 +12,10 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_id_text.hpp"
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/jip_shared/trait_readers.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/functions/form_predicates.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/game.hpp"
 

@@ -10,7 +10,7 @@
 #include "ziz/base/game_bytes.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/quests.hpp"

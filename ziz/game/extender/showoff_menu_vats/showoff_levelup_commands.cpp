@@ -12,7 +12,7 @@
 #include "ziz/game/actors/spell_functions.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/relations.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"

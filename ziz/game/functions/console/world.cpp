@@ -10,7 +10,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/actors/life_death.hpp"
 #include "ziz/game/actors/object_queries.hpp"
-#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/ai/persistence.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/revision.hpp"
+#include "ziz/game/functions/revision.hpp"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/script_call.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/state/game.hpp"

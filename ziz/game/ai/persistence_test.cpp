@@ -1,4 +1,4 @@
-#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/ai/persistence.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/actors/essential.hpp"
+#include "ziz/game/rules/essential.hpp"
 
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/templates.hpp"

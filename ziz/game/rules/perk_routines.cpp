@@ -1,4 +1,4 @@
-#include "ziz/game/functions/perk_routines.hpp"
+#include "ziz/game/rules/perk_routines.hpp"
 
 #include <algorithm>
 #include <cmath>

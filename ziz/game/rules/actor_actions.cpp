@@ -1,4 +1,4 @@
-#include "ziz/game/extender/actor_actions.hpp"
+#include "ziz/game/rules/actor_actions.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/functions/line_groups.hpp"
+#include "ziz/game/ai/line_groups.hpp"
 
 #include <array>
 #include <utility>

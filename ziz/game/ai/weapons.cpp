@@ -1,4 +1,4 @@
-#include "ziz/game/extender/iteration/weapons.hpp"
+#include "ziz/game/ai/weapons.hpp"
 
 #include <algorithm>
 #include <variant>

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/script_call.hpp"
 
 #include <gtest/gtest.h>
 

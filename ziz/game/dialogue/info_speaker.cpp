@@ -1,4 +1,4 @@
-#include "ziz/game/extender/info_speaker.hpp"
+#include "ziz/game/dialogue/info_speaker.hpp"
 
 #include <variant>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 
 #include <algorithm>
 

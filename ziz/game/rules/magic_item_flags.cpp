@@ -1,4 +1,4 @@
-#include "ziz/game/extender/magic_item_flags.hpp"
+#include "ziz/game/rules/magic_item_flags.hpp"
 
 #include <algorithm>
 #include <cmath>
