@@ -8,7 +8,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
-#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/spread.hpp"

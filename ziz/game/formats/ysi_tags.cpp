@@ -18,7 +18,6 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/form_tests.hpp"
-#include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/runs/equipped_ammo.hpp"

@@ -13,7 +13,7 @@
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/gaps/list_operations.hpp"
-#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ziz/game/actors/form_lists.hpp"
-#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
