@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/flee.hpp"

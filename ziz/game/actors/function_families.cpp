@@ -8,7 +8,6 @@
 #include "ziz/game/actors/enable_state.hpp"
 #include "ziz/game/actors/equipping.hpp"
 #include "ziz/game/actors/experience_functions.hpp"
-#include "ziz/game/actors/faction_functions.hpp"
 #include "ziz/game/actors/fight_functions.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/furniture_functions.hpp"
@@ -25,7 +24,6 @@
 #include "ziz/game/actors/player_record_functions.hpp"
 #include "ziz/game/actors/positions.hpp"
 #include "ziz/game/actors/quest_functions.hpp"
-#include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/actors/reference_functions.hpp"
 #include "ziz/game/actors/reputation.hpp"
@@ -33,6 +31,8 @@
 #include "ziz/game/actors/value_functions.hpp"
 #include "ziz/game/actors/weapon_condition.hpp"
 #include "ziz/game/actors/weapon_out_functions.hpp"
+#include "ziz/game/functions/faction_functions.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 
 namespace ziz::game {
 

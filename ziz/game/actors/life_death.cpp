@@ -9,7 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/entry_flags.hpp"
 #include "ziz/game/rules/essential.hpp"
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/detection.hpp"

@@ -7,7 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/blocks.hpp"

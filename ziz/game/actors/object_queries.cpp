@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "ziz/game/actors/locks.hpp"
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "ziz/game/actors/factions.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -1,6 +1,6 @@
 #include "ziz/game/data/actors.hpp"
 
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 

@@ -12,7 +12,7 @@
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/extender/npc_weapon_mods.hpp"
+#include "ziz/game/dialogue/npc_weapon_mods.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/resurrection.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -6,7 +6,7 @@
 
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/actors/enable_state.hpp"
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/base/ascii.hpp"

@@ -7,7 +7,7 @@
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/bulk_transfers.hpp"
 #include "ziz/game/actors/form_lists.hpp"
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/actors/spell_functions.hpp"
 #include "ziz/game/ai/combat.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/rules/factions.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ziz/game/actors/faction_functions.hpp"
+#include "ziz/game/functions/faction_functions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
-#include "ziz/game/actors/factions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
+#include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/faction_caches.hpp"
 #include "ziz/game/state/game.hpp"
 

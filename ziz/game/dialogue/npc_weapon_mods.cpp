@@ -1,4 +1,4 @@
-#include "ziz/game/extender/npc_weapon_mods.hpp"
+#include "ziz/game/dialogue/npc_weapon_mods.hpp"
 
 #include <algorithm>
 #include <cmath>

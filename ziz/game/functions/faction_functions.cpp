@@ -1,12 +1,12 @@
-#include "ziz/game/actors/faction_functions.hpp"
+#include "ziz/game/functions/faction_functions.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "ziz/game/actors/factions.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
