@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/factions.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/crime_state.hpp"

@@ -10,7 +10,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/actor_values.hpp"
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/factions.hpp"
 #include "ziz/game/actors/locks.hpp"
 #include "ziz/game/actors/life_death.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/essential.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/ai/attacks.hpp"
@@ -13,7 +13,6 @@
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/rules/kill_experience.hpp"

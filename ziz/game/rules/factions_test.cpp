@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/actors_fixture.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/faction_caches.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/rules/draws.hpp"
 #include "ziz/game/rules/perk_routines.hpp"

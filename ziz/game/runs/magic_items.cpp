@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/runs/effect_lists.hpp"

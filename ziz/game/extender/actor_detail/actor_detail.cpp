@@ -11,7 +11,7 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/enable_state.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/rules/factions.hpp"
@@ -39,7 +39,6 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/json/shape.hpp"
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/base_flags.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/rules/effects.hpp"

@@ -12,7 +12,7 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/rules/hits.hpp"

@@ -12,7 +12,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/ai/ownership.hpp"

@@ -11,7 +11,7 @@
 #include "ziz/base/actor_values.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/anim/holotape.hpp"
 #include "ziz/game/anim/modifier_text.hpp"
 #include "ziz/game/data/clones.hpp"

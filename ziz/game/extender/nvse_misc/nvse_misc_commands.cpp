@@ -12,7 +12,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/data/form_lookups.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/scripts.hpp"

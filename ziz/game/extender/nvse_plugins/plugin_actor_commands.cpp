@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arg_readers.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/extender/record_fields.hpp"

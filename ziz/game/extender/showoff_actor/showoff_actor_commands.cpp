@@ -7,7 +7,7 @@
 #include "ziz/base/numeric.hpp"
 
 #include "ziz/base/actor_values.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"

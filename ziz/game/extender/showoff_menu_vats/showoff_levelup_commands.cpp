@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/bulk_transfers.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/functions/reference_cells.hpp"
