@@ -8,7 +8,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/runs/equipped.hpp"
-#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/nvse_lutana/casinos.hpp"
 #include "ziz/game/data/form_resolver.hpp"

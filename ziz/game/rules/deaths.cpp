@@ -9,7 +9,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/runs/equipped.hpp"
-#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/murder.hpp"

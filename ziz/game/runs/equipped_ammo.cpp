@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/game.hpp"
