@@ -60,6 +60,13 @@ std::int64_t record_equip_type(const Game& game, FormId form) {
 // "0x" and up to eight hexadecimal digits (after an optional "+").
 std::optional<FormId> hex_reference(std::string_view text) { return parse_hex_u32(text.substr(2)); }
 
+std::optional<std::uint32_t> overlay_u32(const Game& game, FormId form, std::string_view tag, std::string_view path) {
+  const std::optional<script::ScriptValue> v = get_form_field(game, form, tag, path);
+  const auto* n = v ? v->as_num() : nullptr;
+  if (n == nullptr) return std::nullopt;
+  return saturate_cast<std::uint32_t>(n->value);
+}
+
 }  // namespace
 
 std::optional<FormId> read_form_rnam(const Game& game, FormId form) { return reference_field(game, form, "RNAM"); }
@@ -242,6 +249,18 @@ std::optional<script::ScriptValue> get_form_field(const Game& game, FormId form,
     return script::ScriptValue::str(text);
   }
   return std::nullopt;
+}
+
+std::uint32_t message_flags(const Game& game, FormId message) {
+  if (const std::optional<std::uint32_t> v = overlay_u32(game, message, "DNAM", "")) return *v;
+  auto it = game.data.messages.find(message);
+  return it == game.data.messages.end() ? 0 : static_cast<std::uint32_t>(it->second.flag);
+}
+
+std::uint32_t armor_flags_for_class(const Game& game, FormId armor) {
+  if (const std::optional<std::uint32_t> v = overlay_u32(game, armor, "BMDT", "general_flags")) return *v;
+  const snap::BaseItem* item = sim::base_data(game.sim, armor);
+  return item == nullptr ? 0 : item->armor_flag_bits();
 }
 
 }  // namespace ziz::game

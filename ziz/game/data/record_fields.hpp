@@ -73,4 +73,10 @@ struct WeaponField {
 extern const std::array<WeaponField, 43> WEAPON_FIELD_NAMES;
 const WeaponField* weapon_field(std::string_view name);
 
+// A message's flags: an overlay number cut to 32 bits, else the record's.
+std::uint32_t message_flags(const Game& game, FormId message);
+// An armour's general flags: the overlay's, else built from its base data
+// (weight class, power armour, not playable).
+std::uint32_t armor_flags_for_class(const Game& game, FormId armor);
+
 }  // namespace ziz::game
