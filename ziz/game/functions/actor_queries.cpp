@@ -12,7 +12,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/extender/gaps/list_operations.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
