@@ -1,4 +1,4 @@
-#include "ziz/game/actors/weapon_spread.hpp"
+#include "ziz/game/extender/nvse_one111/weapon_spread.hpp"
 
 #include <cmath>
 
