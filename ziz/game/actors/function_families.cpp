@@ -15,9 +15,7 @@
 #include "ziz/game/actors/item_changes.hpp"
 #include "ziz/game/actors/item_counts.hpp"
 #include "ziz/game/actors/life_death.hpp"
-#include "ziz/game/actors/locks.hpp"
 #include "ziz/game/actors/map_marker_functions.hpp"
-#include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/ownership_functions.hpp"
 #include "ziz/game/actors/package_functions.hpp"
 #include "ziz/game/actors/perk_functions.hpp"
@@ -32,6 +30,8 @@
 #include "ziz/game/actors/weapon_condition.hpp"
 #include "ziz/game/actors/weapon_out_functions.hpp"
 #include "ziz/game/functions/faction_functions.hpp"
+#include "ziz/game/functions/locks.hpp"
+#include "ziz/game/functions/object_queries.hpp"
 #include "ziz/game/functions/reference_cells.hpp"
 
 namespace ziz::game {

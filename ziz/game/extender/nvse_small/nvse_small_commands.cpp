@@ -16,7 +16,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/runs/equipped.hpp"
-#include "ziz/game/actors/locks.hpp"
+#include "ziz/game/functions/locks.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/data/ini_settings.hpp"

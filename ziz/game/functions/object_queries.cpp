@@ -1,11 +1,11 @@
-#include "ziz/game/actors/object_queries.hpp"
+#include "ziz/game/functions/object_queries.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "ziz/game/actors/locks.hpp"
+#include "ziz/game/functions/locks.hpp"
 #include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/terminal_locks.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/actors/object_queries.hpp"
+#include "ziz/game/functions/object_queries.hpp"
 
 #include <cmath>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ziz/game/actors/locks.hpp"
+#include "ziz/game/functions/locks.hpp"
 
 #include <algorithm>
 #include <array>
