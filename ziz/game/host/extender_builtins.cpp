@@ -15,7 +15,7 @@
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/nif_blocks/nif_models.hpp"
+#include "ziz/game/actors/nif_models.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/ammo_records.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/extender/nif_blocks/nif_edits.hpp"
-#include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
+#include "ziz/game/actors/nif_edits.hpp"
+#include "ziz/game/actors/nif_transforms.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

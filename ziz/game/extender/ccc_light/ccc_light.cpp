@@ -28,7 +28,7 @@
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/extender/nif_blocks/nif_edits.hpp"
+#include "ziz/game/actors/nif_edits.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/actors/nif_edits.hpp"
+#include "ziz/game/actors/nif_transforms.hpp"
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
-#include "ziz/game/extender/nif_blocks/nif_edits.hpp"
-#include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/menus/world_to_screen.hpp"
 #include "ziz/game/runs/equipped.hpp"

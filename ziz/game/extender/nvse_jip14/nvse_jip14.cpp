@@ -23,7 +23,7 @@
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
-#include "ziz/game/extender/nif_blocks/nif_models.hpp"
+#include "ziz/game/actors/nif_models.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/functions/visual_functions.hpp"
 #include "ziz/game/host/jip/args.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/nif_blocks/nif_edits.hpp"
+#include "ziz/game/actors/nif_edits.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
+#include "ziz/game/actors/nif_transforms.hpp"
 
 #include <cmath>
 

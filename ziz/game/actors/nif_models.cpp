@@ -1,7 +1,7 @@
-#include "ziz/game/extender/nif_blocks/nif_models.hpp"
+#include "ziz/game/actors/nif_models.hpp"
 
-#include "ziz/game/extender/nif_blocks/nif_edits.hpp"
-#include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
+#include "ziz/game/actors/nif_edits.hpp"
+#include "ziz/game/actors/nif_transforms.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
