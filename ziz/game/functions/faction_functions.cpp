@@ -6,14 +6,20 @@
 
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
 namespace {
 
 constexpr double FRIEND_DISPOSITION = 50;
+constexpr std::uint16_t CHARISMA = 8;
 
 // Truncated and saturated to a signed byte; NaN gives 0.
 std::int8_t rank_byte(double x) {
@@ -204,5 +210,18 @@ void set_ally_or_enemy(Game& game, FormId a, FormId b, bool ally, bool a_set, bo
 }
 
 FunctionFamily faction_functions() { return BINDINGS; }
+
+double disposition(Game& game, FormId actor, FormId target) {
+  if (const ActorEntry* e = actor_entry(game, actor))
+    if (auto it = e->dispositions.find(target); it != e->dispositions.end()) return it->second;
+  double base = 0;
+  if (const std::optional<FormId> b = resolve_form_id(game, actor))
+    if (const snap::ActorBaseData* r = template_source(game, *b, actor, TemplateAspect::BaseData).record)
+      base = static_cast<double>(r->disposition_base);
+  const Result<double> c = actor_value(game, target, CHARISMA);
+  const double charisma = c ? *c : 5.0;
+  const double mult = sim::game_setting_f32(game.sim, "fDispTargetCharMult").value_or(10.0f);
+  return std::round(std::clamp(base + (std::clamp(charisma, 1.0, 10.0) - 5) * mult, 0.0, 100.0));
+}
 
 }  // namespace ziz::game

@@ -20,4 +20,8 @@ void clear_player_enmity(Game& game, FormId faction);
 // toward A by `b_set`; the pair's reactions of the session go, so these hold.
 void set_ally_or_enemy(Game& game, FormId a, FormId b, bool ally, bool a_set, bool b_set);
 
+// The actor's disposition toward the target: set by a script, else from the
+// base disposition and the target's Charisma, 0..100.
+double disposition(Game& game, FormId actor, FormId target);
+
 }  // namespace ziz::game

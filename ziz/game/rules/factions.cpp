@@ -5,7 +5,6 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/faction_caches.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -13,7 +12,6 @@
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
-#include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -21,7 +19,6 @@ namespace ziz::game {
 namespace {
 
 constexpr std::size_t MAX_TEMPLATE_HOPS = 16;
-constexpr std::uint16_t CHARISMA = 8;
 constexpr snap::Signature NPC_SIGNATURE{'N', 'P', 'C', '_'};
 constexpr snap::Signature FACTION_SIGNATURE{'F', 'A', 'C', 'T'};
 
@@ -182,19 +179,6 @@ std::int64_t faction_relation(const Game& game, FormId a, FormId b) {
     caches->relations.insert_or_assign(faction_pair_key(a, b), r);
   }
   return r;
-}
-
-double disposition(Game& game, FormId actor, FormId target) {
-  if (const ActorEntry* e = actor_entry(game, actor))
-    if (auto it = e->dispositions.find(target); it != e->dispositions.end()) return it->second;
-  double base = 0;
-  if (const std::optional<FormId> b = resolve_form_id(game, actor))
-    if (const snap::ActorBaseData* r = template_source(game, *b, actor, TemplateAspect::BaseData).record)
-      base = static_cast<double>(r->disposition_base);
-  const Result<double> c = actor_value(game, target, CHARISMA);
-  const double charisma = c ? *c : 5.0;
-  const double mult = sim::game_setting_f32(game.sim, "fDispTargetCharMult").value_or(10.0f);
-  return std::round(std::clamp(base + (std::clamp(charisma, 1.0, 10.0) - 5) * mult, 0.0, 100.0));
 }
 
 Result<FormId> faction_arg(const snap::GameData& data, CallArgs args) {

@@ -62,10 +62,6 @@ std::int64_t combat_reaction_of_lists(const Game& game, const std::vector<FormId
 bool player_enemy_by_factions(const Game& game, const std::vector<FormId>& factions_a,
                               const std::vector<FormId>& player_factions);
 
-// The actor's disposition toward the target: set by a script, else from the
-// base disposition and the target's Charisma, 0..100.
-double disposition(Game& game, FormId actor, FormId target);
-
 // A faction named by the first argument: an editor id or a form.
 Result<FormId> faction_arg(const snap::GameData& data, CallArgs args);
 

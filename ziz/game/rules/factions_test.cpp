@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/actors_fixture.hpp"
+#include "ziz/game/functions/faction_functions.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/faction_caches.hpp"
 #include "ziz/game/data/actors.hpp"
