@@ -6,9 +6,9 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/events.hpp"
-#include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"

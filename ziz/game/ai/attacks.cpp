@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/rules/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/flee.hpp"

@@ -4,8 +4,8 @@
 
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/crime_state.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"

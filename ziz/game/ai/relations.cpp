@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/combat_style.hpp"
-#include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/created_actors.hpp"
 #include "ziz/save/fos/form_changes.hpp"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/rules/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/data/actors.hpp"

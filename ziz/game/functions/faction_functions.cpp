@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "ziz/game/ai/crime_state.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"

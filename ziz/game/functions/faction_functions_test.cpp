@@ -6,9 +6,9 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
-#include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/faction_caches.hpp"
 #include "ziz/game/state/game.hpp"
 

@@ -11,7 +11,7 @@
 #include "ziz/base/actor_values.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/rules/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/functions/locks.hpp"
 #include "ziz/game/actors/life_death.hpp"
 #include "ziz/game/functions/object_queries.hpp"

@@ -14,7 +14,7 @@
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/ai/reactions.hpp"
-#include "ziz/game/rules/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/relations.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/blocks.hpp"

@@ -14,7 +14,7 @@
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/enable_state.hpp"
 #include "ziz/game/runs/equipped.hpp"
-#include "ziz/game/rules/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/ai/combat.hpp"

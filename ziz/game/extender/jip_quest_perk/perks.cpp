@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "ziz/game/rules/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"

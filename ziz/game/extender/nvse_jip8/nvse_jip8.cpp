@@ -11,7 +11,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/equipped.hpp"
-#include "ziz/game/rules/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"

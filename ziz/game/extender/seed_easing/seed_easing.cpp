@@ -9,6 +9,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/answers.hpp"
@@ -18,7 +19,6 @@
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
 #include "ziz/game/extender/seed_easing/seeded_random.hpp"
 #include "ziz/game/functions/faction_functions.hpp"
-#include "ziz/game/rules/factions.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

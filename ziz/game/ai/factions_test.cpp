@@ -1,4 +1,4 @@
-#include "ziz/game/rules/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 
 #include <gtest/gtest.h>
 
