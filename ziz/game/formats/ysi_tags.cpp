@@ -11,9 +11,9 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_lists.hpp"
+#include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arguments.hpp"

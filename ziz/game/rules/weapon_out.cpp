@@ -3,7 +3,6 @@
 #include <cmath>
 #include <optional>
 
-#include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
