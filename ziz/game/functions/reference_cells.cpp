@@ -94,11 +94,6 @@ bool ref_in_cell(const Game& game, FormId reference, FormId cell) {
   return istarts_with(current->second, given->second);
 }
 
-bool in_loaded_cell(const Game& game, FormId reference) {
-  const std::optional<FormId> at = current_cell(game, reference);
-  return at && game.loaded_cells.contains(*at);
-}
-
 bool recent_ref_in_loaded_cell(const Game& game, FormId reference) {
   auto it = game.timed_refs.find(reference);
   if (it == game.timed_refs.end() || !(game.time - it->second <= 1.0)) return false;

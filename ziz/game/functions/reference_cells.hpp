@@ -17,7 +17,6 @@ using FormId = std::uint32_t;
 // In the cell, or in a cell whose editor id begins with the cell's (ASCII
 // case folded).
 bool ref_in_cell(const Game& game, FormId reference, FormId cell);
-bool in_loaded_cell(const Game& game, FormId reference);
 // Marked in the timed references at most a second ago, enabled, and in a
 // loaded cell.
 bool recent_ref_in_loaded_cell(const Game& game, FormId reference);
