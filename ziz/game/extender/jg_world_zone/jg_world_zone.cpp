@@ -23,7 +23,7 @@
 #include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/functions/form_predicates.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/record_fields.hpp"

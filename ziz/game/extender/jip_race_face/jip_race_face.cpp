@@ -19,7 +19,7 @@
 #include "ziz/game/extender/gaps/reference_collection.hpp"
 #include "ziz/game/extender/jip_race_face/saved_appearance.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/perk_routines.hpp"

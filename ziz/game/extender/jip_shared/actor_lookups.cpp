@@ -10,7 +10,7 @@
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/functions/form_predicates.hpp"
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"

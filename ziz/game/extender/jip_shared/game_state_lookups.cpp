@@ -9,7 +9,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/data/record_values.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/state/game.hpp"

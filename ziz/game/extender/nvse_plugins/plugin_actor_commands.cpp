@@ -15,7 +15,7 @@
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -18,7 +18,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
 #include "ziz/game/data/temp_refs.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/pp/ax_variables.hpp"
 #include "ziz/game/extender/pp/form_instances.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 
 #include "ziz/snap/game_data.hpp"
 
