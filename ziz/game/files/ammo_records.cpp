@@ -13,7 +13,7 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/game/data/record_values.hpp"
-#include "ziz/game/extender/jip_shared/form_id_text.hpp"
+#include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/functions/form_predicates.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/runs/record_ops.hpp"

@@ -9,7 +9,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
-#include "ziz/game/extender/jip_shared/form_id_text.hpp"
+#include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/ammo_records.hpp"
 #include "ziz/game/files/climate_records.hpp"

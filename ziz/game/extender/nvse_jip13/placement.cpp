@@ -18,7 +18,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/jip_shared/form_id_text.hpp"
+#include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/actors/nif_models.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"

@@ -18,7 +18,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/jip_shared/anim_clocks.hpp"
+#include "ziz/game/anim/anim_clocks.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/data/record_types.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/jip_shared/form_id_text.hpp"
+#include "ziz/game/files/form_id_text.hpp"
 
 #include <gtest/gtest.h>
 
