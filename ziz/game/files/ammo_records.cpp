@@ -14,7 +14,7 @@
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/files/form_id_text.hpp"
-#include "ziz/game/functions/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/runs/record_ops.hpp"
 #include "ziz/game/extender/module_state.hpp"

@@ -31,7 +31,7 @@
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/jip_shared/weapon_mods.hpp"

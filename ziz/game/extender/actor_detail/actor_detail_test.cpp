@@ -17,7 +17,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
+#include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/game/state/small_ops.hpp"

@@ -15,7 +15,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
 #include "ziz/game/extender/jip_shared/combat_styles.hpp"
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/trait_readers.hpp"
 #include "ziz/game/rules/magic_item_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"

@@ -22,7 +22,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"

@@ -48,7 +48,7 @@
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/extender/gaps/world_values.hpp"
-#include "ziz/game/functions/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/ammo_records.hpp"

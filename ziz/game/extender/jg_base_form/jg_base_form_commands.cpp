@@ -12,7 +12,7 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
-#include "ziz/game/functions/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"

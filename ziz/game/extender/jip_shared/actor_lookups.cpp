@@ -8,7 +8,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
-#include "ziz/game/functions/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"

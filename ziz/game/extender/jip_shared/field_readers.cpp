@@ -10,7 +10,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
-#include "ziz/game/functions/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/data/form_resolver.hpp"

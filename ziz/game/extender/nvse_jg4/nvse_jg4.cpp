@@ -10,7 +10,7 @@
 #include "ziz/game/data/field_edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
-#include "ziz/game/functions/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"

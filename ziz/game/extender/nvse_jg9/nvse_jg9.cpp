@@ -27,7 +27,7 @@
 #include "ziz/game/data/karma_title.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
 #include "ziz/game/extender/module_state.hpp"

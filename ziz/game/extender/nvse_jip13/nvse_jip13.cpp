@@ -17,7 +17,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/data/record_types.hpp"
-#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
+#include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/nested.hpp"

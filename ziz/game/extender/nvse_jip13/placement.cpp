@@ -1,5 +1,5 @@
-#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
+#include "ziz/game/runs/physics_state.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -20,7 +20,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/anim/anim_clocks.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
 #include "ziz/game/actors/nif_models.hpp"

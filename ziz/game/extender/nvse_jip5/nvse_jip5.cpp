@@ -17,7 +17,7 @@
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/form_id_text.hpp"
-#include "ziz/game/functions/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

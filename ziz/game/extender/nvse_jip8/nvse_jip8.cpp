@@ -22,7 +22,7 @@
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
-#include "ziz/game/functions/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/extender/jip_shared/weapon_mods.hpp"
 #include "ziz/game/rules/magic_item_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"

@@ -26,7 +26,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"

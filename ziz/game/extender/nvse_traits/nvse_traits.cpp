@@ -15,7 +15,7 @@
 #include "ziz/game/extender/jip_shared/trait_readers.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/form_id_text.hpp"
-#include "ziz/game/functions/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/game.hpp"
 

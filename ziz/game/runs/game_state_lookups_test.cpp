@@ -1,4 +1,4 @@
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ziz/game/functions/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 
 namespace ziz::game {
 

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 
 #include <charconv>
 #include <initializer_list>
@@ -11,7 +11,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
+#include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

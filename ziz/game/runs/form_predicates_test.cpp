@@ -1,4 +1,4 @@
-#include "ziz/game/functions/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 
 #include <gtest/gtest.h>
 
