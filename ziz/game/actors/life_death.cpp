@@ -34,10 +34,6 @@ constexpr std::int32_t RELATIVE_LEVEL_SCALE = 1000;
 
 std::int32_t whole_i32(double x) { return std::isnan(x) ? 0 : saturate_cast<std::int32_t>(x); }
 
-bool knock_out_spared(Game& game, FormId actor, std::optional<FormId> killer) {
-  return knock_down(game, actor, KnockOutCause::Essential, killer ? 1 : 0, killer.value_or(0), PushImpulse{});
-}
-
 CallResult kill_actor_fn(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const std::optional<FormId> killer = arg_optional_form(args, 0);
@@ -208,28 +204,6 @@ bool set_flag_arg(CallArgs args, std::size_t i) {
 ActorEntry& changed_entry(Game& game, FormId actor) {
   if (game.actor_change_recording) game.changed_actors.insert(actor);
   return actor_entry_mut(game, actor);
-}
-
-KillAllCounts kill_all_actors(Game& game, std::optional<FormId> killer) {
-  // The candidates are chosen before anyone dies: what a death script does
-  // to the others does not change who is taken.
-  std::vector<FormId> kept;
-  for (const FormId actor : loaded_actors(game)) {
-    if (actor == PLAYER_REF) continue;
-    const std::optional<FormId> cell = current_cell(game, actor);
-    if (!cell || !game.loaded_cells.contains(*cell) || !ref_is_enabled(game, actor)) continue;
-    if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && e->dead) continue;
-    kept.push_back(actor);
-  }
-  KillAllCounts counts;
-  for (const FormId actor : kept) {
-    if (effectively_essential(game, actor)) {
-      if (knock_out_spared(game, actor, killer)) ++counts.knocked_out;
-    } else if (kill_actor(game, actor, killer)) {
-      ++counts.killed;
-    }
-  }
-  return counts;
 }
 
 FunctionFamily life_death_functions() { return BINDINGS; }
