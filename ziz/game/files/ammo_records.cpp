@@ -18,7 +18,6 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/runs/record_ops.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
