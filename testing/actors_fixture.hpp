@@ -13,7 +13,7 @@
 
 #include "testing/functions_fixture.hpp"
 #include "testing/data_fixture.hpp"
-#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/script_call.hpp"
 #include "ziz/script/vm/host.hpp"
 #include "ziz/snap/gamedata/actor_base.hpp"
 

@@ -12,7 +12,7 @@
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 
 namespace ziz::testing {
 

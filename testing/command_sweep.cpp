@@ -23,7 +23,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/json/game_json.hpp"

@@ -15,7 +15,6 @@
 #include "kzr/dizaviriz/slots.hpp"
 #include "kzr/dizaviriz/summary.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/convert/fos_convert.hpp"
 #include "ziz/game/json/game_json.hpp"
 #include "ziz/game/rules/actor_values.hpp"

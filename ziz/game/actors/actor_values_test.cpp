@@ -1,4 +1,4 @@
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 
 #include <cmath>
 #include <functional>

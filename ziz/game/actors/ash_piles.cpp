@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/object_queries.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/functions/object_queries.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/script_call.hpp"
 #include "ziz/game/state/actor_entry.hpp"
 
 namespace ziz::game {

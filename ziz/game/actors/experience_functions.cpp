@@ -11,7 +11,7 @@
 #include "ziz/game/data/experience.hpp"
 #include "ziz/game/data/orders.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/extender/revision.hpp"
+#include "ziz/game/functions/revision.hpp"
 #include "ziz/game/rules/experience.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"

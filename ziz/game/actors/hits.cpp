@@ -9,13 +9,13 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/essential.hpp"
 #include "ziz/game/actors/limbs.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/essential.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/ai/reactions.hpp"
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/relations.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/blocks.hpp"

@@ -7,9 +7,9 @@
 #include "testing/combat_fixture.hpp"
 #include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/challenges.hpp"
 
 namespace ziz::game {

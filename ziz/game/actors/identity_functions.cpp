@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -21,7 +21,6 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::uint16_t ARMOR_TYPE = 24;  // armour addons count as armour
 
 bool female_code(std::uint16_t code) { return code == 1; }
 
@@ -141,18 +140,6 @@ constexpr std::array BINDINGS{
 };
 
 }  // namespace
-
-bool actor_is_child(const Game& game, FormId actor) {
-  const std::optional<FormId> race = actor_race(game, actor);
-  return race && game.data.child_races.contains(*race);
-}
-
-std::optional<std::uint16_t> form_type_number(const std::array<std::uint8_t, 4>& signature) {
-  const std::string_view text(reinterpret_cast<const char*>(signature.data()), signature.size());
-  if (text == "ARMA") return ARMOR_TYPE;
-  if (text == "NONE") return 0;
-  return script::form_type_code(text);
-}
 
 FunctionFamily identity_functions() { return BINDINGS; }
 

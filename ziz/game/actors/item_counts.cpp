@@ -25,11 +25,6 @@ constexpr snap::Signature sig(std::string_view s) {
           static_cast<std::uint8_t>(s[3])};
 }
 
-// The record types of inventory items; their numbers are the game's form
-// type codes.
-constexpr std::array<std::string_view, 10> ITEM_FORM_TYPES{"ARMO", "BOOK", "INGR", "LIGH", "MISC",
-                                                           "WEAP", "AMMO", "KEYM", "ALCH", "NOTE"};
-
 std::optional<snap::Signature> record_signature(const Game& game, FormId id) {
   auto it = game.data.record_types.find(id);
   if (it == game.data.record_types.end()) return std::nullopt;
@@ -97,12 +92,6 @@ constexpr std::array BINDINGS{
 };
 
 }  // namespace
-
-std::optional<std::uint8_t> form_type_of_signature(const snap::Signature& signature) {
-  const std::string_view type(reinterpret_cast<const char*>(signature.data()), signature.size());
-  if (std::ranges::find(ITEM_FORM_TYPES, type) == ITEM_FORM_TYPES.end()) return std::nullopt;
-  return static_cast<std::uint8_t>(script::form_type_code(type).value_or(0));
-}
 
 FunctionFamily item_count_functions() { return BINDINGS; }
 

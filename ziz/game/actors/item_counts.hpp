@@ -5,14 +5,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/functions/registry.hpp"
 #include "ziz/snap/reader.hpp"
 
 namespace ziz::game {
 
-// The form-type number of an item record's signature; none for a record
-// that is no inventory item.
-std::optional<std::uint8_t> form_type_of_signature(const snap::Signature& signature);
 
 // GetItemCount, GetContainerInventoryCount, SetItemValue and SetQuestObject.
 FunctionFamily item_count_functions();

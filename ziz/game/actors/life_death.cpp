@@ -8,8 +8,8 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/entry_flags.hpp"
-#include "ziz/game/actors/essential.hpp"
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/rules/essential.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/detection.hpp"
@@ -17,7 +17,7 @@
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/resurrection.hpp"
-#include "ziz/game/extender/revision.hpp"
+#include "ziz/game/functions/revision.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/rules/deaths.hpp"
@@ -33,10 +33,6 @@ namespace {
 constexpr std::int32_t RELATIVE_LEVEL_SCALE = 1000;
 
 std::int32_t whole_i32(double x) { return std::isnan(x) ? 0 : saturate_cast<std::int32_t>(x); }
-
-bool knock_out_spared(Game& game, FormId actor, std::optional<FormId> killer) {
-  return knock_down(game, actor, KnockOutCause::Essential, killer ? 1 : 0, killer.value_or(0), PushImpulse{});
-}
 
 CallResult kill_actor_fn(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
@@ -208,28 +204,6 @@ bool set_flag_arg(CallArgs args, std::size_t i) {
 ActorEntry& changed_entry(Game& game, FormId actor) {
   if (game.actor_change_recording) game.changed_actors.insert(actor);
   return actor_entry_mut(game, actor);
-}
-
-KillAllCounts kill_all_actors(Game& game, std::optional<FormId> killer) {
-  // The candidates are chosen before anyone dies: what a death script does
-  // to the others does not change who is taken.
-  std::vector<FormId> kept;
-  for (const FormId actor : loaded_actors(game)) {
-    if (actor == PLAYER_REF) continue;
-    const std::optional<FormId> cell = current_cell(game, actor);
-    if (!cell || !game.loaded_cells.contains(*cell) || !ref_is_enabled(game, actor)) continue;
-    if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && e->dead) continue;
-    kept.push_back(actor);
-  }
-  KillAllCounts counts;
-  for (const FormId actor : kept) {
-    if (effectively_essential(game, actor)) {
-      if (knock_out_spared(game, actor, killer)) ++counts.knocked_out;
-    } else if (kill_actor(game, actor, killer)) {
-      ++counts.killed;
-    }
-  }
-  return counts;
 }
 
 FunctionFamily life_death_functions() { return BINDINGS; }

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/items.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/rules/perks.hpp"

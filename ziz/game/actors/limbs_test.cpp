@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/combat_fixture.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -223,12 +223,6 @@ void give_script_package(Game& game, FormId actor, FormId package) {
   else actor_entry_mut(game, actor).current_package = package;
 }
 
-bool in_queued_conversation(const Game& game, FormId actor) {
-  return std::ranges::any_of(game.speech, [&](const SpeechLine& line) {
-    return line.conversation && (line.speaker == actor || line.target == actor);
-  });
-}
-
 std::optional<std::uint8_t> current_ai_activity(Game& game, FormId actor) {
   if (game.dialogue && game.dialogue->actor == actor) return ACTIVITY_CONVERSATION;
   if (in_queued_conversation(game, actor)) return ACTIVITY_CONVERSATION;

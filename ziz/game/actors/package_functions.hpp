@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "ziz/game/data/game_ops.hpp"
 #include "ziz/game/functions/registry.hpp"
 
 namespace ziz::game {
@@ -25,8 +26,6 @@ inline constexpr std::uint8_t ACTIVITY_RECENT_PAIR = 21;
 // None when the actor runs no package with a record.
 std::optional<std::uint8_t> current_ai_activity(Game& game, FormId actor);
 
-// Whether a line queued in a conversation has the actor speak or listen.
-bool in_queued_conversation(const Game& game, FormId actor);
 
 // Whether the actor offers its services now: its package says so and it is
 // neither the player, dead, fighting nor in a conversation.

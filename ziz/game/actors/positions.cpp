@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "ziz/game/ai/followers.hpp"
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/scripts.hpp"

@@ -22,11 +22,6 @@ namespace {
 constexpr std::uint8_t KEEP = 2;
 constexpr std::uint8_t START_GAME_ENABLED = 0x01;
 
-const QuestProgress* progress_of(const Game& game, FormId quest) {
-  auto it = game.quests.find(quest);
-  return it == game.quests.end() ? nullptr : &it->second;
-}
-
 // Stage and objective numbers: saturated to i32, NaN giving 0.
 Result<std::int32_t> arg_i32(CallArgs args, std::size_t i) {
   const double x = ZIZ_TRY(arg_number(args, i));
@@ -244,17 +239,6 @@ Result<FormId> quest_argument(const Game& game, CallArgs args) {
   const FormId id = ZIZ_TRY(arg_form(args, 0));
   if (!game.data.quests.contains(id)) return fail("{} is not a quest", form_label(game.data, id));
   return id;
-}
-
-std::int32_t quest_stage(const Game& game, FormId quest) {
-  const QuestProgress* p = progress_of(game, quest);
-  if (p == nullptr) return 0;
-  if (p->current_stage) return *p->current_stage;
-  if (!p->stages_done.empty()) {
-    const std::int32_t highest = *p->stages_done.rbegin();
-    return p->stage_override ? std::max(highest, *p->stage_override) : highest;
-  }
-  return p->stage_override.value_or(0);
 }
 
 FunctionFamily quest_functions() { return BINDINGS; }

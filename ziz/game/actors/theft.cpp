@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "ziz/game/actors/factions.hpp"
 #include "ziz/game/ai/crime_state.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/ai/reactions.hpp"

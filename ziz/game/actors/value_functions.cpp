@@ -8,12 +8,11 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/extender/revision.hpp"
-#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/functions/revision.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/runs/dispatch.hpp"

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
-#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/flee.hpp"
@@ -14,7 +14,7 @@
 #include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/extender/iteration/weapons.hpp"
+#include "ziz/game/ai/weapons.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"

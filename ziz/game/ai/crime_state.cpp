@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/actors/reputation.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/karma.hpp"

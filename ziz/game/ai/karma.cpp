@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/sim/globals.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/base_flags.hpp"

@@ -1,6 +1,6 @@
 #include "ziz/game/ai/moves.hpp"
 
-#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/ai/persistence.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/crime_state.hpp"

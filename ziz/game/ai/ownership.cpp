@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "ziz/game/actors/factions.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/crime_state.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"

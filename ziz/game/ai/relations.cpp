@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/data/form_resolver.hpp"

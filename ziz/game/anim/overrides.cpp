@@ -18,7 +18,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/override_folders.hpp"
 #include "ziz/game/data/quests.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/kill_experience.hpp"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/data/actors.hpp"

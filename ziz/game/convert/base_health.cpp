@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"

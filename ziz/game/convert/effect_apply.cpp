@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/player.hpp"
 #include "ziz/sim/world/lookups.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"

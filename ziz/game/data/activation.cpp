@@ -18,7 +18,6 @@
 #include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/cells.hpp"
-#include "ziz/game/extender/cells.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/cell_refs.hpp"
 #include "ziz/game/runs/event_registry.hpp"

@@ -1,8 +1,7 @@
 #include "ziz/game/data/actors.hpp"
 
-#include "ziz/game/actors/reference_cells.hpp"
-#include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
+#include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <variant>
 
-#include "ziz/game/actors/form_lists.hpp"
-#include "ziz/game/actors/quest_functions.hpp"
+#include "ziz/game/data/form_lists.hpp"
+#include "ziz/game/data/quests.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/data/coop_player_scripts.hpp"

@@ -8,11 +8,12 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/extender/npc_weapon_mods.hpp"
+#include "ziz/game/dialogue/npc_weapon_mods.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/clock.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/outfits.hpp"
@@ -198,5 +199,22 @@ std::vector<FormId> reset_due_cells(Game& game, std::span<const FormId> cells) {
 
 bool cell_never_resets(const Game& game, FormId cell) { return never_resets(game, cell); }
 double cell_respawn_hours(const Game& game) { return respawn_hours(game); }
+
+std::vector<FormId> cell_references(const Game& game, FormId cell, bool include_deleted) {
+  std::vector<FormId> out;
+  if (auto placed = game.sim.world_data->cell_refs.find(cell); placed != game.sim.world_data->cell_refs.end())
+    for (FormId ref : placed->second) {
+      const sim::RefState* live = game.sim.live_ref(ref);
+      if (live == nullptr || live->cell == cell) out.push_back(ref);
+    }
+  sim::live_refs_in_cell(game.sim, cell, out);
+  std::erase_if(out, [&](FormId ref) {
+    const sim::RefState* live = game.sim.live_ref(ref);
+    return !include_deleted && live != nullptr && live->deleted;
+  });
+  std::ranges::sort(out);
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
 
 }  // namespace ziz::game

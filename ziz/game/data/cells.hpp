@@ -43,4 +43,9 @@ bool cell_never_resets(const Game& game, FormId cell);
 // else iHoursToRespawnCell, else the default.
 double cell_respawn_hours(const Game& game);
 
+// The placed references of the cell that the game has not moved away, and
+// those it moved or created there; ascending, no repeats. Deleted ones only
+// when asked for.
+std::vector<FormId> cell_references(const Game& game, FormId cell, bool include_deleted);
+
 }  // namespace ziz::game

@@ -1,21 +1,28 @@
 #include "ziz/game/data/form_lookups.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 #include <tuple>
 #include <variant>
 
-#include "ziz/game/actors/item_counts.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/orders.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/builtins.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
 namespace {
+
+// The record types of inventory items; their numbers are the game's form
+// type codes.
+constexpr std::array<std::string_view, 10> ITEM_FORM_TYPES{"ARMO", "BOOK", "INGR", "LIGH", "MISC",
+                                                           "WEAP", "AMMO", "KEYM", "ALCH", "NOTE"};
 
 // A GetIsID condition of the form "the subject is `ref`": on the subject,
 // equal to the number 1, its first parameter a reference.
@@ -123,6 +130,12 @@ std::optional<FormId> info_for_speaker(std::span<const FormId> candidates, const
   for (FormId id : candidates)
     if (info(id) != nullptr) return id;
   return std::nullopt;
+}
+
+std::optional<std::uint8_t> form_type_of_signature(const snap::Signature& signature) {
+  const std::string_view type(reinterpret_cast<const char*>(signature.data()), signature.size());
+  if (std::ranges::find(ITEM_FORM_TYPES, type) == ITEM_FORM_TYPES.end()) return std::nullopt;
+  return static_cast<std::uint8_t>(script::form_type_code(type).value_or(0));
 }
 
 }  // namespace ziz::game

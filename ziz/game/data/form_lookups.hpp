@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ziz/snap/reader.hpp"
+
 namespace ziz::snap {
 struct DestructionStage;
 struct GameData;
@@ -51,5 +53,9 @@ std::span<const FormId> topic_info_ids(const snap::GameData& data, FormId topic)
 // known info.
 std::optional<FormId> info_for_speaker(std::span<const FormId> candidates, const snap::GameData& data,
                                        FormId speaker);
+
+// The form-type number of an item record's signature; none for a record
+// that is no inventory item.
+std::optional<std::uint8_t> form_type_of_signature(const snap::Signature& signature);
 
 }  // namespace ziz::game

@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/package_functions.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -78,6 +77,12 @@ std::vector<std::size_t> ordered_response_indices(const snap::DialogueInfo& info
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::ranges::stable_sort(order, {}, [&](std::size_t i) { return info.responses[i].byte_b; });
   return order;
+}
+
+bool in_queued_conversation(const Game& game, FormId actor) {
+  return std::ranges::any_of(game.speech, [&](const SpeechLine& line) {
+    return line.conversation && (line.speaker == actor || line.target == actor);
+  });
 }
 
 }  // namespace ziz::game

@@ -40,4 +40,7 @@ void replace_object_anim_groups(Game& game, std::map<FormId, ObjectGroup> groups
 // said: by response number, equal numbers as stored.
 std::vector<std::size_t> ordered_response_indices(const snap::DialogueInfo& info);
 
+// Whether a line queued in a conversation has the actor speak or listen.
+bool in_queued_conversation(const Game& game, FormId actor);
+
 }  // namespace ziz::game

@@ -12,11 +12,14 @@
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/record_ops.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/builtins.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
 namespace {
+
+constexpr std::uint16_t ARMOR_TYPE = 24;  // armour addons count as armour
 
 constexpr int MAX_RACE_LINKS = 16;
 
@@ -173,6 +176,18 @@ Result<void> match_face_geometry(Game& game, FormId target, FormId source, float
   look.fgga = blend_face_morphs(p, look.fgga, fgga);
   queue_appearance(game, PLAYER_REF, 0);
   return {};
+}
+
+std::optional<std::uint16_t> form_type_number(const std::array<std::uint8_t, 4>& signature) {
+  const std::string_view text(reinterpret_cast<const char*>(signature.data()), signature.size());
+  if (text == "ARMA") return ARMOR_TYPE;
+  if (text == "NONE") return 0;
+  return script::form_type_code(text);
+}
+
+bool actor_is_child(const Game& game, FormId actor) {
+  const std::optional<FormId> race = actor_race(game, actor);
+  return race && game.data.child_races.contains(*race);
 }
 
 }  // namespace ziz::game

@@ -4,6 +4,7 @@
 // player's character, the override tables, the actor's runtime record, last
 // the base record); and the few changes scripts make to race, sex and face.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,5 +46,12 @@ std::optional<FormId> aged_race(Game& game, FormId reference, std::int32_t steps
 void set_actor_sex(Game& game, FormId reference, std::uint8_t value, std::uint8_t queue_flag);
 // Matches a target's face to a source (an actor or a race) by a percent.
 Result<void> match_face_geometry(Game& game, FormId target, FormId source, float percent);
+
+// The record type number of a signature as GetIsObjectType counts it; none
+// for a signature the game does not number.
+std::optional<std::uint16_t> form_type_number(const std::array<std::uint8_t, 4>& signature);
+
+// Whether the actor's race is a child race, as IsChild answers.
+bool actor_is_child(const Game& game, FormId actor);
 
 }  // namespace ziz::game

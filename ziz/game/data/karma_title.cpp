@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/rules_fixture.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

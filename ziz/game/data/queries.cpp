@@ -101,4 +101,9 @@ std::expected<std::vector<CoopPartner>, CoopSlotError> sort_coop_players(std::ve
   return players;
 }
 
+bool in_loaded_cell(const Game& game, FormId reference) {
+  const std::optional<FormId> at = current_cell(game, reference);
+  return at && game.loaded_cells.contains(*at);
+}
+
 }  // namespace ziz::game

@@ -23,6 +23,8 @@ ScriptVarValue find_script_var(const Game& game, const InstanceOwner& owner, std
 // The live reference's cell, else the placed reference's; never makes the
 // reference live.
 std::optional<FormId> current_cell(const Game& game, FormId reference);
+// Whether the reference's current cell is loaded.
+bool in_loaded_cell(const Game& game, FormId reference);
 
 // False for a live reference marked deleted and for one the world cannot
 // tell (an unknown id).

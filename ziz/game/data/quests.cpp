@@ -1,5 +1,6 @@
 #include "ziz/game/data/quests.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -99,6 +100,22 @@ Result<bool> evaluate_text_condition(Game& game, std::string_view text, bool has
   const auto run = call_function_nested(game, ScriptValue::ref(*function), on, {}, std::nullopt, {context, {}});
   if (!run) return fail_text(run.error());
   return holds(*run);
+}
+
+const QuestProgress* progress_of(const Game& game, FormId quest) {
+  auto it = game.quests.find(quest);
+  return it == game.quests.end() ? nullptr : &it->second;
+}
+
+std::int32_t quest_stage(const Game& game, FormId quest) {
+  const QuestProgress* p = progress_of(game, quest);
+  if (p == nullptr) return 0;
+  if (p->current_stage) return *p->current_stage;
+  if (!p->stages_done.empty()) {
+    const std::int32_t highest = *p->stages_done.rbegin();
+    return p->stage_override ? std::max(highest, *p->stage_override) : highest;
+  }
+  return p->stage_override.value_or(0);
 }
 
 }  // namespace ziz::game

@@ -11,6 +11,7 @@
 namespace ziz::game {
 
 struct Game;
+struct QuestProgress;
 using FormId = std::uint32_t;
 
 inline constexpr std::size_t TEXT_CONDITION_LIMIT = 1024;
@@ -29,5 +30,12 @@ double quest_script_delay(const Game& game, FormId quest);
 
 // Whether the condition text holds, run on the reference when there is one.
 Result<bool> evaluate_text_condition(Game& game, std::string_view text, bool has_reference, FormId reference);
+
+// The running game's progress of a quest; none before it has any.
+const QuestProgress* progress_of(const Game& game, FormId quest);
+
+// The quest's stage: the current stage when kept, else the highest stage
+// done raised to the stage override, else the override, else 0.
+std::int32_t quest_stage(const Game& game, FormId quest);
 
 }  // namespace ziz::game

@@ -7,9 +7,11 @@
 #include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/utilities.hpp"
 #include "ziz/script/vm/operators.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -53,6 +55,16 @@ std::int64_t record_equip_type(const Game& game, FormId form) {
     return u > static_cast<std::uint64_t>(INT64_MAX) ? -1 : static_cast<std::int64_t>(u);
   }
   return -1;
+}
+
+// "0x" and up to eight hexadecimal digits (after an optional "+").
+std::optional<FormId> hex_reference(std::string_view text) { return parse_hex_u32(text.substr(2)); }
+
+std::optional<std::uint32_t> overlay_u32(const Game& game, FormId form, std::string_view tag, std::string_view path) {
+  const std::optional<script::ScriptValue> v = get_form_field(game, form, tag, path);
+  const auto* n = v ? v->as_num() : nullptr;
+  if (n == nullptr) return std::nullopt;
+  return saturate_cast<std::uint32_t>(n->value);
 }
 
 }  // namespace
@@ -163,6 +175,92 @@ std::optional<std::string> model_path(const Game& game, FormId form) {
     if (const auto* s = v ? v->as_str() : nullptr; s != nullptr && !s->text.empty()) return s->text;
   }
   return std::nullopt;
+}
+
+constinit const std::array<WeaponField, 43> WEAPON_FIELD_NAMES{{
+    {"getweaponammo", "NAM0", ""},
+    {"getweapontype", "DNAM", "animation_type"},
+    {"getweaponreach", "DNAM", "reach"},
+    {"getweaponskill", "DNAM", "skill"},
+    {"getattackdamage", "DATA", "base_damage"},
+    {"getweaponaimarc", "DNAM", "aim_arc"},
+    {"getweaponflags1", "DNAM", "flags1"},
+    {"getweaponflags2", "DNAM", "flags2"},
+    {"getweaponspread", "DNAM", "spread"},
+    {"getweaponammouse", "DNAM", "ammo_use"},
+    {"getweaponanimmult", "DNAM", "animation_multiplier"},
+    {"getweaponfirerate", "DNAM", "fire_rate"},
+    {"getweaponhandgrip", "DNAM", "grip_animation"},
+    {"getweaponmaxrange", "DNAM", "max_range"},
+    {"getweaponminrange", "DNAM", "min_range"},
+    {"getweaponsightfov", "DNAM", "sight_fov"},
+    {"getweaponminspread", "DNAM", "min_spread"},
+    {"getweaponregenrate", "DNAM", "regen_rate"},
+    {"getweaponcliprounds", "DATA", "clip_size"},
+    {"getweaponcritchance", "CRDT", "crit_percent_mult"},
+    {"getweaponcritdamage", "CRDT", "critical_damage"},
+    {"getweaponcriteffect", "CRDT", "effect"},
+    {"getweaponprojectile", "DNAM", "projectile"},
+    {"getweaponreloadanim", "DNAM", "reload_animation"},
+    {"getweaponresisttype", "DNAM", "resist_type"},
+    {"getweaponsightusage", "DNAM", "sight_usage"},
+    {"getweaponanimjamtime", "DNAM", "jam_time"},
+    {"getweaponactionpoints", "DNAM", "override_action_points"},
+    {"getweaponfiredelaymax", "DNAM", "semi_automatic_fire_delay_max"},
+    {"getweaponfiredelaymin", "DNAM", "semi_automatic_fire_delay_min"},
+    {"getweaponrequiredskill", "DNAM", "skill_req"},
+    {"getweaponanimattackmult", "DNAM", "animation_attack_multiplier"},
+    {"getweaponanimreloadtime", "DNAM", "reload_time"},
+    {"getweaponbasevatschance", "DNAM", "base_vats_to_hit_chance"},
+    {"getweaponlimbdamagemult", "DNAM", "limb_dmg_mult"},
+    {"getweaponnumprojectiles", "DNAM", "projectile_count"},
+    {"getweaponrumbleduration", "DNAM", "rumble_duration"},
+    {"getweaponanimshotspersec", "DNAM", "attack_shots_per_sec"},
+    {"getweaponattackanimation", "DNAM", "attack_animation"},
+    {"getweaponrumbleleftmotor", "DNAM", "rumble_left_motor_strength"},
+    {"getweaponrequiredstrength", "DNAM", "strength_req"},
+    {"getweaponrumblerightmotor", "DNAM", "rumble_right_motor_strength"},
+    {"getweaponrumblewavelength", "DNAM", "rumble_wavelength"},
+}};
+
+const WeaponField* weapon_field(std::string_view name) {
+  if (name.size() < 13 || name.size() > 25) return nullptr;
+  for (const WeaponField& f : WEAPON_FIELD_NAMES)
+    if (f.name.size() == name.size() && f.name == name) return &f;
+  return nullptr;
+}
+
+std::optional<script::ScriptValue> get_form_field(const Game& game, FormId form, std::string_view tag,
+                                                  std::string_view path) {
+  const std::string key = field_key(tag, path);
+  if (const script::ScriptValue* edit = game.field_edits.find(form, key)) return *edit;
+  const FormId source = clone_source(game, form);
+  if (source != form && tag != "MODL" && record_type(game.data, source) != "PROJ")
+    if (const script::ScriptValue* edit = game.field_edits.find(source, key)) return *edit;
+  const esm::Value* v = record_value(game.data, source, tag, path);
+  if (v == nullptr) return std::nullopt;
+  if (v->is_number()) return script::ScriptValue::num(canonical_float(v->get<double>()));
+  if (v->is_string()) {
+    const std::string& text = v->get_ref<const std::string&>();
+    if (text.starts_with("0x")) {
+      if (const std::optional<FormId> id = hex_reference(text)) return script::ScriptValue::ref(*id);
+      return std::nullopt;
+    }
+    return script::ScriptValue::str(text);
+  }
+  return std::nullopt;
+}
+
+std::uint32_t message_flags(const Game& game, FormId message) {
+  if (const std::optional<std::uint32_t> v = overlay_u32(game, message, "DNAM", "")) return *v;
+  auto it = game.data.messages.find(message);
+  return it == game.data.messages.end() ? 0 : static_cast<std::uint32_t>(it->second.flag);
+}
+
+std::uint32_t armor_flags_for_class(const Game& game, FormId armor) {
+  if (const std::optional<std::uint32_t> v = overlay_u32(game, armor, "BMDT", "general_flags")) return *v;
+  const snap::BaseItem* item = sim::base_data(game.sim, armor);
+  return item == nullptr ? 0 : item->armor_flag_bits();
 }
 
 }  // namespace ziz::game

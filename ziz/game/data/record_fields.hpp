@@ -5,12 +5,14 @@
 // a form playable or not. Every reader asks the edit overlay first, then
 // the game data, following the clone rule where it says so.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "ziz/script/vm/value.hpp"
 #include "ziz/snap/gamedata/items.hpp"
 
 namespace ziz::game {
@@ -53,5 +55,28 @@ void set_form_playable(Game& game, FormId form, bool playable);
 // An ingestible's data (the source of a clone must be an ALCH record), with
 // the requested form's own field edits applied.
 std::optional<snap::IngestibleData> ingestible_data(const Game& game, FormId form);
+
+// The field at `tag` and `path` (empty for the whole subrecord). A clone
+// inherits its source's edits, except a projectile clone and the model of
+// any clone. From the record: a number (as the script float it stands for),
+// a "0x" text as the reference it names, another text as it is; anything
+// else, and no value, gives none.
+std::optional<script::ScriptValue> get_form_field(const Game& game, FormId form, std::string_view tag,
+                                                  std::string_view path);
+
+// A getter of a weapon's record field and the field it reads.
+struct WeaponField {
+  std::string_view name;  // lower case
+  std::string_view tag;
+  std::string_view path;
+};
+extern const std::array<WeaponField, 43> WEAPON_FIELD_NAMES;
+const WeaponField* weapon_field(std::string_view name);
+
+// A message's flags: an overlay number cut to 32 bits, else the record's.
+std::uint32_t message_flags(const Game& game, FormId message);
+// An armour's general flags: the overlay's, else built from its base data
+// (weight class, power armour, not playable).
+std::uint32_t armor_flags_for_class(const Game& game, FormId armor);
 
 }  // namespace ziz::game

@@ -14,7 +14,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/orders.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/extender/info_speaker.hpp"
+#include "ziz/game/dialogue/info_speaker.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/sim_data.hpp"

@@ -4,8 +4,8 @@
 
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {

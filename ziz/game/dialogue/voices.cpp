@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/state/game.hpp"

@@ -1,18 +1,16 @@
 #pragma once
-// The references that stand in a cell now.
+// The loaded cells near the player; the references that stand in a cell
+// now are read from the data's cells.
 
 #include <cstdint>
 #include <vector>
+
+#include "ziz/game/data/cells.hpp"
 
 namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
-
-// The placed references of the cell that the game has not moved away, and
-// those it moved or created there; ascending, no repeats. Deleted ones only
-// when asked for.
-std::vector<FormId> cell_references(const Game& game, FormId cell, bool include_deleted);
 
 // The loaded cells of the player's worldspace grid within `radius` cells of
 // the player's cell on both axes (truncated; negative or NaN: every loaded

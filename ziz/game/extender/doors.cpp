@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ziz/game/extender/cells.hpp"
+#include "ziz/game/data/cells.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/state/game.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/script/vm/value.hpp"
 #include "ziz/snap/gamedata/misc_records.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/ai/packages.hpp"

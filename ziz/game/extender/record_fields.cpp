@@ -8,7 +8,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
@@ -26,9 +26,6 @@ using script::ScriptValue;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
 using answers::number, answers::reference;
-
-// "0x" and up to eight hexadecimal digits (after an optional "+").
-std::optional<FormId> hex_reference(std::string_view text) { return parse_hex_u32(text.substr(2)); }
 
 double number_or_zero(const std::optional<ScriptValue>& v) {
   const auto* n = v ? v->as_num() : nullptr;
@@ -62,59 +59,6 @@ std::optional<std::string> type_of_source(const Game& game, FormId form) {
 
 }  // namespace
 
-constinit const std::array<WeaponField, 43> WEAPON_FIELD_NAMES{{
-    {"getweaponammo", "NAM0", ""},
-    {"getweapontype", "DNAM", "animation_type"},
-    {"getweaponreach", "DNAM", "reach"},
-    {"getweaponskill", "DNAM", "skill"},
-    {"getattackdamage", "DATA", "base_damage"},
-    {"getweaponaimarc", "DNAM", "aim_arc"},
-    {"getweaponflags1", "DNAM", "flags1"},
-    {"getweaponflags2", "DNAM", "flags2"},
-    {"getweaponspread", "DNAM", "spread"},
-    {"getweaponammouse", "DNAM", "ammo_use"},
-    {"getweaponanimmult", "DNAM", "animation_multiplier"},
-    {"getweaponfirerate", "DNAM", "fire_rate"},
-    {"getweaponhandgrip", "DNAM", "grip_animation"},
-    {"getweaponmaxrange", "DNAM", "max_range"},
-    {"getweaponminrange", "DNAM", "min_range"},
-    {"getweaponsightfov", "DNAM", "sight_fov"},
-    {"getweaponminspread", "DNAM", "min_spread"},
-    {"getweaponregenrate", "DNAM", "regen_rate"},
-    {"getweaponcliprounds", "DATA", "clip_size"},
-    {"getweaponcritchance", "CRDT", "crit_percent_mult"},
-    {"getweaponcritdamage", "CRDT", "critical_damage"},
-    {"getweaponcriteffect", "CRDT", "effect"},
-    {"getweaponprojectile", "DNAM", "projectile"},
-    {"getweaponreloadanim", "DNAM", "reload_animation"},
-    {"getweaponresisttype", "DNAM", "resist_type"},
-    {"getweaponsightusage", "DNAM", "sight_usage"},
-    {"getweaponanimjamtime", "DNAM", "jam_time"},
-    {"getweaponactionpoints", "DNAM", "override_action_points"},
-    {"getweaponfiredelaymax", "DNAM", "semi_automatic_fire_delay_max"},
-    {"getweaponfiredelaymin", "DNAM", "semi_automatic_fire_delay_min"},
-    {"getweaponrequiredskill", "DNAM", "skill_req"},
-    {"getweaponanimattackmult", "DNAM", "animation_attack_multiplier"},
-    {"getweaponanimreloadtime", "DNAM", "reload_time"},
-    {"getweaponbasevatschance", "DNAM", "base_vats_to_hit_chance"},
-    {"getweaponlimbdamagemult", "DNAM", "limb_dmg_mult"},
-    {"getweaponnumprojectiles", "DNAM", "projectile_count"},
-    {"getweaponrumbleduration", "DNAM", "rumble_duration"},
-    {"getweaponanimshotspersec", "DNAM", "attack_shots_per_sec"},
-    {"getweaponattackanimation", "DNAM", "attack_animation"},
-    {"getweaponrumbleleftmotor", "DNAM", "rumble_left_motor_strength"},
-    {"getweaponrequiredstrength", "DNAM", "strength_req"},
-    {"getweaponrumblerightmotor", "DNAM", "rumble_right_motor_strength"},
-    {"getweaponrumblewavelength", "DNAM", "rumble_wavelength"},
-}};
-
-const WeaponField* weapon_field(std::string_view name) {
-  if (name.size() < 13 || name.size() > 25) return nullptr;
-  for (const WeaponField& f : WEAPON_FIELD_NAMES)
-    if (f.name.size() == name.size() && f.name == name) return &f;
-  return nullptr;
-}
-
 std::int64_t attack_animation_code(std::int64_t byte) {
   // Bytes 26 to 86 step by 6, then 102 to 162; each step has its number.
   static constexpr std::array<std::pair<std::int64_t, std::int64_t>, 22> CODES{{
@@ -125,27 +69,6 @@ std::int64_t attack_animation_code(std::int64_t byte) {
   for (const auto& [b, code] : CODES)
     if (b == byte) return code;
   return 0;
-}
-
-std::optional<ScriptValue> get_form_field(const Game& game, FormId form, std::string_view tag,
-                                          std::string_view path) {
-  const std::string key = field_key(tag, path);
-  if (const ScriptValue* edit = game.field_edits.find(form, key)) return *edit;
-  const FormId source = clone_source(game, form);
-  if (source != form && tag != "MODL" && record_type(game.data, source) != "PROJ")
-    if (const ScriptValue* edit = game.field_edits.find(source, key)) return *edit;
-  const esm::Value* v = record_value(game.data, source, tag, path);
-  if (v == nullptr) return std::nullopt;
-  if (v->is_number()) return ScriptValue::num(canonical_float(v->get<double>()));
-  if (v->is_string()) {
-    const std::string& text = v->get_ref<const std::string&>();
-    if (text.starts_with("0x")) {
-      if (const std::optional<FormId> id = hex_reference(text)) return ScriptValue::ref(*id);
-      return std::nullopt;
-    }
-    return ScriptValue::str(text);
-  }
-  return std::nullopt;
 }
 
 void set_armor_general_flags(Game& game, FormId armor, std::uint32_t flags) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/script/vm/value.hpp"
 
@@ -17,23 +18,6 @@ namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
-
-// The field at `tag` and `path` (empty for the whole subrecord). A clone
-// inherits its source's edits, except a projectile clone and the model of
-// any clone. From the record: a number (as the script float it stands for),
-// a "0x" text as the reference it names, another text as it is; anything
-// else, and no value, gives none.
-std::optional<script::ScriptValue> get_form_field(const Game& game, FormId form, std::string_view tag,
-                                                  std::string_view path);
-
-// A getter of a weapon's record field and the field it reads.
-struct WeaponField {
-  std::string_view name;  // lower case
-  std::string_view tag;
-  std::string_view path;
-};
-extern const std::array<WeaponField, 43> WEAPON_FIELD_NAMES;
-const WeaponField* weapon_field(std::string_view name);
 
 // The extender's number for a weapon's attack-animation byte; 0 for a byte
 // it has none for.

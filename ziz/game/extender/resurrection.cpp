@@ -11,7 +11,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/extender/npc_weapon_mods.hpp"
+#include "ziz/game/dialogue/npc_weapon_mods.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"

@@ -5,8 +5,8 @@
 
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
-#include "ziz/game/extender/jip_shared/form_id_text.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

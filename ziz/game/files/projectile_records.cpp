@@ -15,7 +15,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
-#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"

@@ -6,14 +6,14 @@
 #include <algorithm>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/extender/gaps/list_operations.hpp"
-#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/data/form_resolver.hpp"

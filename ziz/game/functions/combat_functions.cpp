@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -14,6 +13,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
 

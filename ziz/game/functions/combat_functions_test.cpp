@@ -5,9 +5,9 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/line_groups.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/families.hpp"
-#include "ziz/game/functions/line_groups.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

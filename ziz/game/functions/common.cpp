@@ -1,6 +1,6 @@
 #include "ziz/game/functions/common.hpp"
 
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

@@ -7,7 +7,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/result.hpp"
-#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/script_call.hpp"
 #include "ziz/sim/world/errors.hpp"
 
 namespace ziz::game {

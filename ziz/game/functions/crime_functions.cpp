@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/karma.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ziz/game/functions/registry.hpp"
-#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/script_call.hpp"
 
 namespace ziz::game {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/script_call.hpp"
 
 namespace ziz::game {
 

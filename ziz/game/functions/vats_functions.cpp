@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"

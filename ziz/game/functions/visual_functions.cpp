@@ -8,7 +8,7 @@
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/visual_functions.hpp"
@@ -279,22 +279,6 @@ void stop_shader_visuals(ShaderVisuals& v, FormId reference, FormId shader) {
 void clear_screen_splatters(Game& game) {
   game.screen_splatters.clear();
   game.splatter_clears += 1;
-}
-
-std::pair<std::string, std::string> texture_swap_pair(std::string_view texture, std::string_view new_texture) {
-  std::string_view k = trim_white_space(texture);
-  while (!k.empty() && k.front() == '#') k.remove_prefix(1);
-  std::string key = ascii_lowercase(k);
-  std::string path = ascii_lowercase(trim_white_space(new_texture));
-  std::replace(path.begin(), path.end(), '/', '\\');
-  if (!path.starts_with("textures\\")) path = "textures\\" + path;
-  if (!path.ends_with(".dds")) path += ".dds";
-  return {std::move(key), std::move(path)};
-}
-
-void swap_texture_of(Game& game, FormId form, std::string_view texture, std::string_view new_texture) {
-  auto [key, path] = texture_swap_pair(texture, new_texture);
-  game.texture_swaps.insert_or_assign(std::pair(form, std::move(key)), std::move(path));
 }
 
 FunctionFamily visual_functions() { return VISUAL_FUNCTIONS; }

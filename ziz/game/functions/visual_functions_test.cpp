@@ -7,8 +7,8 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

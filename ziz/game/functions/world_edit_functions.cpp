@@ -1,12 +1,12 @@
 // Edits of the world and its forms that scripts make: zone respawns, the
 // kill-quest-update counter, merchant containers and the activation sound.
 
-#include "ziz/game/actors/faction_functions.hpp"
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/faction_functions.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"

@@ -5,7 +5,7 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/state/faction_caches.hpp"
 #include "ziz/game/state/game.hpp"

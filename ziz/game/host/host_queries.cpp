@@ -7,14 +7,14 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/quest_flags.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/ammo_records.hpp"
 #include "ziz/game/data/form_lookups.hpp"

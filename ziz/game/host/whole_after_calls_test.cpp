@@ -11,8 +11,8 @@
 
 #include "testing/command_sweep.hpp"
 #include "testing/host_fixture.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::testing {

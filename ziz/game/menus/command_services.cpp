@@ -9,7 +9,7 @@
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/library.hpp"
 #include "ziz/script/library_helpers.hpp"

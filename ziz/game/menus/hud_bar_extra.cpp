@@ -7,11 +7,11 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {

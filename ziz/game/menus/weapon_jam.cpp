@@ -5,7 +5,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

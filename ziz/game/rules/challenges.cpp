@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/equipped.hpp"
-#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/runs/equipped.hpp"
+#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/extender/nvse_lutana/casinos.hpp"
+#include "ziz/game/data/casinos.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"

@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/essential.hpp"
-#include "ziz/game/actors/identity_functions.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/essential.hpp"
+#include "ziz/game/data/identity.hpp"
 #include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/combat_style.hpp"
-#include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"

@@ -8,10 +8,12 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/equipped.hpp"
-#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/runs/equipped.hpp"
+#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/detection.hpp"
+#include "ziz/game/ai/knock_downs.hpp"
+#include "ziz/game/ai/moves.hpp"
 #include "ziz/game/ai/murder.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -25,6 +27,7 @@
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/rules/effects.hpp"
+#include "ziz/game/rules/essential.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/sim/leveled.hpp"
@@ -215,5 +218,31 @@ void run_death_sequence(Game& game, FormId dead, FormId killer) {
 }
 
 void record_kill_stats(Game& game, std::uint8_t kind, FormId form) { run_form_event_handlers(game, kind, form); }
+
+bool knock_out_spared(Game& game, FormId actor, std::optional<FormId> killer) {
+  return knock_down(game, actor, KnockOutCause::Essential, killer ? 1 : 0, killer.value_or(0), PushImpulse{});
+}
+
+KillAllCounts kill_all_actors(Game& game, std::optional<FormId> killer) {
+  // The candidates are chosen before anyone dies: what a death script does
+  // to the others does not change who is taken.
+  std::vector<FormId> kept;
+  for (const FormId actor : loaded_actors(game)) {
+    if (actor == PLAYER_REF) continue;
+    const std::optional<FormId> cell = current_cell(game, actor);
+    if (!cell || !game.loaded_cells.contains(*cell) || !ref_is_enabled(game, actor)) continue;
+    if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && e->dead) continue;
+    kept.push_back(actor);
+  }
+  KillAllCounts counts;
+  for (const FormId actor : kept) {
+    if (effectively_essential(game, actor)) {
+      if (knock_out_spared(game, actor, killer)) ++counts.knocked_out;
+    } else if (kill_actor(game, actor, killer)) {
+      ++counts.killed;
+    }
+  }
+  return counts;
+}
 
 }  // namespace ziz::game

@@ -30,4 +30,18 @@ void run_death_sequence(Game& game, FormId dead, FormId killer);
 // quest (kind 2): the JohnnyGuitar handlers of that kind of form event.
 void record_kill_stats(Game& game, std::uint8_t kind, FormId form);
 
+// Knocks out an actor a kill spares (an essential one), counting the
+// killer as its attacker.
+bool knock_out_spared(Game& game, FormId actor, std::optional<FormId> killer);
+
+struct KillAllCounts {
+  std::uint32_t killed = 0;
+  std::uint32_t knocked_out = 0;
+  friend bool operator==(const KillAllCounts&, const KillAllCounts&) = default;
+};
+
+// Kills every living, enabled actor of the loaded cells but the player,
+// knocking out those a kill spares.
+KillAllCounts kill_all_actors(Game& game, std::optional<FormId> killer);
+
 }  // namespace ziz::game

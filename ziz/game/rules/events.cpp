@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <utility>
 
-#include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/formats/consumption.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/draws.hpp"
 #include "ziz/game/rules/perks.hpp"

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/rules/needs.hpp"

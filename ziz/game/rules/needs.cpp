@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/effects_over_time.hpp"
 #include "ziz/game/rules/need_stages.hpp"
 #include "ziz/game/state/game.hpp"

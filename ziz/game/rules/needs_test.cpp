@@ -10,8 +10,8 @@
 #include "testing/cpu_time.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/spells.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/effects_over_time.hpp"
 #include "ziz/game/rules/need_stages.hpp"
 

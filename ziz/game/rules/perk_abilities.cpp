@@ -8,11 +8,11 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/functions/perk_routines.hpp"
+#include "ziz/game/rules/perk_routines.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"

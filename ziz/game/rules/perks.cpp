@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/functions/perk_routines.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/draws.hpp"
+#include "ziz/game/rules/perk_routines.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"

@@ -8,7 +8,7 @@
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/extender/actor_actions.hpp"
+#include "ziz/game/rules/actor_actions.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -8,10 +8,11 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_values.hpp"
-#include "ziz/game/extender/worn_enchantments.hpp"
+#include "ziz/game/data/spells.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -100,6 +101,26 @@ void refresh_active_effects(Game& game, FormId actor) {
     options.worn = pair.first;
     (void)apply_magic_item(game, actor, pair.second, actor, true, options);
   }
+}
+
+std::vector<std::pair<FormId, FormId>> worn_apparel_enchantments(const Game& game, FormId actor) {
+  std::vector<std::pair<FormId, FormId>> out;
+  if (!game.sim.is_live(actor)) return out;
+  const std::optional<std::vector<FormId>> worn = sim::worn_items(game.sim, actor);
+  if (!worn) return out;
+  for (const FormId item : *worn) {
+    const FormId source = instance_source(game, item);
+    auto type = game.data.record_types.find(source);
+    if (type == game.data.record_types.end() || type->second != snap::Signature{'A', 'R', 'M', 'O'}) continue;
+    const std::optional<FormId> enchantment = object_effect_of(game, item);
+    if (!enchantment || enchantment_type(game, *enchantment) != ENCHANTMENT_APPAREL ||
+        !game.data.effect_lists.contains(*enchantment))
+      continue;
+    out.emplace_back(item, *enchantment);
+  }
+  std::ranges::sort(out);
+  out.erase(std::ranges::unique(out).begin(), out.end());
+  return out;
 }
 
 }  // namespace ziz::game

@@ -2,10 +2,13 @@
 // The enchantments of worn apparel: while an actor wears an enchanted piece
 // of apparel, the enchantment's effects stand on the actor as permanent
 // active effects that name the worn item. A refresh brings them in line
-// with what the actor wears now.
+// with what the actor wears now. Also the enchanted apparel an actor wears, as
+// the refresh and the extender's iteration commands read it.
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace ziz::game {
 
@@ -32,5 +35,11 @@ ObjectEffectEdit object_effect_edit(const Game& game, FormId form, FormId source
 // The enchantment a form carries: the game's edits first, then the
 // enchantment map, then (not for armour) the record's "EITM" text.
 std::optional<FormId> object_effect_of(const Game& game, FormId form);
+
+
+// (item, enchantment) of each worn armour piece whose object effect is an
+// apparel enchantment with effects; ascending, each pair once. Nothing for
+// an actor without a live state.
+std::vector<std::pair<FormId, FormId>> worn_apparel_enchantments(const Game& game, FormId actor);
 
 }  // namespace ziz::game

@@ -9,7 +9,6 @@
 
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/extender/worn_enchantments.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"

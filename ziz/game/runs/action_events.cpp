@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/item_use.hpp"

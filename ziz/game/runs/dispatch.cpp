@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/host/game_host.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/convert/effect_apply.hpp"
 #include "ziz/game/data/actors.hpp"

@@ -7,8 +7,8 @@
 
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/effects_over_time.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"

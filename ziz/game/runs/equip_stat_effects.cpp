@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/perks.hpp"

@@ -8,7 +8,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/script_call.hpp"
 #include "ziz/sim/world/errors.hpp"
 
 namespace ziz::game {

@@ -10,7 +10,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
-#include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/runs/handler_description.hpp"
 #include "ziz/game/runs/nested.hpp"

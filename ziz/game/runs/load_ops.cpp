@@ -6,7 +6,7 @@
 
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/functions/visual_functions.hpp"
+#include "ziz/game/runs/texture_swaps.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "ziz/base/result.hpp"
-#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/script_call.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/runs/nested.hpp"

@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/effect_start.hpp"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/runs_fixture.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handlers.hpp"
 #include "ziz/sim/globals.hpp"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

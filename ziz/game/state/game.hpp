@@ -42,6 +42,7 @@
 #include "ziz/game/state/mod_file_state.hpp"
 #include "ziz/game/state/module_store.hpp"
 #include "ziz/game/state/nif_block_tree.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/game/state/objective_targets.hpp"
 #include "ziz/game/state/pending_idles.hpp"
 #include "ziz/game/state/records.hpp"

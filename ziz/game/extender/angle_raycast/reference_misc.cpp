@@ -26,7 +26,7 @@
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/data/form_lookups.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"

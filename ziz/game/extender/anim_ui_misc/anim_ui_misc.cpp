@@ -19,7 +19,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/jip_shared/form_id_text.hpp"
+#include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/file_access.hpp"

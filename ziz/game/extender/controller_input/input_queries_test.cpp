@@ -14,7 +14,7 @@
 #include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
+#include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/rules/need_stages.hpp"
 #include "ziz/game/rules/needs.hpp"
 #include "ziz/game/state/field_edits.hpp"

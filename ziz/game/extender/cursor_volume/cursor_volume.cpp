@@ -12,7 +12,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/data/temp_refs.hpp"
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/host_path.hpp"
 #include "ziz/game/json/shape.hpp"

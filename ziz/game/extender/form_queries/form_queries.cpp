@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"

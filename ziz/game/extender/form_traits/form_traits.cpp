@@ -11,8 +11,8 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/combat_styles.hpp"
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
 #include "ziz/game/extender/jip_shared/record_paths.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 
 namespace ziz::game {
 

@@ -17,7 +17,7 @@
 #include "ziz/game/extender/form_traits/form_traits.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/quest_flags.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/builtins.hpp"
 #include "ziz/sim/globals.hpp"

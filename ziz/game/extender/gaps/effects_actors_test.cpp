@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/gaps/gaps_commands.hpp"
 #include "ziz/game/extender/module_state.hpp"

@@ -4,7 +4,7 @@
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
-#include "ziz/game/extender/jip_shared/effect_lists.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

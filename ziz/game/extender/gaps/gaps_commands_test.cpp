@@ -20,7 +20,7 @@
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/actors/positions.hpp"
 #include "ziz/game/extender/gaps/list_operations.hpp"

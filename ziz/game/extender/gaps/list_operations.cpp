@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "ziz/game/actors/item_counts.hpp"
-#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/ai/persistence.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -70,28 +70,6 @@ std::vector<ScriptValue> items_of_type(std::span<const FormId> items, std::int32
   for (FormId item : items)
     if (filter == 0 || item_form_type(game, item) == filter) out.push_back(ScriptValue::ref(item));
   return out;
-}
-
-std::set<FormId> loaded_actor_refs(const Game& game) {
-  std::set<FormId> refs;
-  const snap::WorldData* world = game.sim.world_data;
-  if (world != nullptr) {
-    const std::vector<FormId> cells(game.loaded_cells.begin(), game.loaded_cells.end());
-    for (FormId r : sim::placed_actors_in_cells(*world, cells)) refs.insert(r);
-  }
-  // A placed actor moved into a loaded cell counts whether or not it has a
-  // script.
-  for (const auto& [id, state] : game.sim.live_refs) {
-    if (id >= sim::DYNAMIC_FIRST || !state.cell || !game.loaded_cells.contains(*state.cell)) continue;
-    const snap::PlacedRef* placed = world != nullptr ? world->placed_ref(id) : nullptr;
-    if (placed != nullptr && placed->is_actor()) refs.insert(id);
-  }
-  for (FormId r : created_actor_refs(game)) refs.insert(r);
-  std::erase_if(refs, [&](FormId r) {
-    const std::optional<FormId> cell = current_cell(game, r);
-    return !cell || !game.loaded_cells.contains(*cell);
-  });
-  return refs;
 }
 
 std::vector<ScriptValue> unprocessed_actor_refs(const Game& game, const std::set<FormId>& excluded) {

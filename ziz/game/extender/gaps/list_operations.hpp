@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/script/vm/value.hpp"
 #include "ziz/sim/world/records.hpp"
 
@@ -35,10 +36,6 @@ ItemStackState item_stack_state(const sim::World& world, FormId reference, FormI
 // The items whose form type is the filter (0 keeps them all), in order.
 std::vector<script::ScriptValue> items_of_type(std::span<const FormId> items, std::int32_t filter, const Game& game);
 
-// The actors standing in the loaded cells now: the placed ACHR and ACRE of
-// those cells, and every live reference (placed actor, or created actor not
-// deleted) whose cell is loaded, less those whose current cell is not.
-std::set<FormId> loaded_actor_refs(const Game& game);
 
 // The placed actors (ACHR, ACRE) outside `excluded` that are enabled, in id order.
 std::vector<script::ScriptValue> unprocessed_actor_refs(const Game& game, const std::set<FormId>& excluded);

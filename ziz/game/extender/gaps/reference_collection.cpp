@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ziz/game/actors/identity_functions.hpp"
-#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/ai/persistence.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/inventory_refs/ir_call.hpp"

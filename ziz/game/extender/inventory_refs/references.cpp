@@ -18,7 +18,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
 #include "ziz/game/extender/inventory_refs/ir_call.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"

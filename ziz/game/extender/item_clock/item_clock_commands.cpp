@@ -7,7 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/data/temp_refs.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -17,8 +17,8 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/data/temp_refs.hpp"
-#include "ziz/game/extender/jip_shared/effect_lists.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"

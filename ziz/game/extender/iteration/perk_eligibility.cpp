@@ -9,7 +9,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"

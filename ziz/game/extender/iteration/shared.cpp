@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"

@@ -9,8 +9,8 @@
 
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/weapons.hpp"
 #include "ziz/game/dialogue/edits.hpp"
-#include "ziz/game/extender/iteration/weapons.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/field_edits.hpp"

@@ -10,7 +10,7 @@
 #include "ziz/game/extender/itr1/itr1_internal.hpp"
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/extender/nvse_lutana/casinos.hpp"
+#include "ziz/game/data/casinos.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/game.hpp"

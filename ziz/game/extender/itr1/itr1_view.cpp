@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ziz/base/unicode.hpp"
-#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/extender/itr1/itr1_commands.hpp"
 #include "ziz/game/extender/itr1/itr1_internal.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/hits.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -13,7 +13,7 @@
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/extender/npc_weapon_mods.hpp"
+#include "ziz/game/dialogue/npc_weapon_mods.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/resurrection.hpp"
 #include "ziz/game/data/form_resolver.hpp"

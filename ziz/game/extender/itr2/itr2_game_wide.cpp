@@ -2,10 +2,10 @@
 #include <cmath>
 #include <set>
 
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"

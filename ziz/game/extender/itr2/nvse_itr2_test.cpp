@@ -11,7 +11,7 @@
 
 #include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/resurrection.hpp"
 #include "ziz/game/rules/damage.hpp"

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/data/templates.hpp"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 
 namespace ziz::snap {
 struct PerkData;

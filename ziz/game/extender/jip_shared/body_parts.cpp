@@ -8,7 +8,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/record_values.hpp"
-#include "ziz/game/extender/jip_shared/form_id_text.hpp"
+#include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/snap/game_data.hpp"

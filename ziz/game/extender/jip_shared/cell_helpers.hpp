@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 
 #include "ziz/snap/world_data.hpp"
 

@@ -9,7 +9,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -26,13 +26,6 @@ std::optional<FormId> nonzero_ref(const std::optional<script::ScriptValue>& v) {
   const auto* r = v ? v->as_ref() : nullptr;
   if (r == nullptr || r->id == 0) return std::nullopt;
   return r->id;
-}
-
-std::optional<std::uint32_t> overlay_u32(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<script::ScriptValue> v = get_form_field(game, form, tag, path);
-  const auto* n = v ? v->as_num() : nullptr;
-  if (n == nullptr) return std::nullopt;
-  return saturate_cast<std::uint32_t>(n->value);
 }
 
 constexpr std::uint32_t MEDIUM = 0x08, HEAVY = 0x80;
@@ -60,12 +53,6 @@ std::optional<FormId> actor_template_of(const Game& game, FormId form) {
   return nonzero_ref(get_form_field(game, form, "TPLT", ""));
 }
 
-std::uint32_t message_flags(const Game& game, FormId message) {
-  if (const std::optional<std::uint32_t> v = overlay_u32(game, message, "DNAM", "")) return *v;
-  auto it = game.data.messages.find(message);
-  return it == game.data.messages.end() ? 0 : static_cast<std::uint32_t>(it->second.flag);
-}
-
 ActorBaseArg arg_actor_base(std::span<const script::ScriptValue> args, std::optional<FormId> receiver,
                             const Game& game, std::size_t index) {
   const std::optional<FormId> form = arg_form_id(args, index).has_value() ? arg_form_id(args, index) : receiver;
@@ -76,12 +63,6 @@ ActorBaseArg arg_actor_base(std::span<const script::ScriptValue> args, std::opti
 
 std::optional<FormId> base_effect_script(const Game& game, FormId effect) {
   return form_table_u32_property(game, effect);
-}
-
-std::uint32_t armor_flags_for_class(const Game& game, FormId armor) {
-  if (const std::optional<std::uint32_t> v = overlay_u32(game, armor, "BMDT", "general_flags")) return *v;
-  const snap::BaseItem* item = sim::base_data(game.sim, armor);
-  return item == nullptr ? 0 : item->armor_flag_bits();
 }
 
 void set_armor_class(Game& game, FormId armor, std::int64_t armor_class) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ziz/esm/decode.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::snap {
@@ -31,8 +32,6 @@ double color_component(const Game& game, FormId form, std::string_view color_pat
 // An NPC's or creature's death item (INAM) and template (TPLT).
 std::optional<FormId> death_item_of(const Game& game, FormId form);
 std::optional<FormId> actor_template_of(const Game& game, FormId form);
-// A message's flags: an overlay number cut to 32 bits, else the record's.
-std::uint32_t message_flags(const Game& game, FormId message);
 
 struct ActorBaseArg {
   bool pass = false;
@@ -53,9 +52,6 @@ std::size_t spell_list_count(std::optional<FormId> form, const Game& game);
 // A base effect's script: the game's for the id as given, else the
 // effect's own; only for script effects (after clones).
 std::optional<FormId> base_effect_script(const Game& game, FormId effect);
-// An armour's general flags: the overlay's, else built from its base data
-// (weight class, power armour, not playable).
-std::uint32_t armor_flags_for_class(const Game& game, FormId armor);
 // Class 2 medium, 3 heavy, any other light.
 void set_armor_class(Game& game, FormId armor, std::int64_t armor_class);
 // The weight class that general flags give: 3 heavy (bit 7), 2 medium

@@ -8,7 +8,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -4,8 +4,8 @@
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/gaps/form_tests.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

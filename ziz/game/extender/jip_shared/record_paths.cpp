@@ -7,9 +7,9 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"

@@ -10,7 +10,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -6,8 +6,8 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/files/file_access.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
 #include "ziz/game/state/field_edits.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/record_values.hpp"

@@ -9,7 +9,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/world_routines.hpp"
 #include "ziz/game/extender/module_state.hpp"

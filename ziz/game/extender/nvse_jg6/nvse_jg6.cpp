@@ -12,7 +12,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/ai/ownership.hpp"

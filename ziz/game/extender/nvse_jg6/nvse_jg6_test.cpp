@@ -8,7 +8,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/runs_fixture.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"

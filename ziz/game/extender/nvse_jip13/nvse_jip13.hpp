@@ -15,7 +15,7 @@
 
 #include "ziz/base/result.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
+#include "ziz/game/runs/physics_state.hpp"
 
 namespace ziz::game {
 

@@ -1,5 +1,5 @@
-#include "ziz/game/extender/nvse_jip13/physics_state.hpp"
 #include "ziz/game/extender/nvse_jip13/placement.hpp"
+#include "ziz/game/runs/physics_state.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +18,9 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/jip_shared/form_id_text.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
-#include "ziz/game/extender/nif_blocks/nif_models.hpp"
+#include "ziz/game/files/form_id_text.hpp"
+#include "ziz/game/data/record_types.hpp"
+#include "ziz/game/actors/nif_models.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "ziz/game/extender/nif_blocks/nif_transforms.hpp"
+#include "ziz/game/actors/nif_transforms.hpp"
 #include "ziz/script/vm/host.hpp"
 
 namespace ziz::game {

@@ -14,7 +14,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/extender/nif_blocks/nif_tree.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/session/save.hpp"
 #include "ziz/sim/world/refs.hpp"

@@ -13,7 +13,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/runs/leveled.hpp"
 #include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"

@@ -9,7 +9,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
-#include "ziz/game/extender/magic_item_flags.hpp"
+#include "ziz/game/rules/magic_item_flags.hpp"
 #include "ziz/game/extender/map_markers.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/form_lookups.hpp"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/extender/magic_item_flags.hpp"
 #include "ziz/game/extender/map_markers.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/rules/magic_item_flags.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/items.hpp"

@@ -1,8 +1,7 @@
-#include "ziz/game/extender/nvse_lutana/casinos.hpp"
-
 #include <bit>
 #include <limits>
 
+#include "ziz/game/data/casinos.hpp"
 #include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
@@ -11,15 +10,6 @@
 namespace ziz::game {
 
 namespace {
-
-// Copies the game data's record into the edits on first use.
-template <typename Record, typename Edits, typename Table>
-Record* record_mut(Edits& edits, const Table& table, FormId id) {
-  if (auto it = edits.find(id); it != edits.end()) return &it->second;
-  auto it = table.find(id);
-  if (it == table.end()) return nullptr;
-  return &edits.emplace(id, it->second).first->second;
-}
 
 // The CSNO and CHAL counts are signed to scripts.
 double signed_count(std::uint32_t x) { return std::bit_cast<std::int32_t>(x); }
@@ -78,27 +68,6 @@ CommandResult set_challenge_form(const LutanaCall& c, std::optional<FormId> snap
 constexpr std::int64_t REELS = 7;
 
 }  // namespace
-
-std::optional<snap::CasinoData> casino_record(const Game& game, FormId casino) {
-  if (auto it = game.casino_edits.find(casino); it != game.casino_edits.end()) return it->second;
-  auto it = game.data.casinos.find(casino);
-  if (it == game.data.casinos.end()) return std::nullopt;
-  return it->second;
-}
-
-snap::CasinoData* casino_record_mut(Game& game, FormId casino) {
-  return record_mut<snap::CasinoData>(game.casino_edits, game.data.casinos, casino);
-}
-
-const snap::ChallengeData* challenge_record(const Game& game, FormId challenge) {
-  if (auto it = game.challenge_edits.find(challenge); it != game.challenge_edits.end()) return &it->second;
-  auto it = game.data.challenges.find(challenge);
-  return it == game.data.challenges.end() ? nullptr : &it->second;
-}
-
-snap::ChallengeData* challenge_record_mut(Game& game, FormId challenge) {
-  return record_mut<snap::ChallengeData>(game.challenge_edits, game.data.challenges, challenge);
-}
 
 namespace lutana {
 

@@ -9,7 +9,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
-#include "ziz/game/actors/locks.hpp"
+#include "ziz/game/functions/locks.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/terminal_locks.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/weapon_spread.hpp"
+#include "ziz/game/extender/nvse_one111/weapon_spread.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"

@@ -10,7 +10,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -22,7 +22,7 @@
 #include "ziz/game/extender/easing.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/nvse_plugins/plugin_actor_commands.hpp"

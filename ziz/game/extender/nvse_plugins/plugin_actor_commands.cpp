@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
@@ -15,7 +15,7 @@
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -9,10 +9,10 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/ai/persistence.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
 #include "ziz/game/data/temp_refs.hpp"

@@ -8,14 +8,14 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/jip_shared/form_id_text.hpp"
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/jip_shared/trait_readers.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/files/form_id_text.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/game.hpp"
 

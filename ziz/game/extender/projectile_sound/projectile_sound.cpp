@@ -10,11 +10,11 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
 #include "ziz/game/json/shape.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -11,7 +11,7 @@
 #include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
+#include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/seed_easing/seed_easing.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/items.hpp"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"

@@ -9,8 +9,6 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -18,7 +16,9 @@
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/perks.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/sim/world/lookups.hpp"

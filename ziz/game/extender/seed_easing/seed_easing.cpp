@@ -9,8 +9,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/faction_functions.hpp"
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/answers.hpp"
@@ -19,6 +18,7 @@
 #include "ziz/game/extender/easing.hpp"
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
 #include "ziz/game/extender/seed_easing/seeded_random.hpp"
+#include "ziz/game/functions/faction_functions.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -7,7 +7,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/extender/easing.hpp"
 #include "ziz/game/state/game.hpp"
 

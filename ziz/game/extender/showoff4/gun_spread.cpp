@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -4,8 +4,8 @@
 
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/equip.hpp"

@@ -6,12 +6,12 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/factions.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"

@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/bulk_transfers.hpp"
 #include "ziz/game/actors/form_lists.hpp"
-#include "ziz/game/actors/reference_cells.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/actors/spell_functions.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/relations.hpp"
-#include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"

@@ -7,7 +7,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"

@@ -4,12 +4,12 @@
 
 #include "ziz/base/ascii.hpp"
 
-#include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/menus/weapon_jam.hpp"
 #include "ziz/game/runs/action_events.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/machinery.hpp"
 
 namespace ziz::game {

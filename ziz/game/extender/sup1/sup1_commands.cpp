@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/combat_style.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/cells.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"

@@ -11,7 +11,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/nvse_lutana/casinos.hpp"
+#include "ziz/game/data/casinos.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/error.hpp"

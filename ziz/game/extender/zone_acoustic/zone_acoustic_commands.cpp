@@ -6,8 +6,8 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/jip_shared/form_predicates.hpp"
-#include "ziz/game/extender/jip_shared/record_types.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
+#include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"

@@ -3,11 +3,11 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
 #include "ziz/game/functions/console/words.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"

@@ -6,12 +6,12 @@
 #include <limits>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/functions/console/toggles.hpp"
 #include "ziz/game/functions/console/words.hpp"
 #include "ziz/game/functions/console_refs.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/functions/registry.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/library_helpers.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ziz/base/result.hpp"
-#include "ziz/game/functions/script_call.hpp"
+#include "ziz/game/runs/script_call.hpp"
 
 namespace ziz::snap {
 struct GameData;

@@ -8,13 +8,13 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/actors/life_death.hpp"
-#include "ziz/game/actors/object_queries.hpp"
-#include "ziz/game/actors/persistence.hpp"
+#include "ziz/game/ai/persistence.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/console/words.hpp"
+#include "ziz/game/functions/object_queries.hpp"
+#include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/locks.hpp"

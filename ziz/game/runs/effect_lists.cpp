@@ -1,0 +1,160 @@
+#include "ziz/game/runs/effect_lists.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+namespace {
+
+const AddedEffectLists* added_lists(const Game& game, FormId item) {
+  auto it = game.added_effects.find(item);
+  return it == game.added_effects.end() ? nullptr : &it->second;
+}
+
+std::uint32_t& trait_of(snap::EffectItem& e, std::uint32_t trait) {
+  return trait == 0 ? e.magnitude : trait == 1 ? e.area : e.duration;
+}
+
+std::uint32_t trait_of(const snap::EffectItem& e, std::uint32_t trait) {
+  return trait == 0 ? e.magnitude : trait == 1 ? e.area : e.duration;
+}
+
+}  // namespace
+
+const std::vector<snap::EffectItem>* base_effect_list(const Game& game, FormId item) {
+  auto it = game.data.effect_lists.find(clone_source(game, item));
+  return it == game.data.effect_lists.end() ? nullptr : &it->second;
+}
+
+std::vector<std::uint32_t> kept_base_effect_indexes(const Game& game, FormId item) {
+  const std::vector<snap::EffectItem>* base = base_effect_list(game, item);
+  std::vector<std::uint32_t> kept;
+  if (base == nullptr) return kept;
+  const std::set<std::uint32_t>* removed = nullptr;
+  if (auto it = game.removed_effects.find(item); it != game.removed_effects.end()) removed = &it->second;
+  for (std::uint32_t i = 0; i < base->size(); ++i)
+    if (removed == nullptr || !removed->contains(i)) kept.push_back(i);
+  return kept;
+}
+
+MagicItemEffects magic_item_effects(const Game& game, FormId item) {
+  MagicItemEffects out;
+  const AddedEffectLists* added = added_lists(game, item);
+  const std::vector<snap::EffectItem>* base = base_effect_list(game, item);
+  if (added == nullptr && !game.removed_effects.contains(item)) {
+    out.in_place_ = base;
+    return out;
+  }
+  if (added != nullptr) out.built_.assign(added->front.rbegin(), added->front.rend());
+  for (std::uint32_t i : kept_base_effect_indexes(game, item)) out.built_.push_back((*base)[i]);
+  if (added != nullptr) out.built_.insert(out.built_.end(), added->end.begin(), added->end.end());
+  return out;
+}
+
+std::size_t magic_item_effect_count(const Game& game, FormId item) {
+  const AddedEffectLists* added = added_lists(game, item);
+  const std::size_t added_count = added == nullptr ? 0 : added->front.size() + added->end.size();
+  return added_count + kept_base_effect_indexes(game, item).size();
+}
+
+std::optional<EffectPosition> nth_magic_item_effect(const Game& game, FormId item, std::size_t n) {
+  const AddedEffectLists* added = added_lists(game, item);
+  const std::size_t front = added == nullptr ? 0 : added->front.size();
+  if (n < front) return EffectPosition{EffectSource::front, front - 1 - n};
+  n -= front;
+  const std::vector<std::uint32_t> kept = kept_base_effect_indexes(game, item);
+  if (n < kept.size()) return EffectPosition{EffectSource::base, kept[n]};
+  n -= kept.size();
+  if (added != nullptr && n < added->end.size()) return EffectPosition{EffectSource::end, n};
+  return std::nullopt;
+}
+
+const snap::EffectItem* added_effect_record(const Game& game, FormId item, bool end_list, std::size_t index) {
+  const AddedEffectLists* added = added_lists(game, item);
+  if (added == nullptr) return nullptr;
+  const std::vector<snap::EffectItem>& list = end_list ? added->end : added->front;
+  return index < list.size() ? &list[index] : nullptr;
+}
+
+snap::EffectItem* added_effect_record_mut(Game& game, FormId item, bool end_list, std::size_t index) {
+  auto it = game.added_effects.find(item);
+  if (it == game.added_effects.end()) return nullptr;
+  std::vector<snap::EffectItem>& list = end_list ? it->second.end : it->second.front;
+  return index < list.size() ? &list[index] : nullptr;
+}
+
+std::vector<snap::EffectItem> magic_item_effects_for_apply(const Game& game, FormId item) {
+  std::vector<snap::EffectItem> out;
+  if (const std::vector<snap::EffectItem>* base = base_effect_list(game, item)) out = *base;
+  if (const AddedEffectLists* added = added_lists(game, item)) {
+    out.insert(out.end(), added->front.rbegin(), added->front.rend());
+    out.insert(out.end(), added->end.begin(), added->end.end());
+  }
+  return out;
+}
+
+std::vector<std::array<double, 3>> base_effect_traits(const Game& game, FormId item) {
+  std::vector<std::array<double, 3>> out;
+  const std::vector<snap::EffectItem>* base = base_effect_list(game, item);
+  if (base == nullptr) return out;
+  out.reserve(base->size());
+  for (std::uint32_t i = 0; i < base->size(); ++i) {
+    std::array<double, 3> traits{};
+    for (std::uint32_t j = 0; j < 3; ++j) {
+      auto it = game.base_effect_overrides.find({item, i, j});
+      traits[j] = it != game.base_effect_overrides.end() ? it->second : trait_of((*base)[i], j);
+    }
+    out.push_back(traits);
+  }
+  return out;
+}
+
+std::optional<double> added_effect_trait(const Game& game, FormId item, std::uint8_t list, std::size_t index,
+                                         std::uint32_t trait) {
+  const snap::EffectItem* e = added_effect_record(game, item, list != 0, index);
+  if (e == nullptr || trait > 2) return std::nullopt;
+  const auto key = std::tuple{item, list, static_cast<std::uint32_t>(index)};
+  if (auto it = game.added_effect_overrides.find(key); it != game.added_effect_overrides.end())
+    return it->second[trait];
+  return trait_of(*e, trait);
+}
+
+void set_added_effect_trait(Game& game, FormId item, std::uint8_t list, std::size_t index, std::uint32_t trait,
+                            double value) {
+  if (trait > 2) return;
+  snap::EffectItem* e = added_effect_record_mut(game, item, list != 0, index);
+  if (e == nullptr) return;
+  const auto key = std::tuple{item, list, static_cast<std::uint32_t>(index)};
+  auto [it, fresh] = game.added_effect_overrides.try_emplace(key);
+  if (fresh)
+    it->second = {static_cast<double>(e->magnitude), static_cast<double>(e->area), static_cast<double>(e->duration)};
+  it->second[trait] = value;
+  const double clamped = std::isnan(value) ? 0 : std::clamp(std::trunc(value), 0.0, 4294967295.0);
+  trait_of(*e, trait) = static_cast<std::uint32_t>(clamped);
+}
+
+void remove_added_effect(Game& game, FormId item, bool end_list, std::size_t index) {
+  const std::uint8_t list = end_list ? 1 : 0;
+  snap::EffectItem* e = added_effect_record_mut(game, item, list != 0, index);
+  if (e == nullptr) return;
+  std::vector<snap::EffectItem>& chosen = end_list ? game.added_effects[item].end : game.added_effects[item].front;
+  chosen.erase(chosen.begin() + static_cast<std::ptrdiff_t>(index));
+  // The traits set for the later effects of the list follow them down.
+  auto& overrides = game.added_effect_overrides;
+  const auto at = static_cast<std::uint32_t>(index);
+  overrides.erase({item, list, at});
+  auto it = overrides.upper_bound({item, list, at});
+  while (it != overrides.end() && std::get<0>(it->first) == item && std::get<1>(it->first) == list) {
+    auto node = overrides.extract(it++);
+    std::get<2>(node.key()) -= 1;
+    overrides.insert(std::move(node));
+  }
+}
+
+}  // namespace ziz::game
