@@ -8,6 +8,7 @@
 #include "ziz/game/actors/equipped.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/rules/handler_reports.hpp"
 #include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/nested.hpp"

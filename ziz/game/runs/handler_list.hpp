@@ -52,9 +52,6 @@ class HandlerIdentity {
   std::string bytes_;
 };
 
-// Reports, once per game, that the list of `what` is full.
-void report_full_handler_list(Game& game, std::string_view what);
-
 // The index's keys are keyed hashes already: the table takes them as they
 // are instead of hashing them again.
 struct KeyedHashValue {

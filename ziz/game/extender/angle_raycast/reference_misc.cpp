@@ -30,6 +30,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/rules/handler_reports.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/game.hpp"
