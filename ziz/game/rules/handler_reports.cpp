@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "ziz/game/rules/events.hpp"
-#include "ziz/game/runs/handler_list.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handler_list.hpp"
 
 namespace ziz::game {
 

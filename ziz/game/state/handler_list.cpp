@@ -1,4 +1,4 @@
-#include "ziz/game/runs/handler_list.hpp"
+#include "ziz/game/state/handler_list.hpp"
 
 #include <atomic>
 #include <cmath>
