@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "ziz/game/actors/identity_functions.hpp"
+#include "ziz/game/ai/load_ops.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/extender/actor_actions.hpp"
-#include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
