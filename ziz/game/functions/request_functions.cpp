@@ -23,7 +23,7 @@
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/request_functions.hpp"
 #include "ziz/game/rules/challenges.hpp"
-#include "ziz/game/runs/quest_ops.hpp"
+#include "ziz/game/rules/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/snap/game_data.hpp"
