@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "ziz/game/actors/equip_stat_effects.hpp"
 #include "ziz/game/actors/item_changes.hpp"
 #include "ziz/game/actors/player_record_functions.hpp"
+#include "ziz/game/rules/action_events.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/item_use.hpp"
-#include "ziz/game/runs/action_events.hpp"
-#include "ziz/game/runs/equip_stat_effects.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"

@@ -8,11 +8,11 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/load_ops.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/functions/common.hpp"
-#include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 

@@ -9,10 +9,10 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/runs/quest_ops.hpp"
+#include "ziz/game/dialogue/quest_stages.hpp"
+#include "ziz/game/rules/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
-#include "ziz/game/runs/quest_stages.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

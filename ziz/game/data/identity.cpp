@@ -6,11 +6,11 @@
 
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/base_flags.hpp"
+#include "ziz/game/data/face_morphs.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/dialogue/voices.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/runs/record_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/builtins.hpp"
 #include "ziz/snap/game_data.hpp"

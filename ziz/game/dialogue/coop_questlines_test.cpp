@@ -7,8 +7,8 @@
 
 #include "testing/coop_fixture.hpp"
 #include "testing/cpu_time.hpp"
+#include "ziz/game/dialogue/quest_stages.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/runs/quest_stages.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

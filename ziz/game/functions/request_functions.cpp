@@ -23,7 +23,7 @@
 #include "ziz/game/functions/revision.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/challenges.hpp"
-#include "ziz/game/runs/quest_ops.hpp"
+#include "ziz/game/rules/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/snap/game_data.hpp"

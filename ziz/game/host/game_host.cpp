@@ -30,18 +30,6 @@ using script::Value;
 using script::VarRef;
 using script::VarSlot;
 
-const std::string& unit_label(const snap::CompiledScript& unit) {
-  return unit.display_name ? *unit.display_name : unit.header.unit_name;
-}
-
-std::uint32_t kind_of_type(const script::VarType& type) {
-  const auto* other = std::get_if<script::VarType::Other>(&type.v);
-  if (other == nullptr) return 0;
-  if (other->name == "array_var") return 2;
-  if (other->name == "string_var") return 1;
-  return 0;
-}
-
 namespace {
 
 std::uint16_t var_index(const VarRef& var) {
@@ -74,19 +62,6 @@ HostResult<FormId> global_form(const snap::CompiledScript& unit, std::uint16_t n
 }
 
 }  // namespace
-
-std::optional<FormId> unit_owner_reference(const snap::CompiledScript& unit) {
-  const auto& owner = unit.header.owner.v;
-  if (const auto* p = std::get_if<script::UnitOwner::Patrol>(&owner)) return p->form_id;
-  if (const auto* o = std::get_if<script::UnitOwner::Other>(&owner); o && script::is_placed_ref_type(o->record_type))
-    return o->form_id;
-  return std::nullopt;
-}
-
-bool unit_owned_by_script_runner(const snap::CompiledScript& unit) {
-  const auto* o = std::get_if<script::UnitOwner::Other>(&unit.header.owner.v);
-  return o != nullptr && o->record_type == "SR";
-}
 
 GameHost::GameHost(Game& g, const snap::CompiledScript& u, LocalFrame f, const RunContext& context,
                    std::optional<double> seconds)

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/game/data/form_names.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/runs/units.hpp"
 #include "ziz/game/state/handlers.hpp"
 #include "ziz/game/state/lambdas.hpp"
 #include "ziz/game/state/saved_records.hpp"
@@ -24,19 +26,6 @@ namespace ziz::game {
 
 struct Game;
 struct VarBinding;
-
-// The unit's text in messages: its label, else its name.
-const std::string& unit_label(const snap::CompiledScript& unit);
-// The reference that owns a unit, when a reference owns it.
-std::optional<FormId> unit_owner_reference(const snap::CompiledScript& unit);
-// Whether the unit is the script runner's ("SR").
-bool unit_owned_by_script_runner(const snap::CompiledScript& unit);
-// A declared variable type's kind: 2 array_var, 1 string_var, 0 plain.
-std::uint32_t kind_of_type(const script::VarType& type);
-// A form's or reference's name as scripts print it: the player's name for
-// the player, a name given at run time, the record's name, else the name of
-// the reference's base; none when it has none.
-std::optional<std::string> form_name(const Game& game, FormId id);
 
 class GameHost final : public script::ScriptHost {
  public:

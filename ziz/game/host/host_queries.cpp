@@ -67,13 +67,6 @@ FormId traits_base(const Game& game, FormId base) {
 
 }  // namespace
 
-std::optional<std::string> form_name(const Game& game, FormId id) {
-  if (id == PLAYER_REF && game.player.name) return game.player.name;
-  if (auto name = form_full_name(game, id)) return name;
-  if (auto base = resolve_form_id(game, id); base && *base != id) return form_full_name(game, *base);
-  return std::nullopt;
-}
-
 std::optional<std::string> GameHost::form_name(FormId id) { return ziz::game::form_name(game, id); }
 
 std::optional<std::string> GameHost::form_component_text(FormId id, std::int32_t index) {

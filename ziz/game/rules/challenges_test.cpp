@@ -11,7 +11,7 @@
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/item_use.hpp"
-#include "ziz/game/runs/quest_ops.hpp"
+#include "ziz/game/rules/quest_ops.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

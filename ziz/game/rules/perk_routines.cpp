@@ -5,9 +5,9 @@
 #include <cstring>
 #include <variant>
 
+#include "ziz/game/dialogue/quest_stages.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
-#include "ziz/game/runs/quest_stages.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/gamedata/perks.hpp"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <optional>
 
+#include "ziz/game/ai/load_ops.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/rules/actor_actions.hpp"
-#include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -11,7 +11,6 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/dispatch.hpp"

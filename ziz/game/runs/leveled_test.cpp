@@ -6,7 +6,7 @@
 
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/runs/load_ops.hpp"
+#include "ziz/game/ai/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -8,11 +8,11 @@
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/blocks.hpp"
+#include "ziz/game/dialogue/quest_stages.hpp"
 #include "ziz/game/runs/perform_info.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/runs/quest_stages.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/navigation.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
+#include "ziz/game/runs/units.hpp"
 #include "ziz/game/runs/world_services.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"

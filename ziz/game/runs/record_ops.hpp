@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ziz/esm/decode.hpp"
+#include "ziz/game/data/face_morphs.hpp"
 
 namespace ziz::game {
 
@@ -20,11 +21,6 @@ using FormId = std::uint32_t;
 // GetWeaponAnimType for a weapon: the game data's animation type of the
 // weapon in the numbering scripts see; 1 without a weapon or a type.
 std::uint64_t weapon_anim_type_of(const Game& game, std::optional<FormId> weapon);
-
-// MatchFaceGeometry: each value moved from `from` towards `to` by the
-// percent (clamped to 0..100), a missing value counting 0; as long as the
-// longer list.
-std::vector<float> blend_face_morphs(float percent, std::span<const float> from, std::span<const float> to);
 
 // Weapon, projectile and explosion text fields: a text edit of the field,
 // for "FULL" the name given at run time, the record's own text, and for

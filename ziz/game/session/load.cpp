@@ -1,9 +1,10 @@
 #include "ziz/game/session/load.hpp"
 
 #include "ziz/game/actors/positions.hpp"
+#include "ziz/game/ai/load_ops.hpp"
 #include "ziz/game/data/game_ops.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
-#include "ziz/game/runs/load_ops.hpp"
+#include "ziz/game/functions/securitron_faces.hpp"
 #include "ziz/game/session/new_game.hpp"
 #include "ziz/game/session/validate.hpp"
 #include "ziz/sim/world/enable.hpp"

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "ziz/base/uint128.hpp"
+#include "ziz/game/ai/load_ops.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "ziz/game/state/handler_lists.hpp"
+#include "ziz/game/state/handler_list.hpp"
 #include "ziz/game/state/lambdas.hpp"
 #include "ziz/game/state/saved_records.hpp"
 #include "ziz/script/vm/value.hpp"

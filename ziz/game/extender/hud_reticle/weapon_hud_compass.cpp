@@ -7,7 +7,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/runs/action_events.hpp"
+#include "ziz/game/rules/action_events.hpp"
 #include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/game.hpp"

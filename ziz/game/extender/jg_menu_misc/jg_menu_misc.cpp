@@ -20,10 +20,10 @@
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/map_markers.hpp"
+#include "ziz/game/extender/menu_close.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
-#include "ziz/game/runs/menu_close.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "ziz/base/unicode.hpp"
+#include "ziz/game/dialogue/quest_stages.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/runs/quest_stages.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/ai/load_ops.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
@@ -15,7 +16,6 @@
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/runs/leveled.hpp"
-#include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/sim/leveled.hpp"

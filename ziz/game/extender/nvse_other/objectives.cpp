@@ -8,7 +8,7 @@
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/nvse_other/other_call.hpp"
 #include "ziz/game/functions/console/support.hpp"
-#include "ziz/game/runs/quest_ops.hpp"
+#include "ziz/game/rules/quest_ops.hpp"
 #include "ziz/game/state/door_routes.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"

@@ -5,7 +5,7 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/runs/quest_ops.hpp"
+#include "ziz/game/rules/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/locks.hpp"

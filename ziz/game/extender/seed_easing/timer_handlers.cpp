@@ -7,7 +7,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/runs/action_events.hpp"
+#include "ziz/game/rules/action_events.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

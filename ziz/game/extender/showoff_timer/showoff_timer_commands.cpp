@@ -8,7 +8,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/menus/weapon_jam.hpp"
-#include "ziz/game/runs/action_events.hpp"
+#include "ziz/game/rules/action_events.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/machinery.hpp"
 

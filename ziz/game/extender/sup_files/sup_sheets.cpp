@@ -7,12 +7,12 @@
 
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/game/data/form_names.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/sup_files/sup_paths.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/formats/xls.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/host/game_host.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/game/data/queries.hpp"

@@ -15,7 +15,7 @@
 #include "ziz/game/functions/console/support.hpp"
 #include "ziz/game/functions/console/words.hpp"
 #include "ziz/game/menus/command_services.hpp"
-#include "ziz/game/runs/quest_ops.hpp"
+#include "ziz/game/rules/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"

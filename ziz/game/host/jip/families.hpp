@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "ziz/game/host/jip/args.hpp"
+#include "ziz/game/extender/jip/args.hpp"
 
 namespace ziz::game::jip {
 

@@ -1,9 +1,7 @@
 #pragma once
-// Reporting a handler list that is full (the lists are handler_lists.hpp).
+// A handler registration the game refuses because its list is full.
 
 #include <string_view>
-
-#include "ziz/game/state/handler_lists.hpp"
 
 namespace ziz::game {
 

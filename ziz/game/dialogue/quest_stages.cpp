@@ -1,4 +1,4 @@
-#include "ziz/game/runs/quest_stages.hpp"
+#include "ziz/game/dialogue/quest_stages.hpp"
 
 #include <algorithm>
 
@@ -7,8 +7,8 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/quests.hpp"
 #include "ziz/game/dialogue/coop_questlines.hpp"
+#include "ziz/game/rules/quest_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"
-#include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"

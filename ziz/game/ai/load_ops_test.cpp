@@ -1,4 +1,4 @@
-#include "ziz/game/runs/load_ops.hpp"
+#include "ziz/game/ai/load_ops.hpp"
 
 #include <functional>
 

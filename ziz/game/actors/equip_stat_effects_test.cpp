@@ -1,4 +1,4 @@
-#include "ziz/game/runs/equip_stat_effects.hpp"
+#include "ziz/game/actors/equip_stat_effects.hpp"
 
 #include <functional>
 #include <optional>

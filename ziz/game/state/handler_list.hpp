@@ -29,6 +29,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 // The registrations one list holds at most, far more than any game makes.

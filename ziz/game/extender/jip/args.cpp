@@ -1,4 +1,4 @@
-#include "ziz/game/host/jip/args.hpp"
+#include "ziz/game/extender/jip/args.hpp"
 
 #include <cmath>
 

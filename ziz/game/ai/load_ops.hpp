@@ -24,10 +24,6 @@ FormSet rebuild_after_load(const GameSnapshot& snapshot);
 // one of the AI's two sets holds it.
 bool pair_state_recent(const Game& game, FormId actor);
 
-// Stores the face a securitron shows, replacing an earlier one, and swaps
-// its screen's texture to it.
-void set_securitron_expression(Game& game, FormId actor, std::string face);
-
 // Re-derives the world's template-resolved bases of the placed actors. With
 // `all` clear, actors whose live state holds an inventory of its own keep
 // their resolved base.

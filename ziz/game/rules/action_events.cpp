@@ -1,21 +1,22 @@
-#include "ziz/game/runs/action_events.hpp"
+#include "ziz/game/rules/action_events.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/rules/handler_reports.hpp"
 #include "ziz/game/rules/item_use.hpp"
+#include "ziz/game/runs/dispatch.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/event_registry.hpp"
-#include "ziz/game/runs/handler_list.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/retained_filters.hpp"
-#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
+#include "ziz/game/state/handler_list.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/items.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/host/extender_builtins.hpp"
+#include "ziz/game/extender/extender_builtins.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ziz/game/runs/action_events.hpp"
+#include "ziz/game/rules/action_events.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/runs/quest_ops.hpp"
+#include "ziz/game/rules/quest_ops.hpp"
 
 #include <algorithm>
 #include <map>

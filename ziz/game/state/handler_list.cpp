@@ -1,13 +1,8 @@
-#include "ziz/game/runs/handler_list.hpp"
+#include "ziz/game/state/handler_list.hpp"
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
-
-#include <fmt/format.h>
-
-#include "ziz/game/rules/events.hpp"
-#include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
 
@@ -63,13 +58,6 @@ void HandlerIdentity::form(const std::optional<FormId>& id) {
   }
   bytes_ += REF;
   number(*id);
-}
-
-void report_full_handler_list(Game& game, std::string_view what) {
-  const std::string label = "handler registration";
-  std::string message = fmt::format("a game keeps at most {} {}; no more are registered", HANDLER_LIST_LIMIT, what);
-  if (!game.reported_errors.emplace(label, message).second) return;
-  record_event(game, event::ScriptFailure{label, std::move(message)});
 }
 
 }  // namespace ziz::game

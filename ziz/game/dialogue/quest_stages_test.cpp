@@ -1,4 +1,4 @@
-#include "ziz/game/runs/quest_stages.hpp"
+#include "ziz/game/dialogue/quest_stages.hpp"
 
 #include <gtest/gtest.h>
 

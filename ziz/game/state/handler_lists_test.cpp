@@ -7,8 +7,8 @@
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/runs/handler_list.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handler_list.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

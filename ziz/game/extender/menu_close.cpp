@@ -1,4 +1,4 @@
-#include "ziz/game/runs/menu_close.hpp"
+#include "ziz/game/extender/menu_close.hpp"
 
 #include "ziz/game/data/menus.hpp"
 #include "ziz/game/extender/module_state.hpp"

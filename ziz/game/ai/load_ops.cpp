@@ -1,4 +1,4 @@
-#include "ziz/game/runs/load_ops.hpp"
+#include "ziz/game/ai/load_ops.hpp"
 
 #include <map>
 
@@ -37,11 +37,6 @@ bool pair_state_recent(const Game& game, FormId actor) {
     if (combat == game.awareness.end() || combat->second.state == AwarenessLevel::Normal) return true;
   }
   return game.pair_state_late_actors.contains(actor);
-}
-
-void set_securitron_expression(Game& game, FormId actor, std::string face) {
-  swap_texture_of(game, actor, "screen01:0", face);
-  game.securitron_faces.insert_or_assign(actor, std::move(face));
 }
 
 void placed_refs_of(Game& game, bool all) {

@@ -1,4 +1,4 @@
-#include "ziz/game/runs/script_runner.hpp"
+#include "ziz/game/files/script_runner.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/runs/typewriter.hpp"
+#include "ziz/game/extender/typewriter.hpp"
 
 #include <gtest/gtest.h>
 

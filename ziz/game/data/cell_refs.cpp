@@ -1,4 +1,4 @@
-#include "ziz/game/runs/cell_refs.hpp"
+#include "ziz/game/data/cell_refs.hpp"
 
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
