@@ -12,7 +12,7 @@
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/reference_activation.hpp"
+#include "ziz/game/rules/reference_activation.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/data/form_resolver.hpp"

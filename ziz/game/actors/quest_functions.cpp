@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/data/quests.hpp"
+#include "ziz/game/runs/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"

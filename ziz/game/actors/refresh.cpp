@@ -1,7 +1,7 @@
 #include "ziz/game/actors/refresh.hpp"
 
+#include "ziz/game/actors/abilities.hpp"
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/data/abilities.hpp"
 #include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/rules/spell_abilities.hpp"
 #include "ziz/game/rules/worn_enchantments.hpp"

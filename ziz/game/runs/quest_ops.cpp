@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/data/quests.hpp"
+#include "ziz/game/runs/quests.hpp"
 #include "ziz/game/extender/jip_shared/game_state_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/event_registry.hpp"

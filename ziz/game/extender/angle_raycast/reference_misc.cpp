@@ -12,7 +12,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/game_ops.hpp"
 #include "ziz/game/data/menus.hpp"
-#include "ziz/game/data/quests.hpp"
+#include "ziz/game/runs/quests.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/ownership.hpp"

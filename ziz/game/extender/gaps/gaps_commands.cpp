@@ -57,7 +57,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/formats/host_queries.hpp"
+#include "ziz/game/runs/host_queries.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/game/actors/reference_creation.hpp"

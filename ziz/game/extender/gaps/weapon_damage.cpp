@@ -13,7 +13,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/equipped.hpp"
-#include "ziz/game/data/abilities.hpp"
+#include "ziz/game/actors/abilities.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/field_edits.hpp"

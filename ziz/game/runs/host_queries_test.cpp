@@ -1,4 +1,4 @@
-#include "ziz/game/formats/host_queries.hpp"
+#include "ziz/game/runs/host_queries.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/data/quests.hpp"
+#include "ziz/game/runs/quests.hpp"
 
 #include <cmath>
 #include <optional>

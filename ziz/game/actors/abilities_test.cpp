@@ -1,4 +1,4 @@
-#include "ziz/game/data/abilities.hpp"
+#include "ziz/game/actors/abilities.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/ai/hud_status.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/hud_status.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/game/data/karma_title.hpp"
+#include "ziz/game/actors/karma_title.hpp"
 
 #include <map>
 #include <string>

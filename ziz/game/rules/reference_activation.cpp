@@ -1,4 +1,4 @@
-#include "ziz/game/data/reference_activation.hpp"
+#include "ziz/game/rules/reference_activation.hpp"
 
 #include <algorithm>
 #include <cmath>

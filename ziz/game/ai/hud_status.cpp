@@ -1,4 +1,4 @@
-#include "ziz/game/data/hud_status.hpp"
+#include "ziz/game/ai/hud_status.hpp"
 
 #include <algorithm>
 
