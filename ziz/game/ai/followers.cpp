@@ -13,7 +13,6 @@
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/script_vars.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/combat_style.hpp"
 #include "ziz/game/state/game.hpp"

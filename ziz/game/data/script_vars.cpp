@@ -2,7 +2,6 @@
 
 #include <bit>
 
-#include "ziz/base/ascii.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/extra_data.hpp"
@@ -38,20 +37,6 @@ std::optional<FormId> saved_vars_script(const Game& game, FormId reference, cons
 }
 
 }  // namespace
-
-std::optional<VarAddress> script_var_by_name(const Game& game, std::string_view name, const InstanceOwner& owner,
-                                             FormId script) {
-  if (const snap::CompiledScript* s = script_by_id(game.data, script))
-    for (const script::VarDecl& d : s->header.vars)
-      if (d.index <= 0xFFFF && iequals(d.name, name)) return VarAddress{owner, script, static_cast<std::uint16_t>(d.index)};
-  if (auto it = game.jip10.added_vars.find(script); it != game.jip10.added_vars.end()) {
-    const std::vector<std::string>& names = it->second;
-    for (std::size_t p = 0; p < names.size() && p <= 0x7FFF; ++p)
-      if (!names[p].empty() && iequals(names[p], name))
-        return VarAddress{owner, script, static_cast<std::uint16_t>(0x8000 + p)};
-  }
-  return std::nullopt;
-}
 
 bool convert_saved_ref_vars(Game& game, FormId reference, const save::ScriptExtra& saved,
                             const save::ModIndexMap& mod_index, const std::map<FormId, FormId>& created_forms,

@@ -1,6 +1,6 @@
 #pragma once
-// Script variables by name, and the script variables a PC save holds for a
-// changed reference or actor carried into the game's instances.
+// The script variables a PC save holds for a changed reference or actor
+// carried into the game's instances.
 
 #include <cstdint>
 #include <map>
@@ -18,20 +18,6 @@ struct ModIndexMap;
 namespace ziz::game {
 
 struct Game;
-
-// The full address of one script variable.
-struct VarAddress {
-  InstanceOwner owner;
-  FormId script = 0;
-  std::uint16_t index = 0;
-  friend bool operator==(const VarAddress&, const VarAddress&) = default;
-};
-
-// The variable of `script` named `name` (only A to Z compared without
-// case): a declared one first, else one added at run time, whose index is
-// 0x8000 and its position.
-std::optional<VarAddress> script_var_by_name(const Game& game, std::string_view name, const InstanceOwner& owner,
-                                             FormId script);
 
 // Stores the saved variables of one reference into its instance, each
 // through the declared type of its script; what cannot be carried is

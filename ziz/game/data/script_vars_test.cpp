@@ -2,6 +2,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/script_vars.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/extra_data.hpp"
 #include "ziz/save/fos/mod_index.hpp"
