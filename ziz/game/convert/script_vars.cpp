@@ -1,4 +1,4 @@
-#include "ziz/game/data/script_vars.hpp"
+#include "ziz/game/convert/script_vars.hpp"
 
 #include <bit>
 

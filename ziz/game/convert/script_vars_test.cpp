@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/data/script_vars.hpp"
+#include "ziz/game/convert/script_vars.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/extra_data.hpp"
