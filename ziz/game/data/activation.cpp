@@ -23,7 +23,6 @@
 #include "ziz/game/runs/cell_refs.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/leveled.hpp"
-#include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
@@ -106,18 +105,6 @@ struct Fields {
 };
 
 }  // namespace
-
-void queue_activate_children(Game& game, FormId reference) {
-  const auto& children = game.sim.world_data->activate_children;
-  auto it = children.find(reference);
-  if (it == children.end()) return;
-  for (const snap::ActivateChild& child : it->second) {
-    record_event(game, event::ActivationScheduled{reference, child.ref, child.delay});
-    // A NaN delay counts as none too, so that the child still comes due.
-    const double delay = child.delay > 0 ? static_cast<double>(child.delay) : 0.0;
-    game.due_children.push_back(DueChild{delay + game.time, reference, child.ref});
-  }
-}
 
 void record_last_activation(Game& game, FormId activator, FormId activated) {
   game.last_activations.insert_or_assign(activator, std::pair{static_cast<std::int32_t>(activated), game.time});

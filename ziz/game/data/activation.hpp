@@ -19,10 +19,6 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
-// For each activate child of `reference`, in placed order: the
-// activate-child event, then the child queued at the game clock plus its
-// delay (a negative delay counts as none).
-void queue_activate_children(Game& game, FormId reference);
 // The activator's last activation becomes `activated` at the game clock.
 void record_last_activation(Game& game, FormId activator, FormId activated);
 

@@ -17,12 +17,6 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
-// The drinker drinks from a placed water source: the player's drink time
-// is noted, and the water's actor effect is applied with the radiation the
-// drinker's perks (entry point 26) let through. A reference that is no
-// water source does nothing.
-void drink_water(Game& game, FormId drinker, FormId source);
-
 // Whether the actor already takes part in a conversation: as speaker or
 // listener of a queued conversation line, or as the player's partner.
 bool in_conversation(const Game& game, FormId actor);

@@ -6,6 +6,7 @@
 #include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/rules/reference_activation.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

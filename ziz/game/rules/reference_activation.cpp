@@ -22,13 +22,16 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/cells.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/experience.hpp"
 #include "ziz/game/data/game_ops.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/rules/perks.hpp"
 #include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/retained_filters.hpp"
 #include "ziz/game/runs/dispatch.hpp"
@@ -272,6 +275,54 @@ Result<JsonValue> default_activation(Game& game, FormId actor, FormId target) {
     disarmed_by_player(game, *d);
   }
   return json;
+}
+
+void queue_activate_children(Game& game, FormId reference) {
+  const auto& children = game.sim.world_data->activate_children;
+  auto it = children.find(reference);
+  if (it == children.end()) return;
+  for (const snap::ActivateChild& child : it->second) {
+    record_event(game, event::ActivationScheduled{reference, child.ref, child.delay});
+    // A NaN delay counts as none too, so that the child still comes due.
+    const double delay = child.delay > 0 ? static_cast<double>(child.delay) : 0.0;
+    game.due_children.push_back(DueChild{delay + game.time, reference, child.ref});
+  }
+}
+
+namespace {
+constexpr std::uint8_t ENTRY_POINT_WATER_RADS = 26;
+}
+
+void drink_water(Game& game, FormId drinker, FormId source) {
+  const std::optional<FormId> base = resolve_form_id(game, source);
+  if (!base) return;
+  auto water = game.data.water_objects.find(*base);
+  if (water == game.data.water_objects.end()) return;
+  const FormId water_type = water->second;
+  if (drinker == PLAYER_REF) game.last_drink_time = game.time;
+
+  const PerkValue rads = perk_entry_point_value(game, drinker, ENTRY_POINT_WATER_RADS, {}, std::nullopt, 1.0);
+  if (!rads.steps.empty()) {
+    std::vector<FormId> perks;
+    for (const auto& [value, perk] : rads.steps)
+      if (std::ranges::find(perks, perk) == perks.end()) perks.push_back(perk);
+    std::string labels;
+    for (FormId perk : perks) {
+      if (!labels.empty()) labels += ", ";
+      labels += form_label(game.data, perk);
+    }
+    log::info("ziz_game::game",
+              fmt::format("perks: drinking from 0x{:08X}: rads x {:.4f} ({})", source, rads.value, labels));
+  }
+  const std::optional<FormId> effect = water_form_effect(game, water_type);
+  if (!effect) {
+    log::info("ziz_game::game",
+              fmt::format("drink: 0x{:08X}'s water 0x{:08X} has no actor effect", source, water_type));
+    return;
+  }
+  MagicItemOptions options;
+  options.negative_rad_level_mult = std::isnan(rads.value) ? 0.0 : std::fmax(rads.value, 0.0);
+  (void)apply_magic_item(game, drinker, *effect, drinker, false, options);
 }
 
 }  // namespace ziz::game
