@@ -16,7 +16,7 @@
 #include "ziz/base/json.hpp"
 
 #include "ziz/esm/raw.hpp"
-#include "ziz/game/formats/ysi_config.hpp"
+#include "ziz/game/extender/ysi_config.hpp"
 #include "ziz/esm/schema.hpp"
 #include "ziz/snap/gamedata/plugin_records.hpp"
 

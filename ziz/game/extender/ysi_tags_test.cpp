@@ -1,4 +1,4 @@
-#include "ziz/game/formats/ysi_tags.hpp"
+#include "ziz/game/extender/ysi_tags.hpp"
 
 #include <gtest/gtest.h>
 

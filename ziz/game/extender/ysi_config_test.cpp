@@ -1,12 +1,12 @@
-#include "ziz/game/formats/ysi_config.hpp"
+#include "ziz/game/extender/ysi_config.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 
+#include "ziz/game/extender/ysi_tags.hpp"
 #include "ziz/game/files/file_access.hpp"
-#include "ziz/game/formats/ysi_tags.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -13,7 +13,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/base/result.hpp"
-#include "ziz/game/formats/ysi_config.hpp"
+#include "ziz/game/extender/ysi_config.hpp"
 
 namespace ziz::game {
 
