@@ -41,14 +41,4 @@ std::optional<Placement> ref_placement(Game& game, FormId reference);
 // state.
 Result<bool> play_open_close_anim(Game& game, FormId reference, bool open);
 
-// The cells the player's new cell loads become the loaded cells.
-void activation_followup(Game& game, std::optional<FormId> cell);
-
-// Brings the game up to date with a new set of loaded cells: the created
-// references purged with the cells that went and when those were left, the
-// cells that came in reset when due, visited, and their zones and actors
-// levelled; then the set itself, the OnReset blocks of the reset cells and
-// the OnLoad blocks of the cells that came in.
-void cell_change_update(Game& game, FormSet cells);
-
 }  // namespace ziz::game

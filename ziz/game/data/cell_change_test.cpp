@@ -2,8 +2,8 @@
 
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/actors/cell_change.hpp"
 #include "ziz/game/ai/moves.hpp"
-#include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/state/game.hpp"
