@@ -9,10 +9,10 @@
 
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/convert/actor_ops.hpp"
-#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/cells.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/extender/cells.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/runs/cell_refs.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/runs/event_registry.hpp"

@@ -10,7 +10,7 @@
 #include "ziz/game/actors/reference_cells.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/activation.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/rules/reference_activation.hpp"
 #include "ziz/game/data/terminal_locks.hpp"

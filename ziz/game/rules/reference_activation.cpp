@@ -20,7 +20,7 @@
 #include "ziz/game/ai/settings.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/data/cells.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/experience.hpp"

@@ -7,7 +7,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"

@@ -36,7 +36,7 @@
 #include "ziz/game/extender/gaps/weapon_damage.hpp"
 #include "ziz/game/runs/handlers.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/detection.hpp"

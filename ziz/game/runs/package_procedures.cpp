@@ -1,13 +1,13 @@
-#include "ziz/game/data/package_procedures.hpp"
+#include "ziz/game/runs/package_procedures.hpp"
 
 #include <array>
 #include <string>
 
 #include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"

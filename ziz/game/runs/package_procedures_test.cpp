@@ -1,4 +1,4 @@
-#include "ziz/game/data/package_procedures.hpp"
+#include "ziz/game/runs/package_procedures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 
 #include <cmath>
 #include <limits>
