@@ -10,7 +10,7 @@
 #include "ziz/game/convert/items.hpp"
 #include "ziz/game/convert/script_vars.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/game_ops.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/references.hpp"
 #include "ziz/save/fos/world_records.hpp"

@@ -13,7 +13,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_values.hpp"
 #include "ziz/game/actors/object_queries.hpp"
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/locks.hpp"
 

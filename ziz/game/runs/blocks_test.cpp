@@ -13,7 +13,7 @@
 #include "testing/run_machinery_fake.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/args.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/data/game_ops.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"
 
 #include "ziz/base/ascii.hpp"

@@ -1,7 +1,7 @@
 #include "ziz/game/session/load.hpp"
 
 #include "ziz/game/actors/positions.hpp"
-#include "ziz/game/data/game_ops.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/runs/load_ops.hpp"
 #include "ziz/game/session/new_game.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/jip_events.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 
 #include <gtest/gtest.h>
 

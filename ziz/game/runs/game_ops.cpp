@@ -1,11 +1,11 @@
-#include "ziz/game/data/game_ops.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "ziz/game/actors/package_functions.hpp"
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
