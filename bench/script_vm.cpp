@@ -28,7 +28,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/script_run.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"

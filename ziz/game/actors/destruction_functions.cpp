@@ -9,7 +9,7 @@
 #include "ziz/game/actors/ash_piles.hpp"
 #include "ziz/game/actors/enable_state.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/form_lookups.hpp"

@@ -18,7 +18,7 @@
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/relations.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/damage.hpp"

@@ -7,10 +7,10 @@
 #include "testing/combat_fixture.hpp"
 #include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
-#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/runs/blocks.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -11,7 +11,7 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "ziz/game/data/game_ops.hpp"
 #include "ziz/game/functions/registry.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 
 namespace ziz::game {
 

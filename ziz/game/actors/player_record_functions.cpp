@@ -9,11 +9,11 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/reputation.hpp"
-#include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/needs.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"

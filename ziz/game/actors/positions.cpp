@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ziz/game/actors/cell_change.hpp"
 #include "ziz/game/ai/followers.hpp"
 #include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/ai/targets.hpp"

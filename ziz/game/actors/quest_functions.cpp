@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/data/quests.hpp"
+#include "ziz/game/runs/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/quest_stages.hpp"
 #include "ziz/game/rules/quest_ops.hpp"

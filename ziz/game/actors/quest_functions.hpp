@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "ziz/game/data/quests.hpp"
 #include "ziz/game/functions/registry.hpp"
+#include "ziz/game/runs/quests.hpp"
 
 namespace ziz::game {
 

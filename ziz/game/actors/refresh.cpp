@@ -1,6 +1,6 @@
 #include "ziz/game/actors/refresh.hpp"
 
-#include "ziz/game/data/abilities.hpp"
+#include "ziz/game/actors/abilities.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/rules/spell_abilities.hpp"

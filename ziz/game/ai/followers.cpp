@@ -14,7 +14,6 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/combat_style.hpp"
-#include "ziz/game/data/script_vars.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"

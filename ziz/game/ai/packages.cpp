@@ -9,7 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/package_procedures.hpp"
+#include "ziz/game/runs/package_procedures.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/events.hpp"

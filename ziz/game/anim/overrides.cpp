@@ -21,7 +21,7 @@
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/override_folders.hpp"
-#include "ziz/game/data/quests.hpp"
+#include "ziz/game/runs/quests.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/data/form_resolver.hpp"

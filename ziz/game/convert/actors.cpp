@@ -6,8 +6,8 @@
 
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/items.hpp"
+#include "ziz/game/convert/script_vars.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/script_vars.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/actors.hpp"
 #include "ziz/sim/world/enable.hpp"

@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/cell_change.hpp"
 #include "ziz/game/convert/effect_apply.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/player.hpp"
-#include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/conditions.hpp"

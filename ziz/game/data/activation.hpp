@@ -19,10 +19,6 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
-// For each activate child of `reference`, in placed order: the
-// activate-child event, then the child queued at the game clock plus its
-// delay (a negative delay counts as none).
-void queue_activate_children(Game& game, FormId reference);
 // The activator's last activation becomes `activated` at the game clock.
 void record_last_activation(Game& game, FormId activator, FormId activated);
 
@@ -44,15 +40,5 @@ std::optional<Placement> ref_placement(Game& game, FormId reference);
 // nothing here. The error is the world's text for a reference without live
 // state.
 Result<bool> play_open_close_anim(Game& game, FormId reference, bool open);
-
-// The cells the player's new cell loads become the loaded cells.
-void activation_followup(Game& game, std::optional<FormId> cell);
-
-// Brings the game up to date with a new set of loaded cells: the created
-// references purged with the cells that went and when those were left, the
-// cells that came in reset when due, visited, and their zones and actors
-// levelled; then the set itself, the OnReset blocks of the reset cells and
-// the OnLoad blocks of the cells that came in.
-void cell_change_update(Game& game, FormSet cells);
 
 }  // namespace ziz::game

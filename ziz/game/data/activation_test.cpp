@@ -6,6 +6,7 @@
 #include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/rules/events.hpp"
+#include "ziz/game/rules/reference_activation.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -177,6 +177,20 @@ std::optional<std::string> script_var_name(const Game& game, FormId script, std:
   return std::nullopt;
 }
 
+std::optional<VarAddress> script_var_by_name(const Game& game, std::string_view name, const InstanceOwner& owner,
+                                             FormId script) {
+  if (const snap::CompiledScript* s = script_by_id(game.data, script))
+    for (const script::VarDecl& d : s->header.vars)
+      if (d.index <= 0xFFFF && iequals(d.name, name)) return VarAddress{owner, script, static_cast<std::uint16_t>(d.index)};
+  if (auto it = game.jip10.added_vars.find(script); it != game.jip10.added_vars.end()) {
+    const std::vector<std::string>& names = it->second;
+    for (std::size_t p = 0; p < names.size() && p <= 0x7FFF; ++p)
+      if (!names[p].empty() && iequals(names[p], name))
+        return VarAddress{owner, script, static_cast<std::uint16_t>(0x8000 + p)};
+  }
+  return std::nullopt;
+}
+
 void set_script_var(Game& game, const InstanceOwner& owner, std::optional<FormId> script, std::uint16_t index,
                     ScriptVarValue value, std::string_view label, bool as_integer) {
   bool convert = as_integer;

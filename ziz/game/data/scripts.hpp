@@ -3,8 +3,8 @@
 // a form in messages, forms by editor id, the script of a base form, quest
 // or reference, the compiled script of a script form, the owner a script
 // reaches through one of its reference slots, the talking actor of a
-// speaker, stored script variables written with their declared type, and
-// the text form of a script instance's owner.
+// speaker, script variables by name and stored ones written with their
+// declared type, and the text form of a script instance's owner.
 
 #include <cstdint>
 #include <optional>
@@ -88,6 +88,20 @@ Result<ScriptOwner> script_slot_target(script::ScriptHost& host, const Game& gam
 // one compiled while the game runs); for an index with bit 15 set and no
 // declaration, the name added at run time at (index & 0x7FFF).
 std::optional<std::string> script_var_name(const Game& game, FormId script, std::uint16_t index);
+
+// The full address of one script variable.
+struct VarAddress {
+  InstanceOwner owner;
+  FormId script = 0;
+  std::uint16_t index = 0;
+  friend bool operator==(const VarAddress&, const VarAddress&) = default;
+};
+
+// The variable of `script` named `name` (only A to Z compared without
+// case): a declared one first, else one added at run time, whose index is
+// 0x8000 and its position.
+std::optional<VarAddress> script_var_by_name(const Game& game, std::string_view name, const InstanceOwner& owner,
+                                             FormId script);
 
 // Stores a script variable of `owner`'s instance, the instance made on
 // first use with `script`. A script's declaration of the index decides the

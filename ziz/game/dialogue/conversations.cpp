@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/game_ops.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/dialogue/said.hpp"

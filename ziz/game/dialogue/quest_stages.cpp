@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/data/quests.hpp"
+#include "ziz/game/runs/quests.hpp"
 #include "ziz/game/dialogue/coop_questlines.hpp"
 #include "ziz/game/rules/quest_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"

@@ -1,9 +1,9 @@
 #include "ziz/game/extender/menu_close.hpp"
 
-#include "ziz/game/data/menus.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/jip_events.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "testing/runs_fixture.hpp"
-#include "ziz/game/data/menus.hpp"
 #include "ziz/game/runs/event_commands.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 

@@ -12,7 +12,6 @@
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
-#include "ziz/game/data/script_vars.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/answers.hpp"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/request_functions.hpp"

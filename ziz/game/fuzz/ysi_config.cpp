@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "testing/fuzz_cost.hpp"
-#include "ziz/game/formats/ysi_config.hpp"
+#include "ziz/game/extender/ysi_config.hpp"
 
 static int one_input(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t> bytes(data, data + size);

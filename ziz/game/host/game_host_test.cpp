@@ -13,7 +13,7 @@
 #include "testing/run_machinery_fake.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/registry.hpp"
 #include "ziz/game/runs/nested.hpp"

@@ -17,7 +17,7 @@
 #include "ziz/game/functions/object_queries.hpp"
 #include "ziz/game/actors/reputation.hpp"
 #include "ziz/game/functions/revision.hpp"
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/locks.hpp"

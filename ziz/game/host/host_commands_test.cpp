@@ -11,9 +11,9 @@
 #include "testing/log_capture.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/log.hpp"
-#include "ziz/game/data/menus.hpp"
 #include "ziz/game/functions/object_queries.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/locks.hpp"
 

@@ -6,12 +6,12 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/windows_1252.hpp"
-#include "ziz/game/data/menus.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/host/provenance.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/event_commands.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/runs/messages.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/game.hpp"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ziz/game/data/hud_status.hpp"
+#include "ziz/game/ai/hud_status.hpp"
 #include "ziz/game/menus/hud_bar.hpp"
 #include "ziz/script/vm/value.hpp"
 

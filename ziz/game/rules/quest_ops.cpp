@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/data/quests.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
+#include "ziz/game/runs/quests.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/rules/challenges.hpp"

@@ -12,7 +12,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
-#include "ziz/game/formats/host_queries.hpp"
+#include "ziz/game/runs/host_queries.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/rules/effects.hpp"

@@ -1,6 +1,6 @@
 #include "ziz/game/runs/messages.hpp"
 
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -2,7 +2,7 @@
 
 #include "ziz/game/actors/positions.hpp"
 #include "ziz/game/ai/load_ops.hpp"
-#include "ziz/game/data/game_ops.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/functions/securitron_faces.hpp"
 #include "ziz/game/session/new_game.hpp"

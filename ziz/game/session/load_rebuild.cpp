@@ -12,7 +12,7 @@
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/data/items.hpp"
-#include "ziz/game/data/quests.hpp"
+#include "ziz/game/runs/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/session/load.hpp"

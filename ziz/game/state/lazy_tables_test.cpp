@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/json_read.hpp"
-#include "ziz/game/formats/ysi_config.hpp"
+#include "ziz/game/extender/ysi_config.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 
 namespace ziz::game {

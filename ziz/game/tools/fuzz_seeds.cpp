@@ -20,8 +20,8 @@
 #include "testing/xls_writer.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/ysi_config.hpp"
 #include "ziz/game/formats/xls.hpp"
-#include "ziz/game/formats/ysi_config.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
 #include "ziz/game/ir/types.hpp"
 

@@ -20,7 +20,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/formats/ysi_tags.hpp"
+#include "ziz/game/extender/ysi_tags.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/worn_enchantments.hpp"
 #include "ziz/game/runs/shared_ops.hpp"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/abilities.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/equipped.hpp"
-#include "ziz/game/data/abilities.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/spells.hpp"

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/data/menus.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/file_access.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 

@@ -18,7 +18,7 @@
 #include "testing/platform.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/runs_fixture.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/jip/added_vars.hpp"
 #include "ziz/game/extender/module_state.hpp"

@@ -9,7 +9,7 @@
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/actors/form_lists.hpp"
-#include "ziz/game/data/blocks.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/jip/added_vars.hpp"
 #include "ziz/game/data/temp_refs.hpp"

@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 
 #include "ziz/base/windows_1252.hpp"
-#include "ziz/game/data/blocks.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
 #include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 

@@ -10,7 +10,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"

@@ -24,7 +24,7 @@
 #include "ziz/game/rules/worn_enchantments.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/sim/globals.hpp"
-#include "ziz/game/data/karma_title.hpp"
+#include "ziz/game/actors/karma_title.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"

@@ -11,7 +11,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/functions/locks.hpp"
 #include "ziz/game/actors/refresh.hpp"
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_flags.hpp"

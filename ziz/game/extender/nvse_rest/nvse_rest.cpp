@@ -11,7 +11,7 @@
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"

@@ -20,7 +20,7 @@
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/data/ini_settings.hpp"
-#include "ziz/game/data/menus.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arg_readers.hpp"

@@ -13,7 +13,7 @@
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/quests.hpp"
+#include "ziz/game/runs/quests.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/inventory_refs/inventory_refs.hpp"

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/data/menus.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
 #include "ziz/game/functions/console/words.hpp"
 #include "ziz/game/functions/visual_functions.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game::console {

@@ -1,0 +1,42 @@
+#include "ziz/game/runs/game_ops.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "ziz/game/runs/menus.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
+
+namespace ziz::game {
+
+bool in_conversation(const Game& game, FormId actor) {
+  return in_queued_conversation(game, actor) || (game.dialogue && game.dialogue->actor == actor);
+}
+
+std::optional<MenuSelection> menu_selected_item(const Game& game, std::uint16_t menu) {
+  auto it = game.menu_selections.find(menu);
+  if (it == game.menu_selections.end() || it->second.index == -1) return std::nullopt;
+  if (!menu_mode(game, menu)) return std::nullopt;
+  return it->second;
+}
+
+void replace_object_anim_groups(Game& game, std::map<FormId, ObjectGroup> groups) {
+  game.object_groups = std::move(groups);
+  game.previous_object_anim_groups.clear();
+}
+
+std::vector<std::size_t> ordered_response_indices(const snap::DialogueInfo& info) {
+  std::vector<std::size_t> order(info.responses.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::ranges::stable_sort(order, {}, [&](std::size_t i) { return info.responses[i].byte_b; });
+  return order;
+}
+
+bool in_queued_conversation(const Game& game, FormId actor) {
+  return std::ranges::any_of(game.speech, [&](const SpeechLine& line) {
+    return line.conversation && (line.speaker == actor || line.target == actor);
+  });
+}
+
+}  // namespace ziz::game
