@@ -6,7 +6,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/menu_host.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/menus/ui_cache_commands.hpp"
+#include "ziz/game/extender/ui_hudbar/ui_cache_commands.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/ui/ops.hpp"

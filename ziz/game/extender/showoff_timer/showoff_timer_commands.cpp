@@ -8,7 +8,7 @@
 #include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/answers.hpp"
-#include "ziz/game/menus/weapon_jam.hpp"
+#include "ziz/game/extender/showoff_timer/weapon_jam.hpp"
 #include "ziz/game/runs/action_events.hpp"
 #include "ziz/game/runs/machinery.hpp"
 

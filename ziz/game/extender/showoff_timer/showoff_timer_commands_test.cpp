@@ -7,7 +7,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/field_edits.hpp"
-#include "ziz/game/menus/weapon_jam.hpp"
+#include "ziz/game/extender/showoff_timer/weapon_jam.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/game/anim/anim_path_commands.hpp"
+#include "ziz/game/extender/anim_path/anim_path_commands.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ziz/game/menus/mcm_commands.hpp"
+#include "ziz/game/extender/ui_functions/mcm_commands.hpp"
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/menus/hud_bar_extra.hpp"
+#include "ziz/game/extender/hud_bar_extra/hud_bar_extra.hpp"
 
 #include <algorithm>
 #include <cmath>

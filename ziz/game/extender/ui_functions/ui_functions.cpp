@@ -1,4 +1,4 @@
-#include "ziz/game/menus/ui_functions.hpp"
+#include "ziz/game/extender/ui_functions/ui_functions.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/unicode.hpp"
+#include "ziz/game/extender/ui_functions/mcm_commands.hpp"
 #include "ziz/game/menus/hud.hpp"
-#include "ziz/game/menus/mcm_commands.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/menus/weapon_jam.hpp"
+#include "ziz/game/extender/showoff_timer/weapon_jam.hpp"
 
 #include <cmath>
 #include <optional>

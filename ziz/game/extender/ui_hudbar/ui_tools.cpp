@@ -1,4 +1,4 @@
-#include "ziz/game/menus/ui_tools.hpp"
+#include "ziz/game/extender/ui_hudbar/ui_tools.hpp"
 
 #include <cmath>
 

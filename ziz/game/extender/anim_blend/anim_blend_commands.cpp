@@ -1,4 +1,4 @@
-#include "ziz/game/anim/anim_blend_commands.hpp"
+#include "ziz/game/extender/anim_blend/anim_blend_commands.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/actors/equipped.hpp"
-#include "ziz/game/anim/anim_path_commands.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/overrides.hpp"
+#include "ziz/game/extender/anim_path/anim_path_commands.hpp"
 #include "ziz/game/extender/jip_shared/anim_clocks.hpp"
 #include "ziz/game/state/game.hpp"
 

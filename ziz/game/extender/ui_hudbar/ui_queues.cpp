@@ -1,4 +1,4 @@
-#include "ziz/game/menus/ui_queues.hpp"
+#include "ziz/game/extender/ui_hudbar/ui_queues.hpp"
 
 #include <algorithm>
 #include <cmath>

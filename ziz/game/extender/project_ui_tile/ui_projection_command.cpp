@@ -1,4 +1,4 @@
-#include "ziz/game/menus/ui_projection_command.hpp"
+#include "ziz/game/extender/project_ui_tile/ui_projection_command.hpp"
 
 #include "ziz/game/menus/ui_projection.hpp"
 #include "ziz/game/menus/ui_state.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/menus/ui_cache_commands.hpp"
+#include "ziz/game/extender/ui_hudbar/ui_cache_commands.hpp"
 
 #include <cmath>
 #include <limits>

@@ -6,7 +6,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/menus/hud_bar_extra.hpp"
+#include "ziz/game/extender/hud_bar_extra/hud_bar_extra.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/files/mod_files_commands.hpp"
+#include "ziz/game/extender/mod_files/mod_files_commands.hpp"
 
 #include <algorithm>
 #include <bit>

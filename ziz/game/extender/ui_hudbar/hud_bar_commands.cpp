@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/menus/hud_bar_commands.hpp"
+#include "ziz/game/extender/ui_hudbar/hud_bar_commands.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/ui_args.hpp"
 #include "ziz/game/menus/ui_state.hpp"
