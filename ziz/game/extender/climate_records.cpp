@@ -1,4 +1,4 @@
-#include "ziz/game/files/climate_records.hpp"
+#include "ziz/game/extender/climate_records.hpp"
 
 #include <limits>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ziz/game/files/projectile_records.hpp"
+#include "ziz/game/extender/projectile_records.hpp"
 
 #include <gtest/gtest.h>
 

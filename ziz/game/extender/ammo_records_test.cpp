@@ -1,4 +1,4 @@
-#include "ziz/game/files/ammo_records.hpp"
+#include "ziz/game/extender/ammo_records.hpp"
 
 #include <gtest/gtest.h>
 
