@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/items.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/data/game_ops.hpp"
 #include "ziz/game/data/script_vars.hpp"
 #include "ziz/game/state/game.hpp"

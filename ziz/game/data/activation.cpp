@@ -15,7 +15,7 @@
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/convert/actor_ops.hpp"
-#include "ziz/game/convert/anim_groups.hpp"
+#include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/cells.hpp"
 #include "ziz/game/extender/cells.hpp"

@@ -5,8 +5,8 @@
 #include "ziz/base/ascii.hpp"
 
 #include "ziz/game/actors/equipped.hpp"
-#include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/showoff_timer/weapon_jam.hpp"
 #include "ziz/game/runs/action_events.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/convert/anim_groups.hpp"
+#include "ziz/game/data/anim_groups.hpp"
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/state/game.hpp"
