@@ -1,4 +1,4 @@
-#include "ziz/game/convert/form_arrays.hpp"
+#include "ziz/game/extender/form_arrays.hpp"
 
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
