@@ -1,4 +1,4 @@
-#include "ziz/game/convert/png_chunks.hpp"
+#include "ziz/game/menus/png_chunks.hpp"
 
 #include <algorithm>
 #include <array>
