@@ -1,4 +1,4 @@
-#include "ziz/game/extender/jip_shared/anim_clocks.hpp"
+#include "ziz/game/anim/anim_clocks.hpp"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/extender/jip_shared/anim_clocks.hpp"
+#include "ziz/game/anim/anim_clocks.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
 

@@ -7,10 +7,10 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/actors/equipped.hpp"
+#include "ziz/game/anim/anim_clocks.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/extender/anim_path/anim_path_commands.hpp"
-#include "ziz/game/extender/jip_shared/anim_clocks.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
