@@ -5,7 +5,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/menus/command_services.hpp"
+#include "ziz/game/extender/command_services.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/library.hpp"
 #include "ziz/sim/world/refs.hpp"

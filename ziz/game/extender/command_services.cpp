@@ -1,4 +1,4 @@
-#include "ziz/game/menus/command_services.hpp"
+#include "ziz/game/extender/command_services.hpp"
 
 #include <algorithm>
 #include <charconv>
