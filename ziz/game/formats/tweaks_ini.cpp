@@ -1,4 +1,4 @@
-#include "ziz/game/convert/tweaks_ini.hpp"
+#include "ziz/game/formats/tweaks_ini.hpp"
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/unicode.hpp"
