@@ -1,4 +1,4 @@
-#include "ziz/game/menus/level_up.hpp"
+#include "ziz/game/rules/level_up.hpp"
 
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
