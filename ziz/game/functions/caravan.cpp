@@ -1,4 +1,4 @@
-#include "ziz/game/menus/caravan.hpp"
+#include "ziz/game/functions/caravan.hpp"
 
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
