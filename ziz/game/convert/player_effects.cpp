@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/convert/effect_apply.hpp"
+#include "ziz/game/actors/effect_apply.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/player.hpp"
 #include "ziz/game/data/activation.hpp"

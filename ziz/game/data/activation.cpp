@@ -12,9 +12,9 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/game/actors/actor_ops.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/anim/group_requests.hpp"
-#include "ziz/game/convert/actor_ops.hpp"
 #include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/data/blocks.hpp"
 #include "ziz/game/data/cells.hpp"

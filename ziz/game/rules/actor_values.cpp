@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/convert/base_health.hpp"
+#include "ziz/game/actors/base_health.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/data/templates.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/convert/actor_ops.hpp"
+#include "ziz/game/actors/actor_ops.hpp"
 
 #include <algorithm>
 #include <cmath>

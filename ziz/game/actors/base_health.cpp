@@ -1,4 +1,4 @@
-#include "ziz/game/convert/base_health.hpp"
+#include "ziz/game/actors/base_health.hpp"
 
 #include <algorithm>
 

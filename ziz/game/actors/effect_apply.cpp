@@ -1,4 +1,4 @@
-#include "ziz/game/convert/effect_apply.hpp"
+#include "ziz/game/actors/effect_apply.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "ziz/game/convert/effect_apply.hpp"
-#include "ziz/game/convert/actor_ops.hpp"
+#include "ziz/game/actors/actor_ops.hpp"
+#include "ziz/game/actors/effect_apply.hpp"
 
 #include <cmath>
 #include <limits>
@@ -9,7 +9,7 @@
 
 #include "testing/convert_fixture.hpp"
 #include "ziz/game/actors/actor_values.hpp"
-#include "ziz/game/convert/base_health.hpp"
+#include "ziz/game/actors/base_health.hpp"
 #include "ziz/game/data/actors.hpp"
 
 namespace ziz::game {
