@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/game/actors/actor_ops.hpp"
 #include "ziz/game/ai/moves.hpp"
-#include "ziz/game/convert/actor_ops.hpp"
 #include "ziz/game/data/cell_refs.hpp"
 #include "ziz/game/data/cells.hpp"
 #include "ziz/game/data/queries.hpp"

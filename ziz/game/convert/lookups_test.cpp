@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "testing/convert_fixture.hpp"
-#include "ziz/game/convert/anim_groups.hpp"
-#include "ziz/game/convert/form_arrays.hpp"
-#include "ziz/game/convert/tweaks_ini.hpp"
+#include "ziz/game/data/anim_groups.hpp"
+#include "ziz/game/extender/form_arrays.hpp"
+#include "ziz/game/formats/tweaks_ini.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {

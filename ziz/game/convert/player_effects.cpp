@@ -8,7 +8,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/cell_change.hpp"
-#include "ziz/game/convert/effect_apply.hpp"
+#include "ziz/game/actors/effect_apply.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/player.hpp"
 #include "ziz/game/data/items.hpp"

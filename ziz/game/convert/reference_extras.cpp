@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/items.hpp"
 #include "ziz/game/convert/script_vars.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/references.hpp"

@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "ziz/game/convert/png_chunks.hpp"
+#include "ziz/game/menus/png_chunks.hpp"
 
 namespace ziz::game {
 

@@ -13,4 +13,6 @@ ExtenderModuleState& module_state(Game& game) {
 
 const ExtenderModuleState* module_state_if(const Game& game) { return game.module_state.get(); }
 
+MenuUiState& menu_ui(Game& game) { return module_state(game).menus; }
+
 }  // namespace ziz::game

@@ -14,11 +14,11 @@
 
 #include "testing/game_fixture.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
-#include "ziz/game/convert/tweaks_ini.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/formats/tweaks_ini.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/game/session/new_game.hpp"
 #include "ziz/sim/globals.hpp"

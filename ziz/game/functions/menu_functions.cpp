@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "ziz/base/log.hpp"
+#include "ziz/game/functions/caravan.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/request_functions.hpp"
-#include "ziz/game/menus/caravan.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/refs.hpp"

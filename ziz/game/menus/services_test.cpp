@@ -6,7 +6,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/game_fixture.hpp"
-#include "ziz/game/menus/caravan.hpp"
+#include "ziz/game/functions/caravan.hpp"
 #include "ziz/game/menus/change_forms.hpp"
 #include "ziz/game/menus/jip_ccc.hpp"
 #include "ziz/game/menus/next_frame.hpp"

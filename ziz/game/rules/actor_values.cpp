@@ -9,8 +9,8 @@
 
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/game/actors/base_health.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
-#include "ziz/game/convert/base_health.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/form_resolver.hpp"

@@ -4,7 +4,7 @@
 
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/convert/base_health.hpp"
+#include "ziz/game/actors/base_health.hpp"
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/kill_experience.hpp"

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "ziz/game/actors/effect_apply.hpp"
 #include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/convert/effect_apply.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"

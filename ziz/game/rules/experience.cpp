@@ -8,7 +8,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/crime.hpp"
-#include "ziz/game/menus/level_up.hpp"
+#include "ziz/game/rules/level_up.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/game/data/queries.hpp"

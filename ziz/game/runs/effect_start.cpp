@@ -5,9 +5,9 @@
 #include <cmath>
 #include <utility>
 
+#include "ziz/game/actors/effect_apply.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
-#include "ziz/game/convert/effect_apply.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"

@@ -9,7 +9,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/convert/anim_groups.hpp"
+#include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/formats/menu_paths.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/jip_events.hpp"

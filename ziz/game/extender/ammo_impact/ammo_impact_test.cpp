@@ -9,11 +9,11 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/extender/ammo_records.hpp"
+#include "ziz/game/extender/climate_records.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/files/ammo_records.hpp"
-#include "ziz/game/files/climate_records.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "ziz/game/dialogue/weapon_sounds.hpp"
-#include "ziz/game/files/ammo_records.hpp"
-#include "ziz/game/files/projectile_records.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/extender/ammo_records.hpp"
 #include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
 #include "ziz/game/extender/jip_shared/combat_styles.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
@@ -19,6 +18,7 @@
 #include "ziz/game/rules/magic_item_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
+#include "ziz/game/extender/projectile_records.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/ysi_tags.hpp"
 #include "ziz/game/data/form_resolver.hpp"

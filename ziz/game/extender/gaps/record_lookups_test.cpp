@@ -8,9 +8,9 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/ammo_records.hpp"
+#include "ziz/game/extender/climate_records.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/files/ammo_records.hpp"
-#include "ziz/game/files/climate_records.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"

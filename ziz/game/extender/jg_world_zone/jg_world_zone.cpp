@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/convert/form_arrays.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/form_arrays.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"

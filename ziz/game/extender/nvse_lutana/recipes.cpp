@@ -7,8 +7,8 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/convert/form_arrays.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/form_arrays.hpp"
 #include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"

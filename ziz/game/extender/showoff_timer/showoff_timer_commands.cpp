@@ -4,10 +4,10 @@
 
 #include "ziz/base/ascii.hpp"
 
-#include "ziz/game/convert/anim_groups.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/extender/answers.hpp"
-#include "ziz/game/menus/weapon_jam.hpp"
+#include "ziz/game/extender/showoff_timer/weapon_jam.hpp"
 #include "ziz/game/rules/action_events.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/machinery.hpp"

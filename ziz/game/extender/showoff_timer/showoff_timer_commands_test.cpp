@@ -6,7 +6,7 @@
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/menus/weapon_jam.hpp"
+#include "ziz/game/extender/showoff_timer/weapon_jam.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"

@@ -1,0 +1,26 @@
+#include "ziz/game/actors/effect_apply.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/state/game.hpp"
+
+namespace ziz::game {
+
+void ref_effect_apply(Game& game, FormId target, EffectChange& change) {
+  double d = change.amount;
+  const bool floored = (change.code >= 5 && change.code <= 11) || (change.code >= 32 && change.code <= 45);
+  if (d < 0.0 && floored) {
+    auto current = actor_value(game, target, change.code);
+    const double floor = current ? -std::max(*current, 0.0) : -0.0;
+    if (!std::isnan(floor)) d = std::max(d, floor);
+  }
+  if (change.permanent_pool)
+    (void)force_actor_value(game, target, change.code, d);
+  else
+    set_actor_value_player_aware(game, target, change.code, d);
+  change.applied = d;
+}
+
+}  // namespace ziz::game

@@ -1,0 +1,233 @@
+#include "ziz/game/extender/hud_bar_extra/hud_bar_extra.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/arg_readers.hpp"
+#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/menus/hud_bars.hpp"
+#include "ziz/game/menus/ui_state.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/game/state/nif_tree.hpp"
+#include "ziz/script/vm/arrays.hpp"
+
+namespace ziz::game {
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+
+const std::string* name_arg(Args args, std::size_t i) {
+  const auto* s = i < args.size() ? args[i].as_str() : nullptr;
+  return s != nullptr && !s->text.empty() ? &s->text : nullptr;
+}
+using readers::nonzero;
+using readers::number_arg;
+using readers::ref_arg;
+
+double number_or(Args args, std::size_t i, double fallback) { return number_arg(args, i).value_or(fallback); }
+
+HudBarExtras& extras(Game& game) { return menu_ui(game).hud_bar_extras; }
+
+// The kind filter is on for a number of at least 0; a fraction matches no kind.
+struct Filters {
+  const std::string* block = nullptr;
+  std::optional<double> kind;
+  std::optional<bool> flag;
+};
+bool matches(const BlockInterpolation& e, FormId receiver, const Filters& f) {
+  if (e.receiver != receiver) return false;
+  if (f.block != nullptr && !iequals(e.block, *f.block)) return false;
+  if (f.kind && static_cast<double>(e.kind) != *f.kind) return false;
+  if (f.flag && e.flag != *f.flag) return false;
+  return true;
+}
+std::optional<double> kind_filter(Args args, std::size_t i) {
+  const std::optional<double> k = number_arg(args, i);
+  return k && *k >= 0 ? k : std::nullopt;
+}
+
+CommandResult interpolate(Game& game, std::optional<FormId> receiver, Args args, std::uint8_t kind) {
+  const std::string* block = name_arg(args, 0);
+  if (block == nullptr || !receiver) return num(0);
+  const std::size_t values = kind == 0 ? 2 : 6;
+  auto f32 = [&](std::size_t i) { return static_cast<float>(number_or(args, i, 0)); };
+  BlockInterpolation e;
+  e.block = *block;
+  e.receiver = *receiver;
+  e.kind = kind;
+  if (kind == 0) {
+    e.from.fill(f32(1));
+    e.to.fill(f32(2));
+  } else {
+    e.from = {f32(1), f32(2), f32(3)};
+    e.to = {f32(4), f32(5), f32(6)};
+  }
+  const double duration = number_or(args, values + 1, 0);
+  e.duration = duration > 0 ? duration : 0;
+  const double shape = number_or(args, values + 2, 0);
+  e.shape = std::isnan(shape) ? 0 : static_cast<std::uint8_t>(std::trunc(std::clamp(shape, 0.0, 3.0)));
+  const std::size_t flag_index = values + (kind == 2 ? 4 : 3);
+  e.flag = nonzero(args, flag_index);
+  if (nonzero(args, flag_index + 1)) {
+    if (std::optional<NifBlock> now = nif_block_copy(game.nif_blocks, *receiver, 0, *block)) {
+      if (kind == 0) e.from.fill(now->scale);
+      else e.from = kind == 1 ? now->rotation : now->translation;
+    }
+  }
+  e.start_time = game.time;
+  auto& list = extras(game).block_interpolations;
+  std::erase_if(list, [&](const BlockInterpolation& old) {
+    return old.receiver == e.receiver && old.kind == e.kind && old.flag == e.flag && iequals(old.block, e.block);
+  });
+  list.push_back(std::move(e));
+  return num(1);
+}
+
+CommandResult is_interpolated(Game& game, std::optional<FormId> receiver, Args args, bool stop) {
+  const std::string* block = name_arg(args, 0);
+  if (block == nullptr || !receiver) return num(0);
+  const Filters f{block, kind_filter(args, 1), nonzero(args, 2)};
+  auto& list = extras(game).block_interpolations;
+  if (!stop)
+    return num(std::ranges::any_of(list, [&](const BlockInterpolation& e) { return matches(e, *receiver, f); }) ? 1 : 0);
+  if (std::ranges::none_of(list, [&](const BlockInterpolation& e) { return e.receiver == *receiver; })) return num(0);
+  const std::size_t removed = std::erase_if(list, [&](const BlockInterpolation& e) { return matches(e, *receiver, f); });
+  return num(removed > 0 ? 1 : -1);
+}
+
+CommandResult set_trait(Game& game, std::optional<FormId> receiver, Args args) {
+  const std::optional<double> trait = number_arg(args, 0);
+  if (!receiver || !trait || *trait != 0) return num(0);
+  const bool value = nonzero(args, 1);
+  Filters f;
+  f.block = name_arg(args, 2);
+  const std::optional<double> kind = number_arg(args, 3);
+  f.kind = kind && *kind >= 0 ? kind : std::nullopt;
+  if (args.size() > 4) f.flag = nonzero(args, 4);
+  else if (f.block != nullptr) f.flag = false;
+  for (BlockInterpolation& e : extras(game).block_interpolations)
+    if (matches(e, *receiver, f)) e.held = value;
+  return num(0);
+}
+
+std::optional<std::vector<std::array<float, 3>>> vertices(Game& game, std::optional<FormId> receiver,
+                                                          const std::string* block) {
+  if (block == nullptr || !receiver) return std::nullopt;
+  auto list = nif_vertex_list(game.nif_blocks, *receiver, *block);
+  if (!list || list->empty()) return std::nullopt;
+  return list;
+}
+
+CommandResult vertex_count(Game& game, std::optional<FormId> receiver, Args args) {
+  const std::string* block = name_arg(args, 0);
+  if (auto list = vertices(game, receiver, block)) return num(static_cast<double>(list->size()));
+  if (block == nullptr || !receiver) return num(-1);
+  if (nif_block_copy(game.nif_blocks, *receiver, 0, *block)) return num(-2);
+  // The block may still be in the model file, under its length-prefixed name.
+  const std::optional<std::string> path = model_path(game, *receiver);
+  if (!path) return num(-1);
+  const std::optional<FileBytes> bytes = host_read_file("meshes\\" + *path);
+  return num(bytes && contains_prefixed_string(*bytes, *block) ? -2 : -1);
+}
+
+CommandResult vertex_arrays(Game& game, std::optional<FormId> receiver, Args args) {
+  auto list = vertices(game, receiver, name_arg(args, 0));
+  if (!list) return CommandResult{ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::List, {}))};
+  std::vector<script::ArrayElement> axes;
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    std::vector<script::ArrayElement> values;
+    values.reserve(list->size());
+    for (std::size_t i = 0; i < list->size(); ++i)
+      values.emplace_back(script::ArrayKey(static_cast<double>(i)), ScriptValue::num((*list)[i][axis]));
+    const std::uint32_t id = script::new_array(game.arrays, script::ArrayKind::List, std::move(values));
+    axes.emplace_back(script::ArrayKey(static_cast<double>(axis)), ScriptValue::array(id));
+  }
+  return CommandResult{ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::List, std::move(axes)))};
+}
+
+// Numbers by value, references and arrays by id, texts byte for byte.
+bool same_handler(const ScriptValue& a, const ScriptValue& b) {
+  if (a.v.index() != b.v.index()) return false;
+  if (const auto* n = a.as_num()) return n->value == b.as_num()->value;
+  if (const auto* r = a.as_ref()) return r->id == b.as_ref()->id;
+  if (const auto* s = a.as_str()) return s->text == b.as_str()->text;
+  if (const auto* x = a.as_array()) return x->id == b.as_array()->id;
+  return false;
+}
+
+CommandResult set_finish_handler(Game& game, Args args) {
+  const std::optional<FormId> handler = ref_arg(args, 0);
+  if (!handler) return num(0);
+  const bool flag = nonzero(args, 1);
+  auto& list = extras(game).interpolation_finish_handlers;
+  for (FinishHandler& h : list) {
+    if (const auto* r = h.handler.as_ref(); r != nullptr && r->id == *handler) {
+      h.flag = flag;
+      return num(0);
+    }
+  }
+  list.push_back(FinishHandler{ScriptValue::ref(*handler), flag});
+  return num(0);
+}
+
+CommandResult remove_finish_handler(Game& game, Args args) {
+  if (args.empty()) return num(0);
+  std::erase_if(extras(game).interpolation_finish_handlers,
+                [&](const FinishHandler& h) { return same_handler(h.handler, args[0]); });
+  return num(0);
+}
+
+CommandResult bind_bar(Game& game, Args args, bool script_var) {
+  const std::string* bar_name = name_arg(args, 0);
+  if (bar_name == nullptr) return num(-1);
+  BarValueBinding binding;
+  if (script_var) {
+    // Handle -1 names the first variable binding, -2 the second and so on.
+    const std::optional<double> handle = number_arg(args, 1);
+    if (!handle || !(*handle <= -1) || std::trunc(*handle) != *handle) return num(-1);
+    const double index = -*handle - 1;
+    if (!(index < static_cast<double>(game.var_bindings.size()))) return num(-1);
+    binding.source = BarVariableSource{static_cast<std::uint64_t>(index)};
+  } else {
+    const std::optional<FormId> function = ref_arg(args, 1);
+    if (!function) return num(-1);
+    binding.source = BarFunctionSource{*function, ref_arg(args, 3)};
+  }
+  const std::optional<std::size_t> bar = find_hud_bar(game, *bar_name);
+  if (!bar) return num(-1);
+  binding.bar_id = menu_ui(game).hud_bars[*bar].id;
+  binding.flag = nonzero(args, 2);
+  binding.time = game.time;
+  auto& list = extras(game).bar_value_bindings;
+  std::erase_if(list, [&](const BarValueBinding& b) { return b.bar_id == binding.bar_id; });
+  list.push_back(std::move(binding));
+  return num(1);
+}
+
+}  // namespace
+
+CommandResult hud_bar_extra_commands(Game& game, const CommandContext&, std::string_view n, bool, FormId,
+                                     std::optional<FormId> receiver, Args args) {
+  if (n.size() < 17 || n.size() > 33 || !HUD_BAR_EXTRA_NAMES.find(n)) return CommandResult{CommandResult::NotMine{}};
+  if (n == "nifblockinterpolatescale") return interpolate(game, receiver, args, 0);
+  if (n == "nifblockinterpolaterotation") return interpolate(game, receiver, args, 1);
+  if (n == "nifblockinterpolatetranslation") return interpolate(game, receiver, args, 2);
+  if (n == "isnifblockinterpolated") return is_interpolated(game, receiver, args, false);
+  if (n == "nifblockinterpolatestop") return is_interpolated(game, receiver, args, true);
+  if (n == "nifblockinterpolatesettrait") return set_trait(game, receiver, args);
+  if (n == "getnifblocknumverticles") return vertex_count(game, receiver, args);
+  if (n == "nifblockgetverticles") return vertex_arrays(game, receiver, args);
+  if (n == "setsuponinterpolatefinishevent") return set_finish_handler(game, args);
+  if (n == "removesuponinterpolatefinishevent") return remove_finish_handler(game, args);
+  if (n == "hudbarsetvalueudf") return bind_bar(game, args, false);
+  return bind_bar(game, args, true);
+}
+
+}  // namespace ziz::game

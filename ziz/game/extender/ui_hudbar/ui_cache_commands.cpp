@@ -1,0 +1,149 @@
+#include "ziz/game/extender/ui_hudbar/ui_cache_commands.hpp"
+
+#include <cmath>
+#include <limits>
+#include <fmt/format.h>
+
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/menus/hud_bars.hpp"
+#include "ziz/game/menus/ui_args.hpp"
+#include "ziz/game/menus/ui_gradient.hpp"
+#include "ziz/game/menus/ui_ranges.hpp"
+#include "ziz/game/menus/ui_state.hpp"
+#include "ziz/game/state/game.hpp"
+#include "ziz/ui/ops.hpp"
+#include "ziz/ui/paths.hpp"
+#include "ziz/ui/values.hpp"
+
+namespace ziz::game {
+namespace {
+
+using script::CommandResult;
+using script::ScriptValue;
+using Args = std::span<const ScriptValue>;
+
+CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+
+std::string text_arg(Args args, std::size_t i) {
+  if (i >= args.size()) return {};
+  if (const auto* n = args[i].as_num()) return ui::value_to_text(n->value);
+  if (const auto* s = args[i].as_str()) return s->text;
+  return {};
+}
+
+std::int64_t int_arg(Args args, std::size_t i) { return code_integer(number_arg(args, i)); }
+double finite_or_zero(double v) { return std::isfinite(v) ? v : 0; }
+
+struct Target {
+  ui::TileId tile;
+  std::string trait;
+};
+
+std::optional<Target> cached_trait_target(Game& game, const std::string& key, std::int64_t number,
+                                          std::string_view path) {
+  const auto tile = ui::registered_tile(menu_ui(game).ui_cache.tiles, *game.ui, key, number);
+  if (!tile) return std::nullopt;
+  const auto r = ui::find_trait_from(*game.ui, *tile, path);
+  if (!r) return std::nullopt;
+  return Target{r->first, ui::tile_or_empty(*game.ui, r->first).traits[r->second].name};
+}
+
+void add_to(Game& game, const Target& t, double delta) {
+  const double now = ui::trait_number(*game.ui, t.tile, t.trait).value_or(0.0);
+  ui::set_trait(*game.ui, t.tile, t.trait, finite_or_zero(now + delta));
+}
+
+}  // namespace
+
+std::optional<CommandResult> ui_cache_command(Game& game, std::string_view name, Args all) {
+  if (!UI_CACHE_NAMES.find(name)) return std::nullopt;
+  const bool alt = name.ends_with("alt");
+  const std::string_view n = alt ? name.substr(0, name.size() - 3) : name;
+  const std::string key = alt ? fmt::format("key:{}", ascii_lowercase(text_arg(all, 0)))
+                              : fmt::format("mod:{}", current_mod(game));
+  const Args args = alt && !all.empty() ? all.subspan(1) : alt ? Args{} : all;
+  ui::Ui& ui = *game.ui;
+  ui::TileRegistry& tiles = menu_ui(game).ui_cache.tiles;
+
+  if (n == "cacheui") {
+    const auto t = ui::find_tile(ui, text_arg(args, 1));
+    if (!t) return num(0);
+    tiles.insert_or_assign(std::pair{key, int_arg(args, 0)}, *t);
+    return num(1);
+  }
+  if (n == "cacheuidump") {
+    const std::int64_t wanted = int_arg(args, 0);
+    std::vector<std::string> lines;
+    for (std::int64_t id : registered_ids(tiles, key)) {
+      if (wanted != -1 && id != wanted) continue;
+      if (const auto t = ui::registered_tile(tiles, ui, key, id))
+        lines.push_back(fmt::format("CacheUI [{}] {}", id, ui::tile_path(ui, *t)));
+    }
+    emit_dump_lines(game, false, lines);
+    return num(0);
+  }
+  if (n == "cacheuierase") {
+    const std::int64_t from = int_arg(args, 0);
+    const std::int64_t to = args.size() > 1 ? int_arg(args, 1) : from;
+    // The registrations of one key lie together, ordered by number: only
+    // the erased range is walked, however many other mods registered.
+    constexpr std::int64_t LOWEST = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t HIGHEST = std::numeric_limits<std::int64_t>::max();
+    const auto [lo, hi] = from == -1 ? std::pair{LOWEST, HIGHEST} : std::pair{from, to};
+    if (lo <= hi) tiles.erase(tiles.lower_bound({key, lo}), tiles.upper_bound({key, hi}));
+    return num(0);
+  }
+  if (n == "cacheuirange" || n == "cacheuirangemod") {
+    const bool path_first = !args.empty() && args[0].as_str() != nullptr;
+    const std::string path = text_arg(args, path_first ? 0 : 2);
+    const double from = number_arg(args, path_first ? 1 : 0);
+    const double to = number_arg(args, path_first ? 2 : 1);
+    const double value = finite_number_arg(args, 3);
+    double count = 0;
+    for (std::int64_t id : registered_ids_in_range(tiles, key, from, to))
+      if (const auto t = cached_trait_target(game, key, id, path)) {
+        if (n == "cacheuirange")
+          ui::set_trait(ui, t->tile, t->trait, value);
+        else
+          add_to(game, *t, value);
+        count += 1;
+      }
+    return num(count);
+  }
+  if (n == "cacheuirangegradual" || n == "cacheuirangegradualdelay") {
+    const std::string path = text_arg(args, 2);
+    const Args rest = args.size() > 3 ? args.subspan(3) : Args{};
+    double count = 0;
+    for (std::int64_t id : registered_ids_in_range(tiles, key, number_arg(args, 0), number_arg(args, 1)))
+      if (const auto t = cached_trait_target(game, key, id, path)) {
+        const bool started = n == "cacheuirangegradual" ? set_float_gradual(game, 1, t->tile, t->trait, rest)
+                                                        : set_gradual_delay(game, t->tile, t->trait, rest);
+        if (started) count += 1;
+      }
+    return num(count);
+  }
+
+  const std::optional<Target> t = cached_trait_target(game, key, int_arg(args, 0), text_arg(args, 1));
+  if (n == "cacheuigetfloat")
+    return num(cached_trait_number(ui, t ? std::optional{std::pair{t->tile, t->trait}} : std::nullopt));
+  if (n == "cacheuigetstring")
+    return CommandResult{ScriptValue::str(t ? ui::trait_text(ui, t->tile, t->trait) : std::string())};
+  if (!t) return num(0);
+  const Args rest = args.size() > 2 ? args.subspan(2) : Args{};
+  if (n == "cacheuifloat") {
+    ui::set_trait(ui, t->tile, t->trait, finite_number_arg(args, 2));
+  } else if (n == "cacheuistring") {
+    ui::set_trait(ui, t->tile, t->trait, text_arg(args, 2));
+  } else if (n == "cacheuimodfloat") {
+    add_to(game, *t, finite_number_arg(args, 2));
+  } else if (n == "cacheuigradual") {
+    return num(set_float_gradual(game, 1, t->tile, t->trait, rest) ? 1 : 0);
+  } else if (n == "cacheuigradualdelay") {
+    return num(set_gradual_delay(game, t->tile, t->trait, rest) ? 1 : 0);
+  } else {  // cacheuistringreveal
+    set_string_reveal(game, t->tile, t->trait, rest);
+  }
+  return num(1);
+}
+
+}  // namespace ziz::game
