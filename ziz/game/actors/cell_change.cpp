@@ -12,7 +12,6 @@
 #include "ziz/game/data/cell_refs.hpp"
 #include "ziz/game/data/cells.hpp"
 #include "ziz/game/data/queries.hpp"
-#include "ziz/game/extender/cells.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/runs/event_registry.hpp"
