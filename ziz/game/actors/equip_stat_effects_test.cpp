@@ -12,6 +12,7 @@
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
