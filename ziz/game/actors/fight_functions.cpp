@@ -58,9 +58,9 @@ void leave_conversation(Game& game, FormId actor) {
   const DialogueState talk = *std::exchange(game.dialogue, std::nullopt);
   // The topic entries and entry transparencies scripts gave the dialogue
   // menu belong to the conversation, and end with it.
-  if (game.module_state) {
-    game.module_state->itr2.extra_topic_entries.clear();
-    game.module_state->itr2.entry_alphas.clear();
+  if (ExtenderModuleState* modules = module_state_if(game)) {
+    modules->itr2.extra_topic_entries.clear();
+    modules->itr2.entry_alphas.clear();
   }
   if (talk.line) record_event(game, event::ConversationDropped{actor, talk.line->info, true});
   record_event(game, event::ActorLeftConversation{"left", actor, talk.lines});

@@ -38,7 +38,7 @@ std::optional<std::uint16_t> close_menu(Game& game) {
       game.race_menu_mode = 0;
       game.gene_projector = false;
       // A barber's request lasts as long as the menu it opened.
-      if (game.module_state) game.module_state->jg_live.jg10.barber_request.reset();
+      if (ExtenderModuleState* modules = module_state_if(game)) modules->jg_live.jg10.barber_request.reset();
       break;
     case TUTORIAL_MENU_CODE:
       game.tutorial.clear();

@@ -6,12 +6,11 @@
 
 namespace ziz::game {
 
-ExtenderModuleState& module_state(Game& game) {
-  if (!game.module_state) game.module_state = std::make_unique<ExtenderModuleState>();
-  return *game.module_state;
-}
+// Held in the game's module store: made on first use, not saved.
+ExtenderModuleState& module_state(Game& game) { return game.modules.get<ExtenderModuleState>(); }
 
-const ExtenderModuleState* module_state_if(const Game& game) { return game.module_state.get(); }
+ExtenderModuleState* module_state_if(Game& game) { return game.modules.find<ExtenderModuleState>(); }
+const ExtenderModuleState* module_state_if(const Game& game) { return game.modules.find<ExtenderModuleState>(); }
 
 MenuUiState& menu_ui(Game& game) { return module_state(game).menus; }
 

@@ -145,6 +145,7 @@ struct ExtenderModuleState {
 
 // The game's module state, made when missing; the second is none until then.
 ExtenderModuleState& module_state(Game& game);
+ExtenderModuleState* module_state_if(Game& game);
 const ExtenderModuleState* module_state_if(const Game& game);
 
 }  // namespace ziz::game

@@ -101,7 +101,7 @@ void GameHost::set_up_command_call() {
   // The calling script's plugin keys the per-plugin reference data.
   const auto* script_form = std::get_if<script::UnitOwner::Script>(&unit.header.owner.v);
   if (script_form != nullptr) module_state(game).core.calling_script = script_form->form_id;
-  else if (game.module_state) game.module_state->core.calling_script.reset();
+  else if (ExtenderModuleState* modules = module_state_if(game)) modules->core.calling_script.reset();
 }
 
 script::HostResult<ScriptValue> GameHost::call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,

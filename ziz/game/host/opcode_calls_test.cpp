@@ -243,8 +243,8 @@ TEST(ExtenderCommandsByOpcode, TheCallerIsTheRunningUnit) {
   ASSERT_TRUE(g.game.calling_source.name);
   EXPECT_NE(*g.game.calling_source.name, by_name);
   EXPECT_EQ(g.game.calling_source.name, "second.esp");  // lower-cased, as every caller key is
-  ASSERT_TRUE(g.game.module_state);
-  EXPECT_EQ(g.game.module_state->core.calling_script, SCRIPT_B);
+  ASSERT_TRUE(module_state_if(g.game));
+  EXPECT_EQ(module_state_if(g.game)->core.calling_script, SCRIPT_B);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/coop_rewards.hpp"
 #include "ziz/game/state/faction_caches.hpp"
 #include "ziz/game/state/lazy_tables.hpp"

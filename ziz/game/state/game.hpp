@@ -75,7 +75,6 @@ struct KarmaTitles;
 struct FactionCaches;
 struct DialogueEditOverlay;
 struct CoopUniques;
-struct ExtenderModuleState;
 }
 
 namespace ziz::game {
@@ -1532,9 +1531,6 @@ struct GameExtender {
   std::optional<std::array<double, 2>> barter_factors;
   // Live projectiles -> the reference each one struck and stuck in, if any.
   HashMap<FormId, std::optional<FormId>> projectile_impacts;
-  // What the smaller command modules keep (hotkeys, the console echo, the
-  // door-link table ...): made on first use (`module_state`), not saved.
-  std::unique_ptr<ExtenderModuleState> module_state;
 
   // The blocks of references' loaded models and the edits scripts made to
   // them; nothing loads models, so only the edits grow. Not saved.

@@ -157,7 +157,7 @@ TEST_F(KeyGame, HeldAndDisabledKeysThroughTheTable) {
   EXPECT_EQ(run("iskeypressed", {n(0x22)}), CommandResult{n(1)});
   EXPECT_EQ(array(run("getpressedkeys")), (std::vector<ScriptValue>{n(0x11), n(0x22)}));
   EXPECT_EQ(testing::cached_command_entry("getpressedkeys"), 18);
-  g.game.module_state->core.keys.pressed_keys.insert(0x30);  // as a device would report it
+  module_state(g.game).core.keys.pressed_keys.insert(0x30);  // as a device would report it
   EXPECT_EQ(array(run("getpressedkeys")), (std::vector<ScriptValue>{n(0x11), n(0x22), n(0x30)}));
 
   // Disabling control 0 disables its key 0x11; control 6 has a key and a mouse button.
@@ -194,7 +194,7 @@ TEST_F(KeyGame, EnableKeyAlsoLiftsTheExtendedDisable) {
   EXPECT_EQ(extended.size(), 2u);
   run("enablekey", {n(0x10)});
   EXPECT_EQ(extended.size(), 1u);
-  EXPECT_FALSE(g.game.module_state->core.keys.disabled_keys.contains(0x10));
+  EXPECT_FALSE(module_state(g.game).core.keys.disabled_keys.contains(0x10));
 }
 
 }  // namespace
