@@ -28,6 +28,15 @@ class ModuleStore {
     return made;
   }
 
+  // The module's state for a reader of a `const` game: an empty one while no
+  // command has made it.
+  template <class State>
+  const State& get_or_empty() const {
+    static const State EMPTY{};
+    const State* found = find<State>();
+    return found ? *found : EMPTY;
+  }
+
   // The module's state, or null while no command has made it.
   template <class State>
   State* find() {

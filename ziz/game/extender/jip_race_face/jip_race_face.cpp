@@ -39,12 +39,6 @@ namespace ziz::game {
 
 RaceFaceState& race_face_state(Game& game) { return game.modules.get<RaceFaceState>(); }
 
-const RaceFaceState& race_face_state(const Game& game) {
-  static const RaceFaceState EMPTY;
-  const RaceFaceState* state = game.modules.find<RaceFaceState>();
-  return state ? *state : EMPTY;
-}
-
 namespace {
 
 using script::CommandResult;

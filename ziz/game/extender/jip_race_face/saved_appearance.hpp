@@ -22,9 +22,7 @@ struct RaceFaceState {
 };
 
 struct Game;
-// The module's state in a game, made on first use; a game where no command
-// touched it reads as empty.
+// The module's state in a game, made on first use.
 RaceFaceState& race_face_state(Game& game);
-const RaceFaceState& race_face_state(const Game& game);
 
 }  // namespace ziz::game

@@ -28,14 +28,6 @@
 
 namespace ziz::game {
 
-PhysicsState& physics_state(Game& game) { return game.modules.get<PhysicsState>(); }
-
-const PhysicsState& physics_state(const Game& game) {
-  static const PhysicsState EMPTY;
-  const PhysicsState* state = game.modules.find<PhysicsState>();
-  return state ? *state : EMPTY;
-}
-
 namespace {
 
 using script::CommandResult;

@@ -43,11 +43,7 @@ namespace ziz::game {
 
 Jip14State& jip14_state(Game& game) { return game.modules.get<Jip14State>(); }
 
-const Jip14State& jip14_state(const Game& game) {
-  static const Jip14State EMPTY;
-  const Jip14State* state = game.modules.find<Jip14State>();
-  return state ? *state : EMPTY;
-}
+const Jip14State& jip14_state(const Game& game) { return game.modules.get_or_empty<Jip14State>(); }
 
 namespace {
 

@@ -25,11 +25,7 @@ namespace ziz::game {
 
 SeedEasingState& seed_easing_state(Game& game) { return game.modules.get<SeedEasingState>(); }
 
-const SeedEasingState& seed_easing_state(const Game& game) {
-  static const SeedEasingState EMPTY;
-  const SeedEasingState* state = game.modules.find<SeedEasingState>();
-  return state ? *state : EMPTY;
-}
+const SeedEasingState& seed_easing_state(const Game& game) { return game.modules.get_or_empty<SeedEasingState>(); }
 
 namespace {
 
