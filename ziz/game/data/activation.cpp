@@ -8,12 +8,12 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/actor_ops.hpp"
-#include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/data/cell_refs.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
+#include "ziz/game/rules/group_requests.hpp"
+#include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -7,7 +7,6 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/ai/combat.hpp"
-#include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -15,6 +14,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/rules/actor_actions.hpp"
+#include "ziz/game/rules/group_requests.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/equip.hpp"

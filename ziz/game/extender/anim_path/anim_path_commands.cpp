@@ -7,8 +7,8 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/anim/anim_clocks.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
-#include "ziz/game/anim/group_requests.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/rules/group_requests.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/text_lists.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/game/anim/group_requests.hpp"
+#include "ziz/game/rules/group_requests.hpp"
 
 #include <gtest/gtest.h>
 
