@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "ziz/game/actors/entry_flags.hpp"
-#include "ziz/game/anim/idle_requests.hpp"
-#include "ziz/game/data/scripts.hpp"
-#include "ziz/game/rules/sound.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/dialogue/idle_requests.hpp"
 #include "ziz/game/rules/deaths.hpp"
+#include "ziz/game/rules/sound.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "testing/actors_fixture.hpp"
-#include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/dialogue/idle_requests.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

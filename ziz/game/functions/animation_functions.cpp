@@ -7,10 +7,10 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/ai/combat.hpp"
-#include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/dialogue/idle_requests.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/rules/actor_actions.hpp"

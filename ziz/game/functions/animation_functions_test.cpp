@@ -10,8 +10,8 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/dialogue/idle_requests.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

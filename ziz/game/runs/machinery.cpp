@@ -3,8 +3,8 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/actors/reputation.hpp"
-#include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/dialogue/idle_requests.hpp"
 #include "ziz/game/dialogue/said.hpp"
 #include "ziz/game/dialogue/say.hpp"
 #include "ziz/game/dialogue/selection.hpp"

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "ziz/game/anim/idle_requests.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/dialogue/idle_requests.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/runs/machinery.hpp"

@@ -5,7 +5,7 @@
 #include "testing/game_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "testing/runs_fixture.hpp"
-#include "ziz/game/anim/idle_requests.hpp"
+#include "ziz/game/dialogue/idle_requests.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/game/anim/idle_requests.hpp"
+#include "ziz/game/dialogue/idle_requests.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/anim/idle_requests.hpp"
+#include "ziz/game/dialogue/idle_requests.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -8,11 +8,11 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/rules/events.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/gamedata/tables_dialogue.hpp"
