@@ -1,5 +1,5 @@
 #include "ziz/game/actors/actor_ops.hpp"
-#include "ziz/game/actors/effect_apply.hpp"
+#include "ziz/game/rules/effect_apply.hpp"
 
 #include <cmath>
 #include <limits>

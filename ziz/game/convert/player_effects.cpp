@@ -8,11 +8,11 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/cell_change.hpp"
-#include "ziz/game/actors/effect_apply.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/player.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/rules/effect_apply.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/global_data.hpp"

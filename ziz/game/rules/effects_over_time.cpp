@@ -7,16 +7,16 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/actors/effect_apply.hpp"
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/spells.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/effect_apply.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/runs/effect_changes.hpp"
 #include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/state/conditions.hpp"
-#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

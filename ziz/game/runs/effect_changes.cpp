@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ziz/game/actors/effect_apply.hpp"
+#include "ziz/game/rules/effect_apply.hpp"
 #include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/state/game.hpp"
 

@@ -5,17 +5,17 @@
 #include <cmath>
 #include <utility>
 
-#include "ziz/game/actors/effect_apply.hpp"
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
-#include "ziz/game/runs/host_queries.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/damage.hpp"
-#include "ziz/game/runs/magic_items.hpp"
+#include "ziz/game/rules/effect_apply.hpp"
 #include "ziz/game/rules/effects.hpp"
+#include "ziz/game/runs/host_queries.hpp"
+#include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

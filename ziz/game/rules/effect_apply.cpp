@@ -1,4 +1,4 @@
-#include "ziz/game/actors/effect_apply.hpp"
+#include "ziz/game/rules/effect_apply.hpp"
 
 #include <algorithm>
 #include <cmath>
