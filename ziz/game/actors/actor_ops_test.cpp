@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "testing/convert_fixture.hpp"
-#include "ziz/game/actors/base_health.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/base_health.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -4,9 +4,9 @@
 
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/actors/base_health.hpp"
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/base_health.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 
 namespace ziz::game {

@@ -1,10 +1,10 @@
-#include "ziz/game/actors/base_health.hpp"
+#include "ziz/game/rules/base_health.hpp"
 
 #include <algorithm>
 
-#include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
