@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "ziz/base/unicode.hpp"
+#include "ziz/base/windows_1252.hpp"
+#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/state/game.hpp"
@@ -58,6 +64,22 @@ std::optional<std::pair<std::string, std::string>> karma_title(Game& game) {
   for (std::uint64_t l = level == 0 ? 2 : level + 1; l <= TITLE_LEVELS; ++l)
     if (auto title = karmic_title(game.sim, column, l)) return std::pair{category, std::move(*title)};
   return std::pair{category, category};
+}
+
+const KarmaTitles& karma_titles_table(Game& game) {
+  std::unique_ptr<const KarmaTitles>& table = game.mod_files.ttw_ini;
+  if (!table) {
+    // What a script wrote in this game comes first, as every Data read.
+    std::optional<std::string> text;
+    if (auto it = game.mod_files.written_texts.find(backslash_path(TTW_INI)); it != game.mod_files.written_texts.end()) {
+      text = it->second;
+    } else if (std::optional<FileBytes> bytes = find_mod_file_or_host(TTW_INI)) {
+      std::string raw(bytes->begin(), bytes->end());
+      text = is_valid_utf8(raw) ? std::move(raw) : latin1_to_string(*bytes);
+    }
+    table = std::make_unique<const KarmaTitles>(karma_titles_table(text ? std::optional<std::string_view>(*text) : std::nullopt));
+  }
+  return *table;
 }
 
 }  // namespace ziz::game

@@ -10,6 +10,13 @@
 namespace ziz::game {
 
 struct Game;
+struct KarmaTitles;
+
+// The game's table, built from "NVSE\Plugins\TTW.ini" the first time it is
+// asked for (what scripts wrote in this game, else through the file-access
+// roots, else the host's copy; UTF-8 when valid, else ISO-8859-1) and kept
+// until a script writes or deletes that file.
+const KarmaTitles& karma_titles_table(Game& game);
 
 // (category, title): "Very Good", "Good", "Neutral", "Evil" or "Very Evil",
 // and the TTW table's title, else the game setting's, else the category

@@ -16,6 +16,7 @@
 #include "testing/game_fixture.hpp"
 #include "testing/platform.hpp"
 #include "ziz/base/path.hpp"
+#include "ziz/game/actors/karma_title.hpp"
 #include "ziz/game/files/file_io.hpp"
 #include "ziz/game/files/game_root_files.hpp"
 #include "ziz/game/state/game.hpp"

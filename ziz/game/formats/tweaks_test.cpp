@@ -13,14 +13,15 @@
 #include <unistd.h>
 
 #include "testing/game_fixture.hpp"
+#include "ziz/base/ascii.hpp"
+#include "ziz/game/actors/karma_title.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
-#include "ziz/base/ascii.hpp"
 #include "ziz/game/formats/tweaks_ini.hpp"
-#include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/game/session/new_game.hpp"
+#include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {

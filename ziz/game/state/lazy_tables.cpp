@@ -68,9 +68,7 @@ snap::DecodedSubrecords decode_record_values(const esm::Schema& schema, const es
 #include <charconv>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/base/windows_1252.hpp"
 
 namespace ziz::game {
 
@@ -133,21 +131,6 @@ KarmaTitles karma_titles_table(std::optional<std::string_view> ini_text) {
   return parse_karma_titles(*ini_text);
 }
 
-const KarmaTitles& karma_titles_table(Game& game) {
-  std::unique_ptr<const KarmaTitles>& table = game.mod_files.ttw_ini;
-  if (!table) {
-    // What a script wrote in this game comes first, as every Data read.
-    std::optional<std::string> text;
-    if (auto it = game.mod_files.written_texts.find(backslash_path(TTW_INI)); it != game.mod_files.written_texts.end()) {
-      text = it->second;
-    } else if (std::optional<FileBytes> bytes = find_mod_file_or_host(TTW_INI)) {
-      std::string raw(bytes->begin(), bytes->end());
-      text = is_valid_utf8(raw) ? std::move(raw) : latin1_to_string(*bytes);
-    }
-    table = std::make_unique<const KarmaTitles>(karma_titles_table(text ? std::optional<std::string_view>(*text) : std::nullopt));
-  }
-  return *table;
-}
 
 std::optional<std::string> karma_title(const KarmaTitles& table, std::int64_t level, std::string_view band) {
   const std::map<std::uint32_t, std::string>* titles = &table.neutral;

@@ -52,12 +52,6 @@ KarmaTitles parse_karma_titles(std::string_view text);
 KarmaTitles karma_titles_table(std::optional<std::string_view> ini_text);
 
 inline constexpr std::string_view TTW_INI = "NVSE\\Plugins\\TTW.ini";
-struct Game;
-// The game's table, built from "NVSE\Plugins\TTW.ini" the first time it is
-// asked for (what scripts wrote in this game, else through the file-access
-// roots, else the host's copy; UTF-8 when valid, else ISO-8859-1) and kept
-// until a script writes or deletes that file.
-const KarmaTitles& karma_titles_table(Game& game);
 
 // The title of a band ("Good" and "Very Good", "Evil" and "Very Evil", any
 // other text neutral) at a level; from level 31 on, the band's highest title
