@@ -31,8 +31,8 @@
 
 #include "bench/interleaved.hpp"
 #include "testing/game_fixture.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
 

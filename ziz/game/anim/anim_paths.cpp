@@ -7,7 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/anim/anim_clocks.hpp"
-#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

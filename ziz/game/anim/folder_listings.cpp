@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
 
 namespace ziz::game {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/state/knvse_ini_settings.hpp"
 
 namespace ziz::game {

@@ -11,7 +11,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/unicode.hpp"
-#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/utilities.hpp"
 

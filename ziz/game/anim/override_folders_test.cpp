@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/data/file_access.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

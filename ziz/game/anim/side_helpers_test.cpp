@@ -6,13 +6,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "testing/game_fixture.hpp"
 #include "ziz/game/anim/command_args.hpp"
 #include "ziz/game/anim/folder_listings.hpp"
 #include "ziz/game/anim/holotape.hpp"
-#include "ziz/game/data/actors.hpp"
 #include "ziz/game/anim/modifier_text.hpp"
-#include "ziz/game/files/file_access.hpp"
-#include "testing/game_fixture.hpp"
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/state/handlers.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -9,10 +9,10 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/anim/anim_clocks.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/anim_blend/anim_blend_commands.hpp"
 #include "ziz/game/extender/anim_path/anim_path_commands.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

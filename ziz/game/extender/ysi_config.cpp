@@ -9,8 +9,8 @@
 #include "ziz/base/json_unique.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/anim/folder_listings.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/ysi_tags.hpp"
-#include "ziz/game/files/file_access.hpp"
 
 namespace ziz::game {
 namespace {

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/ysi_tags.hpp"
-#include "ziz/game/files/file_access.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

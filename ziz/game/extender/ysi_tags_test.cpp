@@ -8,8 +8,8 @@
 #include "testing/json_read.hpp"
 #include "testing/platform.hpp"
 #include "testing/temp_dir.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/context.hpp"
 

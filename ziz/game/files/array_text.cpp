@@ -4,8 +4,8 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/unicode.hpp"
-#include "ziz/game/files/file_access.hpp"
-#include "ziz/game/files/file_writes.hpp"
+#include "ziz/game/data/file_access.hpp"
+#include "ziz/game/data/file_writes.hpp"
 #include "ziz/game/files/ini_text.hpp"
 #include "ziz/game/files/json_documents.hpp"
 #include "ziz/game/state/utilities.hpp"

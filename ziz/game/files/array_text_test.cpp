@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ziz/game/files/file_writes.hpp"
+#include "ziz/game/data/file_writes.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/files/wildcard.hpp"
 

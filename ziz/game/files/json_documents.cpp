@@ -10,12 +10,12 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json_unique.hpp"
 #include "ziz/base/unicode.hpp"
-#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/snap/game_data.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/work_budget.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 

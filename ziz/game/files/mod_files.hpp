@@ -20,7 +20,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/base/result.hpp"
-#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/files/ini_text.hpp"
 #include "ziz/game/state/mod_file_state.hpp"
 

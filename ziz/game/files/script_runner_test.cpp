@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/runs_fixture.hpp"
-#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

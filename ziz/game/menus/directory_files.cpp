@@ -5,7 +5,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/anim/folder_listings.hpp"
-#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/menus/ui_ranges.hpp"
 
 namespace ziz::game {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/menus/directory_files.hpp"
 
 namespace ziz::game {

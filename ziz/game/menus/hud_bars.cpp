@@ -7,7 +7,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
-#include "ziz/game/files/file_access.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/menus/ui_args.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"

@@ -16,10 +16,10 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/identity.hpp"
-#include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/state/field_edits.hpp"

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"

@@ -15,16 +15,16 @@
 #include <fmt/format.h>
 
 #include "testing/cpu_time.hpp"
-#include "testing/platform.hpp"
 #include "testing/data_fixture.hpp"
+#include "testing/platform.hpp"
 #include "testing/runs_fixture.hpp"
-#include "ziz/game/runs/blocks.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/path.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/jip/added_vars.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/base/path.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
+#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 

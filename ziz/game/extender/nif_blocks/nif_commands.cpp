@@ -8,11 +8,11 @@
 
 #include "ziz/game/actors/nif_edits.hpp"
 #include "ziz/game/actors/nif_transforms.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/nif_tree.hpp"
 #include "ziz/script/vm/text_lists.hpp"

@@ -4,11 +4,11 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/field_edits.hpp"
-#include "ziz/game/state/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/nif_tree.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/files/script_runner.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"

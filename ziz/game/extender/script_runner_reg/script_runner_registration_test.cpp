@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/snap/game_data.hpp"
 #include "ziz/script/vm/arrays.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 

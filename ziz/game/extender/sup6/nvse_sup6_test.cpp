@@ -8,8 +8,8 @@
 
 #include "testing/game_fixture.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/files/file_access.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
-#include "ziz/game/files/file_access.hpp"
-#include "ziz/game/files/file_times.hpp"
+#include "ziz/game/data/file_access.hpp"
+#include "ziz/game/data/file_times.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/functions/host_time.hpp"
 #include "ziz/game/state/utilities.hpp"

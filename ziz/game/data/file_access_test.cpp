@@ -1,5 +1,5 @@
-#include "ziz/game/files/file_access.hpp"
-#include "ziz/game/files/file_writes.hpp"
+#include "ziz/game/data/file_access.hpp"
+#include "ziz/game/data/file_writes.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "ziz/game/files/file_access.hpp"
-#include "ziz/game/files/file_writes.hpp"
+#include "ziz/game/data/file_access.hpp"
+#include "ziz/game/data/file_writes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -18,8 +18,8 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/path.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/game/data/file_times.hpp"
 #include "ziz/game/data/ini_settings.hpp"
-#include "ziz/game/files/file_times.hpp"
 #include "ziz/save/guard.hpp"
 
 namespace ziz::game {

@@ -1,4 +1,4 @@
-#include "ziz/game/files/file_times.hpp"
+#include "ziz/game/data/file_times.hpp"
 
 #include <chrono>
 
