@@ -1,7 +1,7 @@
+#include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/data/file_writes.hpp"
 #include "ziz/game/files/file_io.hpp"
 #include "ziz/game/files/game_root_files.hpp"
-#include "ziz/game/files/mod_files.hpp"
 
 #include <algorithm>
 #include <atomic>
