@@ -15,8 +15,6 @@ namespace {
 
 constexpr snap::Signature FORM_LIST_SIGNATURE{'F', 'L', 'S', 'T'};
 
-bool holds(const auto& list, FormId form) { return std::ranges::find(list, form) != list.end(); }
-
 CallResult is_in_list(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId list = ZIZ_TRY(arg_form(args, 0));
@@ -33,7 +31,8 @@ CallResult add_form_to_form_list(Game& game, const ScriptCall&, CallArgs args) {
   // The members are searched and the new one goes in front of them: past
   // what the run has left the list stays as it was.
   if (!charge_work(game, form_list_work(game, list))) return CallValue::num(0);
-  if (auto copy = game.form_list_copies.find(list); copy != game.form_list_copies.end() && !holds(copy->second, item))
+  if (auto copy = game.form_list_copies.find(list);
+      copy != game.form_list_copies.end() && std::ranges::find(copy->second, item) == copy->second.end())
     copy->second.insert(copy->second.begin(), item);
   FormList& added = game.form_lists[list];
   if (auto it = std::ranges::find(added, item); it != added.end()) {
