@@ -23,6 +23,7 @@
 #include "testing/game_fixture.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/script/ir/types.hpp"
+#include "ziz/script/vm/host.hpp"
 #include "ziz/snap/script_ir.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"

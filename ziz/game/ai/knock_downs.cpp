@@ -12,6 +12,8 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/gamedata/actor_base.hpp"

@@ -67,28 +67,6 @@ std::string form_display_name(const Game& game, FormId form) {
   return {};
 }
 
-void cut_speech(Game& game, FormId speaker) {
-  auto it = std::ranges::find(game.speech, speaker, &SpeechLine::speaker);
-  if (it == game.speech.end()) return;
-  if ((it->greeting || it->farewell) && it->target == PLAYER_REF) {
-    run_conversation(game, static_cast<std::size_t>(it - game.speech.begin()));
-    return;
-  }
-  const SpeechLine line = *it;
-  game.speech.erase(it);
-  record_event(game, event::ConversationDropped{speaker, line.info, true});
-  if (line.target && line.conversation)
-    record_event(game, event::ConversationEnded{"cut", speaker, *line.target, *line.conversation});
-}
-
-bool report_script_error(Game& game, std::string label, std::string message) {
-  if (message.ends_with(" is not a function script") || message.ends_with(" has no Function block")) {
-    if (!game.reported_errors.emplace(label, message).second) return false;
-  }
-  record_event(game, event::ScriptFailure{std::move(label), std::move(message)});
-  return true;
-}
-
 std::expected<std::vector<CoopPartner>, CoopSlotError> sort_coop_players(std::vector<CoopPartner> players) {
   auto in_range = [](std::uint8_t slot) { return slot >= COOP_SLOT_FIRST && slot <= COOP_SLOT_LAST; };
   if (players.empty() || (players.size() == 1 && in_range(players[0].slot))) return players;

@@ -1,7 +1,7 @@
 #pragma once
-// Small questions and reports on the game state that many game operations
-// share: script variables, enabled references, display names, the end of
-// an actor's line, once-only script errors and the co-op slot order.
+// Small questions on the game state that many game operations share:
+// script variables, enabled references, display names and the co-op slot
+// order.
 
 #include <cstdint>
 #include <expected>
@@ -38,19 +38,11 @@ std::int64_t player_level(const Game& game);
 // nameless static, else empty. References are named by their base.
 std::string form_display_name(const Game& game, FormId form);
 
-// Ends the speaker's first line. A greeting or farewell to the player is
-// handed to its conversation instead.
-void cut_speech(Game& game, FormId speaker);
-
 // The references that stand in the cells: the game data's placed
 // references of each cell that the world has not moved away, then the
 // world's live references now there; each once, cell by cell.
 std::vector<FormId> references_in_cells(const Game& game, const FormSet& cells);
 
-// Records a script failure; one whose message says a form is no function
-// script, or has no Function block, only once per label and message.
-// Whether it was recorded.
-bool report_script_error(Game& game, std::string label, std::string message);
 
 inline constexpr std::uint8_t COOP_SLOT_FIRST = 2;
 inline constexpr std::uint8_t COOP_SLOT_LAST = 4;

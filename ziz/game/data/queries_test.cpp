@@ -8,6 +8,7 @@
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/ai/load_ops.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/refs.hpp"
 

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/edits.hpp"

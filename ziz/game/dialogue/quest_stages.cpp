@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/quests.hpp"
 #include "ziz/game/dialogue/coop_questlines.hpp"
 #include "ziz/game/rules/quest_ops.hpp"

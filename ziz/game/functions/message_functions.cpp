@@ -13,6 +13,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/message_format.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/text_codes.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/runs/shared_ops.hpp"

@@ -12,6 +12,8 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/casinos.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/runs/game_ops.hpp"
+#include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"

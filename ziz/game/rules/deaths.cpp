@@ -25,6 +25,7 @@
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/rules/effects.hpp"
 #include "ziz/game/rules/essential.hpp"

@@ -13,14 +13,6 @@ namespace ziz::game {
 
 namespace {
 
-// A variant's position in the union is its kind code.
-template <std::size_t... I>
-constexpr bool codes_are_positions(std::index_sequence<I...>) {
-  return ((std::variant_alternative_t<I, GameEvent::V>::CODE == I) && ...);
-}
-static_assert(std::variant_size_v<GameEvent::V> == GameEvent::KINDS);
-static_assert(codes_are_positions(std::make_index_sequence<GameEvent::KINDS>{}));
-
 bool has_jg_handler(const Game& game, std::uint8_t kind) {
   return std::ranges::any_of(game.jg_handlers, [kind](const JgHandler& h) { return h.kind == kind; });
 }
@@ -39,13 +31,6 @@ void advance_acquire_challenges(Game& game, const event::ItemsAdded& added) {
 }
 
 }  // namespace
-
-GameEvent::GameEvent(const GameEvent&) = default;
-GameEvent::GameEvent(GameEvent&&) noexcept = default;
-GameEvent& GameEvent::operator=(const GameEvent&) = default;
-GameEvent& GameEvent::operator=(GameEvent&&) noexcept = default;
-GameEvent::~GameEvent() = default;
-bool operator==(const GameEvent& a, const GameEvent& b) { return a.v == b.v; }
 
 void record_event(Game& game, GameEvent event) {
   std::optional<std::uint8_t> handler_kind;

@@ -12,6 +12,7 @@
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/challenges.hpp"
 #include "ziz/game/rules/draws.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"

@@ -8,6 +8,7 @@
 
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/rules/needs.hpp"
 #include "ziz/game/rules/effects.hpp"

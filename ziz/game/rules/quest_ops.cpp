@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/runs/quests.hpp"
 #include "ziz/game/extender/module_state.hpp"

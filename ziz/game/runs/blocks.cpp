@@ -14,6 +14,7 @@
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/game_host.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/nested.hpp"

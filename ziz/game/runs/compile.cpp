@@ -11,6 +11,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/dispatch.hpp"

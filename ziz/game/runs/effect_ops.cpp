@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/game.hpp"
 

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -37,6 +39,28 @@ bool in_queued_conversation(const Game& game, FormId actor) {
   return std::ranges::any_of(game.speech, [&](const SpeechLine& line) {
     return line.conversation && (line.speaker == actor || line.target == actor);
   });
+}
+
+void cut_speech(Game& game, FormId speaker) {
+  auto it = std::ranges::find(game.speech, speaker, &SpeechLine::speaker);
+  if (it == game.speech.end()) return;
+  if ((it->greeting || it->farewell) && it->target == PLAYER_REF) {
+    run_conversation(game, static_cast<std::size_t>(it - game.speech.begin()));
+    return;
+  }
+  const SpeechLine line = *it;
+  game.speech.erase(it);
+  record_event(game, event::ConversationDropped{speaker, line.info, true});
+  if (line.target && line.conversation)
+    record_event(game, event::ConversationEnded{"cut", speaker, *line.target, *line.conversation});
+}
+
+bool report_script_error(Game& game, std::string label, std::string message) {
+  if (message.ends_with(" is not a function script") || message.ends_with(" has no Function block")) {
+    if (!game.reported_errors.emplace(label, message).second) return false;
+  }
+  record_event(game, event::ScriptFailure{std::move(label), std::move(message)});
+  return true;
 }
 
 }  // namespace ziz::game

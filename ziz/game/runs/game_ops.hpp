@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ziz/game/state/saved_records.hpp"
@@ -36,5 +37,14 @@ std::vector<std::size_t> ordered_response_indices(const snap::DialogueInfo& info
 
 // Whether a line queued in a conversation has the actor speak or listen.
 bool in_queued_conversation(const Game& game, FormId actor);
+
+// Ends the speaker's first line. A greeting or farewell to the player is
+// handed to its conversation instead.
+void cut_speech(Game& game, FormId speaker);
+
+// Records a script failure; one whose message says a form is no function
+// script, or has no Function block, only once per label and message.
+// Whether it was recorded.
+bool report_script_error(Game& game, std::string label, std::string message);
 
 }  // namespace ziz::game

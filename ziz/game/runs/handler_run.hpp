@@ -24,9 +24,6 @@ struct Game;
 // Handler runs nested deeper than this do not run.
 inline constexpr std::uint32_t MAX_HANDLER_NESTING = 256;
 
-// Positions inside a statement list, outermost first: (statement, branch).
-using ResumePath = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-
 struct HandlerRun {
   RunContext context;
   LocalFrame frame;

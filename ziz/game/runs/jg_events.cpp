@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "ziz/game/runs/game_ops.hpp"
+#include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 

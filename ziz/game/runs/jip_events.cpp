@@ -12,6 +12,7 @@
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/handler_description.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/dispatch.hpp"

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/runs/effect_lists.hpp"

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/jg_events.hpp"
 #include "ziz/game/runs/nested.hpp"

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,9 @@ namespace ziz::game {
 
 using script::ScriptValue;
 using FormId = std::uint32_t;
+
+// Positions inside a statement list, outermost first: (statement, branch).
+using ResumePath = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
 // The references a run knows besides its owner.
 struct RunContext {
