@@ -30,7 +30,7 @@
 #include "testing/script_run.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/runs/dispatch.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/compile/generate.hpp"
 #include "ziz/script/vm/exec.hpp"

@@ -5,7 +5,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/opcodes.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handlers.hpp"

@@ -12,7 +12,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/object_queries.hpp"
-#include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 

@@ -4,9 +4,9 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/rules/events.hpp"
-#include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/dispatch.hpp"
+#include "ziz/game/runs/events.hpp"
+#include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/lookups.hpp"

@@ -6,7 +6,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"

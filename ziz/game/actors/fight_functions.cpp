@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/functions/reference_cells.hpp"
+#include "ziz/game/actors/nif_models.hpp"
 #include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/flee.hpp"
@@ -16,11 +16,11 @@
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/actors/nif_models.hpp"
-#include "ziz/game/functions/common.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/functions/common.hpp"
+#include "ziz/game/functions/reference_cells.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"

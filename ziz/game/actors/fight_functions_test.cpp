@@ -13,7 +13,7 @@
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/sim/world/refs.hpp"

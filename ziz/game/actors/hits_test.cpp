@@ -9,7 +9,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/blocks.hpp"
 
 namespace ziz::game {

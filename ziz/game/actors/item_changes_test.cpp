@@ -4,7 +4,7 @@
 
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -11,7 +11,7 @@
 #include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -16,7 +16,7 @@
 #include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/session/load.hpp"
 #include "ziz/game/data/queries.hpp"

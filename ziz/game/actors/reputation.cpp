@@ -8,7 +8,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"

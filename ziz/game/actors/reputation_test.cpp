@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/actors_fixture.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

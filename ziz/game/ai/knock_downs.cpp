@@ -5,14 +5,14 @@
 #include <optional>
 #include <span>
 
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/base_flags.hpp"
-#include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/challenges.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/runs/challenges.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"

@@ -13,7 +13,7 @@
 #include "ziz/game/ai/murder.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

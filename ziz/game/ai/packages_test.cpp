@@ -10,7 +10,7 @@
 #include "ziz/esm/schema.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/placed_ref.hpp"
 #include "ziz/snap/world_data.hpp"

@@ -4,7 +4,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/activation.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/rules/group_requests.hpp"
 #include "ziz/game/rules/reference_activation.hpp"
 #include "ziz/game/state/game.hpp"

@@ -6,12 +6,12 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/data/orders.hpp"
-#include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/data/orders.hpp"
+#include "ziz/game/data/templates.hpp"
 #include "ziz/game/runs/dispatch.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/script/vm/host.hpp"

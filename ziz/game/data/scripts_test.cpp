@@ -3,7 +3,7 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/host/game_host.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/game.hpp"
 

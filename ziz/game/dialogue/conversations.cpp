@@ -11,18 +11,18 @@
 #include <fmt/format.h>
 
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/rules/events.hpp"
-#include "ziz/game/runs/game_ops.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/dialogue/said.hpp"
 #include "ziz/game/dialogue/selection.hpp"
+#include "ziz/game/runs/dispatch.hpp"
+#include "ziz/game/runs/events.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/perform_info.hpp"
 #include "ziz/game/state/conditions.hpp"
-#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -10,7 +10,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/dialogue/edits.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"

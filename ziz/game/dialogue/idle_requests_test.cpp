@@ -6,7 +6,7 @@
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/dialogue/edits.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"

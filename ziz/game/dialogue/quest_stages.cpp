@@ -5,15 +5,15 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/rules/events.hpp"
-#include "ziz/game/runs/game_ops.hpp"
-#include "ziz/game/runs/quests.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/dialogue/coop_questlines.hpp"
 #include "ziz/game/rules/quest_ops.hpp"
+#include "ziz/game/runs/events.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"
+#include "ziz/game/runs/quests.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

@@ -4,7 +4,7 @@
 
 #include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/dialogue/voices.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/perform_info.hpp"
 #include "ziz/game/state/game.hpp"
 

@@ -1,7 +1,7 @@
 #include "ziz/game/extender/menu_close.hpp"
 
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"

@@ -8,19 +8,19 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/crime_state.hpp"
+#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
-#include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/world_data.hpp"
 
 namespace ziz::game {

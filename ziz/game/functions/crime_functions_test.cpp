@@ -11,7 +11,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 

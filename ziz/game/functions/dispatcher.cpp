@@ -10,7 +10,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/functions/console/toggles.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"

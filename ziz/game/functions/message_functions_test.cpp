@@ -4,7 +4,7 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 

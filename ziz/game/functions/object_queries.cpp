@@ -5,14 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/queries.hpp"
+#include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/functions/locks.hpp"
 #include "ziz/game/functions/reference_cells.hpp"
-#include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/terminal_locks.hpp"
-#include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -8,8 +8,8 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/families.hpp"
-#include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/sound.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 

@@ -15,7 +15,7 @@
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/host/host_commands.hpp"
 #include "ziz/game/host/lambda_handles.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"

@@ -7,7 +7,7 @@
 #include "testing/combat_fixture.hpp"
 #include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
-#include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/handler_run.hpp"
 #include "ziz/sim/world/items.hpp"
 

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/items.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/effect_ops.hpp"
 #include "ziz/game/runs/effect_start.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/gamedata/tables_values.hpp"

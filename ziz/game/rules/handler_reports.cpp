@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handler_list.hpp"
 

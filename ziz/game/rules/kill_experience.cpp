@@ -8,14 +8,14 @@
 
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/data/experience.hpp"
-#include "ziz/game/data/templates.hpp"
-#include "ziz/game/rules/challenges.hpp"
-#include "ziz/game/rules/damage.hpp"
-#include "ziz/game/data/queries.hpp"
-#include "ziz/sim/globals.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/queries.hpp"
+#include "ziz/game/data/templates.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/damage.hpp"
+#include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

@@ -6,12 +6,12 @@
 #include <variant>
 #include <vector>
 
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/effects.hpp"
 #include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/rules/needs.hpp"
-#include "ziz/game/rules/effects.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -7,8 +7,8 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/effects_over_time.hpp"
-#include "ziz/game/rules/events.hpp"
 #include "ziz/game/rules/need_stages.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 

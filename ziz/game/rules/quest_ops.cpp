@@ -7,16 +7,16 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/data/queries.hpp"
+#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/rules/deaths.hpp"
+#include "ziz/game/runs/challenges.hpp"
+#include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/runs/quests.hpp"
-#include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/runs/event_registry.hpp"
-#include "ziz/game/rules/challenges.hpp"
-#include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

@@ -11,7 +11,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"

@@ -2,7 +2,7 @@
 
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -5,15 +5,15 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/form_lists.hpp"
-#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/data/queries.hpp"
+#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/units.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 
 #include <gtest/gtest.h>

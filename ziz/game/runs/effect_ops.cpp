@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

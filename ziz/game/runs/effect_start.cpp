@@ -14,7 +14,7 @@
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/rules/effect_apply.hpp"
 #include "ziz/game/rules/effects.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/host_queries.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"

@@ -5,7 +5,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"

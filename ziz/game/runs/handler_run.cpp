@@ -7,7 +7,7 @@
 
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/rules/deaths.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/udf.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/exec.hpp"

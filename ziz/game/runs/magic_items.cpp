@@ -6,16 +6,16 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/rules/events.hpp"
-#include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/runs/effect_start.hpp"
-#include "ziz/game/state/conditions.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/effects.hpp"
+#include "ziz/game/runs/blocks.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
+#include "ziz/game/runs/effect_start.hpp"
+#include "ziz/game/runs/events.hpp"
+#include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

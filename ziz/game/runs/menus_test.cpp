@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

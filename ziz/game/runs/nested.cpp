@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/navigation.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/runs/units.hpp"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/runs/dispatch.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/rules/events.hpp"
 #include "ziz/game/runs/compile.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/jg_events.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"

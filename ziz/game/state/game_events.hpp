@@ -1,6 +1,6 @@
 #pragma once
 // Game events: what game modules report to the one sink that keeps the
-// game's event log (rules/events.hpp), and the log's entries the game
+// game's event log (runs/events.hpp), and the log's entries the game
 // holds. Each variant carries its kind code, which is what readers of the
 // log compare; the variants stand in the union in code order, so a
 // variant's position is its code.

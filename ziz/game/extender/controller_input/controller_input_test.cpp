@@ -13,7 +13,7 @@
 #include "testing/xexpr_shorthand.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/session/load.hpp"

@@ -30,7 +30,7 @@
 #include "ziz/sim/world/weight.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/sim/leveled.hpp"
 #include "ziz/sim/world/equip.hpp"

@@ -5,13 +5,13 @@
 #include <limits>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/data/casinos.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/itr1/itr1_internal.hpp"
 #include "ziz/game/extender/iteration/shared.hpp"
+#include "ziz/game/extender/itr1/itr1_internal.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/data/casinos.hpp"
-#include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -17,7 +17,7 @@
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"

@@ -10,7 +10,7 @@
 #include "testing/actors_fixture.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/game/functions/registry.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

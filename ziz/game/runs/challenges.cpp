@@ -1,4 +1,4 @@
-#include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/runs/challenges.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,15 +7,15 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/runs/equipped.hpp"
-#include "ziz/game/data/form_lists.hpp"
-#include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/casinos.hpp"
+#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/queries.hpp"
+#include "ziz/game/data/scripts.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {

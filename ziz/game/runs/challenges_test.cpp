@@ -1,4 +1,4 @@
-#include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/runs/challenges.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/rules/deaths.hpp"
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/rules/quest_ops.hpp"
 

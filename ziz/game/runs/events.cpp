@@ -1,10 +1,10 @@
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include "ziz/game/data/form_lists.hpp"
-#include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
-#include "ziz/game/rules/challenges.hpp"
+#include "ziz/game/runs/challenges.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {

@@ -2,7 +2,7 @@
 // The one writer of the game's event log. The events themselves and the
 // log's entries are plain data the game holds (state/game_events.hpp).
 
-#include "ziz/game/rules/events.hpp"
+#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game_events.hpp"
 
 namespace ziz::game {
