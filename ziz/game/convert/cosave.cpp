@@ -14,6 +14,7 @@
 #include "ziz/game/extender/jip/added_vars.hpp"
 #include "ziz/game/extender/jip/args.hpp"
 #include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/mod_index.hpp"
 #include "ziz/save/fos/save.hpp"

@@ -8,6 +8,7 @@
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/quest_ops.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/global_data.hpp"
 #include "ziz/save/fos/world_records.hpp"

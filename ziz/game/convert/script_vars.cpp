@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/extra_data.hpp"
 #include "ziz/save/fos/mod_index.hpp"

@@ -84,11 +84,6 @@ std::optional<std::string> script_source_name(std::string_view label);
 // error for the slot itself (past the list, unmapped) passes through.
 Result<ScriptOwner> script_slot_target(script::ScriptHost& host, const Game& game, std::uint16_t slot);
 
-// The declared name of a script's variable (a script of the game data or
-// one compiled while the game runs); for an index with bit 15 set and no
-// declaration, the name added at run time at (index & 0x7FFF).
-std::optional<std::string> script_var_name(const Game& game, FormId script, std::uint16_t index);
-
 // The full address of one script variable.
 struct VarAddress {
   InstanceOwner owner;
@@ -102,17 +97,6 @@ struct VarAddress {
 // 0x8000 and its position.
 std::optional<VarAddress> script_var_by_name(const Game& game, std::string_view name, const InstanceOwner& owner,
                                              FormId script);
-
-// Stores a script variable of `owner`'s instance, the instance made on
-// first use with `script`. A script's declaration of the index decides the
-// conversion: the integer kind truncates to a 32-bit integer, any other
-// kind, and a variable added at run time, store the value as it is. A
-// variable the script neither declares nor added is reported (one
-// undeclared-variable event with the owner's source text, the index and
-// `label`) and stored, converted only when `as_integer` is set. Without a
-// script nothing is looked up and `as_integer` alone decides.
-void set_script_var(Game& game, const InstanceOwner& owner, std::optional<FormId> script, std::uint16_t index,
-                    ScriptVarValue value, std::string_view label, bool as_integer);
 
 // The priority of the quest that owns a dialogue info; 0 for an unknown
 // info, one without a quest, or a quest the quest table lacks.

@@ -5,6 +5,7 @@
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/data/queries.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -19,6 +19,7 @@
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/saved_records.hpp"

@@ -15,6 +15,7 @@
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/rules/actor_actions.hpp"
 #include "ziz/game/rules/group_requests.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/equip.hpp"

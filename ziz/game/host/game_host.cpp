@@ -16,6 +16,7 @@
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/globals.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/helpers.hpp"
 #include "ziz/sim/globals.hpp"

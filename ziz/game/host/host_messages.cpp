@@ -13,6 +13,7 @@
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/runs/messages.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/print.hpp"

@@ -28,6 +28,7 @@
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/menus/directory_files.hpp"
 #include "ziz/game/rules/group_requests.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/sim/world/items.hpp"

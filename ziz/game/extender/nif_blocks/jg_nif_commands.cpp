@@ -15,6 +15,7 @@
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/runs/equipped.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/nif_tree.hpp"
 #include "ziz/game/state/world_to_screen.hpp"

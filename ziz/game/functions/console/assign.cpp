@@ -14,6 +14,7 @@
 #include "ziz/game/functions/console/words.hpp"
 #include "ziz/game/functions/console_refs.hpp"
 #include "ziz/game/runs/globals.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/script/library_helpers.hpp"

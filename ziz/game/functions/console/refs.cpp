@@ -8,6 +8,7 @@
 #include "ziz/game/functions/console/handlers.hpp"
 #include "ziz/game/functions/console/words.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"
