@@ -13,7 +13,7 @@
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/events.hpp"
-#include "ziz/game/runs/jip_events.hpp"
+#include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/gamedata/actor_base.hpp"

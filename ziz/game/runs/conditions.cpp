@@ -5,6 +5,7 @@
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/script_call.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
