@@ -84,9 +84,6 @@ struct ExtenderModuleState {
   std::optional<std::string> console_output_file;
   // Quest objective targets a script set: (quest, objective) -> references.
   std::map<std::pair<FormId, std::int32_t>, std::vector<FormId>> objective_target_overrides;
-  // The co-op questline's progress: its quest and objective -> flag byte.
-  bool coop_questline = false;
-  std::optional<std::pair<FormId, std::map<std::int32_t, std::uint8_t>>> coop_quest_state;
 
   // The small extender commands.
   HashMap<std::string, double> file_crc_cache;  // normalised path -> CRC-32 or -1
