@@ -113,7 +113,6 @@ struct ExtenderModuleState {
   AnimUiMiscState anim_ui_misc;  // entry 11
   SaveArrayMiscState save_array_misc;  // entry 40
   One111State one111;            // entry 65
-  ConditionOverrides condition_overrides;  // the condition lists entry 65 edited
   NvseRestState nvse_rest;       // entry 66
   NvseListsState nvse_lists;     // entry 68
   PpState pp;                    // entry 51
