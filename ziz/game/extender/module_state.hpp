@@ -125,8 +125,6 @@ struct ExtenderModuleState {
   JipRecordEdits jip_edits;
   // The JohnnyGuitar note, region-weather and idle-marker edits.
   JgEditState jg_edits;
-  // The menus' host, HUD input, clicks and the UI commands' registries.
-  MenuUiState menus;
   // The JohnnyGuitar world-zone, actor-value and interface modules.
   JgWorldMenuState jg_world_menu;
   // The SUP file and interface commands.
