@@ -61,10 +61,8 @@ struct DataModuleState {
   std::map<std::uint32_t, std::string> terminal_ui_models;
 
   // The hotkey slots' details (their items are the module state's
-  // `hotkeys`), map marker types and whole radio data scripts set.
+  // `hotkeys`).
   std::array<std::optional<HotkeyDetails>, 8> hotkey_details{};
-  HashMap<std::uint32_t, std::uint8_t> marker_type_overrides;
-  HashMap<std::uint32_t, snap::RefRadio> radio_overrides;
 
   // Weapon draws asked for by scripts, for the weapon-state code, and the
   // log of every draw (1) and holster (0) in call order.
