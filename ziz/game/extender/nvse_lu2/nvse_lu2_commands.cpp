@@ -6,11 +6,11 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/item_counts.hpp"
+#include "ziz/game/actors/map_markers.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
 #include "ziz/game/rules/magic_item_flags.hpp"
-#include "ziz/game/extender/map_markers.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/state/field_edits.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/map_markers.hpp"
+#include "ziz/game/actors/map_markers.hpp"
 
 #include <algorithm>
 #include <cmath>
