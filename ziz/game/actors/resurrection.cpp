@@ -1,4 +1,4 @@
-#include "ziz/game/extender/resurrection.hpp"
+#include "ziz/game/actors/resurrection.hpp"
 
 #include <algorithm>
 #include <climits>
