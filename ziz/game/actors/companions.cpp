@@ -4,10 +4,10 @@
 #include <array>
 
 #include "ziz/game/actors/entry_flags.hpp"
+#include "ziz/game/actors/perk_acts.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/extender/perk_acts.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

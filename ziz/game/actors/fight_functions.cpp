@@ -16,8 +16,8 @@
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/actors/dialogue_menu_entries.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/runs/events.hpp"
@@ -58,9 +58,9 @@ void leave_conversation(Game& game, FormId actor) {
   const DialogueState talk = *std::exchange(game.dialogue, std::nullopt);
   // The topic entries and entry transparencies scripts gave the dialogue
   // menu belong to the conversation, and end with it.
-  if (ExtenderModuleState* modules = module_state_if(game)) {
-    modules->itr2.extra_topic_entries.clear();
-    modules->itr2.entry_alphas.clear();
+  if (DialogueMenuEntries* menu = game.modules.find<DialogueMenuEntries>()) {
+    menu->extra_topic_entries.clear();
+    menu->entry_alphas.clear();
   }
   if (talk.line) record_event(game, event::ConversationDropped{actor, talk.line->info, true});
   record_event(game, event::ActorLeftConversation{"left", actor, talk.lines});

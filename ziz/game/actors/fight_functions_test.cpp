@@ -8,10 +8,10 @@
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/actors/dialogue_menu_entries.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
@@ -339,7 +339,7 @@ TEST_F(FightFunctions, AnEndedTalkTakesItsMenuEntriesWithIt) {
 
   talk_to(DOG_REF);
   EXPECT_EQ(extender("adddialoguetopicentry", entry), answered(1));
-  const Itr2State& menu = module_state(g.game).itr2;
+  const DialogueMenuEntries& menu = dialogue_menu_entries(g.game);
   EXPECT_EQ(menu.extra_topic_entries.size(), 1u);
   EXPECT_TRUE(menu.entry_alphas.empty());
 }

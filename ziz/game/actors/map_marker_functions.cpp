@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "ziz/game/extender/map_markers.hpp"
+#include "ziz/game/actors/map_markers.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -6,7 +6,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
-#include "ziz/game/extender/map_markers.hpp"
+#include "ziz/game/actors/map_markers.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/state/game.hpp"
 

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/note_messages.hpp"
 #include "ziz/game/actors/reputation.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/needs.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/menus.hpp"
@@ -45,7 +45,7 @@ std::int32_t held(Game& game, FormId item) {
 CallResult add_note_function(Game& game, const ScriptCall&, CallArgs args) {
   const FormId note = ZIZ_TRY(arg_form(args, 0));
   // A new note shows its "note added" corner message; AddNoteNS gives none.
-  if (add_note(game, note)) module_state(game).data.pending_note_messages.push_back(note);
+  if (add_note(game, note)) note_messages(game).pending_note_messages.push_back(note);
   return CallValue::num(0);
 }
 

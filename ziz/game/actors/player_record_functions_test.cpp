@@ -6,7 +6,7 @@
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/actors/note_messages.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -60,7 +60,7 @@ TEST_F(PlayerRecordFunctions, NotesStatisticsAndChallenges) {
        [](Game& g) {
          EXPECT_EQ(g.player.notes, (std::set<FormId>{NOTE}));
          EXPECT_EQ(g.notes_added, std::vector<FormId>{NOTE});
-         EXPECT_EQ(module_state(g).data.pending_note_messages, std::vector<std::uint32_t>{NOTE});
+         EXPECT_EQ(note_messages(g).pending_note_messages, std::vector<std::uint32_t>{NOTE});
        }},
       {"AddNote 0", 0, {}, [](Game& g) { EXPECT_TRUE(g.player.notes.empty()); }, "parameter 1 is not a form"},
       {"RemoveNote Tape\nset ActorsResult to GetHasNote Tape", 0, [](Game& g) {

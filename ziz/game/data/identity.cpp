@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/base_flags.hpp"
+#include "ziz/game/data/face_gen_sources.hpp"
 #include "ziz/game/data/face_morphs.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/dialogue/voices.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/builtins.hpp"
@@ -40,10 +41,9 @@ bool base_is_female(const Game& game, FormId reference) {
 // A base that BaseCopyFaceGenFrom gave another NPC's face takes that NPC's
 // record, its face and its other traits.
 FormId face_source(const Game& game, FormId base) {
-  const ExtenderModuleState* s = module_state_if(game);
-  if (s == nullptr) return base;
-  auto it = s->anim_ui_misc.facegen_sources.find(base);
-  return it == s->anim_ui_misc.facegen_sources.end() ? base : it->second;
+  const std::map<FormId, FormId>& sources = face_gen_sources(game).facegen_sources;
+  auto it = sources.find(base);
+  return it == sources.end() ? base : it->second;
 }
 
 void queue_appearance(Game& game, FormId reference, std::uint8_t flag) {

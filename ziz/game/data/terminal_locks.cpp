@@ -4,9 +4,8 @@
 #include <optional>
 #include <variant>
 
-#include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/extender/nvse_jg9/nvse_jg9.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/terminal_menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -87,16 +86,14 @@ std::optional<snap::TerminalMenuItem> terminal_menu_item(const Game& game, FormI
   if (const auto* authored = std::get_if<TerminalAuthored>(&slots[position]);
       authored != nullptr && authored->index < record->second.items.size())
     item = record->second.items[authored->index];
-  if (const ExtenderModuleState* state = module_state_if(game)) {
-    const auto& overrides = state->jg_live.jg9.terminal_item_overrides;
-    if (auto it = overrides.find({terminal, position}); it != overrides.end()) {
-      const TerminalItemOverrides& o = it->second;
-      if (o.text1) item.text_a = *o.text1;
-      if (o.text2) item.text_b = *o.text2;
-      if (o.note) item.note = *o.note;
-      if (o.submenu) item.submenu = *o.submenu;
-      if (o.flags) item.flags = *o.flags;
-    }
+  const auto& overrides = terminal_menu_edits(game).terminal_item_overrides;
+  if (auto it = overrides.find({terminal, position}); it != overrides.end()) {
+    const TerminalItemOverrides& o = it->second;
+    if (o.text1) item.text_a = *o.text1;
+    if (o.text2) item.text_b = *o.text2;
+    if (o.note) item.note = *o.note;
+    if (o.submenu) item.submenu = *o.submenu;
+    if (o.flags) item.flags = *o.flags;
   }
   return item;
 }

@@ -5,7 +5,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
-#include "ziz/game/extender/nvse_jg9/nvse_jg9.hpp"
+#include "ziz/game/data/terminal_menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

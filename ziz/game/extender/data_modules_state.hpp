@@ -61,24 +61,21 @@ struct DataModuleState {
   std::map<std::uint32_t, std::string> terminal_ui_models;
 
   // The hotkey slots' details (their items are the module state's
-  // `hotkeys`), map marker types and whole radio data scripts set.
+  // `hotkeys`).
   std::array<std::optional<HotkeyDetails>, 8> hotkey_details{};
-  HashMap<std::uint32_t, std::uint8_t> marker_type_overrides;
-  HashMap<std::uint32_t, snap::RefRadio> radio_overrides;
 
   // Weapon draws asked for by scripts, for the weapon-state code, and the
   // log of every draw (1) and holster (0) in call order.
   std::map<std::uint32_t, WeaponStateChange> weapon_state_changes;
   std::vector<std::pair<std::uint32_t, std::uint8_t>> weapon_state_log;
   // The HUD's visibility override and the corner-message queue as the HUD
-  // commands see it; nothing queues a corner message yet, while AddNote
-  // queues the message of each note it gives.
+  // commands see it; nothing queues a corner message yet (AddNote's note
+  // messages wait in the game's own queue).
   std::uint32_t hud_visibility_override = 0;
   std::uint64_t queued_corner_messages = 0;
   std::uint64_t message_queue_clears = 0;
   bool message_queue_cleared = false;
   std::optional<std::uint64_t> message_queue_cleared_at;  // the event log's length then
-  std::vector<std::uint32_t> pending_note_messages;
 
   // RefreshItemsList's request.
   bool items_list_refresh = false;

@@ -12,6 +12,4 @@ ExtenderModuleState& module_state(Game& game) { return game.modules.get<Extender
 ExtenderModuleState* module_state_if(Game& game) { return game.modules.find<ExtenderModuleState>(); }
 const ExtenderModuleState* module_state_if(const Game& game) { return game.modules.find<ExtenderModuleState>(); }
 
-MenuUiState& menu_ui(Game& game) { return module_state(game).menus; }
-
 }  // namespace ziz::game

@@ -84,9 +84,6 @@ struct ExtenderModuleState {
   std::optional<std::string> console_output_file;
   // Quest objective targets a script set: (quest, objective) -> references.
   std::map<std::pair<FormId, std::int32_t>, std::vector<FormId>> objective_target_overrides;
-  // The co-op questline's progress: its quest and objective -> flag byte.
-  bool coop_questline = false;
-  std::optional<std::pair<FormId, std::map<std::int32_t, std::uint8_t>>> coop_quest_state;
 
   // The small extender commands.
   HashMap<std::string, double> file_crc_cache;  // normalised path -> CRC-32 or -1
@@ -116,7 +113,6 @@ struct ExtenderModuleState {
   AnimUiMiscState anim_ui_misc;  // entry 11
   SaveArrayMiscState save_array_misc;  // entry 40
   One111State one111;            // entry 65
-  ConditionOverrides condition_overrides;  // the condition lists entry 65 edited
   NvseRestState nvse_rest;       // entry 66
   NvseListsState nvse_lists;     // entry 68
   PpState pp;                    // entry 51
@@ -129,8 +125,6 @@ struct ExtenderModuleState {
   JipRecordEdits jip_edits;
   // The JohnnyGuitar note, region-weather and idle-marker edits.
   JgEditState jg_edits;
-  // The menus' host, HUD input, clicks and the UI commands' registries.
-  MenuUiState menus;
   // The JohnnyGuitar world-zone, actor-value and interface modules.
   JgWorldMenuState jg_world_menu;
   // The SUP file and interface commands.

@@ -4,11 +4,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "ziz/game/data/queries.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/rules/coop_quest_progress.hpp"
 #include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/event_registry.hpp"
@@ -124,13 +125,13 @@ std::vector<ObjectiveTarget> quest_objective_text(Game& game, FormId quest) {
   std::vector<ObjectiveTarget> out;
   auto record = game.data.quests.find(quest);
   if (record == game.data.quests.end()) return out;
-  const ExtenderModuleState* side = module_state_if(game);
+  const CoopQuestProgress& coop = coop_quest_progress(std::as_const(game));
   // The open objectives first, copied: running a target's conditions may
   // change the quest states. A co-op questline follows its own progress.
   std::vector<std::int32_t> open;
-  if (side != nullptr && side->coop_questline) {
-    if (side->coop_quest_state && side->coop_quest_state->first == quest)
-      for (const auto& [index, flag] : side->coop_quest_state->second)
+  if (coop.coop_questline) {
+    if (coop.coop_quest_state && coop.coop_quest_state->first == quest)
+      for (const auto& [index, flag] : coop.coop_quest_state->second)
         if (flag == 0) open.push_back(index);
   } else if (auto state = game.quests.find(quest); state != game.quests.end()) {
     for (const auto& [index, flags] : state->second.objectives)

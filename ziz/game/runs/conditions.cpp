@@ -1,10 +1,12 @@
 #include "ziz/game/state/conditions.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/script_call.hpp"
 #include "ziz/game/state/game.hpp"
@@ -151,10 +153,9 @@ std::vector<std::uint32_t> message_hidden_buttons(Game& game, FormId message, st
     snap::ConditionList list = buttons[i];
     if (auto edit = game.condition_edits.find({1, message, i}); edit != game.condition_edits.end()) list = edit->second;
     // The extender's condition-list edits of a button come last and win.
-    if (const ExtenderModuleState* s = module_state_if(game))
-      if (auto edit = s->condition_overrides.find(ConditionKey{1, message, static_cast<std::int32_t>(i), 0});
-          edit != s->condition_overrides.end())
-        list = edit->second;
+    const ConditionOverrides& overrides = condition_overrides(std::as_const(game));
+    if (auto edit = overrides.find(ConditionKey{1, message, static_cast<std::int32_t>(i), 0}); edit != overrides.end())
+      list = edit->second;
     if (list.empty()) continue;
     const auto results =
         evaluate_conditions(game, list, PLAYER_REF, target, fmt::format("MESG {} button {}", hex_id(message), i));

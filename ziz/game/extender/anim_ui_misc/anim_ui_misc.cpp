@@ -12,6 +12,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/face_gen_sources.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/record_values.hpp"
@@ -183,7 +184,7 @@ CommandResult base_copy_facegen_from(Game& game, Args args) {
   const std::optional<FormId> source = ref_arg(args, 1);
   if (target && source && *target != *source && has_record_type(game.data, *target, "NPC_") &&
       has_record_type(game.data, *source, "NPC_"))
-    state(game).facegen_sources[*target] = *source;
+    face_gen_sources(game).facegen_sources[*target] = *source;
   return number(1);
 }
 

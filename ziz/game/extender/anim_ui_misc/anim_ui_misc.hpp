@@ -136,7 +136,6 @@ struct AnimUiMiscState {
   // (race, is-voice, female or younger) -> voice type or age race.
   std::map<std::tuple<FormId, std::uint8_t, std::uint8_t>, FormId> race_form_overrides;
   std::map<std::pair<FormId, std::uint64_t>, std::string> casino_deck_textures;
-  std::map<FormId, FormId> facegen_sources;  // NPC base -> the base whose face it takes
   std::int8_t new_game_flag = 0;
   std::uint8_t hit_effects_disabled = 0;
   // The corner-message queue: queued count, the end time of the message on

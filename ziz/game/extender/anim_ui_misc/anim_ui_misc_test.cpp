@@ -16,6 +16,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/data/face_gen_sources.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/extender/dispatch.hpp"
@@ -323,11 +324,11 @@ TEST_F(AnimUiMisc, RaceVoicesAndAgeRaces) {
 TEST_F(AnimUiMisc, FaceGenSources) {
   EXPECT_EQ(run("basecopyfacegenfrom", {r(NPC_A), r(NPC_A)}), num(1));
   EXPECT_EQ(run("basecopyfacegenfrom", {r(NPC_A), r(CREATURE)}), num(1));
-  EXPECT_TRUE(module_state(game).anim_ui_misc.facegen_sources.empty());
+  EXPECT_TRUE(face_gen_sources(game).facegen_sources.empty());
   const auto race_of_a = [&] { return call_function_by_name(game, CommandContext{}, "getrace", true, NPC_A_REF, {}); };
   EXPECT_EQ(race_of_a(), ref(RACE_A));
   EXPECT_EQ(run("basecopyfacegenfrom", {r(NPC_A), r(NPC_B)}), num(1));
-  EXPECT_EQ(module_state(game).anim_ui_misc.facegen_sources, (std::map<FormId, FormId>{{NPC_A, NPC_B}}));
+  EXPECT_EQ(face_gen_sources(game).facegen_sources, (std::map<FormId, FormId>{{NPC_A, NPC_B}}));
   // An actor of the target base now reads the source's record: its race and sex.
   EXPECT_EQ(race_of_a(), ref(RACE_B));
   EXPECT_TRUE(actor_is_female(game, NPC_A_REF));

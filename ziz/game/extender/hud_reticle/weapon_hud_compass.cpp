@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/actors/note_messages.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -112,7 +113,7 @@ CommandResult weapon_hud_compass_commands(Game& game, const CommandContext&, std
     ++state.message_queue_clears;
     state.message_queue_cleared = true;
     state.message_queue_cleared_at = game.event_log.size();
-    state.pending_note_messages.clear();
+    note_messages(game).pending_note_messages.clear();
     return num(0);
   }
   if (name == "getnumqueuedcornermessages")

@@ -6,6 +6,7 @@
 
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/actors/note_messages.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/event_commands.hpp"
@@ -109,13 +110,13 @@ TEST_F(HudGame, HudMessageQueueReticleAndCompass) {
   for (const Step& step : steps) EXPECT_EQ(run(step.name, step.args), step.answer) << step.name;
 
   state().queued_corner_messages = 3;
-  state().pending_note_messages = {7};
+  note_messages(g).pending_note_messages = {7};
   EXPECT_EQ(run("getnumqueuedcornermessages"), num(3));
   run("clearmessagequeue");
   EXPECT_EQ(state().queued_corner_messages, 0u);
   EXPECT_EQ(state().message_queue_clears, 1u);
   EXPECT_EQ(state().message_queue_cleared_at, g.event_log.size());
-  EXPECT_TRUE(state().pending_note_messages.empty());
+  EXPECT_TRUE(note_messages(g).pending_note_messages.empty());
 
   // A hit reported by a host: the point along the ray, and the limb within reach.
   physics_state(g).reticle_state = ReticleState{.kind = 1, .distance = 10, .limb = 4, .origin = {1, 2, 3}, .direction = {1, 0, 0}};

@@ -1,8 +1,7 @@
 #pragma once
 // What the iteration modules keep in the game between calls: the requests
 // they leave for the presentation side (ragdolls, forced reloads, fake
-// impacts), the record of resurrections, and timed entries such as casino
-// bans. Lives in the extender's module state; none of it is saved.
+// impacts) and timed entries such as casino bans. Lives in the extender's module state; none of it is saved.
 
 #include <array>
 #include <cstdint>
@@ -33,15 +32,6 @@ struct FakeImpact {
   friend bool operator==(const FakeImpact&, const FakeImpact&) = default;
 };
 
-struct ResurrectionRecord {
-  FormId actor = 0;
-  std::uint32_t rolls = 0;  // the actor's leveled seed after the call
-  std::int32_t item_total = 0;
-  std::uint8_t keep_limbs = 0;
-  std::uint8_t was_dead = 0;
-  friend bool operator==(const ResurrectionRecord&, const ResurrectionRecord&) = default;
-};
-
 // An entry that lasts for good (no end) or until a game time.
 struct TimedEntry {
   std::optional<double> ends;
@@ -53,8 +43,6 @@ struct IterationState {
   std::vector<RagdollRequest> ragdoll_requests;
   std::vector<FormId> forced_reloads;
   std::vector<FakeImpact> fake_impacts;
-  std::vector<ResurrectionRecord> resurrection_records;
-  std::vector<FormId> revived_actors;  // back from critical stage 2 or 4
   TimedEntries casino_bans;
 };
 

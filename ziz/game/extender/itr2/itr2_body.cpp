@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "ziz/game/actors/hits.hpp"
+#include "ziz/game/actors/resurrection.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/ai/combat.hpp"
@@ -15,7 +16,6 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/dialogue/npc_weapon_mods.hpp"
 #include "ziz/game/extender/record_fields.hpp"
-#include "ziz/game/extender/resurrection.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/action_events.hpp"
 #include "ziz/game/rules/damage.hpp"

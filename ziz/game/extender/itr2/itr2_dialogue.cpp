@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ziz/game/actors/dialogue_menu_entries.hpp"
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -53,11 +54,12 @@ ScriptValue add_topic_entry(Itr2Call& call) {
   if (call.args.size() < 2 || !id) return num(0);
   const std::int64_t entry = saturate_cast<std::int64_t>(*id);
   if (entry < 0 || entry > MAX_ENTRY_ID) return num(0);
-  Itr2State& s = module_state(call.game).itr2;
-  if ((!call.game.dialogue && !s.dialogue_menu_open) || s.extra_topic_entries.size() >= MAX_EXTRA_TOPIC_ENTRIES)
+  const Itr2State& s = module_state(call.game).itr2;
+  DialogueMenuEntries& menu = dialogue_menu_entries(call.game);
+  if ((!call.game.dialogue && !s.dialogue_menu_open) || menu.extra_topic_entries.size() >= MAX_EXTRA_TOPIC_ENTRIES)
     return num(0);
   const auto* text = call.args[0].as_str();
-  s.extra_topic_entries.emplace_back(text != nullptr ? text->text : std::string(), static_cast<std::uint32_t>(entry));
+  menu.extra_topic_entries.emplace_back(text != nullptr ? text->text : std::string(), static_cast<std::uint32_t>(entry));
   return num(1);
 }
 
@@ -102,7 +104,7 @@ ScriptValue set_entry_alpha(Itr2Call& call) {
   const std::int64_t index = call.integer(0, -1);
   if (!call.game.dialogue || index < 0 || static_cast<std::uint64_t>(index) >= call.game.dialogue->choices.size())
     return num(0);
-  module_state(call.game).itr2.entry_alphas.insert_or_assign(index, call.integer(1, 255));
+  dialogue_menu_entries(call.game).entry_alphas.insert_or_assign(index, call.integer(1, 255));
   return num(1);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the second iteration module's commands record for the host: gesture
-// requests, the dialogue menu's extra entries and overrides, the new-game
+// requests, the dialogue menu's overrides, the new-game
 // and collision-primitive flags, and the barter filter. None of it is saved.
 
 #include <cstdint>
@@ -38,10 +38,8 @@ struct Itr2State {
   std::map<FormId, GestureEntry> gestures;  // by actor
   // The host sets this while its dialogue menu may take entries.
   bool dialogue_menu_open = false;
-  std::vector<std::pair<std::string, std::uint32_t>> extra_topic_entries;  // (text, entry id)
   std::vector<FormId> hidden_topics;
   std::vector<std::pair<FormId, std::int64_t>> topic_orders;
-  std::map<std::int64_t, std::int64_t> entry_alphas;  // displayed-entry index -> alpha
   bool new_game_requested = false;
   bool show_primitives = false;
   std::optional<BarterFilter> barter_filter;

@@ -11,9 +11,10 @@
 
 #include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
+#include "ziz/game/actors/dialogue_menu_entries.hpp"
+#include "ziz/game/actors/resurrection.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/extender/resurrection.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/extender/iteration/door_paths.hpp"
@@ -202,6 +203,7 @@ struct Itr2 : DataGame {
     return out;
   }
   Itr2State& state() { return module_state(game).itr2; }
+  DialogueMenuEntries& menu() { return dialogue_menu_entries(game); }
 };
 
 ScriptValue num(double x) { return ScriptValue::num(x); }
@@ -655,9 +657,9 @@ TEST(Itr2Dialogue, EntriesHiddenTopicsOrdersAndAlphas) {
       {{str("Hi"), num(16777215)}, num(1)}, {{str("Hi"), num(16777216)}, num(0)}, {{str("Hi"), num(-1)}, num(0)},
       {{str("Hi")}, num(0)},                {{num(3), num(7)}, num(1)}};
   for (const auto& [args, expected] : entries) EXPECT_EQ(g.value("adddialoguetopicentry", args), expected);
-  EXPECT_EQ(g.state().extra_topic_entries,
+  EXPECT_EQ(g.menu().extra_topic_entries,
             (std::vector<std::pair<std::string, std::uint32_t>>{{"Hi", 16777215}, {"", 7}}));
-  while (g.state().extra_topic_entries.size() < 16) g.value("adddialoguetopicentry", {str("x"), num(1)});
+  while (g.menu().extra_topic_entries.size() < 16) g.value("adddialoguetopicentry", {str("x"), num(1)});
   EXPECT_EQ(g.value("adddialoguetopicentry", {str("x"), num(1)}), num(0));
 
   for (FormId t : {0xC001u, 0xC002u, 0xC003u}) EXPECT_EQ(g.value("setdialoguetopichidden", {ref(t), num(1)}), num(1));
@@ -670,12 +672,12 @@ TEST(Itr2Dialogue, EntriesHiddenTopicsOrdersAndAlphas) {
   EXPECT_EQ(g.state().topic_orders.front(), (std::pair<FormId, std::int64_t>{0xD000, 9}));
   EXPECT_EQ(g.value("cleardialoguetopicoverrides"), num(35));
   EXPECT_EQ(g.value("cleardialoguetopicoverrides"), num(0));
-  EXPECT_EQ(g.state().extra_topic_entries.size(), 16u);
+  EXPECT_EQ(g.menu().extra_topic_entries.size(), 16u);
 
   EXPECT_EQ(g.value("setdialoguetopicentryalpha", {num(1), num(300)}), num(1));
   EXPECT_EQ(g.value("setdialoguetopicentryalpha", {num(2), num(3)}), num(0));
   EXPECT_EQ(g.value("setdialoguetopicentryalpha", {num(0)}), num(1));
-  EXPECT_EQ(g.state().entry_alphas, (std::map<std::int64_t, std::int64_t>{{0, 255}, {1, 300}}));
+  EXPECT_EQ(g.menu().entry_alphas, (std::map<std::int64_t, std::int64_t>{{0, 255}, {1, 300}}));
   std::vector<FormId> shown;
   for (const ScriptValue& v : g.list(g.value("getdisplayeddialogueinfos"))) shown.push_back(v.as_ref()->id);
   EXPECT_EQ(shown, (std::vector<FormId>{INFO, 0xB0FF}));

@@ -6,13 +6,13 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
+#include "ziz/game/data/terminal_menus.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/world_routines.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -153,7 +153,7 @@ std::optional<ItemAt> item_at(const Game& game, Args args, std::size_t at) {
   return ItemAt{*terminal, i, std::move(*item)};
 }
 TerminalItemOverrides& item_overrides(Game& game, const ItemAt& at) {
-  return module_state(game).jg_live.jg9.terminal_item_overrides[{at.terminal, at.index}];
+  return terminal_menu_edits(game).terminal_item_overrides[{at.terminal, at.index}];
 }
 
 // The terminal commands; none for a name that is not one of them.

@@ -2,7 +2,7 @@
 // What the later JohnnyGuitar command modules leave in the running game for
 // the engine that presents it: the custom map marker and tuned radios, sounds
 // played from file paths with their fade and stop requests, audio-marker
-// overrides, edited terminal menus, movement requests, path requests, the
+// overrides, terminal menu refreshes, movement requests, path requests, the
 // highlight, the barber request, the scope model and the face refreshes.
 // Nothing here is saved with the game; the queues only grow.
 
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/game/data/terminal_menus.hpp"
 
 namespace ziz::game {
 
@@ -67,27 +68,6 @@ struct AudioMarkerProps {
   friend bool operator==(const AudioMarkerProps&, const AudioMarkerProps&) = default;
 };
 
-// A slot of a terminal's menu: the TERM record's item k, or an item made at
-// run time (empty texts, no flags, no note, no submenu).
-struct TerminalAuthored {
-  std::uint64_t index = 0;
-  friend bool operator==(const TerminalAuthored&, const TerminalAuthored&) = default;
-};
-struct TerminalAdded {
-  friend bool operator==(const TerminalAdded&, const TerminalAdded&) = default;
-};
-using TerminalMenuSlot = std::variant<TerminalAuthored, TerminalAdded>;
-
-// Edits of one item of a terminal's menu; absent fields keep the item's.
-struct TerminalItemOverrides {
-  std::optional<std::string> text1;
-  std::optional<std::string> text2;
-  std::optional<std::optional<FormId>> note;
-  std::optional<std::optional<FormId>> submenu;
-  std::optional<std::uint8_t> flags;
-  friend bool operator==(const TerminalItemOverrides&, const TerminalItemOverrides&) = default;
-};
-
 struct JgHolotapeRequest {
   std::uint32_t kind = 0;  // 0 play the note, 1 stop
   FormId note = 0;
@@ -115,8 +95,6 @@ struct Jg9State {
   std::map<FormId, AudioMarkerProps> audio_marker_overrides;
   bool audio_markers_changed = false;
   std::optional<FormId> current_audio_marker;
-  std::map<FormId, std::vector<TerminalMenuSlot>> terminal_menu_layouts;
-  std::map<std::pair<FormId, std::uint64_t>, TerminalItemOverrides> terminal_item_overrides;
   bool terminal_menu_refresh = false;
   // Read only: the presenting engine fills them.
   std::map<FormId, float> run_speeds;

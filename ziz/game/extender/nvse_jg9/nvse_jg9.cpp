@@ -22,6 +22,7 @@
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/spells.hpp"
+#include "ziz/game/data/terminal_menus.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
@@ -225,7 +226,7 @@ CommandResult add_terminal_item(Game& game, Args args) {
   if (!terminal || !game.data.terminals.contains(*terminal)) return number(0);
   std::vector<TerminalMenuSlot> layout = terminal_menu_slots_of(game, *terminal);
   layout.emplace_back(TerminalAdded{});
-  state(game).terminal_menu_layouts.insert_or_assign(*terminal, std::move(layout));
+  terminal_menu_edits(game).terminal_menu_layouts.insert_or_assign(*terminal, std::move(layout));
   return number(1);
 }
 
@@ -237,16 +238,16 @@ CommandResult remove_terminal_item(Game& game, Args args) {
   const auto at = static_cast<std::uint64_t>(*index);
   if (at >= layout.size()) return number(0);
   layout.erase(layout.begin() + static_cast<std::ptrdiff_t>(at));
-  Jg9State& s = state(game);
-  s.terminal_menu_layouts.insert_or_assign(*terminal, std::move(layout));
+  TerminalMenuEdits& edits = terminal_menu_edits(game);
+  edits.terminal_menu_layouts.insert_or_assign(*terminal, std::move(layout));
   // The edits of later items follow them one place down.
   std::map<std::pair<FormId, std::uint64_t>, TerminalItemOverrides> moved;
-  for (auto& [key, edit] : s.terminal_item_overrides) {
+  for (auto& [key, edit] : edits.terminal_item_overrides) {
     if (key.first != *terminal || key.second < at) moved.emplace(key, std::move(edit));
     else if (key.second > at) moved.emplace(std::pair(key.first, key.second - 1), std::move(edit));
   }
-  s.terminal_item_overrides = std::move(moved);
-  s.terminal_menu_refresh = true;
+  edits.terminal_item_overrides = std::move(moved);
+  state(game).terminal_menu_refresh = true;
   return number(1);
 }
 
@@ -435,15 +436,6 @@ std::optional<std::string> normalize_data_path(std::string_view given) {
     start = end + 1;
   }
   return path;
-}
-
-std::vector<TerminalMenuSlot> terminal_menu_slots_of(const Game& game, FormId terminal) {
-  if (const Jg9State* s = state_if(game))
-    if (auto it = s->terminal_menu_layouts.find(terminal); it != s->terminal_menu_layouts.end()) return it->second;
-  std::vector<TerminalMenuSlot> slots;
-  if (auto it = game.data.terminals.find(terminal); it != game.data.terminals.end())
-    for (std::uint64_t k = 0; k < it->second.items.size(); ++k) slots.emplace_back(TerminalAuthored{k});
-  return slots;
 }
 
 CommandResult nvse_jg9_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,

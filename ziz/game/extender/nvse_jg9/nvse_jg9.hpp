@@ -26,10 +26,6 @@ script::CommandResult nvse_jg9_commands(Game& game, const CommandContext& contex
 // up, names a drive or starts at the root.
 std::optional<std::string> normalize_data_path(std::string_view path);
 
-// A terminal's menu as it stands: its edited layout, else its TERM items in
-// order, else nothing.
-std::vector<TerminalMenuSlot> terminal_menu_slots_of(const Game& game, FormId terminal);
-
 inline constexpr CommandNames NVSE_JG9_NAMES{
     "\x11" "playsoundfrompath" "\x13" "playsound3dfrompath" "\x0d" "playsoundfile" "\x11" "stopsoundfrompath"
     "\x13" "stopsound3dfrompath" "\x0d" "stopsoundfile" "\x0d" "playsoundfade" "\x10" "stopsoundlooping"

@@ -15,6 +15,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/file_access.hpp"
+#include "ziz/game/data/terminal_menus.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -270,12 +271,12 @@ TEST_F(Jg9, AudioMarkers) {
 TEST_F(Jg9, TerminalMenus) {
   using Slots = std::vector<TerminalMenuSlot>;
   const TerminalItemOverrides a{"a"}, b{"b"}, c{"c"};
-  st.terminal_item_overrides = {{{TERM, 0}, a}, {{TERM, 1}, b}, {{TERM, 2}, c}, {{0x9999, 1}, b}};
+  terminal_menu_edits(game).terminal_item_overrides = {{{TERM, 0}, a}, {{TERM, 1}, b}, {{TERM, 2}, c}, {{0x9999, 1}, b}};
   EXPECT_EQ(run("removeterminalmenuitem", {r(TERM), n(3)}), num(0));
   EXPECT_FALSE(st.terminal_menu_refresh);
   EXPECT_EQ(run("removeterminalmenuitem", {r(TERM), n(1)}), num(1));
   EXPECT_EQ(terminal_menu_slots_of(game, TERM), (Slots{TerminalAuthored{0}, TerminalAuthored{2}}));
-  EXPECT_EQ(st.terminal_item_overrides,
+  EXPECT_EQ(terminal_menu_edits(game).terminal_item_overrides,
             (std::map<std::pair<FormId, std::uint64_t>, TerminalItemOverrides>{
                 {{TERM, 0}, a}, {{TERM, 1}, c}, {{0x9999, 1}, b}}));
   EXPECT_TRUE(st.terminal_menu_refresh);

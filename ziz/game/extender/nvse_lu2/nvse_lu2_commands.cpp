@@ -6,11 +6,11 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/item_counts.hpp"
+#include "ziz/game/actors/map_markers.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
 #include "ziz/game/rules/magic_item_flags.hpp"
-#include "ziz/game/extender/map_markers.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/state/field_edits.hpp"
@@ -150,7 +150,7 @@ CommandResult marker_or_radio(Game& game, std::string_view name, std::optional<F
     if (name == "setmapmarkertype") {
       const double* t = number_at(args, 0);
       if (t != nullptr && std::isfinite(*t) && *t >= 0 && *t <= 14 && map_marker_type(game, *receiver))
-        module_state(game).data.marker_type_overrides.insert_or_assign(*receiver, static_cast<std::uint8_t>(*t));
+        map_marker_edits(game).marker_type_overrides.insert_or_assign(*receiver, static_cast<std::uint8_t>(*t));
     } else if (name == "setmapmarkervisible" || name == "setmapmarkertravel" || name == "setmapmarkerhidden") {
       const std::uint8_t bit = name == "setmapmarkervisible" ? MARKER_VISIBLE
                                : name == "setmapmarkertravel" ? MARKER_TRAVEL

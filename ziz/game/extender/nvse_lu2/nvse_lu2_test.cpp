@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/extender/map_markers.hpp"
+#include "ziz/game/actors/map_markers.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/magic_item_flags.hpp"
 #include "ziz/game/state/game.hpp"

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/actors/note_messages.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -240,7 +240,7 @@ TEST_F(LutanaGame, TerminalLocksPasswordNotesAndKeys) {
   EXPECT_EQ(game.terminal_password_notes, (std::map<FormId, std::optional<FormId>>{{TERM_BASE, NOTE}}));
   // The note was added once, and quietly: no corner message waits for it.
   EXPECT_EQ(game.notes_added, std::vector<FormId>{NOTE});
-  EXPECT_TRUE(module_state(game).data.pending_note_messages.empty());
+  EXPECT_TRUE(note_messages(game).pending_note_messages.empty());
   EXPECT_TRUE(game.player.notes.contains(NOTE));
 }
 

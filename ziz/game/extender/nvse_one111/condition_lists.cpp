@@ -11,7 +11,6 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
@@ -174,7 +173,7 @@ std::optional<ConditionList> data_conditions(const Game& game, const ConditionKe
 }
 
 ConditionList* conditions_mut(Game& game, const ConditionKey& key) {
-  ConditionOverrides& overrides = module_state(game).condition_overrides;
+  ConditionOverrides& overrides = condition_overrides(game);
   if (auto it = overrides.find(key); it != overrides.end()) return &it->second;
   std::optional<ConditionList> found = data_conditions(game, key);
   if (!found) return nullptr;
@@ -378,8 +377,8 @@ std::optional<ComposedConditionName> decode_condition_name(std::string_view name
 }
 
 std::optional<ConditionList> conditions_of(const Game& game, const ConditionKey& key) {
-  if (const ExtenderModuleState* s = module_state_if(game))
-    if (auto it = s->condition_overrides.find(key); it != s->condition_overrides.end()) return it->second;
+  const ConditionOverrides& overrides = condition_overrides(game);
+  if (auto it = overrides.find(key); it != overrides.end()) return it->second;
   return data_conditions(game, key);
 }
 

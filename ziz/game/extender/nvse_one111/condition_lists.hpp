@@ -11,31 +11,10 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/snap/gamedata/conditions.hpp"
 
 namespace ziz::game {
-
-// One condition list: kind 0 a form's own list, kind 1 the list of one of
-// its parts (first index), kind 2 its own list (first index -1) or a part of
-// a part (both indices). Indices a kind does not use are 0.
-struct ConditionKey {
-  std::uint32_t kind = 0;
-  FormId form = 0;
-  std::int32_t first = 0;
-  std::int32_t second = 0;
-  friend bool operator==(const ConditionKey&, const ConditionKey&) = default;
-};
-
-struct ConditionKeyHash {
-  std::size_t operator()(const ConditionKey& k) const noexcept {
-    const std::uint64_t a = (std::uint64_t{k.kind} << 32) | k.form;
-    const std::uint64_t b = (std::uint64_t{static_cast<std::uint32_t>(k.first)} << 32) |
-                            static_cast<std::uint32_t>(k.second);
-    return std::hash<std::uint64_t>{}(a ^ (b * 0x9E3779B97F4A7C15ull));
-  }
-};
-
-using ConditionOverrides = std::unordered_map<ConditionKey, snap::ConditionList, ConditionKeyHash>;
 
 // The 33 composed names, for the name tables.
 inline constexpr CommandNames ONE111_CONDITION_NAMES{

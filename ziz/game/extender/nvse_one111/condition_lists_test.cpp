@@ -8,8 +8,8 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -223,7 +223,7 @@ TEST_F(ConditionLists, FieldViewsAndSetters) {
   EXPECT_EQ(seti(1, 1, 1), num(0));
   // A refused set leaves the game data's list unedited.
   EXPECT_EQ(run("setconditionformtwoint", {r(MESSAGE), n(1), n(0), n(4), n(9)}), num(0));
-  EXPECT_FALSE(module_state(game).condition_overrides.contains(ConditionKey{1, MESSAGE, 1, 0}));
+  EXPECT_FALSE(condition_overrides(game).contains(ConditionKey{1, MESSAGE, 1, 0}));
   // A perk entry's tab list: the typed condition of tab 1.
   EXPECT_EQ(run("getconditionformthreeform", {r(PERK), n(0), n(1), n(0), n(1)}), ref(0x14));
 }

@@ -4,7 +4,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/rules/coop_quest_progress.hpp"
 #include "ziz/game/rules/quest_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -165,13 +165,13 @@ TEST(QuestObjectiveText, ScriptTargetsAndTheCoopQuestline) {
                                                    {1, QUEST, 10, 0x00B59999, 0, true},
                                                    {2, QUEST, 10, T8_KEYED, 1, true}}));
   // A co-op questline reads its own progress, and only for its quest.
-  module_state(game).coop_questline = true;
+  coop_quest_progress(game).coop_questline = true;
   EXPECT_TRUE(quest_objective_text(game, QUEST).empty());
-  module_state(game).coop_quest_state = {{QUEST, {{10, 1}, {20, 0}}}};
+  coop_quest_progress(game).coop_quest_state = {{QUEST, {{10, 1}, {20, 0}}}};
   EXPECT_TRUE(quest_objective_text(game, QUEST).empty());  // objective 20 has no targets
-  module_state(game).coop_quest_state = {{QUEST, {{10, 0}}}};
+  coop_quest_progress(game).coop_quest_state = {{QUEST, {{10, 0}}}};
   EXPECT_EQ(quest_objective_text(game, QUEST).size(), 3u);
-  module_state(game).coop_quest_state = {{0x00B30002, {{10, 0}}}};
+  coop_quest_progress(game).coop_quest_state = {{0x00B30002, {{10, 0}}}};
   EXPECT_TRUE(quest_objective_text(game, QUEST).empty());
 }
 

@@ -1,14 +1,17 @@
-#include "ziz/game/extender/map_markers.hpp"
+#include "ziz/game/actors/map_markers.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
 
 namespace ziz::game {
+
+MapMarkerEdits& map_marker_edits(Game& game) { return game.modules.get<MapMarkerEdits>(); }
+
+const MapMarkerEdits& map_marker_edits(const Game& game) { return game.modules.get_or_empty<MapMarkerEdits>(); }
 
 namespace {
 
@@ -28,9 +31,8 @@ std::optional<std::uint8_t> map_marker_flags(const Game& game, FormId reference)
 std::optional<std::uint8_t> map_marker_type(const Game& game, FormId reference) {
   const snap::MapMarkerData* placed = placed_marker(game, reference);
   if (placed == nullptr) return std::nullopt;
-  if (const ExtenderModuleState* state = module_state_if(game))
-    if (auto it = state->data.marker_type_overrides.find(reference); it != state->data.marker_type_overrides.end())
-      return it->second;
+  const auto& types = map_marker_edits(game).marker_type_overrides;
+  if (auto it = types.find(reference); it != types.end()) return it->second;
   return placed->kind;
 }
 
@@ -70,9 +72,8 @@ void set_marker_bit(Game& game, FormId reference, std::uint8_t bit, bool on) {
 }
 
 std::optional<snap::RefRadio> radio_data_of(const Game& game, FormId reference) {
-  if (const ExtenderModuleState* state = module_state_if(game))
-    if (auto it = state->data.radio_overrides.find(reference); it != state->data.radio_overrides.end())
-      return it->second;
+  const auto& radios = map_marker_edits(game).radio_overrides;
+  if (auto it = radios.find(reference); it != radios.end()) return it->second;
   const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference);
   if (placed == nullptr || !placed->extras->radio) return std::nullopt;
   return *placed->extras->radio;
@@ -90,7 +91,7 @@ void set_radio_value(Game& game, FormId reference, std::string_view command, dou
   if (command == "setradioposref") radio->pos_ref = form;
   if (command == "setradiobroadcasttype" && std::isfinite(value) && std::trunc(value) >= 0 && std::trunc(value) <= 4)
     radio->broadcast_type = static_cast<std::uint32_t>(value);
-  module_state(game).data.radio_overrides.insert_or_assign(reference, *radio);
+  map_marker_edits(game).radio_overrides.insert_or_assign(reference, *radio);
 }
 
 }  // namespace ziz::game

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/resurrection.hpp"
+#include "ziz/game/actors/resurrection.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -44,7 +43,7 @@ class Resurrection : public ::testing::Test {
   }
 
   static const std::vector<ResurrectionRecord>& records(Game& g) {
-    return module_state(g).iteration.resurrection_records;
+    return resurrection_log(g).resurrection_records;
   }
   static std::int32_t units(Game& g, FormId ref, FormId item) {
     const sim::RefState* s = g.sim.live_ref(ref);
@@ -81,7 +80,7 @@ TEST_F(Resurrection, ADeadFixedActorGetsItsOwnItemsAndLosesItsAshPile) {
   EXPECT_EQ(units(g.game, SETTLER_REF, sample::STIMPAK), 3);
   EXPECT_EQ(units(g.game, SETTLER_REF, sample::HAT), 10);
   EXPECT_FALSE(g.game.awareness.contains(SETTLER_REF));  // out of combat
-  EXPECT_EQ(module_state(g.game).iteration.revived_actors, std::vector<FormId>{SETTLER_REF});
+  EXPECT_EQ(resurrection_log(g.game).revived_actors, std::vector<FormId>{SETTLER_REF});
   ASSERT_EQ(records(g.game).size(), 1u);
   EXPECT_EQ(records(g.game).back(), (ResurrectionRecord{SETTLER_REF, 1, 13, 0, 1}));
 
@@ -107,7 +106,7 @@ TEST_F(Resurrection, ALivingActorIsOnlyResetAndRecorded) {
   EXPECT_FALSE(actor_entry(g.game, SETTLER_REF)->limbs_gone.empty());  // kept
   EXPECT_TRUE(g.game.awareness.contains(SETTLER_REF));                 // combat untouched
   EXPECT_EQ(records(g.game).back(), (ResurrectionRecord{SETTLER_REF, 0, 0, 1, 0}));
-  EXPECT_TRUE(module_state(g.game).iteration.revived_actors.empty());
+  EXPECT_TRUE(resurrection_log(g.game).revived_actors.empty());
 }
 
 TEST_F(Resurrection, EachResurrectionOfALeveledActorPicksItsBaseAnew) {

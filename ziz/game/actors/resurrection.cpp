@@ -1,4 +1,4 @@
-#include "ziz/game/extender/resurrection.hpp"
+#include "ziz/game/actors/resurrection.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +10,6 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/dialogue/npc_weapon_mods.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -25,6 +24,10 @@
 #include "ziz/snap/gamedata/actor_base.hpp"
 
 namespace ziz::game {
+
+ResurrectionLog& resurrection_log(Game& game) { return game.modules.get<ResurrectionLog>(); }
+
+const ResurrectionLog& resurrection_log(const Game& game) { return game.modules.get_or_empty<ResurrectionLog>(); }
 
 namespace {
 
@@ -131,7 +134,7 @@ void resurrect_actor(Game& game, FormId actor, bool keep_limbs) {
   if (!keep_limbs) e.limbs_gone.clear();
   if (was_dead) ++e.rolls;
   const std::optional<FormId> pile = std::exchange(e.ash_pile, std::nullopt);
-  IterationState& records = module_state(game).iteration;
+  ResurrectionLog& records = resurrection_log(game);
   if (old_stage == 2 || old_stage == 4) push_latest(records.revived_actors, actor);
 
   if (pile) {

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/perk_acts.hpp"
+#include "ziz/game/actors/perk_acts.hpp"
 
 #include <algorithm>
 #include <optional>

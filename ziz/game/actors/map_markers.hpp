@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/snap/placed_ref.hpp"
 
 namespace ziz::game {
@@ -16,6 +17,18 @@ struct Game;
 using FormId = std::uint32_t;
 
 inline constexpr std::uint8_t MARKER_VISIBLE = 0x01, MARKER_TRAVEL = 0x02, MARKER_HIDDEN = 0x04;
+
+// The map marker types and whole radio data scripts set, by reference. Not
+// saved.
+struct MapMarkerEdits {
+  HashMap<FormId, std::uint8_t> marker_type_overrides;
+  HashMap<FormId, snap::RefRadio> radio_overrides;
+};
+
+// The edits in a game, made on first use; a game where no command touched
+// them reads as none.
+MapMarkerEdits& map_marker_edits(Game& game);
+const MapMarkerEdits& map_marker_edits(const Game& game);
 
 // None for a reference without a placed record or without marker data;
 // else the script's flags when set, else the placed ones.

@@ -17,6 +17,26 @@ namespace ziz::game {
 struct Game;
 using FormId = std::uint32_t;
 
+struct ResurrectionRecord {
+  FormId actor = 0;
+  std::uint32_t rolls = 0;  // the actor's leveled seed after the call
+  std::int32_t item_total = 0;
+  std::uint8_t keep_limbs = 0;
+  std::uint8_t was_dead = 0;
+  friend bool operator==(const ResurrectionRecord&, const ResurrectionRecord&) = default;
+};
+
+// The record of resurrections, the latest ones kept. Not saved.
+struct ResurrectionLog {
+  std::vector<ResurrectionRecord> resurrection_records;
+  std::vector<FormId> revived_actors;  // back from critical stage 2 or 4
+};
+
+// The record in a game, made on first use; a game where no actor was
+// resurrected reads as empty.
+ResurrectionLog& resurrection_log(Game& game);
+const ResurrectionLog& resurrection_log(const Game& game);
+
 // Clears the actor's death, knock-out, damage, last hits, furniture use and
 // drawn weapon; without `keep_limbs` its lost limbs grow back too. A dead
 // actor's leveled seed moves on by one, so each resurrection of a leveled
