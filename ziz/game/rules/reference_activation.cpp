@@ -22,7 +22,7 @@
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/data/cells.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/experience.hpp"
+#include "ziz/game/rules/experience.hpp"
 #include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/form_resolver.hpp"
