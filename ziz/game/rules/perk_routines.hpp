@@ -1,17 +1,10 @@
 #pragma once
-// Routines of the perk rules that several callers share: raising the
-// player's rank of a perk, the ability spells of a perk at a rank, and what
-// one entry-point effect does to a value.
+// Raising the player's rank of a perk, which sets the quest stages the
+// rank's entries name.
 
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <vector>
 
-namespace ziz::snap {
-struct PerkData;
-struct PerkEntryPoint;
-}  // namespace ziz::snap
+#include "ziz/game/rules/perk_entries.hpp"
 
 namespace ziz::game {
 
@@ -23,26 +16,5 @@ using FormId = std::uint32_t;
 // perk order, and sets the quest stages the game data's entries of the new
 // rank name. The rank after the call.
 std::uint8_t add_perk(Game& game, FormId perk);
-
-enum class PerkOperation : std::uint8_t { Set = 0, Add = 1, Multiply = 2, Absolute = 3, NegativeAbsolute = 4 };
-
-struct PerkStep {
-  PerkOperation operation = PerkOperation::Set;
-  double value = 0;
-  friend bool operator==(const PerkStep&, const PerkStep&) = default;
-};
-
-// The spells of the perk's abilities of the highest entry rank below `rank`.
-std::vector<FormId> perk_abilities_at_rank(const snap::PerkData& perk, std::uint8_t rank);
-
-// The operation of one entry-point effect, or none. `actor_value` reads a
-// value of the actor the entry point is evaluated for; `fraction` is asked
-// only by the random-range function type.
-std::optional<PerkStep> perk_entry_operation(const snap::PerkEntryPoint& effect,
-                                             const std::function<double(std::uint16_t)>& actor_value,
-                                             const std::function<double()>& fraction);
-
-// Applies one step to a running value.
-double apply_perk_step(const PerkStep& step, double value);
 
 }  // namespace ziz::game
