@@ -1,4 +1,4 @@
-#include "ziz/game/rules/perk_routines.hpp"
+#include "ziz/game/dialogue/perk_routines.hpp"
 
 #include <algorithm>
 #include <variant>
