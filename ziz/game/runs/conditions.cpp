@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/runs/combat_targets.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/sim/globals.hpp"
