@@ -8,7 +8,6 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/data/experience.hpp"
 #include "ziz/game/data/orders.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/revision.hpp"

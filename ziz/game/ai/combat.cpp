@@ -21,16 +21,6 @@ namespace {
 
 constexpr FormId PLAYER = 0x14;
 
-bool marked_dead(const Game& game, FormId actor) {
-  const ActorEntry* e = actor_entry(game, actor);
-  return e != nullptr && e->dead;
-}
-
-const CombatState* combat_state(const Game& game, FormId actor) {
-  auto it = game.awareness.find(actor);
-  return it == game.awareness.end() ? nullptr : &it->second;
-}
-
 // Where the target stands: its live position, else where it was placed.
 Vec3 position_of(const Game& game, FormId ref) {
   if (const sim::RefState* live = game.sim.live_ref(ref)) return live->pos;
@@ -122,26 +112,6 @@ std::vector<FormId> combat_group_members(const Game& game, FormId actor) {
     if (shares_foe) members.push_back(m);
   }
   return members;
-}
-
-std::optional<FormId> combat_target_of(const Game& game, FormId actor) {
-  const CombatState* s = combat_state(game, actor);
-  if (s == nullptr || s->state == AwarenessLevel::Normal || s->state == AwarenessLevel::Alert) return std::nullopt;
-  if (auto forced = game.forced_combat_targets.find(actor);
-      forced != game.forced_combat_targets.end() && !marked_dead(game, forced->second))
-    return forced->second;
-  if (s->prefer_player) {
-    auto p = s->targets.find(PLAYER);
-    if (p != s->targets.end() && p->second.band == DetectionBand::Detected) return PLAYER;
-  }
-  if (auto t = preferred_target(*s)) return t->first;
-  if (!s->fighting) return std::nullopt;
-  const FormId t = *s->fighting;
-  if (marked_dead(game, t)) return std::nullopt;
-  if (s->targets.contains(t)) return t;
-  for (const CombatAlarm& a : s->alarms)
-    if (a.owner == t) return t;
-  return std::nullopt;
 }
 
 std::set<FormId> combat_foes_of(const Game& game, FormId actor) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/game/runs/combat_targets.hpp"
 #include "ziz/game/state/records.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
@@ -15,10 +16,6 @@ namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
-
-using CombatState = AwarenessEntry;
-using TargetInfo = DetectionTarget;
-using CombatAlarm = Alarm;
 
 // The states of an actor in combat: Combat, and Lost while it looks for a
 // foe it lost sight of.
@@ -60,10 +57,6 @@ void forget_actor_pairs(Game& game, FormId actor);
 // The actor, then every other actor past Normal that is its ally or friend
 // and fights one of its foes, in id order.
 std::vector<FormId> combat_group_members(const Game& game, FormId actor);
-
-// The actor's current combat target: none unless it is in combat or has
-// lost its foe.
-std::optional<FormId> combat_target_of(const Game& game, FormId actor);
 
 // Every foe the actor knows: its targets and the owners of its alarms.
 std::set<FormId> combat_foes_of(const Game& game, FormId actor);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <unordered_set>
@@ -20,6 +21,7 @@
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/file_times.hpp"
 #include "ziz/game/data/ini_settings.hpp"
+#include "ziz/game/state/mod_file_state.hpp"
 #include "ziz/save/guard.hpp"
 
 namespace ziz::game {
@@ -659,6 +661,27 @@ std::vector<IniFile> read_ini_files(std::string_view folder) {
     }
     sort_without_case(out);
   }
+  return out;
+}
+
+std::vector<IniFile> ini_files_with_written(const ModFileState& state, std::string_view folder) {
+  std::map<std::string, IniFile> files;
+  for (IniFile& f : read_ini_files(folder)) {
+    std::string key = ascii_lowercase(f.name);
+    files.insert_or_assign(std::move(key), std::move(f));
+  }
+  std::string prefix = backslash_path(folder);
+  while (prefix.ends_with('\\')) prefix.pop_back();
+  prefix.push_back('\\');
+  for (const auto& [key, text] : state.written_texts) {
+    if (!key.starts_with(prefix)) continue;
+    const std::string rest = key.substr(prefix.size());
+    if (rest.find('\\') != std::string::npos || rest.size() < 4 || !rest.ends_with(".ini")) continue;
+    files.insert_or_assign(rest, IniFile{rest, strip_bom(text)});
+  }
+  std::vector<IniFile> out;
+  out.reserve(files.size());
+  for (auto& [key, file] : files) out.push_back(std::move(file));
   return out;
 }
 

@@ -27,6 +27,8 @@ namespace ziz::game {
 
 using FileBytes = std::vector<std::uint8_t>;
 
+struct ModFileState;
+
 using ExistsHook = std::function<bool(std::string_view path)>;
 using ReadHook = std::function<std::optional<FileBytes>(std::string_view path)>;
 // Takes a folder key, gives the keys of the host's files below it, each
@@ -142,6 +144,9 @@ struct IniFile {
 std::vector<IniFile> read_ini_files_on_disk(std::span<const std::filesystem::path> roots, std::string_view folder);
 // The same across the search roots and the host, sorted without ASCII case.
 std::vector<IniFile> read_ini_files(std::string_view folder);
+// `read_ini_files` with the INI files written into the folder in this game
+// in place of those of the same name.
+std::vector<IniFile> ini_files_with_written(const ModFileState& state, std::string_view folder);
 
 // ---- texts ------------------------------------------------------------------------
 

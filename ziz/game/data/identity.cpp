@@ -10,11 +10,11 @@
 #include "ziz/game/data/face_gen_sources.hpp"
 #include "ziz/game/data/face_morphs.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/dialogue/voices.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/builtins.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/snap/gamedata/tables_values.hpp"
 
 namespace ziz::game {
 
@@ -23,6 +23,11 @@ namespace {
 constexpr std::uint16_t ARMOR_TYPE = 24;  // armour addons count as armour
 
 constexpr int MAX_RACE_LINKS = 16;
+
+// The default objects that voice the player: male, male child, female,
+// female child.
+constexpr std::size_t PLAYER_VOICE_MALE = 14, PLAYER_VOICE_MALE_CHILD = 15;
+constexpr std::size_t PLAYER_VOICE_FEMALE = 16, PLAYER_VOICE_FEMALE_CHILD = 17;
 
 const snap::ActorBaseData* base_record(const Game& game, FormId base) {
   auto it = game.data.actor_bases.find(base);
@@ -95,6 +100,16 @@ std::optional<FormId> actor_class(const Game& game, FormId form) {
   }
   const snap::ActorBaseData* r = base_record(game, template_base(game.data, form, TemplateAspect::Traits));
   return r != nullptr ? r->class_id : std::nullopt;
+}
+
+std::optional<FormId> player_voice_type(const Game& game) {
+  const bool female = actor_is_female(game, PLAYER_REF);
+  const auto entry = [&](std::size_t slot) { return snap::default_object(game.data.default_objects, slot); };
+  // A child speaks with the child voice when the game has one, else as an adult.
+  if (actor_is_child(game, PLAYER_REF))
+    if (const std::optional<FormId> child = entry(female ? PLAYER_VOICE_FEMALE_CHILD : PLAYER_VOICE_MALE_CHILD))
+      return child;
+  return entry(female ? PLAYER_VOICE_FEMALE : PLAYER_VOICE_MALE);
 }
 
 std::optional<FormId> actor_voice_type(const Game& game, FormId reference) {

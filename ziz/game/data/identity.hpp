@@ -35,6 +35,9 @@ bool actor_is_female(const Game& game, FormId reference);
 // `form` is a reference or a base form.
 std::optional<FormId> actor_class(const Game& game, FormId form);
 std::optional<FormId> actor_voice_type(const Game& game, FormId reference);
+// The player's voice: the game's default voice object for the player's sex,
+// the child's one for a player of a child race when the game has one.
+std::optional<FormId> player_voice_type(const Game& game);
 
 void set_actor_race(Game& game, FormId reference, FormId race);
 // `set_actor_race` and a queued appearance change, unless it has the race already.

@@ -8,12 +8,13 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/record_types.hpp"
-#include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/script/vm/operators.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -261,6 +262,33 @@ std::uint32_t armor_flags_for_class(const Game& game, FormId armor) {
   if (const std::optional<std::uint32_t> v = overlay_u32(game, armor, "BMDT", "general_flags")) return *v;
   const snap::BaseItem* item = sim::base_data(game.sim, armor);
   return item == nullptr ? 0 : item->armor_flag_bits();
+}
+
+void edit_base_override(Game& game, FormId base, const std::function<void(sim::BaseOverride&)>& edit) {
+  const sim::BaseOverride* current = sim::base_override(game.sim, base);
+  sim::BaseOverride record = current != nullptr ? *current : sim::BaseOverride{};
+  edit(record);
+  sim::set_base_override(game.sim, base, std::move(record));
+}
+
+void set_armor_general_flags(Game& game, FormId armor, std::uint32_t flags) {
+  set_form_field(game.field_edits, armor, "BMDT/general_flags", script::ScriptValue::num(flags & 0xFF));
+  const bool power = (flags & 0x20) != 0;
+  if (power) game.power_armor.insert(armor);
+  else game.power_armor.erase(armor);
+  game.playable.insert_or_assign(armor, (flags & 0x40) == 0);
+  edit_base_override(game, armor, [&](sim::BaseOverride& o) {
+    o.power_armour = power;
+    o.non_playable = (flags & 0x40) != 0;
+    o.armour_class = (flags & 0x80) != 0 ? snap::ArmorClass::Heavy
+                     : (flags & 0x08) != 0 ? snap::ArmorClass::Medium
+                                           : snap::ArmorClass::Light;
+  });
+}
+
+void set_armor_biped_flags(Game& game, FormId armor, std::uint32_t mask) {
+  set_form_field(game.field_edits, armor, "BMDT/biped_flags", script::ScriptValue::num(mask));
+  edit_base_override(game, armor, [&](sim::BaseOverride& o) { o.slot_mask = mask; });
 }
 
 }  // namespace ziz::game

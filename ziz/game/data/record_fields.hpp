@@ -1,12 +1,14 @@
 #pragma once
 // Readers of record fields with the game's edits applied: the reference a
 // weapon mod or a race names, a cell's grid position, flag words, an actor
-// base's flags, an ingestible's data and a magic effect's data; and making
-// a form playable or not. Every reader asks the edit overlay first, then
+// base's flags, an ingestible's data and a magic effect's data; making a
+// form playable or not, and writing an armour's flags with the world's
+// armour record. Every reader asks the edit overlay first, then
 // the game data, following the clone rule where it says so.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,10 @@
 
 #include "ziz/script/vm/value.hpp"
 #include "ziz/snap/gamedata/items.hpp"
+
+namespace ziz::sim {
+struct BaseOverride;
+}
 
 namespace ziz::game {
 
@@ -78,5 +84,16 @@ std::uint32_t message_flags(const Game& game, FormId message);
 // An armour's general flags: the overlay's, else built from its base data
 // (weight class, power armour, not playable).
 std::uint32_t armor_flags_for_class(const Game& game, FormId armor);
+
+// A base's live stats change as one record: the one in force with `edit`
+// applied, stored whole in its place.
+void edit_base_override(Game& game, FormId base, const std::function<void(sim::BaseOverride&)>& edit);
+
+// Stores an armour's general-flags byte as the field edit
+// "BMDT/general_flags" and keeps the game's power-armour set (bit 0x20),
+// playable map (bit 0x40 clear) and the world's armour record in step.
+void set_armor_general_flags(Game& game, FormId armor, std::uint32_t flags);
+// Stores an armour's biped slot mask and its live slot mask.
+void set_armor_biped_flags(Game& game, FormId armor, std::uint32_t mask);
 
 }  // namespace ziz::game

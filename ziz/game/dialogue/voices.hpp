@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "ziz/game/data/identity.hpp"
+
 namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
-
-// The player's voice: the game's default voice object for the player's sex,
-// the child's one for a player of a child race when the game has one.
-std::optional<FormId> player_voice_type(const Game& game);
 
 // Who voices a speaker's line: a talking activator names the actor that
 // speaks through it (a substitute); anyone else speaks for itself.

@@ -1,7 +1,8 @@
 #pragma once
 // Small lookups that command modules of several plugins share: a position
-// text naming a cell or worldspace, whether a reference is still there to be
-// targeted, and the name an extender command goes by.
+// text naming a cell or worldspace and the name an extender command goes by.
+// Whether a reference is still there to be targeted, and the door a target
+// is shown by, come with the door targets.
 
 #include <array>
 #include <cstdint>
@@ -10,13 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "ziz/game/state/door_routes.hpp"
+#include "ziz/game/state/door_targets.hpp"
 
 namespace ziz::script {
 struct ScriptLibrary;
-}
-namespace ziz::sim {
-struct World;
 }
 
 namespace ziz::game {
@@ -33,18 +31,6 @@ struct PositionText {
   friend bool operator==(const PositionText&, const PositionText&) = default;
 };
 std::optional<PositionText> parse_pos_text(const Game& game, std::string_view text);
-
-// False for a deleted reference; else its effective enabled state, true when
-// the world cannot tell.
-bool ref_kind_or_live(const sim::World& world, FormId ref);
-
-// The door shown as the way outdoors to a target in an interior cell, of the
-// doors that lead into that cell from the open world, in order: unless
-// `allow` (the target ignores locks), the first that is there and whose lock
-// holder is not locked; else, or failing that, the first that is there.
-// When none is there, the first door of the shortest route of door links.
-std::optional<FormId> choose_target_ref(const sim::World& world, const DoorLinks& links,
-                                        std::span<const FormId> candidates, FormId cell, bool allow);
 
 // Of the names recorded for one command code, in their stored order: the first
 // that the script library numbers, under the library's own spelling; else the

@@ -37,16 +37,6 @@ FormId ref_or_zero(const std::optional<ScriptValue>& v) {
   return r != nullptr ? r->id : 0;
 }
 
-// A base's live stats change as one record: the one in force with `edit`
-// applied, stored whole in its place.
-template <class Edit>
-void edit_base_override(Game& game, FormId base, Edit&& edit) {
-  const sim::BaseOverride* current = sim::base_override(game.sim, base);
-  sim::BaseOverride record = current != nullptr ? *current : sim::BaseOverride{};
-  edit(record);
-  sim::set_base_override(game.sim, base, std::move(record));
-}
-
 // The setter's and getter's target: a form argument, else the receiver,
 // each taken to the form it stands for; else form 0.
 std::optional<FormId> field_target(const Game& game, const DispatchCall& call, std::size_t index) {
@@ -69,26 +59,6 @@ std::int64_t attack_animation_code(std::int64_t byte) {
   for (const auto& [b, code] : CODES)
     if (b == byte) return code;
   return 0;
-}
-
-void set_armor_general_flags(Game& game, FormId armor, std::uint32_t flags) {
-  set_form_field(game.field_edits, armor, "BMDT/general_flags", ScriptValue::num(flags & 0xFF));
-  const bool power = (flags & 0x20) != 0;
-  if (power) game.power_armor.insert(armor);
-  else game.power_armor.erase(armor);
-  game.playable.insert_or_assign(armor, (flags & 0x40) == 0);
-  edit_base_override(game, armor, [&](sim::BaseOverride& o) {
-    o.power_armour = power;
-    o.non_playable = (flags & 0x40) != 0;
-    o.armour_class = (flags & 0x80) != 0 ? snap::ArmorClass::Heavy
-                     : (flags & 0x08) != 0 ? snap::ArmorClass::Medium
-                                           : snap::ArmorClass::Light;
-  });
-}
-
-void set_armor_biped_flags(Game& game, FormId armor, std::uint32_t mask) {
-  set_form_field(game.field_edits, armor, "BMDT/biped_flags", ScriptValue::num(mask));
-  edit_base_override(game, armor, [&](sim::BaseOverride& o) { o.slot_mask = mask; });
 }
 
 bool is_record_field_setter(std::string_view name) {

@@ -40,11 +40,4 @@ std::optional<script::CommandResult> record_field_getter(Game& game, const Dispa
 // The getters that read one field directly (GetWeight, GetModelPath ...).
 std::optional<script::CommandResult> direct_field_getter(Game& game, const DispatchCall& call);
 
-// Stores an armour's general-flags byte as the field edit
-// "BMDT/general_flags" and keeps the game's power-armour set (bit 0x20),
-// playable map (bit 0x40 clear) and the world's armour record in step.
-void set_armor_general_flags(Game& game, FormId armor, std::uint32_t flags);
-// Stores an armour's biped slot mask and its live slot mask.
-void set_armor_biped_flags(Game& game, FormId armor, std::uint32_t mask);
-
 }  // namespace ziz::game

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -322,27 +321,6 @@ std::optional<GameRootFileInfo> game_root_file_info(const ModFileState& state, s
   const std::uintmax_t size = fs::file_size(*location, ec);
   if (ec) return std::nullopt;
   return GameRootFileInfo{size, std::move(location)};
-}
-
-std::vector<IniFile> ini_files_with_written(const ModFileState& state, std::string_view folder) {
-  std::map<std::string, IniFile> files;
-  for (IniFile& f : read_ini_files(folder)) {
-    std::string key = ascii_lowercase(f.name);
-    files.insert_or_assign(std::move(key), std::move(f));
-  }
-  std::string prefix = backslash_path(folder);
-  while (prefix.ends_with('\\')) prefix.pop_back();
-  prefix.push_back('\\');
-  for (const auto& [key, text] : state.written_texts) {
-    if (!key.starts_with(prefix)) continue;
-    const std::string rest = key.substr(prefix.size());
-    if (rest.find('\\') != std::string::npos || rest.size() < 4 || !rest.ends_with(".ini")) continue;
-    files.insert_or_assign(rest, IniFile{rest, strip_bom(text)});
-  }
-  std::vector<IniFile> out;
-  out.reserve(files.size());
-  for (auto& [key, file] : files) out.push_back(std::move(file));
-  return out;
 }
 
 std::string utf8_replacing_invalid(std::string_view bytes) {

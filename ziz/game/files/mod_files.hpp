@@ -75,10 +75,6 @@ struct GameRootFileInfo {
 };
 std::optional<GameRootFileInfo> game_root_file_info(const ModFileState& state, std::string_view path);
 
-// `read_ini_files` with the INI files written into the folder in this game
-// in place of those of the same name.
-std::vector<IniFile> ini_files_with_written(const ModFileState& state, std::string_view folder);
-
 // Bytes as UTF-8, each invalid sequence as U+FFFD.
 std::string utf8_replacing_invalid(std::string_view bytes);
 

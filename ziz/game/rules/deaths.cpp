@@ -133,14 +133,6 @@ void add_death_items(Game& game, FormId victim, std::optional<FormId> base, bool
   }
 }
 
-void death_handlers(Game& game, FormId victim, std::optional<FormId> killer) {
-  run_event_handler(game, "OnDeath", {ScriptValue::ref(victim), ScriptValue::ref(killer.value_or(0))}, true, victim);
-  run_form_event_handlers(game, FORM_EVENT_DIED, victim);
-  (void)run_ref_block(game, victim, BLOCK_ON_DEATH, killer ? BlockArg::ref(*killer) : BlockArg::none(), killer.has_value(),
-                      killer.value_or(0));
-  touch_actor(game, victim);
-}
-
 void end_effects_of(Game& game, FormId victim) {
   std::vector<std::uint32_t> ending;
   for (const ActiveEffect& e : game.effects) {
@@ -211,11 +203,6 @@ bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer, std::op
       death_response_reactions(game, victim, "DeathResponse");
   }
   return true;
-}
-
-void run_death_sequence(Game& game, FormId dead, FormId killer) {
-  death_handlers(game, dead, killer != 0 ? std::optional<FormId>(killer) : std::nullopt);
-  actor_entry_mut(game, dead).teammate = false;
 }
 
 void record_kill_stats(Game& game, std::uint8_t kind, FormId form) { run_form_event_handlers(game, kind, form); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "ziz/game/runs/death_handlers.hpp"
 #include "ziz/game/state/actor_entry.hpp"
 
 namespace ziz::game {
@@ -20,11 +21,6 @@ using FormId = std::uint32_t;
 // the guest a reward record. False, changing nothing, when it was dead.
 bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer,
                 std::optional<HitRecord> killing_blow = std::nullopt);
-
-// The part of a death that waits while a handler run is under way: the
-// victim's "OnDeath" handlers, the died form-event handlers and its OnDeath
-// block run, then it is no longer a teammate. A killer of 0 is none.
-void run_death_sequence(Game& game, FormId dead, FormId killer);
 
 // The statistics of a death (kind 1, with the dead actor) or of a completed
 // quest (kind 2): the JohnnyGuitar handlers of that kind of form event.

@@ -1,10 +1,11 @@
 #pragma once
 // The player's progression as other parts ask for it: the experience
-// summary, the level cap, the perks a level-up offers, and the game clock in
-// hours.
+// summary, the level cap, the perks a level-up offers, the game clock in
+// hours, and the experience given to the player.
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace ziz::game {
@@ -42,5 +43,25 @@ PerkOffer offered_perks(Game& game, std::int32_t level);
 
 // GameDaysPassed in hours; 0 without it.
 double game_hours_passed(const Game& game);
+
+// Why experience is given, as the log names it.
+enum class XpReason : std::uint8_t {
+  Kill = 0,
+  PickedLock = 1,
+  HackedTerminal = 2,
+  DisarmedMine = 3,
+  SpeechChallenge = 4,
+  PlaceFound = 5,
+  Script = 6,
+  Repair = 7,
+  PocketPicked = 8,
+};
+std::string_view xp_reason_text(XpReason reason);
+
+// A positive amount passes the player's experience perks (entry point 9)
+// and the game's experience multiplier, not below 0, rounded to three
+// decimals and then cut to a whole number; a negative amount is cut to a
+// whole number and taken as it is. Answers what was added.
+double award_xp(Game& game, XpReason reason, double amount);
 
 }  // namespace ziz::game

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ziz/game/ai/shared_ops.hpp"
-#include "ziz/game/data/experience.hpp"
+#include "ziz/game/rules/experience.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/templates.hpp"

@@ -12,7 +12,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/rules/perk_routines.hpp"
+#include "ziz/game/rules/perk_entries.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/rules/effects.hpp"
 #include "ziz/game/state/game.hpp"

@@ -10,7 +10,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/draws.hpp"
-#include "ziz/game/rules/perk_routines.hpp"
+#include "ziz/game/rules/perk_entries.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"

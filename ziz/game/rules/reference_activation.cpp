@@ -21,7 +21,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/cells.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/data/experience.hpp"
+#include "ziz/game/rules/experience.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/scripts.hpp"

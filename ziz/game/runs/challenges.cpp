@@ -143,22 +143,6 @@ void advance_knockdown_challenges(Game& game, FormId actor) {
       advance_challenge(game, c.id, 1.0);
 }
 
-void run_form_event_handlers(Game& game, std::uint8_t kind, FormId form) {
-  std::vector<FormEventHandler> handlers;
-  for (const FormEventHandler& h : game.form_event_handlers)
-    if (h.kind == kind) handlers.push_back(h);
-  for (const FormEventHandler& h : handlers) {
-    if (h.filter && *h.filter != form) {
-      const std::vector<FormId> members = form_list_members(game, *h.filter);
-      const bool accepted =
-          resolve_form_id(game, form) == h.filter || std::ranges::find(members, form) != members.end();
-      if (!accepted) continue;
-    }
-    auto run = call_function_nested(game, h.callable, RunContext{}, {ScriptValue::ref(form)}, std::nullopt);
-    if (!run) report_script_error(game, "JohnnyGuitar event handler", run.error().message);
-  }
-}
-
 bool attacker_credited(const Game& game, FormId attacker, FormId victim) {
   if (game.fighting.contains(victim)) {
     auto it = game.awareness.find(victim);

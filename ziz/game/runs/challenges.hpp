@@ -1,12 +1,15 @@
 #pragma once
 // Challenges and the player's miscellaneous statistics: progress towards a
 // challenge's threshold, its completion, the statistics that feed the
-// statistic challenges, the form-event handlers that fire on deaths, quest
-// and challenge completions, and whether an attacker earns a victim.
+// statistic challenges, and whether an attacker earns a victim. The
+// form-event handlers that fire on deaths, quest and challenge completions
+// are the script runs'.
 
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "ziz/game/runs/form_events.hpp"
 
 namespace ziz::snap {
 struct GameData;
@@ -35,11 +38,6 @@ inline constexpr std::uint32_t CHALLENGE_RECURRING = 0x2;
 
 // Statistics the rules count.
 inline constexpr std::uint16_t STAT_CHALLENGES_COMPLETED = 27;
-
-// Form-event handler kinds.
-inline constexpr std::uint8_t FORM_EVENT_DIED = 1;
-inline constexpr std::uint8_t FORM_EVENT_QUEST_COMPLETED = 2;
-inline constexpr std::uint8_t FORM_EVENT_CHALLENGE_COMPLETED = 3;
 
 // The actor-value code of the unarmed skill, the skill of no weapon.
 inline constexpr std::uint16_t UNARMED_SKILL = 45;
@@ -70,10 +68,6 @@ void add_misc_stat(Game& game, std::uint16_t statistic, double amount);
 
 // The player knocked the actor back.
 void advance_knockdown_challenges(Game& game, FormId actor);
-
-// Runs the form-event handlers of the kind that accept the form, each with
-// the form; one that fails does not stop the others.
-void run_form_event_handlers(Game& game, std::uint8_t kind, FormId form);
 
 // Whether the victim fights the attacker, or the attacker hit it within the
 // last 10 seconds of the game clock.

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/runs/combat_targets.hpp"
 #include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/script_call.hpp"

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/host/game_host.hpp"
-#include "ziz/game/rules/deaths.hpp"
+#include "ziz/game/runs/death_handlers.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/udf.hpp"
 #include "ziz/game/state/game.hpp"

@@ -22,7 +22,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/runs/leveled.hpp"
+#include "ziz/game/dialogue/leveled.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"

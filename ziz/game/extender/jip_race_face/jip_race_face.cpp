@@ -21,7 +21,7 @@
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
-#include "ziz/game/rules/perk_routines.hpp"
+#include "ziz/game/dialogue/perk_routines.hpp"
 #include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/jg_events.hpp"

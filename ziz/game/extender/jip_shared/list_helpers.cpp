@@ -5,7 +5,7 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/runs/leveled.hpp"
+#include "ziz/game/dialogue/leveled.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

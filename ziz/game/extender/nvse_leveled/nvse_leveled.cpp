@@ -15,7 +15,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/data/record_types.hpp"
-#include "ziz/game/runs/leveled.hpp"
+#include "ziz/game/dialogue/leveled.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/sim/leveled.hpp"

@@ -20,7 +20,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/functions/host_time.hpp"
-#include "ziz/game/runs/leveled.hpp"
+#include "ziz/game/dialogue/leveled.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/game/state/work_budget.hpp"

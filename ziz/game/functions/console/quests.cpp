@@ -11,11 +11,11 @@
 
 #include "ziz/game/runs/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/extender/command_services.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
 #include "ziz/game/functions/console/support.hpp"
 #include "ziz/game/functions/console/words.hpp"
 #include "ziz/game/rules/quest_ops.hpp"
+#include "ziz/game/state/door_targets.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/runs/leveled.hpp"
+#include "ziz/game/dialogue/leveled.hpp"
 
 #include <bit>
 

@@ -1,7 +1,6 @@
 #pragma once
-// Routines of the perk rules that several callers share: raising the
-// player's rank of a perk, the ability spells of a perk at a rank, and what
-// one entry-point effect does to a value.
+// What a perk's entries give: the ability spells of a perk at a rank, and
+// what one entry-point effect does to a value.
 
 #include <cstdint>
 #include <functional>
@@ -15,14 +14,7 @@ struct PerkEntryPoint;
 
 namespace ziz::game {
 
-struct Game;
 using FormId = std::uint32_t;
-
-// Raises the player's rank of `perk` by one, up to the record's rank count
-// (one rank without a record), moves a newly taken perk to the end of the
-// perk order, and sets the quest stages the game data's entries of the new
-// rank name. The rank after the call.
-std::uint8_t add_perk(Game& game, FormId perk);
 
 enum class PerkOperation : std::uint8_t { Set = 0, Add = 1, Multiply = 2, Absolute = 3, NegativeAbsolute = 4 };
 
