@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -18,10 +15,6 @@ namespace ziz::game {
 namespace {
 
 constexpr snap::Signature REPU{'R', 'E', 'P', 'U'};
-constexpr snap::Signature NPC{'N', 'P', 'C', '_'};
-
-// A base's factions template chain ends within this many hops.
-constexpr int MAX_TEMPLATE_HOPS = 15;
 
 struct Bump {
   std::string_view setting;
@@ -44,11 +37,6 @@ constexpr std::array<std::array<ThresholdRow, 4>, 4> THRESHOLDS{{
     {{{0, 6, 0}, {0, 3, 0}, {0, 2, 0}, {5, 0, 0}}},
 }};
 
-double reputation_maximum(const Game& game, FormId reputation) {
-  auto it = game.data.reputation_values.find(reputation);
-  return it == game.data.reputation_values.end() ? 0.0 : static_cast<double>(it->second);
-}
-
 std::int32_t whole(double x) { return saturate_cast<std::int32_t>(x); }
 
 // 0 to 3: how many of the thresholds 15 %, 50 % and 100 % of the maximum the score reaches.
@@ -60,8 +48,6 @@ int reputation_level(double value, double maximum) {
     if (f >= t) ++level;
   return level;
 }
-
-double& score_slot(FloatPair& pair, std::uint8_t axis) { return axis == INFAMY ? pair.first : pair.second; }
 
 CallResult add_or_remove(Game& game, CallArgs args, double sign) {
   const FormId reputation = ZIZ_TRY(arg_reputation(game, args));
@@ -115,12 +101,6 @@ constexpr std::array BINDINGS{
     FunctionBinding{0x123f, get_reputation_threshold},
 };
 
-const snap::ActorBaseData* npc_base(const Game& game, FormId id) {
-  auto it = game.data.actor_bases.find(id);
-  if (it == game.data.actor_bases.end() || it->second.signature != NPC) return nullptr;
-  return &it->second;
-}
-
 }  // namespace
 
 Result<FormId> arg_reputation(const Game& game, CallArgs args) {
@@ -135,94 +115,6 @@ Result<std::uint8_t> arg_reputation_axis(Game& game, CallArgs args) {
   if (axis == INFAMY || axis == FAME) return static_cast<std::uint8_t>(axis);
   game.stop_requested = true;
   return fail("reputation axis {} is not 0 (infamy) or 1 (fame)", axis);
-}
-
-double reputation_score(const Game& game, FormId reputation, std::uint8_t axis) {
-  auto it = game.player.reputation.find(reputation);
-  if (it == game.player.reputation.end()) return 0;
-  return axis == INFAMY ? it->second.first : it->second.second;
-}
-
-void set_reputation(Game& game, FormId reputation, std::uint8_t axis, double value) {
-  score_slot(game.player.reputation[reputation], axis) = value;
-  record_event(game, event::ReputationChanged{axis, value, reputation});
-}
-
-void change_reputation(Game& game, FormId reputation, std::uint8_t axis, double amount) {
-  const double maximum = reputation_maximum(game, reputation);
-  const double c = reputation_score(game, reputation, axis) + amount;
-  double next = 0;
-  if (amount >= 0) next = maximum > 0 ? std::min(c, maximum) : c;
-  else if (!std::isnan(c)) next = std::max(c, 0.0);  // a NaN amount stores 0
-  set_reputation(game, reputation, axis, next);
-}
-
-std::vector<FormId> reputations_of(const Game& game, FormId subject) {
-  const auto& faction_reputations = game.data.u32_by_u32_69;
-  if (auto it = faction_reputations.find(subject); it != faction_reputations.end()) return {it->second};
-  std::vector<FormId> factions;
-  if (const snap::ActorBaseData* own = npc_base(game, subject)) {
-    const snap::ActorBaseData* base = own;
-    for (int hops = 0; base->template_id && base->template_factions; ++hops) {
-      const snap::ActorBaseData* next = npc_base(game, *base->template_id);
-      if (next == nullptr) break;
-      if (hops == MAX_TEMPLATE_HOPS) {
-        base = own;  // a chain this long is taken for a loop
-        break;
-      }
-      base = next;
-    }
-    for (const snap::FactionRank& f : base->factions)
-      if (static_cast<std::int8_t>(f.rank) >= 0) factions.push_back(f.faction);
-  } else {
-    factions = actor_factions(game, subject);
-  }
-  std::vector<FormId> out;
-  for (FormId f : factions)
-    if (auto it = faction_reputations.find(f); it != faction_reputations.end()) out.push_back(it->second);
-  std::ranges::sort(out);
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
-
-std::vector<InfamyChange> crime_reputation_change(Game& game, std::uint8_t crime_kind, FormId subject, bool witnessed) {
-  double amount = 0;
-  if (crime_kind == 0) amount = 2;       // stealing
-  else if (crime_kind == 4) amount = 30;  // murder
-  if (amount == 0 || !witnessed) return {};
-  std::vector<InfamyChange> out;
-  for (FormId r : reputations_of(game, subject)) {
-    const double before = reputation_score(game, r, INFAMY);
-    change_reputation(game, r, INFAMY, amount);
-    out.push_back(InfamyChange{before, r, reputation_score(game, r, INFAMY)});
-  }
-  return out;
-}
-
-void note_hidden_reputation_change(Game& game, const std::map<FormId, FloatPair>& before) {
-  std::vector<FormId> keys;
-  for (const auto& [k, v] : before) keys.push_back(k);
-  for (const auto& [k, v] : game.player.reputation) keys.push_back(k);
-  std::ranges::sort(keys);
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  const auto pair_of = [](const std::map<FormId, FloatPair>& m, FormId k) {
-    auto it = m.find(k);
-    return it == m.end() ? FloatPair{0, 0} : it->second;
-  };
-  const auto tiny_to_zero = [](double& x) {
-    if (std::fabs(x) < 1e-9) x = 0;
-  };
-  for (FormId k : keys) {
-    const FloatPair b = pair_of(before, k);
-    const FloatPair a = pair_of(game.player.reputation, k);
-    if (b == a) continue;
-    FloatPair& hidden = game.player.reputation_hidden[k];
-    hidden.first += b.first - a.first;
-    hidden.second += b.second - a.second;
-    tiny_to_zero(hidden.first);
-    tiny_to_zero(hidden.second);
-    if (hidden.first == 0 && hidden.second == 0) game.player.reputation_hidden.erase(k);
-  }
 }
 
 bool is_referenceless_command(std::string_view name) {

@@ -9,6 +9,7 @@
 
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/runs/events.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

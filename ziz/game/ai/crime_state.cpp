@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ziz/game/ai/factions.hpp"
-#include "ziz/game/actors/reputation.hpp"
+#include "ziz/game/ai/reputations.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/ai/reactions.hpp"

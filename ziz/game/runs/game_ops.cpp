@@ -1,6 +1,7 @@
 #include "ziz/game/runs/game_ops.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,32 @@ bool report_script_error(Game& game, std::string label, std::string message) {
   }
   record_event(game, event::ScriptFailure{std::move(label), std::move(message)});
   return true;
+}
+
+void note_hidden_reputation_change(Game& game, const std::map<FormId, FloatPair>& before) {
+  std::vector<FormId> keys;
+  for (const auto& [k, v] : before) keys.push_back(k);
+  for (const auto& [k, v] : game.player.reputation) keys.push_back(k);
+  std::ranges::sort(keys);
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  const auto pair_of = [](const std::map<FormId, FloatPair>& m, FormId k) {
+    auto it = m.find(k);
+    return it == m.end() ? FloatPair{0, 0} : it->second;
+  };
+  const auto tiny_to_zero = [](double& x) {
+    if (std::fabs(x) < 1e-9) x = 0;
+  };
+  for (FormId k : keys) {
+    const FloatPair b = pair_of(before, k);
+    const FloatPair a = pair_of(game.player.reputation, k);
+    if (b == a) continue;
+    FloatPair& hidden = game.player.reputation_hidden[k];
+    hidden.first += b.first - a.first;
+    hidden.second += b.second - a.second;
+    tiny_to_zero(hidden.first);
+    tiny_to_zero(hidden.second);
+    if (hidden.first == 0 && hidden.second == 0) game.player.reputation_hidden.erase(k);
+  }
 }
 
 }  // namespace ziz::game

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ziz/game/state/saved_player.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
 namespace ziz::snap {
@@ -46,5 +47,9 @@ void cut_speech(Game& game, FormId speaker);
 // script, or has no Function block, only once per label and message.
 // Whether it was recorded.
 bool report_script_error(Game& game, std::string label, std::string message);
+
+// What one of the player's equip or unequip blocks did to the scores, added
+// to the record of hidden changes; `before` is the scores before the block.
+void note_hidden_reputation_change(Game& game, const std::map<FormId, FloatPair>& before);
 
 }  // namespace ziz::game

@@ -1,8 +1,6 @@
-#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/actors/reputation.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/dialogue/idle_requests.hpp"
 #include "ziz/game/dialogue/said.hpp"
@@ -13,6 +11,7 @@
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/runs/effect_start.hpp"
+#include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
