@@ -10,7 +10,7 @@
 
 #include "ziz/base/result.hpp"
 #include "ziz/game/rules/item_use.hpp"
-#include "ziz/game/runs/magic_items.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 
 namespace ziz::game {
 

@@ -15,7 +15,7 @@
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/rules/actor_text.hpp"
 #include "ziz/game/rules/magic_item_flags.hpp"
-#include "ziz/game/runs/magic_items.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"

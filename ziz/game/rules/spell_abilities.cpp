@@ -5,10 +5,10 @@
 
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/runs/magic_items.hpp"
-#include "ziz/game/rules/effects.hpp"
-#include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
+#include "ziz/game/rules/effects.hpp"
+#include "ziz/game/rules/magic_items.hpp"
+#include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
 

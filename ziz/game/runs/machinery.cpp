@@ -9,10 +9,10 @@
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/functions/opcodes.hpp"
+#include "ziz/game/rules/effect_start.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 #include "ziz/game/runs/blocks.hpp"
-#include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/runs/game_ops.hpp"
-#include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

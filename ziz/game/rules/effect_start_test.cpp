@@ -1,4 +1,4 @@
-#include "ziz/game/runs/effect_start.hpp"
+#include "ziz/game/rules/effect_start.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -10,7 +10,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/effects_over_time.hpp"
-#include "ziz/game/runs/magic_items.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

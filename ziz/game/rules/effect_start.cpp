@@ -1,4 +1,4 @@
-#include "ziz/game/runs/effect_start.hpp"
+#include "ziz/game/rules/effect_start.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +14,9 @@
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/rules/effect_apply.hpp"
 #include "ziz/game/rules/effects.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/host_queries.hpp"
-#include "ziz/game/runs/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

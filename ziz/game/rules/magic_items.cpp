@@ -1,4 +1,4 @@
-#include "ziz/game/runs/magic_items.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/effect_start.hpp"
 #include "ziz/game/rules/effects.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
-#include "ziz/game/runs/effect_start.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/runs/magic_items.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 
 #include <algorithm>
 #include <cmath>

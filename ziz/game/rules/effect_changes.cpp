@@ -1,9 +1,9 @@
-#include "ziz/game/runs/effect_changes.hpp"
+#include "ziz/game/rules/effect_changes.hpp"
 
 #include <algorithm>
 
 #include "ziz/game/rules/effect_apply.hpp"
-#include "ziz/game/runs/effect_start.hpp"
+#include "ziz/game/rules/effect_start.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
