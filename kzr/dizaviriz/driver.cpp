@@ -151,20 +151,22 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
 
   auto json_file = writer.open_file("tmr.json");
   if (!json_file) return slot_write_failure(request.saves, json_file.error());
-  {
-    // The text's pieces go into the file from a thread of their own while
-    // the next ones are made.
-    TextAppender appender(*json_file);
-    const ziz::game::JsonSink sink = [&](std::string_view piece) { return appender.append(piece); };
-    // The appender keeps the first failure of the file, also one the text
-    // heard of only after stopping for a reason of its own.
-    if (auto json = calls.to_json(snapshot, sink); !json) {
-      if (auto written = appender.wait(); !written) return slot_write_failure(request.saves, written.error());
-      return ziz::fail("json: {}", json.error().message);
-    }
+  // The text's pieces go into the file from a thread of their own while
+  // the next ones are made, and the file's flush to the disk waits there
+  // while the game is loaded: the pieces went to the disk as they were
+  // written, and the disk goes on with them meanwhile. A failed step below
+  // drops the appender, which waits for the flush, before the slot's
+  // temporary folder goes.
+  TextAppender appender(*json_file);
+  const ziz::game::JsonSink sink = [&](std::string_view piece) { return appender.append(piece); };
+  // The appender keeps the first failure of the file, also one the text
+  // heard of only after stopping for a reason of its own.
+  if (auto json = calls.to_json(snapshot, sink); !json) {
     if (auto written = appender.wait(); !written) return slot_write_failure(request.saves, written.error());
+    return ziz::fail("json: {}", json.error().message);
   }
-  const std::uint64_t json_bytes = json_file->size();
+  if (auto written = appender.wait(); !written) return slot_write_failure(request.saves, written.error());
+  appender.finish();
 
   // The loaded game takes the snapshot's reference states, which the JSON
   // text already holds, rather than a second copy of them; the rest of the
@@ -180,11 +182,8 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   };
   const PlayerSummary player = ZIZ_TRY(verify());
   result.lines.push_back(ammunition_line(player));
-  // The JSON text's sync waits for the disk only now: its pieces went to
-  // the disk as they were written, and the disk went on with them while
-  // the game was loaded. A failed check above closes the file unsynced
-  // before the slot's temporary folder goes.
-  if (auto synced = json_file->finish(); !synced) return slot_write_failure(request.saves, synced.error());
+  if (auto synced = appender.wait(); !synced) return slot_write_failure(request.saves, synced.error());
+  const std::uint64_t json_bytes = json_file->size();
 
   const SlotInfo info = slot_info_for(save, slot, player.level, player.hour, current_unix_seconds());
   std::filesystem::path folder =

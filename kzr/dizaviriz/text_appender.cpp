@@ -28,15 +28,37 @@ ziz::Result<void> TextAppender::append(std::string_view piece) {
 
 ziz::Result<void> TextAppender::wait() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !in_hand_; });
+  changed_.wait(lock, [this] { return !in_hand_ && !finishing_; });
   if (failure_) return std::unexpected(*failure_);
   return {};
+}
+
+void TextAppender::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    finishing_ = true;
+  }
+  changed_.notify_all();
 }
 
 void TextAppender::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return in_hand_ || stopping_; });
+    changed_.wait(lock, [this] { return in_hand_ || finishing_ || stopping_; });
+    if (!in_hand_ && finishing_) {
+      // The last piece's bytes are not needed while the disk catches up. A
+      // file that missed a piece is closed unflushed when dropped.
+      std::string().swap(piece_);
+      if (!failure_) {
+        lock.unlock();
+        auto flushed = file_.finish();
+        lock.lock();
+        if (!flushed) failure_ = std::move(flushed.error());
+      }
+      finishing_ = false;
+      changed_.notify_all();
+      continue;
+    }
     if (!in_hand_) return;
     // The piece is the caller's again only once it is written, so it is
     // read here without the lock. No piece comes after a failure.

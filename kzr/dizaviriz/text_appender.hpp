@@ -1,7 +1,8 @@
 #pragma once
 // A large file written piece by piece from a thread of its own: while the
 // system copies one piece into the file, the caller makes the next. One
-// piece waits in hand at most, so the writer holds one piece's bytes.
+// piece waits in hand at most, so the writer holds one piece's bytes. The
+// file's flush to the disk can wait there too, while the caller goes on.
 
 #include <condition_variable>
 #include <mutex>
@@ -27,8 +28,13 @@ class TextAppender {
   // Takes a copy of `piece` for the file once the piece before it is
   // written; the failure of an earlier piece, which stops all after it.
   ziz::Result<void> append(std::string_view piece);
-  // Once every piece is in the file: the first failure, if any.
+  // Once every piece is in the file (and, after `finish`, the file is
+  // flushed and closed): the first failure, if any.
   ziz::Result<void> wait();
+  // Flushes the file to the disk and closes it once the pieces in hand are
+  // written, without waiting for either; no piece may come after it. A
+  // writer dropped meanwhile waits for the flush.
+  void finish();
 
  private:
   void run();
@@ -38,6 +44,7 @@ class TextAppender {
   std::condition_variable changed_;
   std::string piece_;
   bool in_hand_ = false;
+  bool finishing_ = false;
   bool stopping_ = false;
   std::optional<ziz::Error> failure_;
   std::thread worker_;  // last: it starts once the rest is made

@@ -41,6 +41,31 @@ TEST(TextAppender, TheFileHoldsEveryPieceInOrderWhateverTheCallerDoesWithItsBuff
   }
 }
 
+// The flush waits on the appender's thread: the file is whole and closed
+// once the wait returns, and a writer dropped right after asking for it
+// still flushes every piece in hand first.
+TEST(TextAppender, TheFlushComesAfterTheLastPieceAndClosesTheFile) {
+  TempDir dir;
+  for (const bool wait_first : {true, false}) {
+    const auto path = dir.path() / (wait_first ? "waited.json" : "dropped.json");
+    auto file = SyncedFile::create(path);
+    ASSERT_TRUE(file);
+    std::string expected;
+    {
+      TextAppender appender(*file);
+      for (std::size_t i = 0; i < 20; ++i) {
+        const std::string piece((i * 4099) % 50000, static_cast<char>('a' + i % 26));
+        expected += piece;
+        ASSERT_TRUE(appender.append(piece));
+      }
+      appender.finish();
+      if (wait_first) EXPECT_TRUE(appender.wait());
+    }
+    EXPECT_EQ(file->size(), expected.size());
+    EXPECT_EQ(read_bytes(path), expected);
+  }
+}
+
 #ifndef _WIN32
 // A piece the disk refuses: the next append or the wait reports it, and no
 // piece after it reaches the file.
@@ -57,6 +82,9 @@ TEST(TextAppender, APieceTheDiskRefusesStopsThoseAfterIt) {
   EXPECT_EQ(appender.append("one more"), std::unexpected(*failure));
   EXPECT_EQ(appender.wait(), std::unexpected(*failure));
   EXPECT_EQ(file->size(), 0u);
+  // Nothing is flushed after a lost piece: the wait still gives that piece's failure.
+  appender.finish();
+  EXPECT_EQ(appender.wait(), std::unexpected(*failure));
 }
 #endif
 
