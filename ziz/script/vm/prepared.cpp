@@ -226,44 +226,53 @@ bool run_number(VmContext& ctx, const NumberCode& code, double& out, bool& asked
   // that evaluation would give it.
   if (ctx.depth + FAST_DEPTH + 1 >= MAX_NESTING) return false;
   if (ctx.frame != nullptr && ctx.frame->withdrawn) return false;
-  double stack[FAST_DEPTH + 1];
-  std::size_t top = 0;  // the count of values on the stack
+  // The top of the stack is kept apart from the values under it, so that
+  // most instructions work on a register and not on memory just written.
+  // The first value pushes a 0 under it that nothing reads.
+  double top = 0;
+  double under[FAST_DEPTH + 1];
+  std::size_t count = 0;  // the count of values under the top
   using Kind = NumberCode::Kind;
   for (const NumberCode::Ins& ins : code.code) {
     switch (ins.kind) {
-      case Kind::Const: stack[top++] = ins.value; break;
-      case Kind::Var:
+      case Kind::Const:
+        under[count++] = top;
+        top = ins.value;
+        break;
+      case Kind::Var: {
+        double v = 0;
         asked_host = true;
-        if (!read_host_number(ctx.host, *ins.var, stack[top])) return false;
-        ++top;
-        break;
-      case Kind::Slot:
-        if (ins.slot->is_ref()) return false;
-        stack[top++] = ins.slot->number;
-        break;
-      case Kind::Neg: stack[top - 1] = -stack[top - 1]; break;
-      case Kind::Binary: {
-        --top;
-        if (!number_operation_into(ins.op, stack[top - 1], stack[top], stack[top - 1])) return false;
+        if (!read_host_number(ctx.host, *ins.var, v)) return false;
+        under[count++] = top;
+        top = v;
         break;
       }
+      case Kind::Slot:
+        if (ins.slot->is_ref()) return false;
+        under[count++] = top;
+        top = ins.slot->number;
+        break;
+      case Kind::Neg: top = -top; break;
+      case Kind::Binary:
+        if (!number_operation_into(ins.op, under[--count], top, top)) return false;
+        break;
       case Kind::BinaryConst:
-        if (!number_operation_into(ins.op, stack[top - 1], ins.value, stack[top - 1])) return false;
+        if (!number_operation_into(ins.op, top, ins.value, top)) return false;
         break;
       case Kind::BinarySlot:
         if (ins.slot->is_ref()) return false;
-        if (!number_operation_into(ins.op, stack[top - 1], ins.slot->number, stack[top - 1])) return false;
+        if (!number_operation_into(ins.op, top, ins.slot->number, top)) return false;
         break;
       case Kind::BinaryVar: {
         double r = 0;
         asked_host = true;
         if (!read_host_number(ctx.host, *ins.var, r)) return false;
-        if (!number_operation_into(ins.op, stack[top - 1], r, stack[top - 1])) return false;
+        if (!number_operation_into(ins.op, top, r, top)) return false;
         break;
       }
     }
   }
-  out = stack[0];
+  out = top;
   return true;
 }
 
