@@ -219,13 +219,8 @@ bool read_host_number(ScriptHost& host, const VarRef& var, double& out) {
   return true;
 }
 
-}  // namespace
-
-bool run_number(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
-  // The same bound as the tree's evaluation keeps the nesting error where
-  // that evaluation would give it.
-  if (ctx.depth + FAST_DEPTH + 1 >= MAX_NESTING) return false;
-  if (ctx.frame != nullptr && ctx.frame->withdrawn) return false;
+// Kept apart from run_number, whose short cases then pay for no stack.
+[[gnu::noinline]] bool run_code(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
   // The top of the stack is kept apart from the values under it, so that
   // most instructions work on a register and not on memory just written.
   // The first value pushes a 0 under it that nothing reads.
@@ -274,6 +269,30 @@ bool run_number(VmContext& ctx, const NumberCode& code, double& out, bool& asked
   }
   out = top;
   return true;
+}
+
+}  // namespace
+
+bool run_number(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
+  // The same bound as the tree's evaluation keeps the nesting error where
+  // that evaluation would give it.
+  if (ctx.depth + FAST_DEPTH + 1 >= MAX_NESTING) return false;
+  if (ctx.frame != nullptr && ctx.frame->withdrawn) return false;
+  // A literal or a variable alone (a key, a value, the target of a
+  // compound assignment) is read without the stack.
+  if (code.code.size() == 1) {
+    const NumberCode::Ins& ins = code.code.front();
+    switch (ins.kind) {
+      case NumberCode::Kind::Const: out = ins.value; return true;
+      case NumberCode::Kind::Slot:
+        if (ins.slot->is_ref()) return false;
+        out = ins.slot->number;
+        return true;
+      case NumberCode::Kind::Var: asked_host = true; return read_host_number(ctx.host, *ins.var, out);
+      default: break;
+    }
+  }
+  return run_code(ctx, code, out, asked_host);
 }
 
 bool run_number(VmContext& ctx, const NumberCode& code, double& out) {
