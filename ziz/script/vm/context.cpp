@@ -9,13 +9,7 @@ namespace ziz::script {
 
 VmContext::~VmContext() = default;
 
-VmResult<void> take_step(VmContext& ctx) {
-  ++ctx.steps;
-  std::uint64_t count = ctx.steps;
-  if (std::uint64_t* shared = ctx.host.shared_step_counter()) count = ++*shared;
-  if (count > ctx.step_limit) return vm_fail(VmError::step_budget(ctx.step_limit));
-  return {};
-}
+VmResult<void> step_budget_passed(const VmContext& ctx) { return vm_fail(VmError::step_budget(ctx.step_limit)); }
 
 VmResult<void> take_element_steps(VmContext& ctx, std::uint64_t elements) {
   ctx.element_work += elements;

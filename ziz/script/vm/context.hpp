@@ -62,9 +62,19 @@ struct RunDepth {
   RunDepth& operator=(const RunDepth&) = delete;
 };
 
+// The step-budget error of a run whose count passed its limit.
+VmResult<void> step_budget_passed(const VmContext& ctx);
+
 // One step of the budget: the own count and the shared counter rise; the
-// shared one (else the own) is compared with the limit.
-VmResult<void> take_step(VmContext& ctx);
+// shared one (else the own) is compared with the limit. Inline: every
+// statement and every pass of a loop takes one.
+inline VmResult<void> take_step(VmContext& ctx) {
+  ++ctx.steps;
+  std::uint64_t count = ctx.steps;
+  if (std::uint64_t* shared = ctx.host.shared_step_counter()) count = ++*shared;
+  if (count > ctx.step_limit) [[unlikely]] return step_budget_passed(ctx);
+  return {};
+}
 
 // Array functions that build or walk elements charge one step for every
 // ELEMENTS_PER_STEP of them: a call by name takes no step of its own, so a

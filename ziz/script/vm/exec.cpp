@@ -55,7 +55,9 @@ struct SweepFloor {
 };
 
 void sweep_from(VmContext& ctx, std::size_t from) {
-  if (ArrayStore* store = ctx.host.arrays()) sweep_new_arrays(*store, from);
+  // After most statements no array is new: there is nothing to call.
+  if (ArrayStore* store = ctx.host.arrays(); store != nullptr && store->new_ids.size() > from)
+    sweep_new_arrays(*store, from);
 }
 
 struct BlockDepth {

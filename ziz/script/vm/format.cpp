@@ -105,15 +105,25 @@ std::string format_number(std::string_view directive, char letter, double value)
 }
 
 std::string number_text(double value) {
-  if (value == 0 && std::signbit(value)) return "-0";
+  std::string out;
+  append_number_text(out, value);
+  return out;
+}
+
+void append_number_text(std::string& out, double value) {
+  if (value == 0 && std::signbit(value)) {
+    out += "-0";
+    return;
+  }
   // A whole number below a million has no exponent and no fraction in the
   // general style: its digits alone.
   if (std::fabs(value) < 1e6 && std::trunc(value) == value) {
     std::array<char, 16> buf;
     auto r = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<std::int64_t>(value));
-    return std::string(buf.data(), r.ptr);
+    out.append(buf.data(), r.ptr);
+    return;
   }
-  return format_number("", 'g', value);
+  out += format_number("", 'g', value);
 }
 
 }  // namespace ziz::script

@@ -13,6 +13,8 @@ std::string format_number(std::string_view directive, char letter, double value)
 
 // The default text of a number: "-0" for negative zero, else %g.
 std::string number_text(double value);
+// The same, appended to `out`: a loop that joins texts makes none of its own.
+void append_number_text(std::string& out, double value);
 
 // The exponent style of a non-negative finite value: "1.23e+03".
 std::string format_exp(double value, unsigned precision, bool upper);

@@ -20,7 +20,18 @@ PreparedLoops::~PreparedLoops() = default;
 
 namespace {
 
-bool flatten(const XExpr& e, std::uint32_t depth, const VarFrame* frame, NumberCode& out) {
+// Where the run's variables are: the host, and its block when it lends one.
+struct Vars {
+  ScriptHost& host;
+  const VarFrame* frame;
+  FrameSlot slot(const VarRef& var) const { return frame_slot(frame, var); }
+  std::uint32_t kind(const VarRef& var) const {
+    if (FrameSlot s = slot(var); s.value != nullptr) return s.kind;
+    return host.var_kind(var);
+  }
+};
+
+bool flatten(const XExpr& e, std::uint32_t depth, const Vars& vars, NumberCode& out) {
   if (depth >= FAST_DEPTH) return false;
   using Kind = NumberCode::Kind;
   if (const auto* n = std::get_if<XExpr::Num>(&e.v)) {
@@ -31,10 +42,11 @@ bool flatten(const XExpr& e, std::uint32_t depth, const VarFrame* frame, NumberC
     // Another script's variable may be noted in the game's log when read,
     // so it is read once, by the ordinary evaluator.
     if (v->form || v->var.on) return false;
-    if (FrameSlot slot = frame_slot(frame, v->var); slot.value != nullptr) {
+    if (FrameSlot slot = vars.slot(v->var); slot.value != nullptr) {
       if (slot.kind != 0) return false;
       out.code.push_back({Kind::Slot, XOp::Add, 0, &v->var, slot.value});
     } else {
+      if (vars.host.var_kind(v->var) != 0) return false;
       out.code.push_back({Kind::Var, XOp::Add, 0, &v->var, nullptr});
     }
     return true;
@@ -43,9 +55,9 @@ bool flatten(const XExpr& e, std::uint32_t depth, const VarFrame* frame, NumberC
     if (b->op == XOp::Or || b->op == XOp::And || b->op == XOp::Slice || b->op == XOp::Pair ||
         b->op == XOp::Subscript)
       return false;
-    if (!flatten(*b->l, depth + 1, frame, out)) return false;
+    if (!flatten(*b->l, depth + 1, vars, out)) return false;
     const std::size_t right = out.code.size();
-    if (!flatten(*b->r, depth + 1, frame, out)) return false;
+    if (!flatten(*b->r, depth + 1, vars, out)) return false;
     // A literal or a variable on the right is worked into the operation,
     // read in the same order.
     if (out.code.size() == right + 1 && out.code.back().kind != Kind::Neg) {
@@ -58,14 +70,14 @@ bool flatten(const XExpr& e, std::uint32_t depth, const VarFrame* frame, NumberC
     return true;
   }
   if (const auto* u = std::get_if<XExpr::Unary>(&e.v); u != nullptr && u->op == XUnary::Neg) {
-    if (!flatten(*u->e, depth + 1, frame, out)) return false;
+    if (!flatten(*u->e, depth + 1, vars, out)) return false;
     out.code.push_back({Kind::Neg, XOp::Add, 0, nullptr, nullptr});
     return true;
   }
   return false;
 }
 
-bool flatten_text(const XExpr& e, std::uint32_t depth, const VarFrame* frame, TextCode& out) {
+bool flatten_text(const XExpr& e, std::uint32_t depth, const Vars& vars, TextCode& out) {
   if (depth >= FAST_DEPTH) return false;
   if (const auto* s = std::get_if<XExpr::Str>(&e.v)) {
     out.parts.push_back({unescape_text(s->s), nullptr, std::nullopt});
@@ -78,12 +90,12 @@ bool flatten_text(const XExpr& e, std::uint32_t depth, const VarFrame* frame, Te
   }
   if (const auto* u = std::get_if<XExpr::Unary>(&e.v); u != nullptr && u->op == XUnary::Stringize) {
     NumberCode number;
-    if (!flatten(*u->e, depth + 1, frame, number)) return false;
+    if (!flatten(*u->e, depth + 1, vars, number)) return false;
     out.parts.push_back({{}, nullptr, std::move(number)});
     return true;
   }
   if (const auto* b = std::get_if<XExpr::Binary>(&e.v); b != nullptr && b->op == XOp::Add)
-    return flatten_text(*b->l, depth + 1, frame, out) && flatten_text(*b->r, depth + 1, frame, out);
+    return flatten_text(*b->l, depth + 1, vars, out) && flatten_text(*b->r, depth + 1, vars, out);
   return false;
 }
 
@@ -93,7 +105,13 @@ bool is_joined_text(const XExpr& e) {
   return b != nullptr && b->op == XOp::Add;
 }
 
-PreparedStmt prepare_stmt(const Stmt& s, const VarFrame* frame) {
+std::optional<NumberCode> prepare_number(const XExpr& e, const Vars& vars) {
+  NumberCode out;
+  if (!flatten(e, 0, vars, out)) return std::nullopt;
+  return out;
+}
+
+PreparedStmt prepare_stmt(const Stmt& s, const Vars& vars) {
   const XExpr* e = nullptr;
   if (const auto* let = std::get_if<Stmt::Let>(&s.v)) e = &let->expr;
   else if (const auto* ev = std::get_if<Stmt::Eval>(&s.v)) e = &ev->expr;
@@ -103,11 +121,13 @@ PreparedStmt prepare_stmt(const Stmt& s, const VarFrame* frame) {
   if (const auto* el = std::get_if<XExpr::Binary>(&a->target->v); el != nullptr && el->op == XOp::Subscript) {
     const auto* container = std::get_if<XExpr::Var>(&el->l->v);
     if (a->op != XAssign::Set || container == nullptr || container->form || container->var.on) return out;
-    std::optional<NumberCode> key = prepare_number(*el->r, frame);
-    std::optional<NumberCode> value = prepare_number(*a->value, frame);
+    std::optional<NumberCode> key = prepare_number(*el->r, vars);
+    std::optional<NumberCode> value = prepare_number(*a->value, vars);
     if (!key || !value) return out;
     out.kind = PreparedStmt::Kind::Element;
     out.target = &container->var;
+    out.target_slot = vars.slot(container->var);
+    out.target_kind = vars.kind(container->var);
     out.key = std::move(*key);
     out.value = std::move(*value);
     return out;
@@ -116,24 +136,27 @@ PreparedStmt prepare_stmt(const Stmt& s, const VarFrame* frame) {
   if (var == nullptr || var->form || var->var.on) return out;
   if (a->op == XAssign::Set && is_joined_text(*a->value)) {
     TextCode text;
-    if (!flatten_text(*a->value, 0, frame, text)) return out;
+    if (!flatten_text(*a->value, 0, vars, text)) return out;
     out.kind = PreparedStmt::Kind::Text;
     out.target = &var->var;
+    out.target_slot = vars.slot(var->var);
+    out.target_kind = vars.kind(var->var);
     out.text = std::move(text);
     return out;
   }
-  std::optional<NumberCode> value = prepare_number(*a->value, frame);
+  std::optional<NumberCode> value = prepare_number(*a->value, vars);
   if (!value) return out;
   if (a->op != XAssign::Set) {
     // The tree reads the target for a compound assignment as a number
     // too; a target it would not read that way stays a tree.
-    std::optional<NumberCode> current = prepare_number(*a->target, frame);
+    std::optional<NumberCode> current = prepare_number(*a->target, vars);
     if (!current) return out;
     out.current = std::move(*current);
   }
   out.kind = PreparedStmt::Kind::Number;
   out.target = &var->var;
-  if (FrameSlot slot = frame_slot(frame, var->var); slot.value != nullptr && slot.kind == 0) out.target_slot = slot;
+  out.target_slot = vars.slot(var->var);
+  out.target_kind = vars.kind(var->var);
   out.op = a->op;
   out.value = std::move(*value);
   return out;
@@ -154,16 +177,14 @@ bool read_number(VmContext& ctx, const VarRef& var, double& out, bool& asked_hos
   return true;
 }
 
-std::optional<NumberCode> prepare_number(const XExpr& e, const VarFrame* frame) {
-  NumberCode out;
-  if (!flatten(e, 0, frame, out)) return std::nullopt;
-  return out;
+std::optional<NumberCode> prepare_number(const XExpr& e, ScriptHost& host, const VarFrame* frame) {
+  return prepare_number(e, Vars{host, frame});
 }
 
-PreparedList prepare_list(std::span<const Stmt> list, const VarFrame* frame) {
+PreparedList prepare_list(std::span<const Stmt> list, ScriptHost& host, const VarFrame* frame) {
   PreparedList out;
   out.stmts.reserve(list.size());
-  for (const Stmt& s : list) out.stmts.push_back(prepare_stmt(s, frame));
+  for (const Stmt& s : list) out.stmts.push_back(prepare_stmt(s, Vars{host, frame}));
   return out;
 }
 
@@ -173,8 +194,8 @@ const PreparedLoop& prepared_loop(VmContext& ctx, const Stmt::While& loop) {
     held = std::make_unique<PreparedLoop>();
     // A condition that is a variable alone may be a string variable, which
     // the condition reads by its text; only operations are flattened.
-    if (std::holds_alternative<XExpr::Binary>(loop.cond.v)) held->cond = prepare_number(loop.cond, ctx.frame);
-    held->body = prepare_list(loop.body, ctx.frame);
+    if (std::holds_alternative<XExpr::Binary>(loop.cond.v)) held->cond = prepare_number(loop.cond, ctx.host, ctx.frame);
+    held->body = prepare_list(loop.body, ctx.host, ctx.frame);
   }
   return *held;
 }
@@ -183,53 +204,95 @@ const PreparedLoop& prepared_loop(VmContext& ctx, const Stmt::ForEach& loop) {
   std::unique_ptr<PreparedLoop>& held = ctx.loops.by_loop[&loop];
   if (!held) {
     held = std::make_unique<PreparedLoop>();
-    held->body = prepare_list(loop.body, ctx.frame);
+    held->body = prepare_list(loop.body, ctx.host, ctx.frame);
   }
   return *held;
 }
+
+namespace {
+
+// A variable the host keeps, of a kind it called ordinary: only its value is asked.
+bool read_host_number(ScriptHost& host, const VarRef& var, double& out) {
+  HostResult<Value> got = host.get_var(var);
+  if (!got || got->is_ref()) return false;
+  out = got->number;
+  return true;
+}
+
+// Kept apart from run_number, whose short cases then pay for no stack.
+[[gnu::noinline]] bool run_code(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
+  // The top of the stack is kept apart from the values under it, so that
+  // most instructions work on a register and not on memory just written.
+  // The first value pushes a 0 under it that nothing reads.
+  double top = 0;
+  double under[FAST_DEPTH + 1];
+  std::size_t count = 0;  // the count of values under the top
+  using Kind = NumberCode::Kind;
+  for (const NumberCode::Ins& ins : code.code) {
+    switch (ins.kind) {
+      case Kind::Const:
+        under[count++] = top;
+        top = ins.value;
+        break;
+      case Kind::Var: {
+        double v = 0;
+        asked_host = true;
+        if (!read_host_number(ctx.host, *ins.var, v)) return false;
+        under[count++] = top;
+        top = v;
+        break;
+      }
+      case Kind::Slot:
+        if (ins.slot->is_ref()) return false;
+        under[count++] = top;
+        top = ins.slot->number;
+        break;
+      case Kind::Neg: top = -top; break;
+      case Kind::Binary:
+        if (!number_operation_into(ins.op, under[--count], top, top)) return false;
+        break;
+      case Kind::BinaryConst:
+        if (!number_operation_into(ins.op, top, ins.value, top)) return false;
+        break;
+      case Kind::BinarySlot:
+        if (ins.slot->is_ref()) return false;
+        if (!number_operation_into(ins.op, top, ins.slot->number, top)) return false;
+        break;
+      case Kind::BinaryVar: {
+        double r = 0;
+        asked_host = true;
+        if (!read_host_number(ctx.host, *ins.var, r)) return false;
+        if (!number_operation_into(ins.op, top, r, top)) return false;
+        break;
+      }
+    }
+  }
+  out = top;
+  return true;
+}
+
+}  // namespace
 
 bool run_number(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
   // The same bound as the tree's evaluation keeps the nesting error where
   // that evaluation would give it.
   if (ctx.depth + FAST_DEPTH + 1 >= MAX_NESTING) return false;
   if (ctx.frame != nullptr && ctx.frame->withdrawn) return false;
-  double stack[FAST_DEPTH + 1];
-  std::size_t top = 0;  // the count of values on the stack
-  using Kind = NumberCode::Kind;
-  for (const NumberCode::Ins& ins : code.code) {
+  // A literal or a variable alone (a key, a value, the target of a
+  // compound assignment) is read without the stack.
+  if (code.code.size() == 1) {
+    const NumberCode::Ins& ins = code.code.front();
     switch (ins.kind) {
-      case Kind::Const: stack[top++] = ins.value; break;
-      case Kind::Var:
-        if (!read_number(ctx, *ins.var, stack[top], asked_host)) return false;
-        ++top;
-        break;
-      case Kind::Slot:
+      case NumberCode::Kind::Const: out = ins.value; return true;
+      case NumberCode::Kind::Slot:
         if (ins.slot->is_ref()) return false;
-        stack[top++] = ins.slot->number;
-        break;
-      case Kind::Neg: stack[top - 1] = -stack[top - 1]; break;
-      case Kind::Binary: {
-        --top;
-        if (!number_operation_into(ins.op, stack[top - 1], stack[top], stack[top - 1])) return false;
-        break;
-      }
-      case Kind::BinaryConst:
-        if (!number_operation_into(ins.op, stack[top - 1], ins.value, stack[top - 1])) return false;
-        break;
-      case Kind::BinarySlot:
-        if (ins.slot->is_ref()) return false;
-        if (!number_operation_into(ins.op, stack[top - 1], ins.slot->number, stack[top - 1])) return false;
-        break;
-      case Kind::BinaryVar: {
-        double r = 0;
-        if (!read_number(ctx, *ins.var, r, asked_host)) return false;
-        if (!number_operation_into(ins.op, stack[top - 1], r, stack[top - 1])) return false;
-        break;
-      }
+        out = ins.slot->number;
+        return true;
+      case NumberCode::Kind::Var: asked_host = true; return read_host_number(ctx.host, *ins.var, out);
+      default: break;
     }
   }
-  out = stack[0];
-  return true;
+  return run_code(ctx, code, out, asked_host);
 }
 
 bool run_number(VmContext& ctx, const NumberCode& code, double& out) {
@@ -238,6 +301,9 @@ bool run_number(VmContext& ctx, const NumberCode& code, double& out) {
 }
 
 namespace {
+
+// The kinds var_kind answers.
+constexpr std::uint32_t ORDINARY = 0, STRING_VAR = 1, ARRAY_VAR = 2;
 
 constexpr XOp ASSIGN_OPS[] = {XOp::Or /* Set: unused */, XOp::Add, XOp::Sub, XOp::Mul, XOp::Div,
                               XOp::Pow, XOp::BitOr, XOp::BitAnd, XOp::Mod};
@@ -261,9 +327,12 @@ Prepared run_number_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& er
     if (!run_number(ctx, stmt.current, current, asked_host)) return Prepared::Tree;
     if (!number_operation_into(ASSIGN_OPS[static_cast<int>(stmt.op)], current, x, x)) return Prepared::Tree;
   }
-  if (stmt.target_slot.value != nullptr) {
-    store_in_slot(stmt.target_slot, Value::num(x));
-    return asked_host ? Prepared::Done : Prepared::Quiet;
+  if (stmt.target_kind == ORDINARY) {
+    if (stmt.target_slot.value != nullptr) {
+      store_in_slot(stmt.target_slot, Value::num(x));
+      return asked_host ? Prepared::Done : Prepared::Quiet;
+    }
+    return outcome(write_ordinary_var(ctx.host, *stmt.target, Value::num(x)), error);
   }
   return outcome(assign_var(ctx, *stmt.target, ScriptValue::num(x)), error);
 }
@@ -274,18 +343,16 @@ std::uint32_t kind_of(VmContext& ctx, const VarRef& var) {
   return ctx.host.var_kind(var);
 }
 
-constexpr std::uint32_t STRING_VAR = 1, ARRAY_VAR = 2;
-
 Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
   // Only a string variable takes a text; any other target is the tree's
   // error to give.
-  if (kind_of(ctx, *stmt.target) != STRING_VAR) return Prepared::Tree;
+  if (stmt.target_kind != STRING_VAR) return Prepared::Tree;
   std::string text;
   bool asked_host = false;
   // A text that begins with the target's own text is appended to it where
   // it is stored, rather than copied out and back: at the cap, appending
   // costs what is appended and one look over the bytes, not a copy.
-  const FrameSlot target = frame_slot(ctx, *stmt.target);
+  const FrameSlot& target = stmt.target_slot;
   std::string* held = nullptr;
   if (const TextCode::Part& first = stmt.text.parts.front();
       target.value != nullptr && first.var != nullptr && frame_slot(ctx, *first.var).value == target.value) {
@@ -298,7 +365,7 @@ Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& erro
     if (part.number) {
       double x = 0;
       if (!run_number(ctx, *part.number, x, asked_host)) return Prepared::Tree;
-      text += number_text(x);
+      append_number_text(text, x);
     } else if (part.var != nullptr) {
       if (frame_slot(ctx, *part.var).value == nullptr) asked_host = true;
       if (kind_of(ctx, *part.var) != STRING_VAR) return Prepared::Tree;
@@ -328,21 +395,31 @@ Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& erro
       }
     }
   }
+  if (target.value == nullptr) return outcome(assign_string_var(ctx.host, *stmt.target, std::move(text)), error);
   return outcome(assign_var(ctx, *stmt.target, ScriptValue::str(std::move(text))), error);
 }
 
 Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
-  if (kind_of(ctx, *stmt.target) != ARRAY_VAR) return Prepared::Tree;
+  if (stmt.target_kind != ARRAY_VAR) return Prepared::Tree;
   double key = 0, x = 0;
-  bool asked_host = frame_slot(ctx, *stmt.target).value == nullptr;
+  const Value* slot = stmt.target_slot.value;
+  bool asked_host = slot == nullptr;
   if (!run_number(ctx, stmt.key, key, asked_host) || !run_number(ctx, stmt.value, x, asked_host))
     return Prepared::Tree;
-  VmResult<ScriptValue> container = read_var(ctx, *stmt.target);
-  if (!container || !container->is_array()) return Prepared::Tree;
+  // An array variable holds its array's id.
+  Value held_id = Value::num(0);
+  if (slot != nullptr) {
+    held_id = *slot;
+  } else {
+    HostResult<Value> got = ctx.host.get_var(*stmt.target);
+    if (!got) return Prepared::Tree;
+    held_id = *got;
+  }
+  const ScriptValue container = ScriptValue::array(stored_id(held_id));
   // A list element that is there and holds no array is replaced in place:
   // nothing to retain or release. Anything else is the store's to do.
   if (ArrayStore* store = ctx.host.arrays()) {
-    ArrayEntry* entry = array_get(*store, container->as_array()->id);
+    ArrayEntry* entry = array_get(*store, container.as_array()->id);
     const double index = std::trunc(key);
     if (entry != nullptr && entry->kind == ArrayKind::List && index >= 0 &&
         index < static_cast<double>(entry->entries.size())) {
@@ -353,7 +430,7 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
       }
     }
   }
-  return outcome(set_array_element(ctx.host, *container, ScriptValue::num(key), ScriptValue::num(x)), error);
+  return outcome(set_array_element(ctx.host, container, ScriptValue::num(key), ScriptValue::num(x)), error);
 }
 
 }  // namespace

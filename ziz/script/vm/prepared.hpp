@@ -25,6 +25,9 @@ inline constexpr std::uint32_t FAST_DEPTH = 16;
 struct NumberCode {
   // BinaryConst and BinaryVar apply the operation to the top of the stack
   // and the instruction's literal or variable.
+  // Var and BinaryVar read a variable through the host: one the host called
+  // ordinary when the loop was prepared (a variable's kind is its
+  // declaration's, which stays for the run).
   // Slot and BinarySlot read a variable of the host's block in place.
   enum class Kind : std::uint8_t { Const, Var, Slot, Binary, Neg, BinaryConst, BinaryVar, BinarySlot };
   struct Ins {
@@ -81,7 +84,8 @@ struct PreparedStmt {
   enum class Kind : std::uint8_t { Tree, Number, Text, Element };
   Kind kind = Kind::Tree;
   const VarRef* target = nullptr;  // the variable, or the array variable of an element
-  FrameSlot target_slot;           // the variable's place in the host's block, when ordinary
+  FrameSlot target_slot;           // the variable's place in the host's block, when it has one
+  std::uint32_t target_kind = 0;   // what var_kind answers for it, asked once
   XAssign op = XAssign::Set;
   NumberCode value;
   NumberCode current;  // the target itself, for a compound assignment
@@ -99,10 +103,11 @@ struct PreparedLoop {
 };
 
 // Nothing for a tree that is not all numbers or nests deeper than FAST_DEPTH.
-// The variables of `frame` are read in place; one of them that is not
-// ordinary never holds a number, and the tree is left as it is.
-std::optional<NumberCode> prepare_number(const XExpr& e, const VarFrame* frame = nullptr);
-PreparedList prepare_list(std::span<const Stmt> list, const VarFrame* frame = nullptr);
+// The variables of `frame` are read in place; a variable that is not
+// ordinary (by the block, else by the host's var_kind) never holds a
+// number, and the tree is left as it is.
+std::optional<NumberCode> prepare_number(const XExpr& e, ScriptHost& host, const VarFrame* frame = nullptr);
+PreparedList prepare_list(std::span<const Stmt> list, ScriptHost& host, const VarFrame* frame = nullptr);
 // The loop's flattened form, made on its first entry in this run.
 const PreparedLoop& prepared_loop(VmContext& ctx, const Stmt::While& loop);
 const PreparedLoop& prepared_loop(VmContext& ctx, const Stmt::ForEach& loop);

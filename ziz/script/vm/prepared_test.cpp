@@ -309,6 +309,39 @@ TEST(PreparedLoops, LeaveTheHostItsOwnVariables) {
   EXPECT_GE(host.host_writes, 4u);
 }
 
+TEST(PreparedLoops, FailAsTheTreeFailsWhenTheHostRefusesAVariable) {
+  // The host refuses every read and write of one variable. Each statement
+  // runs once in a loop, which prepares it, and once alone, which walks the
+  // tree: both strict runs end with the same error.
+  struct Case {
+    std::string name;
+    std::string stmt;
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {"a number read", "let total := x + 1", "x"},
+      {"a number written", "let x := i + 1", "x"},
+      {"a compound assignment", "let x += 2", "x"},
+      {"the string variable of a joined text", "let s := \"n\" + $(i + 1)", "s"},
+      {"the array variable of an element", "let a[0] := i", "a"},
+  };
+  const ScriptLibrary library = testing::vm_test_library();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run_refused = [&](const std::string& body) {
+      FakeHost host;
+      testing::ScriptRun compiled = testing::run_script(DECLARATIONS + "begin GameMode\nend\n", host, library);
+      host.failing_vars[FakeHost::key(testing::local_var(index_of(compiled, c.refused)))] = "refused";
+      testing::ScriptRun run = testing::run_script(DECLARATIONS + "begin GameMode\n" + body + "end\n", host, library);
+      EXPECT_TRUE(run.result.has_value() && !*run.result);
+      return run.result && !*run.result ? run.result->error() : VmError{};
+    };
+    const VmError in_loop = run_refused("while i < 1\n  " + c.stmt + "\n  let i += 1\nloop\n");
+    EXPECT_EQ(in_loop, run_refused(c.stmt + "\n"));
+    EXPECT_EQ(in_loop.display(), "refused");
+  }
+}
+
 TEST(PreparedLoops, SeeAStopAskedForInTheStatementBefore) {
   // "total" (variable 4) is read through the host, and reading it asks the
   // run to stop: the run ends right after that statement, though the

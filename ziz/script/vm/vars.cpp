@@ -75,24 +75,30 @@ VmResult<ScriptValue> read_with(const Access& access, VmResult<Value> got) {
   return ScriptValue::array(stored_id(v));
 }
 
+// A string variable's new text: its own text replaced, or a new one.
+template <class Access>
+VmResult<void> assign_text_with(const Access& access, std::string text) {
+  Value old = ZIZ_TRY(access.get());
+  ArrayStore* store = access.host.arrays();
+  if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
+  text.resize(capped_size(text));
+  std::uint32_t id = stored_id(old);
+  if (id != 0) {
+    if (auto it = store->strings.find(id); it != store->strings.end()) {
+      it->second = std::move(text);
+      return {};
+    }
+  }
+  return access.set(Value::num(add_string(*store, std::move(text))));
+}
+
 template <class Access>
 VmResult<void> assign_with(const Access& access, ScriptValue value) {
   ScriptHost& host = access.host;
   std::uint32_t kind = access.kind();
   if (kind == STRING_VAR) {
     if (!value.is_str()) return vm_fail(VmError::message("a string variable takes a string (use $)"));
-    Value old = ZIZ_TRY(access.get());
-    ArrayStore* store = host.arrays();
-    if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
-    std::string text = cap_text(std::move(std::get<ScriptValue::Str>(value.v).text));
-    std::uint32_t id = stored_id(old);
-    if (id != 0) {
-      if (auto it = store->strings.find(id); it != store->strings.end()) {
-        it->second = std::move(text);
-        return {};
-      }
-    }
-    return access.set(Value::num(add_string(*store, std::move(text))));
+    return assign_text_with(access, std::move(std::get<ScriptValue::Str>(value.v).text));
   }
   if (kind == ORDINARY) {
     if (const auto* r = value.as_ref()) return access.set(Value::ref(r->id));
@@ -125,6 +131,12 @@ VmResult<ScriptValue> read_var(ScriptHost& host, const VarRef& var) {
 VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value) {
   return assign_with(HostAccess{host, var}, std::move(value));
 }
+
+VmResult<void> assign_string_var(ScriptHost& host, const VarRef& var, std::string text) {
+  return assign_text_with(HostAccess{host, var}, std::move(text));
+}
+
+VmResult<void> write_ordinary_var(ScriptHost& host, const VarRef& var, Value value) { return set(host, var, value); }
 
 VmResult<ScriptValue> read_var(VmContext& ctx, const VarRef& var) {
   if (FrameSlot slot = frame_slot(ctx, var); slot.value != nullptr) {
