@@ -1,9 +1,13 @@
 #include "ziz/snap/placed_ref.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <tuple>
 
+#include "ziz/base/os_memory.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/snap/placed_ref_table.hpp"
 
 namespace ziz::snap {
 
@@ -399,6 +403,49 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p) {
   keep_extra(p, &RefExtras::map_marker, ZIZ_TRY(read_opt_map_marker(r)));
   keep_extra(p, &RefExtras::radio, ZIZ_TRY(read_opt_radio(r)));
   return {};
+}
+
+Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
+  const std::uint64_t count = ZIZ_TRY(read_varint(r));
+  PlacedRefTable::container_type items;
+  // Reserved as by `read_flat_map_in_place`: no entry takes fewer than its
+  // id's byte and the bare reference's.
+  constexpr std::uint64_t MIN_ENTRY_BYTES = 1 + PLACED_REF_MIN_BYTES;
+  if (const std::uint64_t rest = r.max_remaining(); rest != UINT64_MAX)
+    items.reserve(static_cast<std::size_t>(std::min(count, rest / MIN_ENTRY_BYTES)));
+  else
+    reserve_capped(items, capped(r, count));
+  advise_huge_pages(items.data(), items.capacity() * sizeof(PlacedRefTable::value_type));
+  bool in_key_order = true;
+  const auto entry = [&](std::uint32_t id) -> PlacedRef& {
+    if (!items.empty() && !(items.back().first < id)) in_key_order = false;
+    return items.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple()).second;
+  };
+  while (items.size() < count) {
+    // Entries straight from the buffer while it holds the longest id and
+    // the bare reference after it; the reader is moved on once per run.
+    const ByteView buf = r.buffered();
+    std::size_t at = 0;
+    while (items.size() < count && buf.size() - at >= 5 + PLACED_REF_MIN_BYTES) {
+      const ShortVarint id = decode_short_varint(buf.data() + at);
+      if (id.length == 0 || id.value > 0xFFFFFFFFull) break;
+      PlacedRef& p = entry(static_cast<std::uint32_t>(id.value));
+      const std::size_t used = read_placed_ref_fast(buf.subspan(at + id.length), p);
+      if (used == 0) {
+        items.pop_back();
+        break;
+      }
+      at += id.length + used;
+    }
+    r.skip(at);
+    // The entry the run stopped at, field by field: its errors are the ones
+    // reported.
+    if (items.size() < count) {
+      const std::uint32_t id = ZIZ_TRY(read_u32(r));
+      ZIZ_TRY(read_placed_ref_into(r, entry(id)));
+    }
+  }
+  return PlacedRefTable::from_entries(std::move(items), in_key_order);
 }
 
 }  // namespace ziz::snap

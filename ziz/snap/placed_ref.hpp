@@ -77,6 +77,10 @@ struct RefRadio {
 // Most references have none of it, so it is kept in one box that a
 // reference without any of it lacks.
 struct RefExtras {
+  // As with a reference, a new box is not zero-filled before its members
+  // are set.
+  RefExtras() {}
+
   std::optional<std::string> activation_prompt;
   std::vector<ActivateParent> activate_parents;
   std::optional<RefTeleport> teleport;
@@ -111,6 +115,11 @@ struct PlacedRef {
   // What nearly every reference has is held in line, optional scalars in
   // five bytes each; the rest is in `extras`, read as `p.extras->teleport`
   // and written as `p.extras.edit().teleport`.
+  //
+  // A constructor of its own, so that a reference made in place in a new
+  // table is not zero-filled before its members are set.
+  PlacedRef() {}
+
   BoxedOptional<std::string> editor_id;
   BoxedFields<RefExtras> extras;
   std::uint32_t u32_1 = 0;

@@ -57,6 +57,7 @@ Result<ByteView> SnapReader::refill_and_read(std::size_t n) {
   // Move the unread tail to the front.
   const std::size_t tail = filled_ - cursor_;
   if (cursor_ > 0 && tail > 0) std::memmove(buffer_.data(), buffer_.data() + cursor_, tail);
+  buffer_offset_ += cursor_;
   filled_ = tail;
   cursor_ = 0;
   while (filled_ < n) {
@@ -68,19 +69,18 @@ Result<ByteView> SnapReader::refill_and_read(std::size_t n) {
     if (buffer_.size() < filled_ + want) buffer_.resize(filled_ + want);
     auto got = source_->read(std::span<std::uint8_t>(buffer_.data() + filled_, want));
     if (!got) return std::unexpected(std::move(got).error());
-    if (*got == 0) return fail("{} bytes past the end at {}", n, consumed_);
+    if (*got == 0) return fail("{} bytes past the end at {}", n, consumed());
     filled_ += *got;
   }
   cursor_ = n;
-  consumed_ += n;
   return ByteView(buffer_.data(), n);
 }
 
 Result<void> SnapReader::expect_end() {
-  if (cursor_ < filled_) return fail("bytes left over after {}", consumed_);
+  if (cursor_ < filled_) return fail("bytes left over after {}", consumed());
   std::uint8_t probe = 0;
   auto got = source_->read(std::span<std::uint8_t>(&probe, 1));
-  if (!got || *got != 0) return fail("bytes left over after {}", consumed_);
+  if (!got || *got != 0) return fail("bytes left over after {}", consumed());
   return {};
 }
 

@@ -79,7 +79,6 @@ class SnapReader {
     if (filled_ - cursor_ >= n) [[likely]] {
       ByteView out(buffer_.data() + cursor_, n);
       cursor_ += n;
-      consumed_ += n;
       return out;
     }
     return refill_and_read(n);
@@ -87,16 +86,14 @@ class SnapReader {
 
   // One byte; the common case never leaves the buffer.
   Result<std::uint8_t> read_byte() {
-    if (cursor_ < filled_) [[likely]] {
-      ++consumed_;
+    if (cursor_ < filled_) [[likely]]
       return buffer_[cursor_++];
-    }
     auto b = ZIZ_TRY(refill_and_read(1));
     return b[0];
   }
 
   // Stream offset of the next byte.
-  std::uint64_t consumed() const { return consumed_; }
+  std::uint64_t consumed() const { return buffer_offset_ + cursor_; }
 
   // At most this many bytes can still be read (UINT64_MAX when the source
   // cannot tell).
@@ -109,10 +106,7 @@ class SnapReader {
   // value straight from the buffer when it holds the whole value; `skip`
   // hands out `n` of them (n <= buffered().size()).
   ByteView buffered() const { return ByteView(buffer_.data() + cursor_, filled_ - cursor_); }
-  void skip(std::size_t n) {
-    cursor_ += n;
-    consumed_ += n;
-  }
+  void skip(std::size_t n) { cursor_ += n; }
 
   // Succeeds only when the data ends here: "bytes left over after {}".
   Result<void> expect_end();
@@ -125,7 +119,9 @@ class SnapReader {
   std::vector<std::uint8_t> buffer_;
   std::size_t filled_ = 0;
   std::size_t cursor_ = 0;
-  std::uint64_t consumed_ = 0;
+  // The stream offset of the buffer's first byte: the offset of the cursor
+  // is counted from it, so that a read moves the cursor alone.
+  std::uint64_t buffer_offset_ = 0;
 };
 
 // Preallocation cap of every list, map and set, whatever its stored count.

@@ -4,6 +4,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/snap/placed_ref_table.hpp"
 
 namespace ziz::snap {
 
@@ -23,10 +24,6 @@ const std::uint32_t* WorldData::ref_id(std::string_view editor_id) const {
 }
 
 namespace {
-
-// The reference ids before each of hundreds of thousands of records: the
-// varint decoded in line rather than called.
-[[gnu::flatten]] Result<std::uint32_t> read_ref_id(SnapReader& r) { return read_u32(r); }
 
 Result<ActivateChild> read_activate_child(SnapReader& r) {
   ActivateChild c;
@@ -70,8 +67,7 @@ Result<CellGrids> read_cell_grid(SnapReader& r) {
 
 Result<WorldData> read_snap_part2(SnapReader& r) {
   WorldData w;
-  w.refs = ZIZ_TRY((read_flat_map_in_place<std::uint32_t, PlacedRef>(r, 1 + PLACED_REF_MIN_BYTES, by<read_ref_id>,
-                                                                     by<read_placed_ref_into>)));
+  w.refs = ZIZ_TRY(read_placed_ref_table(r));
   w.ref_ids_by_name = ZIZ_TRY(read_text_u32_map(r));
   w.cell_refs = ZIZ_TRY(read_u32_lists_map(r));
   w.text_u32_map_4 = ZIZ_TRY(read_text_u32_map(r));

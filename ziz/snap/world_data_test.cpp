@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "testing/chunked_source.hpp"
 #include "testing/snap_world_fixtures.hpp"
 #include "testing/snap_world_writer.hpp"
 
@@ -65,6 +66,59 @@ TEST(SnapPart2, ReferencesAreOrderedByUnsignedKeyAndTheLaterWins) {
   EXPECT_EQ(got->refs.at(7).base, 222u);
   EXPECT_EQ(got->placed_ref(5)->base, 111u);
   EXPECT_EQ(got->placed_ref(6), nullptr);
+}
+
+// The references are taken from the buffer in runs. An id a run does not
+// take plainly (a long varint, one out of range) and a reference it leaves
+// to the field-by-field reader are read there, and the run goes on after
+// them: whole or a byte at a time, the table, or the refusal and the byte
+// it comes at, are the same.
+TEST(SnapPart2, ReferenceTableReadsAlikeInRunsAndByteByByte) {
+  struct Case {
+    const char* what;
+    Bytes third_id;  // as stored
+    const char* third_editor_id;
+    const char* error;  // null: reads
+  };
+  const Case cases[] = {
+      {"plain", SnapWriter().u32(3).take(), "Third", nullptr},
+      {"six-byte id", {0x83, 0x80, 0x80, 0x80, 0x80, 0x00}, "Third", nullptr},
+      {"id past u32", SnapWriter().varint(1ull << 32).take(), "Third", "out of range for u32"},
+      {"editor id not UTF-8", SnapWriter().u32(3).take(), "\xC3\x28", "bad UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SnapWriter w;
+    w.count(5);
+    for (std::uint32_t id = 1; id <= 5; ++id) {
+      PlacedRef p = testing::bare_placed_ref();
+      p.base = 10 * id;
+      if (id == 3) {
+        w.bytes(c.third_id);
+        p.editor_id = std::string(c.third_editor_id);
+      } else {
+        w.u32(id);
+      }
+      testing::write_placed_ref(w, p);
+    }
+    for (int i = 0; i < 12; ++i) w.count(0);  // fields 2 to 12 and u64_13
+    w.count(0).count(0);
+    const auto run = [&](std::vector<std::size_t> chunks) {
+      testing::ChunkedSource src(w.data(), std::move(chunks), true);
+      SnapReader r(src);
+      auto got = read_snap_part2(r);
+      return std::pair(got ? ref_keys(*got) : std::vector<std::uint32_t>{},
+                       std::pair(got ? std::string() : got.error().message, r.consumed()));
+    };
+    const auto whole = run({});
+    EXPECT_EQ(whole, run({1})) << c.what;
+    EXPECT_EQ(whole, run({7, 64})) << c.what;
+    if (c.error != nullptr) {
+      EXPECT_EQ(whole.second.first, c.error) << c.what;
+    } else {
+      EXPECT_EQ(whole.first, (std::vector<std::uint32_t>{1, 2, 3, 4, 5})) << c.what;
+      EXPECT_EQ(whole.second.second, w.size()) << c.what;
+    }
+  }
 }
 
 TEST(SnapPart2, OrderedListMapsKeepStreamOrderInsideEachList) {
