@@ -17,9 +17,7 @@ struct DialogueMenuEntries {
 };
 
 struct Game;
-// The entries in a game, made on first use; a game where no command touched
-// them reads as empty.
+// The entries in a game, made on first use.
 DialogueMenuEntries& dialogue_menu_entries(Game& game);
-const DialogueMenuEntries& dialogue_menu_entries(const Game& game);
 
 }  // namespace ziz::game

@@ -6,6 +6,4 @@ namespace ziz::game {
 
 NoteMessages& note_messages(Game& game) { return game.modules.get<NoteMessages>(); }
 
-const NoteMessages& note_messages(const Game& game) { return game.modules.get_or_empty<NoteMessages>(); }
-
 }  // namespace ziz::game

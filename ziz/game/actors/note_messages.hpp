@@ -13,9 +13,7 @@ struct NoteMessages {
 };
 
 struct Game;
-// The queue in a game, made on first use; a game where no note was given
-// reads as empty.
+// The queue in a game, made on first use.
 NoteMessages& note_messages(Game& game);
-const NoteMessages& note_messages(const Game& game);
 
 }  // namespace ziz::game

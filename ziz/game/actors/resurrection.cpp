@@ -27,8 +27,6 @@ namespace ziz::game {
 
 ResurrectionLog& resurrection_log(Game& game) { return game.modules.get<ResurrectionLog>(); }
 
-const ResurrectionLog& resurrection_log(const Game& game) { return game.modules.get_or_empty<ResurrectionLog>(); }
-
 namespace {
 
 constexpr FormId CREATED_FIRST = 0xFF000000;

@@ -32,10 +32,8 @@ struct ResurrectionLog {
   std::vector<FormId> revived_actors;  // back from critical stage 2 or 4
 };
 
-// The record in a game, made on first use; a game where no actor was
-// resurrected reads as empty.
+// The record in a game, made on first use.
 ResurrectionLog& resurrection_log(Game& game);
-const ResurrectionLog& resurrection_log(const Game& game);
 
 // Clears the actor's death, knock-out, damage, last hits, furniture use and
 // drawn weapon; without `keep_limbs` its lost limbs grow back too. A dead

@@ -4,8 +4,6 @@
 
 namespace ziz::game {
 
-CoopQuestProgress& coop_quest_progress(Game& game) { return game.modules.get<CoopQuestProgress>(); }
-
 const CoopQuestProgress& coop_quest_progress(const Game& game) { return game.modules.get_or_empty<CoopQuestProgress>(); }
 
 }  // namespace ziz::game

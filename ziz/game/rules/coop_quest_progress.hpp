@@ -18,9 +18,7 @@ struct CoopQuestProgress {
 };
 
 struct Game;
-// The progress in a game, made on first use; a game where no command touched
-// it reads as off.
-CoopQuestProgress& coop_quest_progress(Game& game);
+// The progress in a game; a game where no command touched it reads as off.
 const CoopQuestProgress& coop_quest_progress(const Game& game);
 
 }  // namespace ziz::game

@@ -165,13 +165,13 @@ TEST(QuestObjectiveText, ScriptTargetsAndTheCoopQuestline) {
                                                    {1, QUEST, 10, 0x00B59999, 0, true},
                                                    {2, QUEST, 10, T8_KEYED, 1, true}}));
   // A co-op questline reads its own progress, and only for its quest.
-  coop_quest_progress(game).coop_questline = true;
+  game.modules.get<CoopQuestProgress>().coop_questline = true;
   EXPECT_TRUE(quest_objective_text(game, QUEST).empty());
-  coop_quest_progress(game).coop_quest_state = {{QUEST, {{10, 1}, {20, 0}}}};
+  game.modules.get<CoopQuestProgress>().coop_quest_state = {{QUEST, {{10, 1}, {20, 0}}}};
   EXPECT_TRUE(quest_objective_text(game, QUEST).empty());  // objective 20 has no targets
-  coop_quest_progress(game).coop_quest_state = {{QUEST, {{10, 0}}}};
+  game.modules.get<CoopQuestProgress>().coop_quest_state = {{QUEST, {{10, 0}}}};
   EXPECT_EQ(quest_objective_text(game, QUEST).size(), 3u);
-  coop_quest_progress(game).coop_quest_state = {{0x00B30002, {{10, 0}}}};
+  game.modules.get<CoopQuestProgress>().coop_quest_state = {{0x00B30002, {{10, 0}}}};
   EXPECT_TRUE(quest_objective_text(game, QUEST).empty());
 }
 
