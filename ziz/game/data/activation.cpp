@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/actors/actor_ops.hpp"
 #include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/data/cell_refs.hpp"
 #include "ziz/game/data/form_resolver.hpp"
