@@ -26,6 +26,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/settings.hpp"
 #include "ziz/game/rules/experience.hpp"
+#include "ziz/game/rules/group_requests.hpp"
 #include "ziz/game/rules/magic_items.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/runs/blocks.hpp"
