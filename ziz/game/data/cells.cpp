@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "ziz/game/actors/actor_ops.hpp"
+#include "ziz/game/rules/actor_ops.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
