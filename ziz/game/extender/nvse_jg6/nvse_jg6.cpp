@@ -17,7 +17,7 @@
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/data/cells.hpp"
+#include "ziz/game/rules/cells.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
