@@ -13,7 +13,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/ai/karma.hpp"
+#include "ziz/game/rules/karma.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/actors.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/ai/attacks.hpp"
+#include "ziz/game/rules/attacks.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "ziz/game/ai/karma.hpp"
+#include "ziz/game/rules/karma.hpp"
 
 #include <algorithm>
 #include <cmath>
