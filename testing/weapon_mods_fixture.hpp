@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "testing/actors_fixture.hpp"
-#include "ziz/game/dialogue/weapon_mods.hpp"
+#include "ziz/game/rules/weapon_mods.hpp"
 
 namespace ziz::testing {
 

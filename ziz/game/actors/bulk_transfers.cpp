@@ -10,7 +10,7 @@
 #include "ziz/game/actors/item_changes.hpp"
 #include "ziz/game/actors/item_counts.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/dialogue/npc_weapon_mods.hpp"
+#include "ziz/game/rules/npc_weapon_mods.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"

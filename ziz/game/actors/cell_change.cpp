@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "ziz/game/actors/actor_ops.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/cell_refs.hpp"
-#include "ziz/game/data/cells.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/dialogue/leveled.hpp"
+#include "ziz/game/rules/actor_ops.hpp"
+#include "ziz/game/rules/cells.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/runs/event_registry.hpp"

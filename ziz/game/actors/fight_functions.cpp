@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/actors/nif_models.hpp"
-#include "ziz/game/ai/attacks.hpp"
+#include "ziz/game/rules/attacks.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/flee.hpp"
 #include "ziz/game/ai/knock_downs.hpp"

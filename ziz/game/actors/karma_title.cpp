@@ -9,10 +9,10 @@
 
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
-#include "ziz/game/ai/karma.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/karma.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/sim/globals.hpp"

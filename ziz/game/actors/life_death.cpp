@@ -11,7 +11,7 @@
 #include "ziz/game/actors/resurrection.hpp"
 #include "ziz/game/rules/essential.hpp"
 #include "ziz/game/functions/reference_cells.hpp"
-#include "ziz/game/ai/attacks.hpp"
+#include "ziz/game/rules/attacks.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/knock_downs.hpp"

@@ -12,7 +12,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/dialogue/npc_weapon_mods.hpp"
+#include "ziz/game/rules/npc_weapon_mods.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/machinery.hpp"

@@ -6,10 +6,10 @@
 
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/factions.hpp"
-#include "ziz/game/ai/karma.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/rules/karma.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/detection.hpp"
+#include "ziz/game/ai/noncombatants.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/ai/relations.hpp"
 #include "ziz/game/data/combat_style.hpp"

@@ -5,7 +5,7 @@
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/reputations.hpp"
 #include "ziz/game/ai/crime.hpp"
-#include "ziz/game/ai/karma.hpp"
+#include "ziz/game/ai/crime_settings.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"

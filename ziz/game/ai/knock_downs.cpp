@@ -10,7 +10,6 @@
 #include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/machinery.hpp"
@@ -128,18 +127,6 @@ bool knock_down(Game& game, FormId actor, KnockOutCause cause, std::uint32_t att
     (void)say_combat_topic(game, actor, "KnockedBack", addressed);
   if (is_push(cause) && actor != PLAYER_REF && by_player) advance_knockdown_challenges(game, actor);
   return true;
-}
-
-void fatigue_knockout(Game& game, FormId actor) {
-  if (actor == PLAYER_REF) return;
-  if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && (e->knocked_out || e->dead)) return;
-  const std::optional<FormId> base = resolve_form_id(game, actor);
-  if (!base || template_source(game, *base, actor, TemplateAspect::Stats).record == nullptr) return;
-  auto fatigue = actor_value(game, actor, av::FATIGUE);
-  if (!fatigue || *fatigue > 0) return;
-  const ActorEntry* e = actor_entry(game, actor);
-  const std::optional<FormId> attacker = e != nullptr && e->last_hit ? e->last_hit->attacker : std::nullopt;
-  knock_down(game, actor, KnockOutCause::Fatigue, attacker ? 1 : 0, attacker.value_or(0), PushImpulse{});
 }
 
 bool push_actor_away(Game& game, bool attacker_known, FormId attacker, FormId target, double force) {

@@ -26,10 +26,6 @@ bool can_be_knocked_down(const Game& game, FormId actor);
 bool knock_down(Game& game, FormId actor, KnockOutCause cause, std::uint32_t attacker_known, FormId attacker,
                 const PushImpulse& push);
 
-// After the actor's Fatigue was damaged: knocks it down when the Fatigue
-// has run out.
-void fatigue_knockout(Game& game, FormId actor);
-
 // PushActorAway: throws the target away from the attacker with 30 times
 // the force, at most 220 when it has a direction.
 bool push_actor_away(Game& game, bool attacker_known, FormId attacker, FormId target, double force);

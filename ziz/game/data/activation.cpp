@@ -1,18 +1,10 @@
 #include "ziz/game/data/activation.hpp"
 
 #include <optional>
-#include <string>
 #include <utility>
 
-#include <fmt/format.h>
-
-#include "ziz/base/log.hpp"
-#include "ziz/game/actors/actor_ops.hpp"
-#include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/data/cell_refs.hpp"
-#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/queries.hpp"
-#include "ziz/game/rules/group_requests.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -21,14 +13,7 @@ namespace ziz::game {
 
 namespace {
 
-constexpr snap::Signature ACTI{'A', 'C', 'T', 'I'};
-
 JsonValue id_value(FormId id) { return hex_id(id); }
-
-bool has_signature(const Game& game, FormId form, const snap::Signature& sig) {
-  auto it = game.data.record_types.find(form);
-  return it != game.data.record_types.end() && it->second == sig;
-}
 
 JsonValue id_value(const std::optional<FormId>& id) { return id ? id_value(*id) : JsonValue(nullptr); }
 
@@ -102,23 +87,6 @@ std::optional<Placement> ref_placement(Game& game, FormId reference) {
   const sim::SimResult<sim::RefState*> live = sim::ref_mut(game.sim, reference);
   if (!live) return std::nullopt;
   return Placement{(*live)->pos, (*live)->rot};
-}
-
-Result<bool> play_open_close_anim(Game& game, FormId reference, bool open) {
-  const sim::SimResult<sim::RefState*> live = sim::ref_mut(game.sim, reference);
-  if (!live) return fail_text(live.error().message());
-  const bool was = std::exchange((*live)->open, open);
-  if (was == open) return false;
-
-  const std::optional<FormId> base = resolve_form_id(game, reference);
-  if (!base || !has_signature(game, *base, ACTI) || game.data.unanimated_activators.contains(*base)) return true;
-  const std::string_view name = open ? "Open" : "Close";
-  const std::uint16_t group = anim_group_lookup(game, name).value_or(open ? ANIM_GROUP_OPEN_FALLBACK
-                                                                           : ANIM_GROUP_CLOSE_FALLBACK);
-  log::debug("ziz_game::activation", fmt::format("activator: 0x{:08X} {} (its {} sequence)", reference,
-                                                 open ? "opens" : "closes", name));
-  play_anim_group(game, AnimGroupRequest{std::string(name), reference, group, 1});
-  return true;
 }
 
 }  // namespace ziz::game

@@ -1,7 +1,7 @@
 #pragma once
 // What an activation leaves behind: the activate-parent's children queued
 // for their delays, the last thing each actor activated, the outcome as the
-// event log keeps it, a live reference's placement and open state, and what follows when
+// event log keeps it, a live reference's placement, and what follows when
 // the set of loaded cells changes (after an activation, after a script moves
 // the player, and after the conversion places the player).
 
@@ -33,12 +33,5 @@ struct Placement {
 };
 // The live reference's position and rotation; none when it has no live state.
 std::optional<Placement> ref_placement(Game& game, FormId reference);
-
-// SetOpenState and the toggle of an activated activator: stores the wanted
-// open state and answers whether it changed. An animated activator plays
-// its "Open" or "Close" group on a change; doors and containers play
-// nothing here. The error is the world's text for a reference without live
-// state.
-Result<bool> play_open_close_anim(Game& game, FormId reference, bool open);
 
 }  // namespace ziz::game

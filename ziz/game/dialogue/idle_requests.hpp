@@ -11,26 +11,12 @@
 #include <optional>
 #include <string>
 
-#include "ziz/game/state/pending_idles.hpp"
-#include "ziz/snap/gamedata/misc_records.hpp"
+#include "ziz/game/runs/idles.hpp"
 
 namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
-
-// The idle as the game data holds it: `animation_file` is its MODL path.
-using IdleRecord = snap::IdleData;
-
-// The idle's record, a clone read as the idle it was cloned from; null when
-// the game data has no such idle.
-const IdleRecord* idle_record(const Game& game, FormId idle);
-
-// The MODL path: a text a script stored for the idle wins over the record's.
-std::optional<std::string> idle_model_path(const Game& game, FormId idle);
-
-// Whether the MODL path, trimmed, ends in ".kf" in any case.
-bool idle_has_animation_file(const Game& game, FormId idle);
 
 // Whether the record's own MODL path ends in ".kf" in any case, as the idle
 // tree reads it: no edit, no trimming.
@@ -42,10 +28,6 @@ bool idle_conditions_pass(Game& game, FormId actor, FormId idle);
 // The first idle of the group's subtree the actor may play, depth first: a
 // child group is entered only when its own conditions pass.
 std::optional<FormId> pick_idle_from_tree(Game& game, FormId actor, FormId group);
-
-// Accepts the request when the id is an idle that names an animation file:
-// it is then appended to the pending idles. Both outcomes are reported.
-bool request_idle(Game& game, FormId actor, FormId idle, std::uint8_t kind, std::uint8_t mode);
 
 // PickIdle: the actor is to choose an idle itself; it is listed once however
 // often it asks.

@@ -1,7 +1,7 @@
 #include "ziz/game/dialogue/leveled.hpp"
 
 #include "ziz/game/ai/moves.hpp"
-#include "ziz/game/dialogue/npc_weapon_mods.hpp"
+#include "ziz/game/rules/npc_weapon_mods.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/leveled.hpp"
 #include "ziz/sim/world/outfits.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ziz/game/data/cells.hpp"
+#include "ziz/game/rules/cells.hpp"
 
 namespace ziz::game {
 

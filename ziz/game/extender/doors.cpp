@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ziz/game/data/cells.hpp"
+#include "ziz/game/rules/cells.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

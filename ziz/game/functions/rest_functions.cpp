@@ -7,11 +7,11 @@
 #include <algorithm>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
+#include "ziz/game/rules/attacks.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {

@@ -9,7 +9,6 @@
 
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
-#include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -17,6 +16,7 @@
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/rules/base_health.hpp"
+#include "ziz/game/rules/fatigue_knockout.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/runs/jg_handlers.hpp"
 #include "ziz/game/state/game.hpp"

@@ -6,7 +6,7 @@
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/essential.hpp"
 #include "ziz/game/data/identity.hpp"
-#include "ziz/game/ai/attacks.hpp"
+#include "ziz/game/rules/attacks.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/data/actors.hpp"

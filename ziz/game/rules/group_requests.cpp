@@ -5,15 +5,26 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/log.hpp"
+#include "ziz/game/data/anim_groups.hpp"
+#include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/refs.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
 namespace {
 
 constexpr std::size_t KEPT_REQUESTS = 256;
+constexpr snap::Signature ACTI{'A', 'C', 'T', 'I'};
+
+bool has_signature(const Game& game, FormId form, const snap::Signature& sig) {
+  auto it = game.data.record_types.find(form);
+  return it != game.data.record_types.end() && it->second == sig;
+}
 
 }  // namespace
 
@@ -45,6 +56,23 @@ void play_anim_group(Game& game, AnimGroupRequest request) {
 
   if (group != ANIM_GROUP_OPEN_FALLBACK && group != ANIM_GROUP_CLOSE_FALLBACK && group != ANIM_GROUP_NONE)
     (void)dispatch_jip_event(game, "playgroup", true, actor, {ScriptValue::num(group)});
+}
+
+Result<bool> play_open_close_anim(Game& game, FormId reference, bool open) {
+  const sim::SimResult<sim::RefState*> live = sim::ref_mut(game.sim, reference);
+  if (!live) return fail_text(live.error().message());
+  const bool was = std::exchange((*live)->open, open);
+  if (was == open) return false;
+
+  const std::optional<FormId> base = resolve_form_id(game, reference);
+  if (!base || !has_signature(game, *base, ACTI) || game.data.unanimated_activators.contains(*base)) return true;
+  const std::string_view name = open ? "Open" : "Close";
+  const std::uint16_t group = anim_group_lookup(game, name).value_or(open ? ANIM_GROUP_OPEN_FALLBACK
+                                                                           : ANIM_GROUP_CLOSE_FALLBACK);
+  log::debug("ziz_game::activation", fmt::format("activator: 0x{:08X} {} (its {} sequence)", reference,
+                                                 open ? "opens" : "closes", name));
+  play_anim_group(game, AnimGroupRequest{std::string(name), reference, group, 1});
+  return true;
 }
 
 }  // namespace ziz::game

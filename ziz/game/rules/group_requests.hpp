@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/state/anim_group_requests.hpp"
 
 namespace ziz::game {
@@ -17,5 +18,12 @@ using FormId = std::uint32_t;
 
 // Never fails: any reference and any group code are taken as given.
 void play_anim_group(Game& game, AnimGroupRequest request);
+
+// SetOpenState and the toggle of an activated activator: stores the wanted
+// open state and answers whether it changed. An animated activator plays
+// its "Open" or "Close" group on a change; doors and containers play
+// nothing here. The error is the world's text for a reference without live
+// state.
+Result<bool> play_open_close_anim(Game& game, FormId reference, bool open);
 
 }  // namespace ziz::game

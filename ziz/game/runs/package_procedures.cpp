@@ -5,9 +5,9 @@
 
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/dialogue/idle_requests.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/runs/events.hpp"
+#include "ziz/game/runs/idles.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"

@@ -14,7 +14,7 @@
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/extender/module_state.hpp"
-#include "ziz/game/dialogue/npc_weapon_mods.hpp"
+#include "ziz/game/rules/npc_weapon_mods.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/action_events.hpp"

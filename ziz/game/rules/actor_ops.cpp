@@ -1,4 +1,4 @@
-#include "ziz/game/actors/actor_ops.hpp"
+#include "ziz/game/rules/actor_ops.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ziz/game/ai/attacks.hpp"
+#include "ziz/game/rules/attacks.hpp"
 
 #include <cmath>
 #include <limits>
@@ -24,7 +24,6 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::uint32_t ACBS_NEVER_FIGHTS = 1u << 23;
 constexpr std::uint32_t PACKAGE_NO_COMBAT = 0x400000;
 constexpr std::uint16_t AGGRESSION = 0;
 
@@ -127,27 +126,6 @@ bool should_attack_unless_ghost(Game& game, FormId attacker, FormId target) {
   if (std::optional<FormId> base = resolve_form_id(game, target); base && base_is_ghost(game, *base, target))
     return false;
   return should_attack(game, attacker, target);
-}
-
-bool base_is_ghost(const Game& game, FormId base, FormId reference) {
-  if (auto it = game.data.actor_bases.find(base);
-      it != game.data.actor_bases.end() && it->second.signature == snap::NPC_SIGNATURE)
-    return false;
-  const TemplateAnswer source = template_source(game, base, reference, TemplateAspect::BaseData);
-  return creature_flag(game, source, GHOST_FLAG, source.record != nullptr && source.record->creature_flag_29);
-}
-
-bool never_fights(const Game& game, FormId actor) {
-  if (actor == PLAYER_REF) return false;
-  const std::optional<FormId> base = resolve_form_id(game, actor);
-  if (!base) return false;
-  const TemplateAnswer flags = template_source(game, *base, actor, TemplateAspect::BaseData);
-  if (!creature_flag(game, flags, ACBS_NEVER_FIGHTS, flags.record != nullptr && flags.record->creature_flag_23))
-    return false;
-  // The stats aspect's two leading optional numbers: creature type and combat skill.
-  const TemplateAnswer stats = template_source(game, *base, actor, TemplateAspect::Stats);
-  if (stats.record == nullptr || stats.record->creature_type != 0 || stats.record->combat_skill != 0) return false;
-  return !actor_has_weapon(game, actor);
 }
 
 }  // namespace ziz::game

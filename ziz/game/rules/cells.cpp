@@ -1,14 +1,14 @@
-#include "ziz/game/data/cells.hpp"
+#include "ziz/game/rules/cells.hpp"
 
 #include <algorithm>
 #include <iterator>
 
-#include "ziz/game/actors/actor_ops.hpp"
+#include "ziz/game/rules/actor_ops.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/dialogue/npc_weapon_mods.hpp"
+#include "ziz/game/rules/npc_weapon_mods.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"

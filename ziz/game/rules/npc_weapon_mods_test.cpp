@@ -1,4 +1,4 @@
-#include "ziz/game/dialogue/npc_weapon_mods.hpp"
+#include "ziz/game/rules/npc_weapon_mods.hpp"
 
 #include <functional>
 
@@ -8,7 +8,7 @@
 #include "testing/weapon_mods_fixture.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/dialogue/weapon_mods.hpp"
+#include "ziz/game/rules/weapon_mods.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/refs.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/dialogue/weapon_mods.hpp"
+#include "ziz/game/rules/weapon_mods.hpp"
 
 #include <gtest/gtest.h>
 

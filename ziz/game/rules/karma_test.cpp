@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "testing/rules_fixture.hpp"
-#include "ziz/game/ai/karma.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/karma.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {

@@ -1,4 +1,4 @@
-#include "ziz/game/dialogue/npc_weapon_mods.hpp"
+#include "ziz/game/rules/npc_weapon_mods.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/templates.hpp"
-#include "ziz/game/dialogue/weapon_mods.hpp"
+#include "ziz/game/rules/weapon_mods.hpp"
 #include "ziz/game/ai/weapons.hpp"
 #include "ziz/game/formats/item_lookups.hpp"
 #include "ziz/game/data/form_resolver.hpp"

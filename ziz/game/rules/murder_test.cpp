@@ -10,7 +10,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/esm/schema.hpp"
 #include "ziz/game/ai/combat.hpp"
-#include "ziz/game/ai/murder.hpp"
+#include "ziz/game/rules/murder.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/events.hpp"

@@ -1,12 +1,13 @@
 #pragma once
-// Crime settings and karma: the numbers the crime rules judge by, the five
-// karma levels, the player's bounded karma change and the karmic titles.
+// Karma: the five karma levels, the player's bounded karma change and the
+// karmic titles.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "ziz/game/ai/crime_settings.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -15,13 +16,6 @@ enum class KarmaLevel : std::uint8_t { VeryEvil = 0, Evil = 1, Neutral = 2, Good
 
 // "Very Evil" ... "Very Good", as murder reasons name them.
 std::string_view karma_level_name(KarmaLevel level);
-
-// The ten settings read afresh from the globals and game settings, each
-// missing or non-numeric one at its default.
-CrimeSettings crime_settings(const Game& game);
-
-// The settings of this game, read on first use and kept from then on.
-const CrimeSettings& cached_crime_settings(Game& game);
 
 // The level a karma value falls in; a value on a threshold lies away from
 // Neutral.

@@ -1,4 +1,4 @@
-#include "ziz/game/data/cells.hpp"
+#include "ziz/game/rules/cells.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ziz/game/ai/murder.hpp"
+#include "ziz/game/rules/murder.hpp"
 
 #include <fmt/format.h>
 
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "ziz/game/ai/factions.hpp"
-#include "ziz/game/ai/attacks.hpp"
+#include "ziz/game/rules/attacks.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/detection.hpp"
-#include "ziz/game/ai/karma.hpp"
+#include "ziz/game/rules/karma.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/ai/relations.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/actors/actor_ops.hpp"
+#include "ziz/game/rules/actor_ops.hpp"
 #include "ziz/game/rules/effect_apply.hpp"
 
 #include <cmath>

@@ -8,10 +8,10 @@
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/esm/schema.hpp"
-#include "ziz/game/ai/attacks.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/rules/attacks.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/sim_data.hpp"
 

@@ -1,4 +1,4 @@
-#include "ziz/game/ai/karma.hpp"
+#include "ziz/game/rules/karma.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -25,15 +25,6 @@ std::optional<double> numeric_setting(const sim::World& world, std::string_view 
   return v ? std::optional<double>(*v) : std::nullopt;
 }
 
-double setting_or(const sim::World& world, std::string_view name, double fallback) {
-  return numeric_setting(world, name).value_or(fallback);
-}
-
-double global_or(const sim::World& world, std::string_view editor_id, double fallback) {
-  auto v = sim::global_value_by_name(world, editor_id);
-  return v ? static_cast<double>(v->second) : fallback;
-}
-
 double karma_value_or_zero(Game& game, FormId ref) {
   auto v = actor_value(game, ref, AV_KARMA);
   return v ? *v : 0.0;
@@ -50,28 +41,6 @@ std::string_view karma_level_name(KarmaLevel level) {
     case KarmaLevel::VeryGood: return "Very Good";
   }
   return "Neutral";
-}
-
-CrimeSettings crime_settings(const Game& game) {
-  const sim::World& w = game.sim;
-  CrimeSettings s;
-  s.karma_very_evil = global_or(w, "KarmaVeryEvil", s.karma_very_evil);
-  s.karma_evil = global_or(w, "KarmaEvil", s.karma_evil);
-  s.karma_good = global_or(w, "KarmaGood", s.karma_good);
-  s.karma_very_good = global_or(w, "KarmaVeryGood", s.karma_very_good);
-  s.karma_mod_stealing = setting_or(w, "fKarmaModStealing", s.karma_mod_stealing);
-  s.karma_mod_killing_evil_actor = setting_or(w, "fKarmaModKillingEvilActor", s.karma_mod_killing_evil_actor);
-  s.karma_mod_killing_very_evil_actor =
-      setting_or(w, "fKarmaModKillingVeryEvilActor", s.karma_mod_killing_very_evil_actor);
-  s.guard_warnings = setting_or(w, "iGuardWarnings", s.guard_warnings);
-  s.trespass_warning_timer = setting_or(w, "fAITrespassWarningTimer", s.trespass_warning_timer);
-  s.cool_down_days = setting_or(w, "iCoolDownTimerSetting", s.cool_down_days);
-  return s;
-}
-
-const CrimeSettings& cached_crime_settings(Game& game) {
-  if (!game.crime_settings_cache) game.crime_settings_cache = crime_settings(game);
-  return *game.crime_settings_cache;
 }
 
 KarmaLevel karma_level_of(const CrimeSettings& s, double karma) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "ziz/game/ai/noncombatants.hpp"
+
 namespace ziz::game {
 
 struct Game;
@@ -39,13 +41,5 @@ bool should_attack(Game& game, FormId attacker, FormId target);
 
 // The same, but a ghost target is never attacked.
 bool should_attack_unless_ghost(Game& game, FormId attacker, FormId target);
-
-// A creature base flagged as never fighting, with creature type and combat
-// skill both 0 and no weapon about it.
-bool never_fights(const Game& game, FormId actor);
-
-// Whether the base, as it supplies the base flags of the reference, is a
-// ghost creature (ACBS bit 29).
-bool base_is_ghost(const Game& game, FormId base, FormId reference);
 
 }  // namespace ziz::game
