@@ -31,7 +31,6 @@
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
-#include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
 #include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
 #include "ziz/game/extender/sup_files/sup_state.hpp"
@@ -113,7 +112,6 @@ struct ExtenderModuleState {
   AnimUiMiscState anim_ui_misc;  // entry 11
   SaveArrayMiscState save_array_misc;  // entry 40
   One111State one111;            // entry 65
-  NvseRestState nvse_rest;       // entry 66
   NvseListsState nvse_lists;     // entry 68
   PpState pp;                    // entry 51
   // The JSON, reference-walk and other data modules.
