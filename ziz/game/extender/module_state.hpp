@@ -32,7 +32,6 @@
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/extender/pp/pp_state.hpp"
-#include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
 #include "ziz/game/extender/sup_files/sup_state.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/door_routes.hpp"
@@ -110,7 +109,6 @@ struct ExtenderModuleState {
   // The quest, clone, form-query and key command modules.
   CoreCommandTables core;
   AnimUiMiscState anim_ui_misc;  // entry 11
-  SaveArrayMiscState save_array_misc;  // entry 40
   One111State one111;            // entry 65
   NvseListsState nvse_lists;     // entry 68
   PpState pp;                    // entry 51
