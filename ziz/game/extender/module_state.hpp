@@ -30,7 +30,6 @@
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
-#include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/game/extender/sup_files/sup_state.hpp"
 #include "ziz/game/menus/ui_state.hpp"
@@ -109,7 +108,6 @@ struct ExtenderModuleState {
   // The quest, clone, form-query and key command modules.
   CoreCommandTables core;
   AnimUiMiscState anim_ui_misc;  // entry 11
-  One111State one111;            // entry 65
   NvseListsState nvse_lists;     // entry 68
   PpState pp;                    // entry 51
   // The JSON, reference-walk and other data modules.
