@@ -28,7 +28,6 @@
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
-#include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/game/extender/sup_files/sup_state.hpp"
@@ -108,7 +107,6 @@ struct ExtenderModuleState {
   // The quest, clone, form-query and key command modules.
   CoreCommandTables core;
   AnimUiMiscState anim_ui_misc;  // entry 11
-  NvseListsState nvse_lists;     // entry 68
   PpState pp;                    // entry 51
   // The JSON, reference-walk and other data modules.
   DataModuleState data;
