@@ -21,7 +21,6 @@
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/iteration/iteration_state.hpp"
-#include "ziz/game/extender/itr1/itr1_state.hpp"
 #include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
@@ -125,7 +124,6 @@ struct ExtenderModuleState {
   JgLiveState jg_live;
   // The iteration modules' requests and records, and the first one's settings.
   IterationState iteration;
-  Itr1State itr1;
   Itr2State itr2;  // the second one's requests and dialogue menu overrides
 };
 

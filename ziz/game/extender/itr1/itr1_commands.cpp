@@ -10,7 +10,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/itr1/itr1_internal.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/itr1/itr1_state.hpp"
 #include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/game.hpp"
@@ -217,7 +217,9 @@ std::optional<FormId> Itr1Call::subject(std::size_t i) const {
   return receiver;
 }
 
-Itr1State& Itr1Call::state() const { return module_state(game).itr1; }
+Itr1State& itr1_state(Game& game) { return game.modules.get<Itr1State>(); }
+
+Itr1State& Itr1Call::state() const { return itr1_state(game); }
 
 std::int64_t itr1_integer(double x) { return saturate_cast<std::int64_t>(x); }
 

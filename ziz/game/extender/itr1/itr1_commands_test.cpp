@@ -11,6 +11,7 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/menu_host.hpp"
 #include "testing/runs_fixture.hpp"
+#include "ziz/game/extender/itr1/itr1_state.hpp"
 #include "ziz/game/runs/event_commands.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/sim/globals.hpp"
@@ -84,7 +85,7 @@ class Itr1 : public ::testing::Test {
     EXPECT_NE(x, nullptr) << name;
     return x != nullptr ? x->value : -12345;
   }
-  static Itr1State& state(Game& g) { return module_state(g).itr1; }
+  static Itr1State& state(Game& g) { return itr1_state(g); }
 };
 
 TEST_F(Itr1, EveryNameIsAnsweredWithAValueAndNoOtherName) {
