@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
-#include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 #include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
@@ -105,7 +104,6 @@ struct ExtenderModuleState {
   std::string own_plugin;
   // The quest, clone, form-query and key command modules.
   CoreCommandTables core;
-  AnimUiMiscState anim_ui_misc;  // entry 11
   PpState pp;                    // entry 51
   // The JSON, reference-walk and other data modules.
   DataModuleState data;
