@@ -21,7 +21,6 @@
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/iteration/iteration_state.hpp"
 #include "ziz/game/extender/itr2/itr2_state.hpp"
-#include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
@@ -112,8 +111,6 @@ struct ExtenderModuleState {
   JipModuleState jip;
   // The JIP LN record-edit modules.
   JipRecordEdits jip_edits;
-  // The JohnnyGuitar note, region-weather and idle-marker edits.
-  JgEditState jg_edits;
   // The JohnnyGuitar world-zone, actor-value and interface modules.
   JgWorldMenuState jg_world_menu;
   // The SUP file and interface commands.
