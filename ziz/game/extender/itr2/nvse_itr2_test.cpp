@@ -13,6 +13,7 @@
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/actors/dialogue_menu_entries.hpp"
 #include "ziz/game/actors/resurrection.hpp"
+#include "ziz/game/extender/iteration/iteration_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/damage.hpp"
@@ -491,7 +492,7 @@ TEST(Itr2Body, HitsGesturesRaceCombatAndResurrection) {
 
 TEST(Itr2Body, RequestsForThePresentationSide) {
   Itr2 g;
-  const IterationState& lists = module_state(g.game).iteration;
+  const IterationState& lists = iteration_state(g.game);
   EXPECT_EQ(g.value("ragdoll", {num(1)}, AHEAD), num(0));
   for (int i = 0; i < 65; ++i) EXPECT_EQ(g.value(i % 2 ? "ragdolllimb" : "ragdoll", {num(i)}, NPC), num(1));
   ASSERT_EQ(lists.ragdoll_requests.size(), 64u);
