@@ -19,7 +19,6 @@
 #include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
-#include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
@@ -116,7 +115,6 @@ struct ExtenderModuleState {
   SupState sup;
   // The later JohnnyGuitar modules' requests and overrides.
   JgLiveState jg_live;
-  Itr2State itr2;  // the second one's requests and dialogue menu overrides
 };
 
 // The game's module state, made when missing; the second is none until then.

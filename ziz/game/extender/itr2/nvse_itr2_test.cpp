@@ -14,6 +14,7 @@
 #include "ziz/game/actors/dialogue_menu_entries.hpp"
 #include "ziz/game/actors/resurrection.hpp"
 #include "ziz/game/extender/iteration/iteration_state.hpp"
+#include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/damage.hpp"
@@ -203,7 +204,7 @@ struct Itr2 : DataGame {
     for (const ScriptValue& x : list(v)) out.push_back(x.as_num()->value);
     return out;
   }
-  Itr2State& state() { return module_state(game).itr2; }
+  Itr2State& state() { return itr2_state(game); }
   DialogueMenuEntries& menu() { return dialogue_menu_entries(game); }
 };
 
