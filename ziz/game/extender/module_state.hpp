@@ -25,7 +25,6 @@
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/pp/pp_state.hpp"
-#include "ziz/game/extender/sup_files/sup_state.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/door_routes.hpp"
 #include "ziz/script/vm/value.hpp"
@@ -111,8 +110,6 @@ struct ExtenderModuleState {
   JipRecordEdits jip_edits;
   // The JohnnyGuitar world-zone, actor-value and interface modules.
   JgWorldMenuState jg_world_menu;
-  // The SUP file and interface commands.
-  SupState sup;
   // The later JohnnyGuitar modules' requests and overrides.
   JgLiveState jg_live;
 };

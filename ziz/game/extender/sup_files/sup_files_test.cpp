@@ -20,6 +20,7 @@
 #include "ziz/game/data/file_times.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/sup_files/sup_paths.hpp"
+#include "ziz/game/extender/sup_files/sup_state.hpp"
 #include "ziz/game/files/game_root_files.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/formats/compound_file.hpp"
@@ -793,7 +794,7 @@ TEST_F(SupFiles, ScreenshotsRecordedAndDeleted) {
       {"textures\\SUPScreenshots\\f\\n.gif", std::array<float, 4>{1, 2, 3, 4}, 0, 1, 2},
       {"textures\\SUPScreenshots\\f\\n.jpg", std::array<float, 4>{0, 2, 3, 4}, 0, 0, 7},
   };
-  EXPECT_EQ(module_state(*game).sup.screenshot_requests, want);
+  EXPECT_EQ(sup_state(*game).screenshot_requests, want);
 
   ASSERT_TRUE(write_game_root_bytes(game->mod_files, "textures/SUPScreenshots/f/n.png", bytes_of("png")));
   EXPECT_TRUE(fs::is_regular_file(root / "write" / "GameRoot" / "textures" / "SUPScreenshots" / "f" / "n.png"));
