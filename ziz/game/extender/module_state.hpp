@@ -18,7 +18,6 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
-#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
@@ -103,7 +102,6 @@ struct ExtenderModuleState {
   PpState pp;                    // entry 51
   // The JSON, reference-walk and other data modules.
   DataModuleState data;
-  GapsState gaps;  // the gap-filler commands
   // The JIP LN interface, actor, world, pad and companion modules.
   JipModuleState jip;
   // The JIP LN record-edit modules.

@@ -11,6 +11,7 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/enable_state.hpp"
 #include "ziz/game/runs/equipped.hpp"
@@ -557,11 +558,11 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     }
     case GET_CURRENT_STABLE_PACKAGE: return reference(current_package(game, ref));
     case GET_ACTOR_GRAVITY_MULT: {
-      const ExtenderModuleState* m = module_state_if(game);
+      const GapsState* m = game.modules.find<GapsState>();
       if (m == nullptr) return number(0);
       // The map SetActorGravityMult writes.
-      auto it = m->gaps.gravity_mults.find(ref);
-      return number(it == m->gaps.gravity_mults.end() ? 0 : it->second);
+      auto it = m->gravity_mults.find(ref);
+      return number(it == m->gravity_mults.end() ? 0 : it->second);
     }
     case GET_ACTOR_LEVELED_LIST: {
       const std::optional<FormId> base = resolve_form_id(game, ref);

@@ -15,6 +15,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/climate_records.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/data/record_types.hpp"
@@ -245,7 +246,7 @@ CommandResult climate_add_weather(Game& game, Args args) {
   } else {
     list.insert(list.begin(), ClimateWeather{weather.id, percent, global});
   }
-  module_state(game).gaps.weather_lists.insert_or_assign(climate.id, std::move(list));
+  gaps_state(game).weather_lists.insert_or_assign(climate.id, std::move(list));
   return number(1);
 }
 
@@ -255,7 +256,7 @@ CommandResult climate_remove_weather(Game& game, Args args) {
   if (!climate.is || !weather) return number(0);
   std::vector<ClimateWeather> list = climate_weather_list(game, climate.id);
   const std::size_t removed = std::erase_if(list, [&](const ClimateWeather& w) { return w.weather == *weather; });
-  module_state(game).gaps.weather_lists.insert_or_assign(climate.id, std::move(list));
+  gaps_state(game).weather_lists.insert_or_assign(climate.id, std::move(list));
   return number(removed > 0 ? 1 : 0);
 }
 
@@ -274,7 +275,7 @@ CommandResult ammo_effect_edit(Game& game, Args args, bool add) {
     changed = std::erase(list, effect.id) > 0;
   }
   // The list is the ammunition's own from now on, changed or not.
-  module_state(game).gaps.ammo_effect_lists.insert_or_assign(ammo.id, std::move(list));
+  gaps_state(game).ammo_effect_lists.insert_or_assign(ammo.id, std::move(list));
   return number(changed ? 1 : 0);
 }
 

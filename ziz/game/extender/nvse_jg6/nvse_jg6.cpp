@@ -12,6 +12,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/ai/moves.hpp"
@@ -548,9 +549,9 @@ CommandResult nvse_jg6_commands(Game& game, const CommandContext& context, std::
   }
   if (name == "getminearmedex") {
     const ExtenderModuleState* m = module_state_if(game);
-    return number(receiver && m != nullptr &&
-                          (m->jg_world_menu.actor_cell.jg_armed_mines.contains(*receiver) ||
-                           m->gaps.armed_mines.contains(*receiver))
+    const GapsState* gaps = game.modules.find<GapsState>();
+    return number(receiver && ((cells != nullptr && cells->jg_armed_mines.contains(*receiver)) ||
+                               (gaps != nullptr && gaps->armed_mines.contains(*receiver)))
                       ? 1
                       : 0);
   }

@@ -8,6 +8,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/runs_fixture.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -243,7 +244,7 @@ TEST_F(Jg6, HotkeysKarmaPromptsAndPrimitives) {
                         Step{"getprimitivetype", TRIGGER_REF, 0}, Step{"getprimitivetype", BOX_REF, 1},
                         Step{"getminearmedex", TRIGGER_REF, 0}})
     EXPECT_EQ(run(s.name, {}, s.on), num(s.answer)) << s.name << " " << std::hex << s.on;
-  module_state(game).gaps.armed_mines.insert(TRIGGER_REF);
+  gaps_state(game).armed_mines.insert(TRIGGER_REF);
   EXPECT_EQ(run("getminearmedex", {}, TRIGGER_REF), num(1));
 }
 
