@@ -18,7 +18,6 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
-#include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
@@ -106,8 +105,6 @@ struct ExtenderModuleState {
   JipModuleState jip;
   // The JIP LN record-edit modules.
   JipRecordEdits jip_edits;
-  // The JohnnyGuitar world-zone, actor-value and interface modules.
-  JgWorldMenuState jg_world_menu;
   // The later JohnnyGuitar modules' requests and overrides.
   JgLiveState jg_live;
 };

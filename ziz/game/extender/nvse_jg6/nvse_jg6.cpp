@@ -13,6 +13,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/ai/moves.hpp"
@@ -431,10 +432,10 @@ CommandResult all_game_radios(Game& game) {
   return CommandResult{new_array_from_values(game, std::move(out))};
 }
 
-JgActorCellState& own_state(Game& game) { return module_state(game).jg_world_menu.actor_cell; }
+JgActorCellState& own_state(Game& game) { return jg_world_menu_state(game).actor_cell; }
 const JgActorCellState* own_state_if(const Game& game) {
-  const ExtenderModuleState* s = module_state_if(game);
-  return s == nullptr ? nullptr : &s->jg_world_menu.actor_cell;
+  const JgWorldMenuState* s = game.modules.find<JgWorldMenuState>();
+  return s == nullptr ? nullptr : &s->actor_cell;
 }
 
 }  // namespace
@@ -548,7 +549,7 @@ CommandResult nvse_jg6_commands(Game& game, const CommandContext& context, std::
     return number(own_state(game).removed_primitives.insert(*receiver).second ? 1 : 0);
   }
   if (name == "getminearmedex") {
-    const ExtenderModuleState* m = module_state_if(game);
+    const JgActorCellState* cells = own_state_if(game);
     const GapsState* gaps = game.modules.find<GapsState>();
     return number(receiver && ((cells != nullptr && cells->jg_armed_mines.contains(*receiver)) ||
                                (gaps != nullptr && gaps->armed_mines.contains(*receiver)))
