@@ -22,7 +22,6 @@
 #include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
-#include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/door_routes.hpp"
 #include "ziz/script/vm/value.hpp"
@@ -98,7 +97,6 @@ struct ExtenderModuleState {
   std::string own_plugin;
   // The quest, clone, form-query and key command modules.
   CoreCommandTables core;
-  PpState pp;                    // entry 51
   // The JSON, reference-walk and other data modules.
   DataModuleState data;
   // The JIP LN interface, actor, world, pad and companion modules.
