@@ -12,6 +12,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/enable_state.hpp"
 #include "ziz/game/runs/equipped.hpp"
@@ -246,9 +247,9 @@ std::optional<std::pair<FormId, double>> item_and_condition(const Game& game, Fo
 // The armour condition penalty in force: SetArmorConditionPenalty's, else
 // the game's own.
 double armour_condition_penalty(const Game& game) {
-  const ExtenderModuleState* m = module_state_if(game);
+  const JipRecordEdits* m = game.modules.find<JipRecordEdits>();
   if (m == nullptr) return 0;
-  return m->jip_edits.armor_condition_penalty_override.value_or(m->jip_edits.armor_condition_penalty);
+  return m->armor_condition_penalty_override.value_or(m->armor_condition_penalty);
 }
 
 CommandResult armour_effective(Game& game, FormId ref, std::string_view field) {

@@ -12,8 +12,8 @@
 #include "ziz/game/extender/ammo_records.hpp"
 #include "ziz/game/extender/climate_records.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
@@ -98,7 +98,7 @@ class AmmoImpact : public ::testing::Test {
   double field(FormId form, std::string_view key) {
     return form_field_as_number(g.game, form, key.substr(0, 4), key.substr(5));
   }
-  JipRecordEdits& edits() { return module_state(g.game).jip_edits; }
+  JipRecordEdits& edits() { return jip_record_edits(g.game); }
   DataGame g;
 };
 
