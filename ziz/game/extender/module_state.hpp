@@ -19,7 +19,6 @@
 #include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
-#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/door_routes.hpp"
@@ -100,8 +99,6 @@ struct ExtenderModuleState {
   DataModuleState data;
   // The JIP LN interface, actor, world, pad and companion modules.
   JipModuleState jip;
-  // The later JohnnyGuitar modules' requests and overrides.
-  JgLiveState jg_live;
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -13,6 +13,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/enable_state.hpp"
 #include "ziz/game/runs/equipped.hpp"
@@ -287,10 +288,10 @@ CommandResult equipped_weapon_poison(Game& game, FormId actor) {
   // The player's poisons are kept with the player by weapon, every other
   // actor's by actor and weapon.
   if (actor != PLAYER_REF) {
-    const ExtenderModuleState* m = module_state_if(game);
+    const JgLiveState* m = game.modules.find<JgLiveState>();
     if (m == nullptr) return NULL_REF;
-    auto it = m->jg_live.jg10.weapon_poisons.find({actor, *weapon});
-    return it == m->jg_live.jg10.weapon_poisons.end() ? NULL_REF : reference(it->second);
+    auto it = m->jg10.weapon_poisons.find({actor, *weapon});
+    return it == m->jg10.weapon_poisons.end() ? NULL_REF : reference(it->second);
   }
   auto it = game.player.weapon_poisons.find(*weapon);
   return it == game.player.weapon_poisons.end() ? NULL_REF : reference(it->second.poison);

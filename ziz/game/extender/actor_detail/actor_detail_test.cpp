@@ -14,6 +14,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/hash.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/physics_state.hpp"
@@ -328,7 +329,7 @@ TEST_F(ActorDetail, TheEquippedWeaponsPoisonOfThePlayerAndOfOtherActors) {
   give(SETTLER_REF, GUN, true);
   give(PLAYER_REF, GUN, true);
   EXPECT_EQ(call("getequippedweaponpoison", {}, SETTLER_REF), ref(0));
-  module_state(game).jg_live.jg10.weapon_poisons[{SETTLER_REF, GUN}] = sample::STIMPAK;
+  jg_live_state(game).jg10.weapon_poisons[{SETTLER_REF, GUN}] = sample::STIMPAK;
   EXPECT_EQ(call("getequippedweaponpoison", {}, SETTLER_REF), ref(sample::STIMPAK));
   EXPECT_EQ(call("getequippedweaponpoison", {}, PLAYER_REF), ref(0));  // the settler's is not the player's
   game.player.weapon_poisons.insert_or_assign(GUN, WeaponPoison{sample::ROCK, 0});

@@ -17,6 +17,7 @@
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/terminal_menus.hpp"
 #include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -92,7 +93,7 @@ testing::DataParts parts() {
 struct Jg9 : ::testing::Test {
   testing::DataGame g{parts()};
   Game& game = g.game;
-  Jg9State& st = module_state(game).jg_live.jg9;
+  Jg9State& st = jg_live_state(game).jg9;
   fs::path top = [] {
     std::random_device rd;
     fs::path p = fs::temp_directory_path() / fmt::format("ziz_jg9_{:08x}", rd());
