@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
-#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
@@ -93,8 +92,6 @@ struct ExtenderModuleState {
   // The plugin file of the running script, with its extension; the host
   // does not tell it yet, so it stays empty.
   std::string own_plugin;
-  // The quest, clone, form-query and key command modules.
-  CoreCommandTables core;
   // The JSON, reference-walk and other data modules.
   DataModuleState data;
   // The JIP LN interface, actor, world, pad and companion modules.

@@ -8,6 +8,7 @@
 #include "ziz/game/data/casinos.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/itr1/itr1_internal.hpp"
 #include "ziz/game/extender/itr1/itr1_state.hpp"
@@ -114,7 +115,7 @@ std::optional<ScriptValue> keys(const Itr1Call& c) {
   if (key < 1 || key > 65535) return num(0);
   const std::int64_t owner = c.number(1) ? itr1_integer(*c.number(1)) : 0;
   // The key is disabled for the input commands as DisableKey disables it.
-  CoreCommandTables& core = module_state(c.game).core;
+  CoreCommandTables& core = core_command_tables(c.game);
   const auto code = static_cast<std::uint16_t>(key);
   std::set<std::int64_t>& owners = core.extended_key_disables[code];
   const bool disable = c.name == "disablekeyex";

@@ -11,6 +11,7 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/menu_host.hpp"
 #include "testing/runs_fixture.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/itr1/itr1_state.hpp"
 #include "ziz/game/runs/event_commands.hpp"
 #include "ziz/game/state/field_edits.hpp"
@@ -224,7 +225,7 @@ TEST_F(Itr1, KeysStayDisabledWhileAnOwnerHoldsThem) {
   EXPECT_EQ(number(game, "disablekeyex", {n(32), n(6)}), 1);
   EXPECT_EQ(number(game, "enablekeyex", {n(32), n(6)}), 1);
   EXPECT_EQ(disabled(32), 0);
-  EXPECT_TRUE(module_state(game).core.extended_key_disables.empty());
+  EXPECT_TRUE(core_command_tables(game).extended_key_disables.empty());
 }
 
 TEST_F(Itr1, CasinoBansAndChallengeSteps) {
