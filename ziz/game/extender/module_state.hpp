@@ -17,7 +17,6 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
-#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/door_routes.hpp"
@@ -94,8 +93,6 @@ struct ExtenderModuleState {
   std::string own_plugin;
   // The JSON, reference-walk and other data modules.
   DataModuleState data;
-  // The JIP LN interface, actor, world, pad and companion modules.
-  JipModuleState jip;
 };
 
 // The game's module state, made when missing; the second is none until then.

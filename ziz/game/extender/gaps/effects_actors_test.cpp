@@ -12,10 +12,10 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/gaps/gaps_commands.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
@@ -591,7 +591,7 @@ TEST(GapsInterfaceCommands, MenuModeAndHardcoreTracking) {
   EXPECT_EQ(g.run("gethardcoretracking"), num(0));
   g.game.player.hardcore = true;
   EXPECT_EQ(g.run("gethardcoretracking"), num(1));
-  module_state(g.game).jip.hardcore_tracking_off = true;
+  jip_state(g.game).hardcore_tracking_off = true;
   EXPECT_EQ(g.run("gethardcoretracking"), num(0));
 }
 

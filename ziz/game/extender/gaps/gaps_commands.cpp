@@ -47,7 +47,7 @@
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/gaps/weapon_damage.hpp"
 #include "ziz/game/extender/gaps/world_values.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/projectile_records.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -1780,8 +1780,8 @@ CommandResult run_script_snippet_command(Game& game, Args args, std::optional<Fo
 CommandResult interface_action_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
   if (name == "getactivemenumode") return number(menu_mode_or_pause(std::nullopt, game).value_or(0));
   if (name == "gethardcoretracking") {
-    const ExtenderModuleState* m = module_state_if(game);
-    return number(hardcore_on(game) && (m == nullptr || !m->jip.hardcore_tracking_off) ? 1 : 0);
+    const JipModuleState* m = game.modules.find<JipModuleState>();
+    return number(hardcore_on(game) && (m == nullptr || !m->hardcore_tracking_off) ? 1 : 0);
   }
   if (name == "getavailableradios") {
     std::vector<FormId> stations = available_radio_ids(game);

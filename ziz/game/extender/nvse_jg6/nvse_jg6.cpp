@@ -14,6 +14,7 @@
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/karma.hpp"
 #include "ziz/game/ai/moves.hpp"
@@ -190,9 +191,9 @@ std::optional<FormId> moon_climate(const Game& game) {
     if (const std::optional<FormId> world = sim::cell_worldspace(*game.sim.world_data, *cell))
       if (auto c = worldspace_form_field(game, *world, "CNAM/", "CNAM", "CLMT", WORLDSPACE_USES_PARENT_CLIMATE, false))
         return c;
-  if (const ExtenderModuleState* m = module_state_if(game)) {
-    if (m->jip.forced_climate.first != 0 && m->jip.forced_climate.second != 0) return m->jip.forced_climate.second;
-    if (m->jip.current_climate_override) return m->jip.current_climate_override->first;
+  if (const JipModuleState* m = game.modules.find<JipModuleState>()) {
+    if (m->forced_climate.first != 0 && m->forced_climate.second != 0) return m->forced_climate.second;
+    if (m->current_climate_override) return m->current_climate_override->first;
   }
   if (game.current_worldspace)
     if (auto c = worldspace_form_field(game, *game.current_worldspace, "CNAM/", "CNAM", "CLMT",

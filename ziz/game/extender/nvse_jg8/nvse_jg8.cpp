@@ -14,7 +14,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
@@ -257,8 +257,8 @@ CommandResult pixel_from_bmp(Game& game, Args args) {
 std::optional<std::array<std::uint8_t, 3>> system_color(const Game& game, Args args) {
   const std::int64_t index = whole_arg(args, 0);
   if (index < 1 || index > 5) return std::nullopt;
-  if (const ExtenderModuleState* state = module_state_if(game))
-    if (auto it = state->jip.system_colors.find(index); it != state->jip.system_colors.end()) return it->second;
+  if (const JipModuleState* state = game.modules.find<JipModuleState>())
+    if (auto it = state->system_colors.find(index); it != state->system_colors.end()) return it->second;
   if (index == 2) return std::array<std::uint8_t, 3>{255, 67, 42};
   if (index == 3) return std::array<std::uint8_t, 3>{33, 231, 121};
   return std::array<std::uint8_t, 3>{255, 182, 66};

@@ -14,7 +14,7 @@
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/file_access.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
@@ -390,7 +390,7 @@ TEST_F(Jg8Files, LoadedArchives) {
 // ---- colours, marker, radio, menu ------------------------------------------------
 
 TEST_F(Jg8, SystemColors) {
-  module_state(game).jip.system_colors[4] = {1, 2, 3};
+  jip_state(game).system_colors[4] = {1, 2, 3};
   const std::pair<double, double> cases[] = {
       {1, 255 * 65536 + 182 * 256 + 66}, {2, 255 * 65536 + 67 * 256 + 42}, {3, 33 * 65536 + 231 * 256 + 121},
       {4, 65536 + 2 * 256 + 3},          {5, 255 * 65536 + 182 * 256 + 66}, {6, 0},

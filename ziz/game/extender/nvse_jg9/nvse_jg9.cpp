@@ -25,8 +25,8 @@
 #include "ziz/game/data/terminal_menus.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/note/note_commands.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/extender/projectile_sound/projectile_sound.hpp"
@@ -500,7 +500,7 @@ CommandResult nvse_jg9_commands(Game& game, const CommandContext& context, std::
       const std::optional<std::int64_t> v = integer(args, 1);
       if (!v) return number(0);
       state(game).auto_move = *v != 0;
-      module_state(game).jip.pad.input_auto_move = *v != 0 ? 1 : 0;
+      jip_state(game).pad.input_auto_move = *v != 0 ? 1 : 0;
       return number(1);
     }
     case 26: {
