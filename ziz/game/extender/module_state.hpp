@@ -16,10 +16,6 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
-#include "ziz/game/extender/data_modules_state.hpp"
-#include "ziz/game/extender/nvse_one111/condition_lists.hpp"
-#include "ziz/game/menus/ui_state.hpp"
-#include "ziz/game/state/door_routes.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -91,8 +87,6 @@ struct ExtenderModuleState {
   // The plugin file of the running script, with its extension; the host
   // does not tell it yet, so it stays empty.
   std::string own_plugin;
-  // The JSON, reference-walk and other data modules.
-  DataModuleState data;
 };
 
 // The game's module state, made when missing; the second is none until then.
