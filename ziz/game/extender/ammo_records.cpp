@@ -10,6 +10,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/game/data/record_values.hpp"
@@ -17,7 +18,6 @@
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/runs/record_ops.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -81,8 +81,8 @@ std::optional<std::string> field_text(const Game& game, FormId form, std::string
 }  // namespace
 
 std::vector<FormId> ammo_effect_list(const Game& game, FormId ammo) {
-  if (const ExtenderModuleState* m = module_state_if(game))
-    if (auto it = m->gaps.ammo_effect_lists.find(ammo); it != m->gaps.ammo_effect_lists.end()) return it->second;
+  if (const GapsState* m = game.modules.find<GapsState>())
+    if (auto it = m->ammo_effect_lists.find(ammo); it != m->ammo_effect_lists.end()) return it->second;
   std::vector<FormId> out;
   for (const esm::Value* v : record_values(game.data, clone_source(game, ammo), "RCIL")) {
     if (v == nullptr || !v->is_string()) continue;
@@ -174,7 +174,7 @@ void copy_ammo_fields(Game& game, FormId source, FormId target) {
   if (const sim::BaseOverride* o = sim::base_override(game.sim, source); o != nullptr && o->weight) weight = o->weight;
   else if (const snap::BaseItem* b = sim::base_data(game.sim, source); b != nullptr) weight = b->weight;
   if (weight) game.sim.base_overrides[target].weight = *weight;
-  module_state(game).gaps.ammo_effect_lists.insert_or_assign(target, ammo_effect_list(game, source));
+  gaps_state(game).ammo_effect_lists.insert_or_assign(target, ammo_effect_list(game, source));
 }
 
 }  // namespace ziz::game

@@ -7,7 +7,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -106,7 +106,7 @@ TEST(AmmoEffectInfo, CodesByNumberOrNameAndTheirApplication) {
   EXPECT_EQ(apply_ammo_effects(g.game, AMMO, 0, 1), 9.0);
   EXPECT_EQ(apply_ammo_effects(g.game, AMMO, 2, 150), 50.0);
   EXPECT_EQ(apply_ammo_effects(g.game, AMMO, 5, 7), 7.0);
-  module_state(g.game).gaps.ammo_effect_lists[AMMO] = {TRIPLE};
+  gaps_state(g.game).ammo_effect_lists[AMMO] = {TRIPLE};
   EXPECT_EQ(apply_ammo_effects(g.game, AMMO, 0, 1), 3.0);
 }
 

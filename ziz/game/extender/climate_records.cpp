@@ -5,7 +5,7 @@
 
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -41,9 +41,9 @@ std::optional<FormId> text_form(const esm::Value& entry, const char* member) {
 
 std::vector<ClimateWeather> climate_weather_list(const Game& game, FormId climate) {
   const FormId source = clone_source(game, climate);
-  if (const ExtenderModuleState* m = module_state_if(game)) {
-    if (auto it = m->gaps.weather_lists.find(climate); it != m->gaps.weather_lists.end()) return it->second;
-    if (auto it = m->gaps.weather_lists.find(source); it != m->gaps.weather_lists.end()) return it->second;
+  if (const GapsState* m = game.modules.find<GapsState>()) {
+    if (auto it = m->weather_lists.find(climate); it != m->weather_lists.end()) return it->second;
+    if (auto it = m->weather_lists.find(source); it != m->weather_lists.end()) return it->second;
   }
   std::vector<ClimateWeather> out;
   const esm::Value* list = record_value(game.data, source, "WLST", "");

@@ -14,6 +14,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 struct CoreCommandTables {
@@ -27,5 +28,8 @@ struct CoreCommandTables {
   // is in `keys.disabled_keys` while any owner does; EnableKey lifts both.
   std::map<std::uint16_t, std::set<std::int64_t>> extended_key_disables;
 };
+
+// The tables in a game, made on first use.
+CoreCommandTables& core_command_tables(Game& game);
 
 }  // namespace ziz::game

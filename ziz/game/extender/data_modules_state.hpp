@@ -1,6 +1,6 @@
 #pragma once
 // What the extender's data modules keep between calls and never save: the
-// JSON document cache and the like. It lives in the game's module state.
+// JSON document cache and the like. It lives in the game's module store.
 
 #include <array>
 #include <cstdint>
@@ -60,8 +60,8 @@ struct DataModuleState {
   std::set<std::uint32_t> ash_pile_activators;
   std::map<std::uint32_t, std::string> terminal_ui_models;
 
-  // The hotkey slots' details (their items are the module state's
-  // `hotkeys`).
+  // The hotkey slots' details (their items are the extender module
+  // state's `hotkeys`).
   std::array<std::optional<HotkeyDetails>, 8> hotkey_details{};
 
   // Weapon draws asked for by scripts, for the weapon-state code, and the
@@ -87,5 +87,9 @@ struct DataModuleState {
   // entry (container, item). Not saved; the host that opens menus fills it.
   std::map<std::uint16_t, MenuTargetEntry> menu_targets;
 };
+
+struct Game;
+// The module's state in a game, made on first use.
+DataModuleState& data_modules_state(Game& game);
 
 }  // namespace ziz::game

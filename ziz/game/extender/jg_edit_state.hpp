@@ -14,6 +14,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 struct JgEditState {
@@ -27,5 +28,8 @@ struct JgEditState {
   std::map<FormId, snap::IdleSet> idle_marker_edits;
   std::map<FormId, std::uint8_t> idle_marker_flag_bytes;  // the whole byte last set
 };
+
+// The module's state in a game, made on first use.
+JgEditState& jg_edit_state(Game& game);
 
 }  // namespace ziz::game

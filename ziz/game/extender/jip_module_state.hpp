@@ -20,6 +20,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 // The last SetCursorPos: where, in which units (0 screen, 1 menu, 2 none),
@@ -181,5 +182,8 @@ struct JipModuleState {
   std::map<FormId, double> fall_times;
   std::map<FormId, std::map<FormId, float>> unreachable_targets;
 };
+
+// The module's state in a game, made on first use.
+JipModuleState& jip_state(Game& game);
 
 }  // namespace ziz::game

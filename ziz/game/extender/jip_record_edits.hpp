@@ -16,6 +16,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 struct JipRecordEdits {
@@ -38,5 +39,8 @@ struct JipRecordEdits {
   // Messages: ToggleCraftingMessages's switch.
   bool crafting_messages_disabled = false;
 };
+
+// The modules' edits in a game, made on first use.
+JipRecordEdits& jip_record_edits(Game& game);
 
 }  // namespace ziz::game

@@ -1,6 +1,6 @@
 #include "ziz/game/extender/menu_close.hpp"
 
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/runs/menus.hpp"
@@ -38,7 +38,7 @@ std::optional<std::uint16_t> close_menu(Game& game) {
       game.race_menu_mode = 0;
       game.gene_projector = false;
       // A barber's request lasts as long as the menu it opened.
-      if (ExtenderModuleState* modules = module_state_if(game)) modules->jg_live.jg10.barber_request.reset();
+      if (JgLiveState* live = game.modules.find<JgLiveState>()) live->jg10.barber_request.reset();
       break;
     case TUTORIAL_MENU_CODE:
       game.tutorial.clear();

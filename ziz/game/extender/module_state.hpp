@@ -16,27 +16,6 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
-#include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
-#include "ziz/game/extender/core_command_tables.hpp"
-#include "ziz/game/extender/data_modules_state.hpp"
-#include "ziz/game/extender/gaps/gaps_state.hpp"
-#include "ziz/game/extender/iteration/iteration_state.hpp"
-#include "ziz/game/extender/itr1/itr1_state.hpp"
-#include "ziz/game/extender/itr2/itr2_state.hpp"
-#include "ziz/game/extender/jg_edit_state.hpp"
-#include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
-#include "ziz/game/extender/jip_module_state.hpp"
-#include "ziz/game/extender/jip_record_edits.hpp"
-#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
-#include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
-#include "ziz/game/extender/nvse_one111/condition_lists.hpp"
-#include "ziz/game/extender/nvse_one111/one111.hpp"
-#include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
-#include "ziz/game/extender/pp/pp_state.hpp"
-#include "ziz/game/extender/save_array_misc/save_array_misc.hpp"
-#include "ziz/game/extender/sup_files/sup_state.hpp"
-#include "ziz/game/menus/ui_state.hpp"
-#include "ziz/game/state/door_routes.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -108,33 +87,6 @@ struct ExtenderModuleState {
   // The plugin file of the running script, with its extension; the host
   // does not tell it yet, so it stays empty.
   std::string own_plugin;
-  // The quest, clone, form-query and key command modules.
-  CoreCommandTables core;
-  AnimUiMiscState anim_ui_misc;  // entry 11
-  SaveArrayMiscState save_array_misc;  // entry 40
-  One111State one111;            // entry 65
-  NvseRestState nvse_rest;       // entry 66
-  NvseListsState nvse_lists;     // entry 68
-  PpState pp;                    // entry 51
-  // The JSON, reference-walk and other data modules.
-  DataModuleState data;
-  GapsState gaps;  // the gap-filler commands
-  // The JIP LN interface, actor, world, pad and companion modules.
-  JipModuleState jip;
-  // The JIP LN record-edit modules.
-  JipRecordEdits jip_edits;
-  // The JohnnyGuitar note, region-weather and idle-marker edits.
-  JgEditState jg_edits;
-  // The JohnnyGuitar world-zone, actor-value and interface modules.
-  JgWorldMenuState jg_world_menu;
-  // The SUP file and interface commands.
-  SupState sup;
-  // The later JohnnyGuitar modules' requests and overrides.
-  JgLiveState jg_live;
-  // The iteration modules' requests and records, and the first one's settings.
-  IterationState iteration;
-  Itr1State itr1;
-  Itr2State itr2;  // the second one's requests and dialogue menu overrides
 };
 
 // The game's module state, made when missing; the second is none until then.

@@ -9,8 +9,8 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/reputation.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/host/host_commands.hpp"
@@ -100,8 +100,8 @@ void GameHost::set_up_command_call() {
   game.calling_source = CallingSource{caller_source_name(unit), unit_owner_ref()};
   // The calling script's plugin keys the per-plugin reference data.
   const auto* script_form = std::get_if<script::UnitOwner::Script>(&unit.header.owner.v);
-  if (script_form != nullptr) module_state(game).core.calling_script = script_form->form_id;
-  else if (ExtenderModuleState* modules = module_state_if(game)) modules->core.calling_script.reset();
+  if (script_form != nullptr) core_command_tables(game).calling_script = script_form->form_id;
+  else if (CoreCommandTables* core = game.modules.find<CoreCommandTables>()) core->calling_script.reset();
 }
 
 script::HostResult<ScriptValue> GameHost::call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,

@@ -18,8 +18,8 @@
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/host/game_host.hpp"
@@ -243,8 +243,8 @@ TEST(ExtenderCommandsByOpcode, TheCallerIsTheRunningUnit) {
   ASSERT_TRUE(g.game.calling_source.name);
   EXPECT_NE(*g.game.calling_source.name, by_name);
   EXPECT_EQ(g.game.calling_source.name, "second.esp");  // lower-cased, as every caller key is
-  ASSERT_TRUE(module_state_if(g.game));
-  EXPECT_EQ(module_state_if(g.game)->core.calling_script, SCRIPT_B);
+  ASSERT_TRUE(g.game.modules.find<CoreCommandTables>());
+  EXPECT_EQ(g.game.modules.find<CoreCommandTables>()->calling_script, SCRIPT_B);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/session/save_refs.hpp"
 #include "ziz/game/data/clones.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/game/json/code.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
@@ -30,10 +30,10 @@ ExtenderState extender_state(const Game& game) {
   ext.jip = store.jip;
   // The AX variables are not saved: the arrays they hold lose those holds in
   // the saved store, and one held by nothing else is not saved at all.
-  if (const ExtenderModuleState* state = module_state_if(game); state != nullptr && !state->pp.ax_variables.empty()) {
+  if (const PpState& pp = pp_state(game); !pp.ax_variables.empty()) {
     script::ArrayStore saved;
     saved.arrays = std::move(ext.arrays);
-    for (const auto& [key, variable] : state->pp.ax_variables)
+    for (const auto& [key, variable] : pp.ax_variables)
       for (const std::optional<script::ScriptValue>& entry : variable.entries)
         if (entry) script::release_value(saved, *entry);
     ext.arrays = std::move(saved.arrays);

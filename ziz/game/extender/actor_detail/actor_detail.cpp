@@ -11,6 +11,10 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/enable_state.hpp"
 #include "ziz/game/runs/equipped.hpp"
@@ -36,7 +40,6 @@
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/jip_shared/weapon_mods.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/json/shape.hpp"
@@ -245,9 +248,9 @@ std::optional<std::pair<FormId, double>> item_and_condition(const Game& game, Fo
 // The armour condition penalty in force: SetArmorConditionPenalty's, else
 // the game's own.
 double armour_condition_penalty(const Game& game) {
-  const ExtenderModuleState* m = module_state_if(game);
+  const JipRecordEdits* m = game.modules.find<JipRecordEdits>();
   if (m == nullptr) return 0;
-  return m->jip_edits.armor_condition_penalty_override.value_or(m->jip_edits.armor_condition_penalty);
+  return m->armor_condition_penalty_override.value_or(m->armor_condition_penalty);
 }
 
 CommandResult armour_effective(Game& game, FormId ref, std::string_view field) {
@@ -285,10 +288,10 @@ CommandResult equipped_weapon_poison(Game& game, FormId actor) {
   // The player's poisons are kept with the player by weapon, every other
   // actor's by actor and weapon.
   if (actor != PLAYER_REF) {
-    const ExtenderModuleState* m = module_state_if(game);
+    const JgLiveState* m = game.modules.find<JgLiveState>();
     if (m == nullptr) return NULL_REF;
-    auto it = m->jg_live.jg10.weapon_poisons.find({actor, *weapon});
-    return it == m->jg_live.jg10.weapon_poisons.end() ? NULL_REF : reference(it->second);
+    auto it = m->jg10.weapon_poisons.find({actor, *weapon});
+    return it == m->jg10.weapon_poisons.end() ? NULL_REF : reference(it->second);
   }
   auto it = game.player.weapon_poisons.find(*weapon);
   return it == game.player.weapon_poisons.end() ? NULL_REF : reference(it->second.poison);
@@ -311,9 +314,9 @@ CommandResult set_base_faction_rank(Game& game, std::optional<FormId> receiver, 
 }
 
 std::optional<FormId> unarmed_effect_of(const Game& game, FormId base) {
-  const ExtenderModuleState* m = module_state_if(game);
+  const JipModuleState* m = game.modules.find<JipModuleState>();
   if (m != nullptr)
-    if (auto it = m->jip.unarmed_effect_overrides.find(base); it != m->jip.unarmed_effect_overrides.end())
+    if (auto it = m->unarmed_effect_overrides.find(base); it != m->unarmed_effect_overrides.end())
       return it->second;
   const std::optional<ScriptValue> v = get_form_field(game, base, "EITM", "");
   if (v)
@@ -335,7 +338,7 @@ CommandResult set_unarmed_effect(Game& game, std::optional<FormId> receiver, Arg
   std::optional<FormId> base = arg_form_id(args, 1);
   if (!base && receiver) base = base_of(game, *receiver);
   if (!base || !is_npc_base(game, *base)) return number(0);
-  module_state(game).jip.unarmed_effect_overrides[template_base(game.data, *base, TemplateAspect::ActorEffects)] =
+  jip_state(game).unarmed_effect_overrides[template_base(game.data, *base, TemplateAspect::ActorEffects)] =
       *effect;
   return number(1);
 }
@@ -447,17 +450,17 @@ CommandResult base_actor_value_alt(Game& game, std::optional<FormId> receiver, A
 }
 
 CommandResult target_unreachable(const Game& game, FormId actor) {
-  const ExtenderModuleState* m = module_state_if(game);
+  const JipModuleState* m = game.modules.find<JipModuleState>();
   if (m == nullptr) return number(0);
-  auto it = m->jip.unreachable_targets.find(actor);
-  if (it == m->jip.unreachable_targets.end()) return number(0);
+  auto it = m->unreachable_targets.find(actor);
+  if (it == m->unreachable_targets.end()) return number(0);
   return number(any_value_above(game_days_passed(game).value_or(0), it->second) ? 1 : 0);
 }
 
 CommandResult dive_breath(Game& game, FormId actor) {
   if (actor != PLAYER_REF) return number(0);
-  if (const ExtenderModuleState* m = module_state_if(game); m != nullptr && m->jip.dive_breath_state)
-    return number(m->jip.dive_breath_state->first);
+  if (const JipModuleState* m = game.modules.find<JipModuleState>(); m != nullptr && m->dive_breath_state)
+    return number(m->dive_breath_state->first);
   return number(max_dive_breath(game, PLAYER_REF));
 }
 
@@ -495,8 +498,8 @@ CommandResult without_receiver(Command c) {
 }  // namespace
 
 double condition_damage_penalty(const Game& game) {
-  const ExtenderModuleState* m = module_state_if(game);
-  return m != nullptr && m->jip.condition_damage_penalty ? *m->jip.condition_damage_penalty : 0.67f;
+  const JipModuleState* m = game.modules.find<JipModuleState>();
+  return m != nullptr && m->condition_damage_penalty ? *m->condition_damage_penalty : 0.67f;
 }
 
 CommandResult actor_detail_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
@@ -519,7 +522,7 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     case SET_HARDCORE_STAGE_EFFECT: return set_stage_effect(game, args);
     case SET_CONDITION_DAMAGE_PENALTY:
       if (const std::optional<double> p = finite_arg(args, 0))
-        module_state(game).jip.condition_damage_penalty = shape::to_f32(std::max(0.0, *p));
+        jip_state(game).condition_damage_penalty = shape::to_f32(std::max(0.0, *p));
       return number(0);
     default: break;
   }
@@ -531,7 +534,7 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
       auto it = game.actor_alphas.find(ref);
       return number(it == game.actor_alphas.end() ? 1.0 : it->second);
     }
-    case RESET_FALL_TIME: module_state(game).jip.fall_time_resets.insert(ref); return number(0);
+    case RESET_FALL_TIME: jip_state(game).fall_time_resets.insert(ref); return number(0);
     case GET_EQUIPPED_EX: return equipped_ex(game, ref, args);
     case GET_COMBAT_ALLIES: return combat_list(game, ref, true);
     case GET_COMBAT_TARGETS: return combat_list(game, ref, false);
@@ -540,7 +543,7 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     case GET_DETECTED_ACTORS: return detected_actors(game, ref);
     case GET_DETECTION_VALUE: return detection_value(game, ref, args);
     case FORCE_ACTOR_DETECTION_VALUE: {
-      auto& forced = module_state(game).jip.forced_detection_values;
+      auto& forced = jip_state(game).forced_detection_values;
       const std::optional<double> v = finite_arg(args, 0);
       if (!v || *v == 0) forced.erase(ref);
       else forced[ref] = {std::round(*v), true};
@@ -550,18 +553,18 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     case GET_ACTOR_DIVE_BREATH: return dive_breath(game, ref);
     case SET_ACTOR_DIVE_BREATH: {
       const std::optional<double> b = finite_arg(args, 0);
-      JipModuleState& jip = module_state(game).jip;
+      JipModuleState& jip = jip_state(game);
       if (ref == PLAYER_REF && b && jip.dive_breath_state && jip.dive_breath_state->second)
         jip.pending_dive_breath = shape::to_f32(std::max(0.0, *b));
       return number(0);
     }
     case GET_CURRENT_STABLE_PACKAGE: return reference(current_package(game, ref));
     case GET_ACTOR_GRAVITY_MULT: {
-      const ExtenderModuleState* m = module_state_if(game);
+      const GapsState* m = game.modules.find<GapsState>();
       if (m == nullptr) return number(0);
       // The map SetActorGravityMult writes.
-      auto it = m->gaps.gravity_mults.find(ref);
-      return number(it == m->gaps.gravity_mults.end() ? 0 : it->second);
+      auto it = m->gravity_mults.find(ref);
+      return number(it == m->gravity_mults.end() ? 0 : it->second);
     }
     case GET_ACTOR_LEVELED_LIST: {
       const std::optional<FormId> base = resolve_form_id(game, ref);
@@ -570,24 +573,24 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     }
     case GET_ACTOR_LIGHT_AMOUNT:
     case GET_ARMOUR_PENETRATED: {
-      const ExtenderModuleState* m = module_state_if(game);
+      const JipModuleState* m = game.modules.find<JipModuleState>();
       if (m == nullptr) return number(0);
       if (c == GET_ACTOR_LIGHT_AMOUNT) {
-        auto it = m->jip.actor_light_amounts.find(ref);
-        return number(it == m->jip.actor_light_amounts.end() ? 0 : it->second);
+        auto it = m->actor_light_amounts.find(ref);
+        return number(it == m->actor_light_amounts.end() ? 0 : it->second);
       }
-      auto it = m->jip.armour_penetrated.find(ref);
-      return number(it != m->jip.armour_penetrated.end() && it->second ? 1 : 0);
+      auto it = m->armour_penetrated.find(ref);
+      return number(it != m->armour_penetrated.end() && it->second ? 1 : 0);
     }
     case GET_ARMOR_EFFECTIVE_DR: return armour_effective(game, ref, "dr");
     case GET_ARMOR_EFFECTIVE_DT: return armour_effective(game, ref, "dt");
     case GET_TARGET_UNREACHABLE: return target_unreachable(game, ref);
     case GET_RADIATION_LEVEL_ALT: return radiation_alt(game, ref);
     case GET_FALL_TIME_REMAINING: {
-      const ExtenderModuleState* m = module_state_if(game);
+      const JipModuleState* m = game.modules.find<JipModuleState>();
       if (m == nullptr) return number(0);
-      auto it = m->jip.fall_times.find(ref);
-      return number(it == m->jip.fall_times.end() ? 0 : std::max(0.0, it->second));
+      auto it = m->fall_times.find(ref);
+      return number(it == m->fall_times.end() ? 0 : std::max(0.0, it->second));
     }
     case GET_ACTOR_MOVEMENT_FLAGS: return movement_flags(game, ref);
     case IS_EQUIPPED_WEAPON_SCOPED: return weapon_mod_answer(game, ref, true);

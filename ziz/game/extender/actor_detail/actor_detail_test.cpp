@@ -14,8 +14,9 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/hash.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
@@ -147,10 +148,10 @@ TEST_F(ActorDetail, Detection) {
   EXPECT_EQ(elements(call("getdetectedactors", {}, SETTLER_REF)), std::vector<ScriptValue>{r(DOG_REF)});
 
   EXPECT_EQ(call("forceactordetectionvalue", {n(40.6), n(1)}, SETTLER_REF), num(0));
-  EXPECT_EQ(module_state(game).jip.forced_detection_values.at(SETTLER_REF), (std::pair{41.0, true}));
+  EXPECT_EQ(jip_state(game).forced_detection_values.at(SETTLER_REF), (std::pair{41.0, true}));
   EXPECT_EQ(call("getdetectionvalue", {r(DOG_REF)}, SETTLER_REF), num(3));  // detection does not read it
   EXPECT_EQ(call("forceactordetectionvalue", {n(0)}, SETTLER_REF), num(0));
-  EXPECT_FALSE(module_state(game).jip.forced_detection_values.contains(SETTLER_REF));
+  EXPECT_FALSE(jip_state(game).forced_detection_values.contains(SETTLER_REF));
 
   actor_entry_mut(game, SETTLER_REF).dead = true;
   EXPECT_EQ(call("getdetectedactors", {}, SETTLER_REF), CommandResult{ScriptValue::array(0)});
@@ -328,7 +329,7 @@ TEST_F(ActorDetail, TheEquippedWeaponsPoisonOfThePlayerAndOfOtherActors) {
   give(SETTLER_REF, GUN, true);
   give(PLAYER_REF, GUN, true);
   EXPECT_EQ(call("getequippedweaponpoison", {}, SETTLER_REF), ref(0));
-  module_state(game).jg_live.jg10.weapon_poisons[{SETTLER_REF, GUN}] = sample::STIMPAK;
+  jg_live_state(game).jg10.weapon_poisons[{SETTLER_REF, GUN}] = sample::STIMPAK;
   EXPECT_EQ(call("getequippedweaponpoison", {}, SETTLER_REF), ref(sample::STIMPAK));
   EXPECT_EQ(call("getequippedweaponpoison", {}, PLAYER_REF), ref(0));  // the settler's is not the player's
   game.player.weapon_poisons.insert_or_assign(GUN, WeaponPoison{sample::ROCK, 0});
@@ -391,12 +392,12 @@ TEST_F(ActorDetail, BaseOverridesAndStageEffects) {
 
 TEST_F(ActorDetail, BreathMovementVelocityAndRadiation) {
   EXPECT_EQ(call("setactordivebreath", {n(4)}, PLAYER), num(0));
-  EXPECT_EQ(module_state(game).jip.pending_dive_breath, std::nullopt);  // no breath state yet
-  module_state(game).jip.dive_breath_state = std::pair(6.0f, true);
+  EXPECT_EQ(jip_state(game).pending_dive_breath, std::nullopt);  // no breath state yet
+  jip_state(game).dive_breath_state = std::pair(6.0f, true);
   EXPECT_EQ(call("getactordivebreath", {}, PLAYER), num(6));
   EXPECT_EQ(call("getactordivebreath", {}, SETTLER_REF), num(0));
   EXPECT_EQ(call("setactordivebreath", {n(-4)}, PLAYER), num(0));
-  EXPECT_EQ(module_state(game).jip.pending_dive_breath, 0.0f);
+  EXPECT_EQ(jip_state(game).pending_dive_breath, 0.0f);
 
   game.movement_states[SETTLER_REF] = {1, 1, 1, 0, 1, 0, 2};
   EXPECT_EQ(call("getactormovementflags", {}, SETTLER_REF), num(0x200 | 0x400 | 0x800 | 0x20));

@@ -15,15 +15,18 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/climate_records.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/data/record_types.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
+
+JipRecordEdits& jip_record_edits(Game& game) { return game.modules.get<JipRecordEdits>(); }
 
 namespace {
 
@@ -222,7 +225,7 @@ CommandResult transition_override(Game& game, Args args) {
   const double t = number_arg(args, 0).value_or(0);
   if (!std::isfinite(t)) return number(0);
   const double clamped = std::clamp(t, 0.0, FLOAT_MAX);
-  std::optional<double>& current = module_state(game).jip_edits.weather_transition_override;
+  std::optional<double>& current = jip_record_edits(game).weather_transition_override;
   if (clamped > 0 && current != clamped) current = clamped;
   else if (clamped == 0 && current) current.reset();
   return number(0);
@@ -245,7 +248,7 @@ CommandResult climate_add_weather(Game& game, Args args) {
   } else {
     list.insert(list.begin(), ClimateWeather{weather.id, percent, global});
   }
-  module_state(game).gaps.weather_lists.insert_or_assign(climate.id, std::move(list));
+  gaps_state(game).weather_lists.insert_or_assign(climate.id, std::move(list));
   return number(1);
 }
 
@@ -255,7 +258,7 @@ CommandResult climate_remove_weather(Game& game, Args args) {
   if (!climate.is || !weather) return number(0);
   std::vector<ClimateWeather> list = climate_weather_list(game, climate.id);
   const std::size_t removed = std::erase_if(list, [&](const ClimateWeather& w) { return w.weather == *weather; });
-  module_state(game).gaps.weather_lists.insert_or_assign(climate.id, std::move(list));
+  gaps_state(game).weather_lists.insert_or_assign(climate.id, std::move(list));
   return number(removed > 0 ? 1 : 0);
 }
 
@@ -274,7 +277,7 @@ CommandResult ammo_effect_edit(Game& game, Args args, bool add) {
     changed = std::erase(list, effect.id) > 0;
   }
   // The list is the ammunition's own from now on, changed or not.
-  module_state(game).gaps.ammo_effect_lists.insert_or_assign(ammo.id, std::move(list));
+  gaps_state(game).ammo_effect_lists.insert_or_assign(ammo.id, std::move(list));
   return number(changed ? 1 : 0);
 }
 
@@ -338,9 +341,9 @@ CommandResult get_impact_trait(Game& game, Args args) {
     return number(form_field_as_number(game, id, r.row.tag, r.row.path));
   }
   if (*code == 16) {
-    const ExtenderModuleState* state = module_state_if(game);
+    const JipRecordEdits* state = game.modules.find<JipRecordEdits>();
     if (state != nullptr)
-      if (auto it = state->jip_edits.impact_data_flags.find(id); it != state->jip_edits.impact_data_flags.end())
+      if (auto it = state->impact_data_flags.find(id); it != state->impact_data_flags.end())
         return number(it->second);
     const std::uint64_t flags = (unsigned_field(game, id, "DATA", "flags") & 1) |
                                 (unsigned_field(game, id, "DODT", "flags") & 7) << 1;
@@ -370,7 +373,7 @@ CommandResult set_impact_trait(Game& game, Args args) {
   const FormId id = impact.id;
   if (*code == 13) {
     const auto bits = static_cast<std::uint64_t>(v);
-    module_state(game).jip_edits.impact_data_flags.insert_or_assign(id, static_cast<std::uint32_t>(bits & 0x1FF));
+    jip_record_edits(game).impact_data_flags.insert_or_assign(id, static_cast<std::uint32_t>(bits & 0x1FF));
     const std::uint64_t data = (unsigned_field(game, id, "DATA", "flags") & ~std::uint64_t{1}) | (bits & 1);
     const std::uint64_t decal = (unsigned_field(game, id, "DODT", "flags") & ~std::uint64_t{7}) | ((bits >> 1) & 7);
     store_number(game, id, "DATA", "flags", static_cast<double>(data));
@@ -432,7 +435,7 @@ CommandResult armor_class(Game& game, Args args, std::optional<FormId> receiver)
 }
 
 CommandResult set_armor_override(Game& game, Args args, bool penalty) {
-  JipRecordEdits& edits = module_state(game).jip_edits;
+  JipRecordEdits& edits = jip_record_edits(game);
   std::optional<double>& over = penalty ? edits.armor_condition_penalty_override
                                         : edits.damage_to_armor_max_percent_override;
   const double before = over.value_or(penalty ? edits.armor_condition_penalty : 1.0);

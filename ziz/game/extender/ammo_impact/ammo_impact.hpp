@@ -2,7 +2,7 @@
 // Table entry 43: JIP LN's commands on weathers, climates, ammunition and
 // its effects, projectiles, explosions, impact data and armour. Record
 // fields go to the record-edit overlay; the lists that replace a record's
-// own and the game-wide overrides live in the extender's module state.
+// own and the game-wide overrides live in the game's module store.
 
 #include <optional>
 #include <span>

@@ -11,8 +11,9 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/ammo_records.hpp"
 #include "ziz/game/extender/climate_records.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
@@ -97,7 +98,7 @@ class AmmoImpact : public ::testing::Test {
   double field(FormId form, std::string_view key) {
     return form_field_as_number(g.game, form, key.substr(0, 4), key.substr(5));
   }
-  JipRecordEdits& edits() { return module_state(g.game).jip_edits; }
+  JipRecordEdits& edits() { return jip_record_edits(g.game); }
   DataGame g;
 };
 
@@ -158,7 +159,7 @@ TEST_F(AmmoImpact, ClimateWeatherLists) {
                            Refused{{ref(CLIMATE), ref(GLOBAL), num(50)}}, Refused{{ref(WEATHER), ref(WEATHER), num(5)}}})
     EXPECT_EQ(n("climateaddweathertype", r.args), 0);
   EXPECT_EQ(climate_weather_list(g.game, CLIMATE)[1], (ClimateWeather{WEATHER_2, 100, GLOBAL}));
-  EXPECT_FALSE(module_state(g.game).gaps.weather_lists.contains(WEATHER));
+  EXPECT_FALSE(gaps_state(g.game).weather_lists.contains(WEATHER));
 }
 
 TEST_F(AmmoImpact, AmmunitionEffectsAndTraits) {

@@ -21,8 +21,8 @@
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/rest.hpp"
@@ -372,7 +372,7 @@ CommandResult menu_target_ref(Game& game, std::span<const ScriptValue> args) {
   const double x = given != nullptr && !std::isnan(*given) ? std::clamp(*given, 0.0, 65535.0) : 0;
   const auto code = static_cast<std::uint16_t>(x);
   if (code == DIALOG_MENU) return ref(game.dialogue ? game.dialogue->actor : 0);
-  const auto& targets = module_state(game).data.menu_targets;
+  const auto& targets = data_modules_state(game).menu_targets;
   const auto it = targets.find(code);
   if (it == targets.end() || !menu_mode(game, code)) return ref(0);
   return menu_thing(game, it->second.reference, it->second.item);
@@ -462,7 +462,7 @@ CommandResult reference_misc_commands(Game& game, const CommandContext& context,
   }
   if (name == "getpcmovedcell") {
     // The first call of a script only notes where the player stands.
-    auto& marks = module_state(game).data.moved_cell_marks;
+    auto& marks = data_modules_state(game).moved_cell_marks;
     const std::optional<FormId> now = reference_cell(game, PLAYER_REF);
     const auto [it, first] = marks.try_emplace({context.self_ref, context.quest}, now);
     if (first) return num(0);
@@ -483,7 +483,7 @@ CommandResult reference_misc_commands(Game& game, const CommandContext& context,
     return num(0);
   }
   // refreshitemslist
-  module_state(game).data.items_list_refresh = true;
+  data_modules_state(game).items_list_refresh = true;
   return num(0);
 }
 

@@ -10,8 +10,8 @@
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
@@ -214,7 +214,7 @@ TEST_F(MiscGame, ActorAndGameStateQueries) {
       {"refreshitemslist", {}, {}, num(0)},
   };
   for (const Step& step : steps) EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name;
-  EXPECT_TRUE(module_state(g.game).data.items_list_refresh);
+  EXPECT_TRUE(data_modules_state(g.game).items_list_refresh);
   EXPECT_EQ(run("glt", {r_(0x1)}), CommandResult{CommandResult::NotMine{}});  // aliases are not this module's
 }
 
@@ -415,7 +415,7 @@ TEST_F(ItemsAndQuests, QuestFailuresAndDelays) {
 TEST_F(MiscGame, MenuTargetsAndSelectedItems) {
   Game& game = g.game;
   constexpr FormId ITEM = 0x00D60100;
-  auto& targets = module_state(game).data.menu_targets;
+  auto& targets = data_modules_state(game).menu_targets;
   targets[1008] = MenuTargetEntry{sample::SAFE_REF, std::nullopt};
   targets[1053] = MenuTargetEntry{sample::SAFE_REF, ITEM};
 

@@ -22,7 +22,6 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/command_services.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -37,6 +36,8 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+AnimUiMiscState& anim_ui_misc_state(Game& game) { return game.modules.get<AnimUiMiscState>(); }
 
 namespace {
 
@@ -70,11 +71,7 @@ CommandResult new_list_of(Game& game, std::vector<ScriptValue> values) {
   return value(new_array_from_values(game, std::move(values)));
 }
 
-AnimUiMiscState& state(Game& game) { return module_state(game).anim_ui_misc; }
-const AnimUiMiscState* state_if(const Game& game) {
-  const ExtenderModuleState* s = module_state_if(game);
-  return s == nullptr ? nullptr : &s->anim_ui_misc;
-}
+const AnimUiMiscState* state_if(const Game& game) { return game.modules.find<AnimUiMiscState>(); }
 
 // ---- animations -------------------------------------------------------------------
 
@@ -150,14 +147,14 @@ CommandResult anim_file_check(Args args) {
 // ---- actors, races, casinos, the world map ----------------------------------------
 
 CommandResult toggle_hit_effects(Game& game, Args args) {
-  AnimUiMiscState& s = state(game);
+  AnimUiMiscState& s = anim_ui_misc_state(game);
   const bool were_on = s.hit_effects_disabled == 0;
   if (const std::optional<double> on = number_arg(args, 0)) s.hit_effects_disabled = *on == 0 ? 1 : 0;
   return number(were_on ? 1 : 0);
 }
 
 CommandResult message_ex_alt_showoff(Game& game) {
-  AnimUiMiscState& s = state(game);
+  AnimUiMiscState& s = anim_ui_misc_state(game);
   if (s.queued_corner_messages == 0 && s.corner_message_hold == 0) s.corner_message_end = game.time + 2.0;
   ++s.queued_corner_messages;
   return number(0);
@@ -175,7 +172,7 @@ CommandResult set_race_form(Game& game, Args args, bool voice) {
   const std::optional<double> second = number_arg(args, 1);
   const std::optional<FormId> form = ref_arg(args, 2);
   if (args.size() >= 3 && race && second && form)
-    state(game).race_form_overrides[{*race, voice ? 1 : 0, *second != 0 ? 1 : 0}] = *form;
+    anim_ui_misc_state(game).race_form_overrides[{*race, voice ? 1 : 0, *second != 0 ? 1 : 0}] = *form;
   return number(0);
 }
 
@@ -214,7 +211,7 @@ CommandResult set_casino_deck_texture(Game& game, Args args) {
   const std::int64_t index = saturate_cast<std::int64_t>(*i);
   if (index < 0) return number(0);
   const std::string* t = text_arg(args, 2);
-  state(game).casino_deck_textures[{*casino, static_cast<std::uint64_t>(index)}] = t == nullptr ? "" : *t;
+  anim_ui_misc_state(game).casino_deck_textures[{*casino, static_cast<std::uint64_t>(index)}] = t == nullptr ? "" : *t;
   return number(1);
 }
 

@@ -146,6 +146,9 @@ struct AnimUiMiscState {
   friend bool operator==(const AnimUiMiscState&, const AnimUiMiscState&) = default;
 };
 
+// The module's state in a game, made on first use.
+AnimUiMiscState& anim_ui_misc_state(Game& game);
+
 // A race's voice type (voice) or age race, the script's edit first, then the
 // record's VTCK male/female or ONAM/YNAM field; none for 0 or nothing.
 std::optional<FormId> race_default_form(const Game& game, FormId race, bool voice, bool second);

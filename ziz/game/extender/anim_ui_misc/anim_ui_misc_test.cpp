@@ -20,7 +20,6 @@
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/runs/nest_thread.hpp"
 #include "ziz/game/state/field_edits.hpp"
@@ -297,7 +296,7 @@ TEST_F(AnimUiMisc, HitEffectsAndCornerMessages) {
   EXPECT_EQ(run("messageexaltshowoff", {s("text")}), num(0));
   game.time = 11;
   EXPECT_EQ(run("messageexaltshowoff"), num(0));
-  const AnimUiMiscState& st = module_state(game).anim_ui_misc;
+  const AnimUiMiscState& st = anim_ui_misc_state(game);
   EXPECT_EQ(st.queued_corner_messages, 2u);
   EXPECT_EQ(st.corner_message_end, 12.0);
 }
@@ -354,7 +353,7 @@ TEST_F(AnimUiMisc, CasinoDeckTextures) {
   EXPECT_EQ(run("setcasinodecktexture", {r(CASINO), n(2)}), num(1));
   EXPECT_EQ(run("setcasinodecktexture", {r(CASINO), n(1), s("mine.dds")}), num(1));
   EXPECT_EQ(run("getcasinodecktexture", {r(CASINO), n(1)}), str("mine.dds"));
-  EXPECT_EQ(module_state(game).anim_ui_misc.casino_deck_textures.at({CASINO, 2}), "");
+  EXPECT_EQ(anim_ui_misc_state(game).casino_deck_textures.at({CASINO, 2}), "");
 }
 
 TEST_F(AnimUiMisc, HasActionRef) {

@@ -23,12 +23,12 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/command_services.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/actors/nif_edits.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
@@ -76,7 +76,7 @@ CommandResult attach_light(Game& game, std::optional<FormId> receiver, Args args
   const std::optional<FormId> light = arg_form_id(args, 1);
   if (!receiver || node == nullptr || !light || record_type(game.data, *light) != "LIGH") return number(0);
   const std::array<float, 3> offset{offset_arg(args, 2), offset_arg(args, 3), offset_arg(args, 4)};
-  auto& lights = module_state(game).jip.attached_lights;
+  auto& lights = jip_state(game).attached_lights;
   const auto key = light_key(*receiver, *node);
   if (auto it = lights.find(key); it != lights.end()) {
     const std::string old = it->second;
@@ -85,14 +85,14 @@ CommandResult attach_light(Game& game, std::optional<FormId> receiver, Args args
   }
   std::string block = fmt::format("PtLight 0x{:X}", *light);
   if (!attach_nif_light(game.nif_blocks, *receiver, *node, *light, block, offset)) return number(0);
-  module_state(game).jip.attached_lights.insert_or_assign(key, std::move(block));
+  jip_state(game).attached_lights.insert_or_assign(key, std::move(block));
   return number(1);
 }
 
 CommandResult remove_light(Game& game, std::optional<FormId> receiver, Args args) {
   const std::string* node = text_arg(args, 0);
   if (!receiver || node == nullptr) return number(0);
-  auto& lights = module_state(game).jip.attached_lights;
+  auto& lights = jip_state(game).attached_lights;
   if (auto it = lights.find(light_key(*receiver, *node)); it != lights.end()) {
     const std::string block = it->second;
     lights.erase(it);
@@ -196,10 +196,10 @@ CommandResult ccc_light_commands(Game& game, const CommandContext& context, std:
   switch (c) {
     case GET_TEAMMATE_USING_AMMO:
       if (!receiver) return number(0);
-      return number(module_state(game).jip.teammates_without_ammo.contains(*receiver) ? 0 : 1);
+      return number(jip_state(game).teammates_without_ammo.contains(*receiver) ? 0 : 1);
     case SET_TEAMMATE_USING_AMMO:
       if (receiver) {
-        auto& off = module_state(game).jip.teammates_without_ammo;
+        auto& off = jip_state(game).teammates_without_ammo;
         if (finite_nonzero(args, 0)) off.erase(*receiver);
         else off.insert(*receiver);
       }

@@ -11,8 +11,8 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
@@ -209,7 +209,7 @@ TEST_F(Companions, OneLightPerNodeAndARepeatReplacesIt) {
     return out;
   };
   using Names = std::vector<std::string>;
-  const auto& lights = module_state(game).jip.attached_lights;
+  const auto& lights = jip_state(game).attached_lights;
   EXPECT_EQ(call("attachlight", {s("Bip01 Head"), r(FACTION)}, SETTLER_REF), num(0));  // no light
   EXPECT_EQ(call("attachlight", {s("Bip01 Head"), r(LAMP), n(1), n(2), n(3)}), num(0));  // no receiver
   EXPECT_EQ(names(), (Names{"Root", "Bip01 Head"}));

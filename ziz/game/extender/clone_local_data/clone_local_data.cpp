@@ -8,7 +8,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/data/temp_refs.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/functions/host_time.hpp"
 #include "ziz/game/state/game.hpp"
@@ -119,11 +119,11 @@ CommandResult clone_local_data_commands(Game& game, const CommandContext&, std::
   if (name == "getinvrefsforitem") return inv_refs_for_item(game, args, receiver);
   if (name == "getallmodlocaldata") {
     std::vector<script::ArrayElement> e;
-    if (const ExtenderModuleState* state = module_state_if(game))
-      for (const auto& [key, value] : state->core.mod_local_data) e.emplace_back(script::ArrayKey(key), value);
+    if (const CoreCommandTables* state = game.modules.find<CoreCommandTables>())
+      for (const auto& [key, value] : state->mod_local_data) e.emplace_back(script::ArrayKey(key), value);
     return string_map(game, std::move(e));
   }
-  auto& data = module_state(game).core.mod_local_data;
+  auto& data = core_command_tables(game).mod_local_data;
   const std::string key = local_key(args);
   if (name == "setmodlocaldata") {
     data.insert_or_assign(key, args.size() > 1 ? args[1] : ScriptValue::num(0));

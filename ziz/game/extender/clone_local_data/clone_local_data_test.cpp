@@ -12,7 +12,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/field_edits.hpp"
@@ -399,7 +399,7 @@ TEST_F(CloneGame, TheWorldSeesAClonesItemThroughTheBaseItCopies) {
 
 TEST_F(CloneGame, ModLocalDataIsOneStoreWithLowerCasedKeys) {
   EXPECT_EQ(run("setmodlocaldata", {s("Ὀδυσσεύς ΣΟΦΟΣ"), n(3)}), num(1));
-  EXPECT_EQ(module_state(game).core.mod_local_data.begin()->first, "ὀδυσσεύς σοφος");
+  EXPECT_EQ(core_command_tables(game).mod_local_data.begin()->first, "ὀδυσσεύς σοφος");
   EXPECT_EQ(run("getmodlocaldata", {s("ὀΔΥΣΣΕΎΣ σοφος")}), num(3));
   run("setmodlocaldata", {s("Key")});
   EXPECT_EQ(run("modlocaldataexists", {s("KEY")}), num(1));

@@ -12,11 +12,11 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/ammo_records.hpp"
 #include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/jip_shared/combat_styles.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/trait_readers.hpp"
 #include "ziz/game/rules/magic_item_flags.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
 #include "ziz/game/extender/projectile_records.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -155,12 +155,12 @@ void copy_sound_edits(Game& game, FormId s, FormId k) {
   for (std::uint64_t i = 0; i < SOUND_TRAITS; ++i)
     if (auto it = game.numeric_trait_edits.find({s, SOUND_FAMILY, i}); it != game.numeric_trait_edits.end())
       game.numeric_trait_edits.insert_or_assign({k, SOUND_FAMILY, i}, it->second);
-  const ExtenderModuleState* state = module_state_if(game);
+  const JipRecordEdits* state = game.modules.find<JipRecordEdits>();
   if (state == nullptr) return;
-  const auto& files = state->jip_edits.sound_file_overrides;
+  const auto& files = state->sound_file_overrides;
   if (auto it = files.find(s); it != files.end()) {
     std::string file = it->second;
-    module_state(game).jip_edits.sound_file_overrides.insert_or_assign(k, std::move(file));
+    jip_record_edits(game).sound_file_overrides.insert_or_assign(k, std::move(file));
   }
 }
 

@@ -14,7 +14,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/controller_input/input_queries.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/json/shape.hpp"
 #include "ziz/game/rules/action_events.hpp"
@@ -142,7 +142,7 @@ CommandResult controller_input_commands(Game& game, const CommandContext&, std::
   }
   const auto command = static_cast<Command>(*found);
   if (command >= AUX_TIMER_START) return aux_timer(game, command, explicit_receiver ? explicit_ref : PLAYER_REF, args);
-  PadState& pad = module_state(game).jip.pad;
+  PadState& pad = jip_state(game).pad;
   switch (command) {
     case TAP_BUTTON:
     case HOLD_BUTTON: pad.held_buttons |= mask_arg(args, 0); return number(0);

@@ -12,7 +12,7 @@
 #include "testing/host_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "testing/sim_world_fixtures.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
@@ -80,7 +80,7 @@ TEST_F(PadTest, ButtonMasks) {
       {"isbuttondisabled", {n(2)}, 0}, {"isbuttondisabled", {n(4)}, 1},
   };
   for (const Step& st : steps) EXPECT_EQ(call(st.name, st.args), num(st.answer)) << st.name;
-  EXPECT_EQ(module_state(game).jip.pad.disabled_buttons, 4u);
+  EXPECT_EQ(jip_state(game).pad.disabled_buttons, 4u);
 }
 
 struct Step {
@@ -108,7 +108,7 @@ TEST_F(PadTest, TriggersSticksAndDeadZones) {
   };
   for (const Step& st : steps) EXPECT_EQ(call(st.name, st.args), num(st.answer)) << st.name;
   // What a real pad would deliver is answered as it stands.
-  PadState& pad = module_state(game).jip.pad;
+  PadState& pad = jip_state(game).pad;
   pad.stick_values = {0.25f, -0.5f, 0.75f, 1};
   pad.trigger_values = {0.5f, 0.25f};
   pad.in_kill_cam = -1;
@@ -258,11 +258,11 @@ TEST(PadState, ANewOrLoadedGameStartsWithAnEmptyPadAndNoTimers) {
   const std::vector<ScriptValue> hold{n(5)}, start{s("t"), n(30)};
   call_function_by_name(game, CommandContext{}, "holdbutton", false, 0, hold);
   call_function_by_name(game, CommandContext{}, "auxtimerstart", false, 0, start);
-  ASSERT_EQ(module_state(game).jip.pad.held_buttons, 5u);
+  ASSERT_EQ(jip_state(game).pad.held_buttons, 5u);
   ASSERT_EQ(game.aux_timers.size(), 1u);
 
   testing::DataGame second{testing::ActorParts{}};
-  EXPECT_EQ(module_state(second.game).jip.pad, PadState{});
+  EXPECT_EQ(jip_state(second.game).pad, PadState{});
   EXPECT_TRUE(second.game.aux_timers.empty());
 
   Result<GameSnapshot> saved = save_game_taking_refs(game);

@@ -15,6 +15,7 @@
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/answers.hpp"
@@ -25,7 +26,6 @@
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
@@ -340,7 +340,7 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
     case SET_NTH_PERK_ENTRY_VALUE1: return perk_entry_value(game, args, true);
     case TOGGLE_HARDCORE_TRACKING: {
       const ScriptValue::Num* n = num_arg(args, 0);
-      module_state(game).jip.hardcore_tracking_off = n != nullptr && n->value == 0;
+      jip_state(game).hardcore_tracking_off = n != nullptr && n->value == 0;
       return number(0);
     }
     case GET_HARDCORE_STAGE_THRESHOLD: {

@@ -13,7 +13,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/extender/form_flags.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/rules/need_stages.hpp"
 #include "ziz/game/rules/needs.hpp"
@@ -232,9 +232,9 @@ TEST_F(InputQueries, MovesAndThresholds) {
   EXPECT_EQ(call("gethardcorestagethreshold", {n(2.5)}), num(0));
 
   EXPECT_EQ(call("togglehardcoretracking", {n(0)}), num(0));
-  EXPECT_TRUE(module_state(game).jip.hardcore_tracking_off);
+  EXPECT_TRUE(jip_state(game).hardcore_tracking_off);
   EXPECT_EQ(call("togglehardcoretracking", {s("0")}), num(0));
-  EXPECT_FALSE(module_state(game).jip.hardcore_tracking_off);
+  EXPECT_FALSE(jip_state(game).hardcore_tracking_off);
 
   EXPECT_EQ(call("getnthperkentryvalue1", {r(PERK), n(-1)}), num(-1));
   EXPECT_EQ(call("getnthperkentryvalue1", {r(PERK), n(0)}), num(2.5));

@@ -12,6 +12,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/data/temp_refs.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/menu_close.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -24,6 +25,8 @@
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
+
+JipModuleState& jip_state(Game& game) { return game.modules.get<JipModuleState>(); }
 
 namespace {
 
@@ -221,7 +224,7 @@ CommandResult cursor_volume_commands(Game& game, const CommandContext& context, 
                                      FormId, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<std::size_t> found = CURSOR_VOLUME_NAMES.find(name);
   if (!found) return CommandResult{CommandResult::NotMine{}};
-  JipModuleState& jip = module_state(game).jip;
+  JipModuleState& jip = jip_state(game);
   const bool active = menu_active(game, jip);
   switch (static_cast<Command>(*found)) {
     case GET_POS_EX: return pos_ex(game, receiver);

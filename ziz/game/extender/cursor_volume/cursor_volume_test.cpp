@@ -13,6 +13,7 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/actors/hits.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/damage.hpp"
@@ -44,7 +45,7 @@ constexpr std::uint16_t SOME_MENU = 1002;
 struct Interface : ::testing::Test {
   testing::DataGame g{testing::ActorParts{}};
   Game& game = g.game;
-  JipModuleState& jip = module_state(game).jip;
+  JipModuleState& jip = jip_state(game);
 
   CommandResult call(std::string_view name, std::vector<ScriptValue> args = {},
                      std::optional<FormId> on = std::nullopt) {
@@ -234,8 +235,8 @@ TEST_F(Interface, ASaveKeepsTheOpenMenuAndTheRadioAndDropsThePendingMenu) {
   EXPECT_EQ(loaded->menu_under, 1013);
   EXPECT_TRUE(loaded->pipboy_radio_on);
   EXPECT_EQ(loaded->pipboy_station, sample::ROCK_REF);
-  EXPECT_EQ(module_state(*loaded).jip.pending_menu, std::nullopt);
-  EXPECT_EQ(module_state(*loaded).jip.screen_cursor, std::nullopt);
+  EXPECT_EQ(jip_state(*loaded).pending_menu, std::nullopt);
+  EXPECT_EQ(jip_state(*loaded).screen_cursor, std::nullopt);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/input/key_state.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -203,21 +204,22 @@ CommandResult is_control(Game& game, Args args) {
   const std::int64_t k = saturate_cast<std::int64_t>(n->value);
   if (k < 0 || k > 0xFFFF) return number(0);
   static const KeyState no_keys;
-  const ExtenderModuleState* state = module_state_if(game);
-  const KeyState& keys = state != nullptr ? state->core.keys : no_keys;
+  const CoreCommandTables* core = game.modules.find<CoreCommandTables>();
+  const KeyState& keys = core != nullptr ? core->keys : no_keys;
   int bits = 0;
   for (std::size_t c = 0; c < CONTROL_COUNT && bits == 0; ++c)
     for (std::uint16_t key : control_keys(keys, c))
       if (key == k) bits = 1;
+  const ExtenderModuleState* state = module_state_if(game);
   if (state != nullptr && state->control_keys.contains(static_cast<std::uint16_t>(k))) bits |= 2;
   return number(bits);
 }
 
 CommandResult pressed_keys(Game& game, Args args) {
-  const ExtenderModuleState* state = module_state_if(game);
+  const CoreCommandTables* state = game.modules.find<CoreCommandTables>();
   std::vector<double> out;
   if (state != nullptr) {
-    const KeyState& keys = state->core.keys;
+    const KeyState& keys = state->keys;
     const auto* n = !args.empty() ? args[0].as_num() : nullptr;
     const bool keep_disabled = n != nullptr && saturate_cast<std::int64_t>(n->value) == 2;
     const std::set<std::uint16_t> off = disabled_keys(keys);
@@ -272,8 +274,8 @@ CommandResult form_query_commands(Game& game, const CommandContext&, std::string
   if (name == "getpressedkeys") return pressed_keys(game, args);
   // getdisabledkeys
   std::vector<double> out;
-  if (const ExtenderModuleState* state = module_state_if(game))
-    for (std::uint16_t k : disabled_keys(state->core.keys)) out.push_back(k);
+  if (const CoreCommandTables* state = game.modules.find<CoreCommandTables>())
+    for (std::uint16_t k : disabled_keys(state->keys)) out.push_back(k);
   return numbers(game, out);
 }
 

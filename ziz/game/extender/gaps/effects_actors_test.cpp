@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/gaps/gaps_commands.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
@@ -424,7 +425,7 @@ TEST(GapsActorCommands, FollowersByPackageTypeAndTarget) {
 TEST(GapsActorCommands, AttacksAndCombatPairs) {
   Actors g;
   EXPECT_EQ(g.run("isattacking"), num(0));
-  auto& stages = module_state(g.game).gaps.attack_stages;
+  auto& stages = gaps_state(g.game).attack_stages;
   for (const auto& [stage, attacking] : {std::pair<std::uint8_t, double>{1, 0}, {2, 1}, {4, 1}, {5, 0}, {255, 0}}) {
     stages[PLAYER_REF] = stage;
     EXPECT_EQ(g.run("isattacking"), num(attacking)) << int{stage};  // the player without a receiver
@@ -590,7 +591,7 @@ TEST(GapsInterfaceCommands, MenuModeAndHardcoreTracking) {
   EXPECT_EQ(g.run("gethardcoretracking"), num(0));
   g.game.player.hardcore = true;
   EXPECT_EQ(g.run("gethardcoretracking"), num(1));
-  module_state(g.game).jip.hardcore_tracking_off = true;
+  jip_state(g.game).hardcore_tracking_off = true;
   EXPECT_EQ(g.run("gethardcoretracking"), num(0));
 }
 
@@ -599,7 +600,7 @@ TEST(GapsInterfaceCommands, AvailableRadiosAscending) {
   EXPECT_EQ(g.ids(g.run("getavailableradios")), std::vector<FormId>{});
   ASSERT_TRUE(sim::set_enabled(g.game.sim, QUIET_REF, false));
   constexpr FormId UNKNOWN = 0x84FF, UNKNOWN_OFF = 0x84FE;
-  module_state(g.game).gaps.radio_stations = std::vector<RadioStationEntry>{
+  gaps_state(g.game).radio_stations = std::vector<RadioStationEntry>{
       {UNKNOWN, 1, 1, 0},      // the world does not know it: not marked disabled, taken
       {STATION_REF, 1, 1, 1},  // enabled: the marker does not matter
       {UNKNOWN_OFF, 1, 1, 1},  // unknown and marked disabled
@@ -617,13 +618,13 @@ TEST(GapsInterfaceCommands, ScriptSnippetsRunNowOrWait) {
   EXPECT_EQ(*sim::global_value(g.game.sim, GAME_HOUR), 7.0);
   EXPECT_EQ(g.run("runscriptsnippet", {n(5.9), s("set GameHour to 9")}, STATION_REF), num(0));
   EXPECT_EQ(*sim::global_value(g.game.sim, GAME_HOUR), 7.0);
-  EXPECT_EQ(module_state(g.game).gaps.snippet_queue,
+  EXPECT_EQ(gaps_state(g.game).snippet_queue,
             (std::vector<ScriptSnippet>{{"set GameHour to 9", 5, STATION_REF}}));
   // Text that does not compile runs nothing and answers as usual.
   EXPECT_EQ(g.run("runscriptsnippet", {n(-3), s("set NoSuchGlobal to")}), num(0));
   EXPECT_EQ(g.run("runscriptsnippet", {n(0), n(3)}), num(0));
   EXPECT_EQ(*sim::global_value(g.game.sim, GAME_HOUR), 7.0);
-  EXPECT_EQ(module_state(g.game).gaps.snippet_queue.size(), 1u);
+  EXPECT_EQ(gaps_state(g.game).snippet_queue.size(), 1u);
 }
 
 }  // namespace interface
@@ -672,7 +673,7 @@ TEST(GapsCloneCopies, AmmunitionAndItsEffectsKeepTheirValues) {
   };
   for (const auto& [key, value] : expected) EXPECT_EQ(g.edit(ammo, key), value) << key;
   EXPECT_EQ(g.edit(ammo, "ONAM/"), std::nullopt);
-  EXPECT_EQ(module_state(g.game).gaps.ammo_effect_lists.at(ammo), std::vector<FormId>{EFFECT});
+  EXPECT_EQ(gaps_state(g.game).ammo_effect_lists.at(ammo), std::vector<FormId>{EFFECT});
 
   const FormId effect = g.clone(EFFECT);
   EXPECT_EQ(g.edit(effect, "DATA/type"), n(2));

@@ -42,11 +42,12 @@
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/gaps/form_tests.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/gaps/list_operations.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/gaps/weapon_damage.hpp"
 #include "ziz/game/extender/gaps/world_values.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/projectile_records.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -81,6 +82,8 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+GapsState& gaps_state(Game& game) { return game.modules.get<GapsState>(); }
 
 using script::CommandResult;
 using script::ScriptValue;
@@ -546,7 +549,7 @@ CommandResult set_worldspace_link(Game& game, Args args, std::string_view key, s
   const std::optional<FormId> value = arg_form_id(args, 1);
   if (!space || !value || !source_is(game, *space, "WRLD") || !source_is(game, *value, type)) return number(0);
   const std::optional<ScriptValue> previous = set_form_field(game.field_edits, *space, key, ScriptValue::ref(*value));
-  if (key == "INAM/" && previous != ScriptValue::ref(*value)) ++module_state(game).gaps.world_edit_counter;
+  if (key == "INAM/" && previous != ScriptValue::ref(*value)) ++gaps_state(game).world_edit_counter;
   return number(0);
 }
 
@@ -809,7 +812,7 @@ CommandResult weapon_flag(Game& game, bool setter, Args args, std::optional<Form
   if (!bit) return number(0);
   if (!setter) return number(static_cast<double>((flags >> *bit) & 1));
   write_field(game, *weapon, "DNAM/flags1", ScriptValue::num(static_cast<double>(with_bit(flags, *bit, nonzero(args, 1)))));
-  module_state(game).gaps.weapons_with_edited_flags.insert(*weapon);
+  gaps_state(game).weapons_with_edited_flags.insert(*weapon);
   return number(0);
 }
 
@@ -1008,7 +1011,7 @@ CommandResult set_nth_effect_base(Game& game, Args args) {
   const std::optional<EffectPosition> at = nth_magic_item_effect(game, *item, *n);
   if (!at) return reference(std::nullopt);
   if (at->source == EffectSource::base) {
-    module_state(game).gaps.effect_bases.insert_or_assign({*item, static_cast<std::uint32_t>(at->index)}, *effect);
+    gaps_state(game).effect_bases.insert_or_assign({*item, static_cast<std::uint32_t>(at->index)}, *effect);
   } else if (snap::EffectItem* added = added_effect_record_mut(game, *item, at->source == EffectSource::end, at->index)) {
     added->effect = *effect;
   }
@@ -1265,7 +1268,7 @@ CommandResult set_pos_ex(Game& game, Args args, std::optional<FormId> receiver) 
   // the reference where it stood.
   if (!std::ranges::all_of(pos, [](float v) { return std::isfinite(v); })) return number(0);
   if (const sim::SimResult<sim::RefState*> state = sim::ref_mut(game.sim, *receiver)) (*state)->pos = pos;
-  for (std::set<FormId>& moved : module_state(game).gaps.moved_refs) moved.insert(*receiver);
+  for (std::set<FormId>& moved : gaps_state(game).moved_refs) moved.insert(*receiver);
   return number(0);
 }
 
@@ -1273,7 +1276,7 @@ CommandResult push_object(Game& game, Args args, std::optional<FormId> receiver)
   if (!receiver) return number(0);
   const std::optional<Placement> source = ref_placement(game, arg_form_id(args, 4).value_or(*receiver));
   if (!source) return number(0);
-  module_state(game).gaps.push_requests.push_back(
+  gaps_state(game).push_requests.push_back(
       ObjectPush{*receiver,
                   {source->pos[0] + float_arg(args, 0), source->pos[1] + float_arg(args, 1),
                    source->pos[2] + float_arg(args, 2)},
@@ -1388,18 +1391,18 @@ CommandResult reference_command(Game& game, const CommandContext& context, std::
     return number(weight ? *weight : 0);
   }
   if (name == "setrefname") {
-    if (receiver) module_state(game).gaps.ref_names.insert_or_assign(*receiver, std::string(text_arg(args, 0)));
+    if (receiver) gaps_state(game).ref_names.insert_or_assign(*receiver, std::string(text_arg(args, 0)));
     return number(0);
   }
   if (name == "getminearmed" || name == "getinteractiondisabled") {
-    const ExtenderModuleState* m = module_state_if(game);
+    const GapsState* m = game.modules.find<GapsState>();
     if (!receiver || m == nullptr) return number(0);
-    const std::set<FormId>& set = name == "getminearmed" ? m->gaps.armed_mines : m->gaps.interaction_disabled;
+    const std::set<FormId>& set = name == "getminearmed" ? m->armed_mines : m->interaction_disabled;
     return number(set.contains(*receiver) ? 1 : 0);
   }
   if (name == "setinteractiondisabled") {
     if (!receiver) return number(0);
-    std::set<FormId>& set = module_state(game).gaps.interaction_disabled;
+    std::set<FormId>& set = gaps_state(game).interaction_disabled;
     if (nonzero(args, 0)) set.insert(*receiver);
     else set.erase(*receiver);
     return number(0);
@@ -1553,10 +1556,10 @@ CommandResult send_stealing_alarm(Game& game, Args args, std::optional<FormId> r
 CommandResult actor_action_command(Game& game, const CommandContext& context, std::string_view name, Args args,
                                    std::optional<FormId> receiver) {
   if (name == "isattacking") {
-    const ExtenderModuleState* m = module_state_if(game);
+    const GapsState* m = game.modules.find<GapsState>();
     if (m == nullptr) return number(0);
-    const auto it = m->gaps.attack_stages.find(receiver.value_or(PLAYER_REF));
-    return number(it != m->gaps.attack_stages.end() && it->second >= 2 && it->second <= 4 ? 1 : 0);
+    const auto it = m->attack_stages.find(receiver.value_or(PLAYER_REF));
+    return number(it != m->attack_stages.end() && it->second >= 2 && it->second <= 4 ? 1 : 0);
   }
   if (name == "isincombatwith") {
     const std::optional<FormId> target = arg_form_id(args, 0);
@@ -1600,19 +1603,19 @@ CommandResult actor_command(Game& game, const CommandContext& context, std::stri
     return number(0);
   }
   if (name == "setactorgravitymult") {
-    if (receiver) module_state(game).gaps.gravity_mults.insert_or_assign(*receiver, num_arg(args, 0, 1));
+    if (receiver) gaps_state(game).gravity_mults.insert_or_assign(*receiver, num_arg(args, 0, 1));
     return number(0);
   }
   if (name == "getfalltimeelapsed") {
-    const ExtenderModuleState* m = module_state_if(game);
+    const GapsState* m = game.modules.find<GapsState>();
     if (!receiver || m == nullptr) return number(0);
-    auto it = m->gaps.fall_times.find(*receiver);
-    return number(it == m->gaps.fall_times.end() ? 0 : it->second);
+    auto it = m->fall_times.find(*receiver);
+    return number(it == m->fall_times.end() ? 0 : it->second);
   }
   if (name == "toggleplayersneaking") {
     const bool given = !args.empty() && args[0].as_num() != nullptr;
     const bool on = !given || nonzero(args, 0);
-    GapsState& gaps = module_state(game).gaps;
+    GapsState& gaps = gaps_state(game);
     gaps.player_sneak_toggle = on;
     ActorFlagBytes bytes = actor_flag_bytes(game, PLAYER_REF);
     bytes[SNEAK_FLAG_BYTE] = on ? 1 : 0;
@@ -1624,12 +1627,12 @@ CommandResult actor_command(Game& game, const CommandContext& context, std::stri
     if (!slot) return number(0);
     const auto s = static_cast<std::uint8_t>(*slot);
     if (args.size() > 1 && args[1].as_num() != nullptr) {
-      std::set<std::uint8_t>& hidden = module_state(game).gaps.hidden_biped_slots;
+      std::set<std::uint8_t>& hidden = gaps_state(game).hidden_biped_slots;
       if (nonzero(args, 1)) hidden.erase(s);
       else hidden.insert(s);
     }
-    const ExtenderModuleState* m = module_state_if(game);
-    return number(m != nullptr && m->gaps.hidden_biped_slots.contains(s) ? 0 : 1);
+    const GapsState* m = game.modules.find<GapsState>();
+    return number(m != nullptr && m->hidden_biped_slots.contains(s) ? 0 : 1);
   }
   if (name == "getactorprocessinglevel") {
     const FormId actor = receiver.value_or(0);
@@ -1725,7 +1728,7 @@ CommandResult message_ex_alt(Game& game, Args args) {
       play_sound_event(game, request);
     }
   if (!trim_ascii_space(options.text).empty()) {
-    NotificationQueue& queue = module_state(game).gaps.notifications;
+    NotificationQueue& queue = gaps_state(game).notifications;
     if (queue.count == 0 && !queue.paused) queue.due = game.time + NOTIFICATION_GAP;
     ++queue.count;
   }
@@ -1734,7 +1737,7 @@ CommandResult message_ex_alt(Game& game, Args args) {
 }
 
 CommandResult toggle_pip_boy_light(Game& game, Args args) {
-  PipBoyLight& light = module_state(game).gaps.pip_boy_light;
+  PipBoyLight& light = gaps_state(game).pip_boy_light;
   bool may_switch_off = true;
   if (light.switch_off_at) {
     if (game.time > *light.switch_off_at) {
@@ -1769,7 +1772,7 @@ CommandResult run_script_snippet_command(Game& game, Args args, std::optional<Fo
   const std::uint32_t wait = delay > 0 ? saturate_cast<std::uint32_t>(delay) : 0;
   const std::string text(text_arg(args, 1));
   const FormId reference = receiver.value_or(PLAYER_REF);
-  if (wait != 0) module_state(game).gaps.snippet_queue.push_back(ScriptSnippet{text, wait, reference});
+  if (wait != 0) gaps_state(game).snippet_queue.push_back(ScriptSnippet{text, wait, reference});
   else run_script_snippet(game, text, reference);
   return number(0);
 }
@@ -1777,8 +1780,8 @@ CommandResult run_script_snippet_command(Game& game, Args args, std::optional<Fo
 CommandResult interface_action_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
   if (name == "getactivemenumode") return number(menu_mode_or_pause(std::nullopt, game).value_or(0));
   if (name == "gethardcoretracking") {
-    const ExtenderModuleState* m = module_state_if(game);
-    return number(hardcore_on(game) && (m == nullptr || !m->jip.hardcore_tracking_off) ? 1 : 0);
+    const JipModuleState* m = game.modules.find<JipModuleState>();
+    return number(hardcore_on(game) && (m == nullptr || !m->hardcore_tracking_off) ? 1 : 0);
   }
   if (name == "getavailableradios") {
     std::vector<FormId> stations = available_radio_ids(game);

@@ -12,7 +12,7 @@
 #include "testing/command_calls.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/runs/nested.hpp"
@@ -416,9 +416,9 @@ TEST(GapsLinkCommands, ImpactSetsAndWorldspaces) {
   EXPECT_EQ(g.run("getworldspaceclimate", {r(SPACE)}), ref(SUN_CLIMATE));
   for (int i = 0; i < 2; ++i) EXPECT_EQ(g.run("setworldspaceimagespace", {r(SPACE), r(IMAGE)}), num(0));
   EXPECT_EQ(g.run("getworldspaceimagespace", {r(SPACE)}), ref(IMAGE));
-  EXPECT_EQ(module_state(g.game).gaps.world_edit_counter, 1u);
+  EXPECT_EQ(gaps_state(g.game).world_edit_counter, 1u);
   EXPECT_EQ(g.run("setworldspaceimagespace", {r(SPACE), r(CLIMATE)}), num(0));
-  EXPECT_EQ(module_state(g.game).gaps.world_edit_counter, 1u);
+  EXPECT_EQ(gaps_state(g.game).world_edit_counter, 1u);
 }
 
 TEST(GapsLinkCommands, WeaponSoundsBySlot) {
@@ -954,11 +954,11 @@ TEST(GapsActorCommands, MobilityCombatGravityAndLeveledBases) {
   EXPECT_TRUE(g.game.combat_disabled.empty());
 
   EXPECT_EQ(g.run("setactorgravitymult", {}, NPC_REF), num(0));
-  EXPECT_EQ(module_state(g.game).gaps.gravity_mults.at(NPC_REF), 1.0);
+  EXPECT_EQ(gaps_state(g.game).gravity_mults.at(NPC_REF), 1.0);
   EXPECT_EQ(g.run("setactorgravitymult", {n(0.25)}, NPC_REF), num(0));
-  EXPECT_EQ(module_state(g.game).gaps.gravity_mults.at(NPC_REF), 0.25);
+  EXPECT_EQ(gaps_state(g.game).gravity_mults.at(NPC_REF), 0.25);
   EXPECT_EQ(g.run("getfalltimeelapsed", {}, NPC_REF), num(0));
-  module_state(g.game).gaps.fall_times[NPC_REF] = 1.5f;
+  gaps_state(g.game).fall_times[NPC_REF] = 1.5f;
   EXPECT_EQ(g.run("getfalltimeelapsed", {}, NPC_REF), num(1.5));
 
   EXPECT_EQ(g.run("getleveledactorbase", {}, LEVELED_REF), ref(LEVELED));
@@ -977,10 +977,10 @@ TEST(GapsActorCommands, SneakingAndBipedSlots) {
   EXPECT_EQ(g.game.movement_states.at(PLAYER_REF), (ActorFlagBytes{0, 0, 1, 0, 0, 0, 0}));
   g.game.movement_states[PLAYER_REF] = {9, 8, 0, 7, 6, 5, 4};
   EXPECT_EQ(g.run("toggleplayersneaking"), num(0));
-  EXPECT_TRUE(module_state(g.game).gaps.player_sneak_toggle);
+  EXPECT_TRUE(gaps_state(g.game).player_sneak_toggle);
   EXPECT_EQ(g.game.movement_states.at(PLAYER_REF), (ActorFlagBytes{9, 8, 1, 7, 6, 5, 4}));
   EXPECT_EQ(g.run("toggleplayersneaking", {n(0)}), num(0));
-  EXPECT_FALSE(module_state(g.game).gaps.player_sneak_toggle);
+  EXPECT_FALSE(gaps_state(g.game).player_sneak_toggle);
   EXPECT_EQ(g.game.movement_states.at(PLAYER_REF), (ActorFlagBytes{9, 8, 0, 7, 6, 5, 4}));
 
   EXPECT_EQ(g.run("togglebipedslotvisibility", {n(4)}), num(1));
@@ -990,7 +990,7 @@ TEST(GapsActorCommands, SneakingAndBipedSlots) {
   EXPECT_EQ(g.run("togglebipedslotvisibility", {n(4), n(NAN)}), num(1));
   EXPECT_EQ(g.run("togglebipedslotvisibility", {n(20), n(0)}), num(0));
   EXPECT_EQ(g.run("togglebipedslotvisibility", {n(-1), n(0)}), num(0));
-  EXPECT_TRUE(module_state(g.game).gaps.hidden_biped_slots.empty());
+  EXPECT_TRUE(gaps_state(g.game).hidden_biped_slots.empty());
 }
 
 TEST(GapsActorCommands, ActorsByProcessingLevel) {
@@ -1099,9 +1099,9 @@ TEST(GapsActorCommands, TeammatesNamesAndSwitchedOffInteraction) {
                                                {script::ArrayKey(1.0), ScriptValue::ref(LEVELED_REF)}}));
 
   EXPECT_EQ(g.run("setrefname", {ScriptValue::str("Crate")}, ROCK_REF), num(0));
-  EXPECT_EQ(module_state(g.game).gaps.ref_names.at(ROCK_REF), "Crate");
+  EXPECT_EQ(gaps_state(g.game).ref_names.at(ROCK_REF), "Crate");
   EXPECT_EQ(g.run("setrefname", {n(5)}, ROCK_REF), num(0));
-  EXPECT_EQ(module_state(g.game).gaps.ref_names.at(ROCK_REF), "");
+  EXPECT_EQ(gaps_state(g.game).ref_names.at(ROCK_REF), "");
 
   EXPECT_EQ(g.run("getinteractiondisabled", {}, ROCK_REF), num(0));
   EXPECT_EQ(g.run("setinteractiondisabled", {n(1)}, ROCK_REF), num(0));
@@ -1109,7 +1109,7 @@ TEST(GapsActorCommands, TeammatesNamesAndSwitchedOffInteraction) {
   EXPECT_EQ(g.run("setinteractiondisabled", {}, ROCK_REF), num(0));
   EXPECT_EQ(g.run("getinteractiondisabled", {}, ROCK_REF), num(0));
   EXPECT_EQ(g.run("getminearmed", {}, ROCK_REF), num(0));
-  module_state(g.game).gaps.armed_mines.insert(ROCK_REF);
+  gaps_state(g.game).armed_mines.insert(ROCK_REF);
   EXPECT_EQ(g.run("getminearmed", {}, ROCK_REF), num(1));
   EXPECT_EQ(g.run("getminearmed"), num(0));
 }
@@ -1295,7 +1295,7 @@ TEST(GapsInventoryCommands, MovesAndPushes) {
   EXPECT_FLOAT_EQ(turned->pos[2], 32);
   EXPECT_EQ(g.run("setposex", {n(1), ScriptValue::str("2"), n(3), n(0)}, CRATE_REF), num(0));
   EXPECT_EQ(ref_placement(g.game, CRATE_REF)->pos, (std::array<float, 3>{1, 0, 3}));
-  for (const std::set<FormId>& moved : module_state(g.game).gaps.moved_refs)
+  for (const std::set<FormId>& moved : gaps_state(g.game).moved_refs)
     EXPECT_EQ(moved, std::set<FormId>{CRATE_REF});
   EXPECT_EQ(g.run("setposex", {n(1), n(2), n(3)}), num(0));
   EXPECT_EQ(g.run("setposex", {n(1), n(2), n(3)}, 0x7FFF0), num(0));  // no placement
@@ -1310,13 +1310,13 @@ TEST(GapsInventoryCommands, MovesAndPushes) {
     EXPECT_EQ(g.run("setposex", args, CRATE_REF), num(0));
     EXPECT_EQ(ref_placement(g.game, CRATE_REF)->pos, (std::array<float, 3>{1, 0, 3}));
   }
-  EXPECT_EQ(module_state(g.game).gaps.moved_refs[0].size(), 1u);
+  EXPECT_EQ(gaps_state(g.game).moved_refs[0].size(), 1u);
 
   EXPECT_EQ(g.run("pushobject", {n(1), n(2), n(3), n(50)}, CRATE_REF), num(0));
   EXPECT_EQ(g.run("pushobject", {n(1), n(1), n(1), n(5), r(POST_REF)}, CRATE_REF), num(0));
   EXPECT_EQ(g.run("pushobject", {n(1), n(1), n(1), n(5), r(0x7FFF0)}, CRATE_REF), num(0));  // unknown source
   EXPECT_EQ(g.run("pushobject", {n(1)}), num(0));
-  EXPECT_EQ(module_state(g.game).gaps.push_requests,
+  EXPECT_EQ(gaps_state(g.game).push_requests,
             (std::vector<ObjectPush>{{CRATE_REF, {2, 2, 6}, 50}, {CRATE_REF, {-4, -4, 1}, 5}}));
 }
 
@@ -1380,7 +1380,7 @@ TEST(GapsInventoryCommands, WeaponFlagsByWeaponReferenceOrHolder) {
   EXPECT_EQ(g.run("setweaponhasflag", {n(3), n(1), r(PISTOL)}), num(0));
   EXPECT_EQ(g.run("setweaponflag", {n(5), n(NAN), r(PISTOL_REF)}), num(0));  // the placed pistol's base
   EXPECT_EQ(get_form_field(g.game, PISTOL, "DNAM", "flags1"), ScriptValue::num(0x28));
-  EXPECT_EQ(module_state(g.game).gaps.weapons_with_edited_flags, std::set<FormId>{PISTOL});
+  EXPECT_EQ(gaps_state(g.game).weapons_with_edited_flags, std::set<FormId>{PISTOL});
   struct Case {
     std::vector<ScriptValue> args;
     std::optional<FormId> on;
@@ -1460,7 +1460,7 @@ TEST(GapsInterfaceCommands, CornerMessagesAndTheirOptions) {
   }
   EXPECT_EQ(g.events<event::NotificationShown>(), expected);
   // Eight texts to show; the first set when the next is due.
-  EXPECT_EQ(module_state(g.game).gaps.notifications, (NotificationQueue{8, 12, false}));
+  EXPECT_EQ(gaps_state(g.game).notifications, (NotificationQueue{8, 12, false}));
 }
 
 TEST(GapsInterfaceCommands, ThePipBoyLightGoesOutOnceTheClockMoves) {
@@ -1470,10 +1470,10 @@ TEST(GapsInterfaceCommands, ThePipBoyLightGoesOutOnceTheClockMoves) {
       {{}, 0}, {{n(0)}, 0}, {{n(1)}, 0}, {{n(1)}, 1}, {{n(0)}, 1}, {{}, 1}, {{n(0)}, 1},
   };
   for (const auto& [args, before] : steps) EXPECT_EQ(g.run("togglepipboylight", args), num(before));
-  EXPECT_EQ(module_state(g.game).gaps.pip_boy_light, (PipBoyLight{true, 100.0}));
+  EXPECT_EQ(gaps_state(g.game).pip_boy_light, (PipBoyLight{true, 100.0}));
   g.game.time = 100.5;
   EXPECT_EQ(g.run("togglepipboylight"), num(0));
-  EXPECT_EQ(module_state(g.game).gaps.pip_boy_light, PipBoyLight{});
+  EXPECT_EQ(gaps_state(g.game).pip_boy_light, PipBoyLight{});
   // Switching it on again cancels a pending switch-off.
   g.run("togglepipboylight", {n(1)});
   g.run("togglepipboylight", {n(0)});

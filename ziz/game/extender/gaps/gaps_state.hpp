@@ -17,6 +17,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 // One entry of a climate's weather list.
@@ -106,5 +107,8 @@ struct GapsState {
   std::optional<std::vector<RadioStationEntry>> radio_stations;
   std::vector<ScriptSnippet> snippet_queue;  // in request order
 };
+
+// The module's state in a game, made on first use.
+GapsState& gaps_state(Game& game);
 
 }  // namespace ziz::game

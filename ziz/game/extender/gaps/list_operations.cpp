@@ -8,7 +8,7 @@
 #include "ziz/game/ai/persistence.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/cells.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -103,9 +103,9 @@ std::vector<FormId> form_refs_in_cells(const Game& game, std::span<const FormId>
 
 std::vector<FormId> available_radio_ids(const Game& game) {
   std::vector<FormId> out;
-  const ExtenderModuleState* m = module_state_if(game);
-  if (m == nullptr || !m->gaps.radio_stations) return out;
-  for (const RadioStationEntry& e : *m->gaps.radio_stations) {
+  const GapsState* m = game.modules.find<GapsState>();
+  if (m == nullptr || !m->radio_stations) return out;
+  for (const RadioStationEntry& e : *m->radio_stations) {
     if (e.active != 1 || e.level != 1) continue;
     const sim::SimResult<bool> on = sim::ref_enabled(game.sim, e.station);
     if (on ? *on : e.fallback_disabled == 0) out.push_back(e.station);

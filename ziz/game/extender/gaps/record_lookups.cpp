@@ -10,9 +10,9 @@
 #include "ziz/game/extender/ammo_records.hpp"
 #include "ziz/game/extender/climate_records.hpp"
 #include "ziz/game/extender/effect_properties.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/files/form_id_text.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
@@ -72,8 +72,8 @@ std::uint32_t base_effect_flags(const Game& game, FormId effect) { return form_b
 
 FormId effect_base_of(const snap::EffectItem* entry, const Game& game, FormId item, std::uint32_t index) {
   if (entry == nullptr) return 0;
-  if (const ExtenderModuleState* m = module_state_if(game))
-    if (auto it = m->gaps.effect_bases.find({item, index}); it != m->gaps.effect_bases.end()) return it->second;
+  if (const GapsState* m = game.modules.find<GapsState>())
+    if (auto it = m->effect_bases.find({item, index}); it != m->effect_bases.end()) return it->second;
   return entry->effect;
 }
 

@@ -10,7 +10,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/ammo_records.hpp"
 #include "ziz/game/extender/climate_records.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/sim/globals.hpp"
@@ -170,7 +170,7 @@ TEST(MagicEffectLookups, FlagsBasesAndCounts) {
   const std::vector<snap::EffectItem>& list = g.game.data.effect_lists.at(SPELL);
   EXPECT_EQ(effect_base_of(nullptr, g.game, SPELL, 0), 0u);
   EXPECT_EQ(effect_base_of(&list[1], g.game, SPELL, 1), 0x7400u);
-  module_state(g.game).gaps.effect_bases[{SPELL, 1}] = 0x7500;
+  gaps_state(g.game).effect_bases[{SPELL, 1}] = 0x7500;
   EXPECT_EQ(effect_base_of(&list[1], g.game, SPELL, 1), 0x7500u);
   EXPECT_EQ(effect_base_of(&list[0], g.game, SPELL, 0), EFFECT);
   EXPECT_EQ(effect_base_of(&list[1], g.game, SPELL_CLONE, 1), 0x7400u);
@@ -231,16 +231,16 @@ TEST(RecordLists, ClimateWeathersAndAmmoEffects) {
   EXPECT_EQ(climate_weather_count(ScriptValue::ref(CLIMATE_CLONE), g.game), 2u);
   EXPECT_EQ(climate_weather_count(ScriptValue::num(CLIMATE), g.game), 0u);
   // A list scripts gave the source serves its clones; one given the clone only the clone.
-  module_state(g.game).gaps.weather_lists[CLIMATE] = {{0x200, 7, std::nullopt}};
+  gaps_state(g.game).weather_lists[CLIMATE] = {{0x200, 7, std::nullopt}};
   EXPECT_EQ(climate_weather_list(g.game, CLIMATE_CLONE), (std::vector<ClimateWeather>{{0x200, 7, std::nullopt}}));
-  module_state(g.game).gaps.weather_lists[CLIMATE_CLONE] = {};
+  gaps_state(g.game).weather_lists[CLIMATE_CLONE] = {};
   EXPECT_EQ(climate_weather_list(g.game, CLIMATE_CLONE), std::vector<ClimateWeather>{});
   EXPECT_EQ(climate_weather_list(g.game, CLIMATE).size(), 1u);
 
   EXPECT_EQ(ammo_effect_list(g.game, AMMO), (std::vector<FormId>{0x1ABCD, 0x12}));
   EXPECT_EQ(ammo_effect_count(ScriptValue::ref(AMMO_CLONE), g.game), 2u);
   EXPECT_EQ(ammo_effect_count(ScriptValue::str("ammo"), g.game), 0u);
-  module_state(g.game).gaps.ammo_effect_lists[AMMO_CLONE] = {0x9};
+  gaps_state(g.game).ammo_effect_lists[AMMO_CLONE] = {0x9};
   EXPECT_EQ(ammo_effect_list(g.game, AMMO_CLONE), std::vector<FormId>{0x9});
   EXPECT_EQ(ammo_effect_list(g.game, AMMO).size(), 2u);
 }

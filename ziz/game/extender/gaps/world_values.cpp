@@ -7,7 +7,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -84,11 +84,11 @@ std::optional<FormId> worldspace_form_field(const Game& game, FormId worldspace,
 
 // The climates ForceClimate and SetCurrentClimate leave in force.
 std::optional<FormId> climate_override(const Game& game) {
-  const ExtenderModuleState* m = module_state_if(game);
-  if (m != nullptr && m->jip.forced_climate.first != 0) return m->jip.forced_climate.second;
+  const JipModuleState* m = game.modules.find<JipModuleState>();
+  if (m != nullptr && m->forced_climate.first != 0) return m->forced_climate.second;
   const std::optional<FormId> space = player_worldspace(game);
-  if (m != nullptr && m->jip.current_climate_override && space && m->jip.current_climate_override->second == *space)
-    return m->jip.current_climate_override->first;
+  if (m != nullptr && m->current_climate_override && space && m->current_climate_override->second == *space)
+    return m->current_climate_override->first;
   if (!space) return std::nullopt;
   return worldspace_form_field(game, *space, "CNAM/", "CNAM", "CLMT", WORLDSPACE_USES_PARENT_CLIMATE, true);
 }

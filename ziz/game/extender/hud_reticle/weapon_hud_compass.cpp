@@ -7,7 +7,7 @@
 #include "ziz/game/actors/note_messages.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/rules/action_events.hpp"
 #include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
@@ -48,7 +48,7 @@ void set_weapon_out(Game& game, FormId actor, std::span<const ScriptValue> args)
     game.scripted_weapon_out.erase(actor);
     game.unholster_guard.erase(actor);
   }
-  DataModuleState& state = module_state(game).data;
+  DataModuleState& state = data_modules_state(game);
   state.weapon_state_changes.insert_or_assign(
       actor, WeaponStateChange{game.tick + WEAPON_STATE_DELAY_FRAMES, static_cast<std::uint8_t>(drawn ? 1 : 0), 0});
   log_weapon_state(state, actor, drawn);
@@ -57,7 +57,7 @@ void set_weapon_out(Game& game, FormId actor, std::span<const ScriptValue> args)
 void holster_weapon(Game& game, FormId actor) {
   actor_entry_mut(game, actor).weapon_out = false;
   game.unholster_guard.erase(actor);
-  DataModuleState& state = module_state(game).data;
+  DataModuleState& state = data_modules_state(game);
   state.weapon_state_changes.erase(actor);
   log_weapon_state(state, actor, false);
   if (game.scripted_weapon_out.contains(actor))
@@ -99,16 +99,16 @@ CommandResult weapon_hud_compass_commands(Game& game, const CommandContext&, std
   if (name == "getreticlepos") return reticle_pos(game);
   if (name == "getreticletargetlimb") return reticle_limb(game, args);
   if (name == "gethudshudderpower") return num(0);
-  const ExtenderModuleState* side = module_state_if(game);
-  if (name == "gethudvisibilityoverride") return num(side != nullptr ? side->data.hud_visibility_override : 0);
+  const DataModuleState* side = game.modules.find<DataModuleState>();
+  if (name == "gethudvisibilityoverride") return num(side != nullptr ? side->hud_visibility_override : 0);
   if (name == "sethudvisibilityoverride") {
     const double* v = number_at(args, 0);
-    module_state(game).data.hud_visibility_override =
+    data_modules_state(game).hud_visibility_override =
         v != nullptr ? static_cast<std::uint32_t>(saturate_cast<std::int64_t>(*v)) : 0x1FFFF;
     return num(0);
   }
   if (name == "clearmessagequeue") {
-    DataModuleState& state = module_state(game).data;
+    DataModuleState& state = data_modules_state(game);
     state.queued_corner_messages = 0;
     ++state.message_queue_clears;
     state.message_queue_cleared = true;
@@ -117,7 +117,7 @@ CommandResult weapon_hud_compass_commands(Game& game, const CommandContext&, std
     return num(0);
   }
   if (name == "getnumqueuedcornermessages")
-    return num(side != nullptr ? static_cast<double>(side->data.queued_corner_messages) : 0);
+    return num(side != nullptr ? static_cast<double>(side->queued_corner_messages) : 0);
   if (name == "getcompasstargets") return CommandResult{new_array_from_values(game, {})};
   const std::vector<std::pair<FormId, float>> hostiles = compass_hostiles(game);
   if (name == "getcompasshostiles") {

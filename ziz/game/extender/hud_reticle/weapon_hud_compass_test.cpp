@@ -8,7 +8,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/actors/note_messages.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/runs/event_commands.hpp"
 #include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -42,7 +42,7 @@ class HudGame : public ::testing::Test {
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}, std::optional<FormId> on = {}) {
     return call_function_by_name(g, CommandContext{}, name, on.has_value(), on.value_or(0), args);
   }
-  DataModuleState& state() { return module_state(g).data; }
+  DataModuleState& state() { return data_modules_state(g); }
 };
 
 TEST_F(HudGame, SetWeaponOutRunsTheUnholsterHandlers) {

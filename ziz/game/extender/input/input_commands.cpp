@@ -6,9 +6,11 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 
 namespace ziz::game {
+
+CoreCommandTables& core_command_tables(Game& game) { return game.modules.get<CoreCommandTables>(); }
 
 namespace {
 
@@ -186,7 +188,7 @@ std::optional<ScriptValue> call_input_command(KeyState& keys, std::string_view n
 CommandResult input_forward_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                      std::optional<FormId>, Args args) {
   if (!INPUT_COMMAND_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  CoreCommandTables& core = module_state(game).core;
+  CoreCommandTables& core = core_command_tables(game);
   std::optional<ScriptValue> answer = call_input_command(core.keys, name, args);
   if (!answer) return CommandResult{CommandResult::NotMine{}};
   if (name == "enablekey" && !args.empty()) {

@@ -7,6 +7,7 @@
 
 #include "testing/command_calls.hpp"
 #include "testing/data_fixture.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -157,7 +158,7 @@ TEST_F(KeyGame, HeldAndDisabledKeysThroughTheTable) {
   EXPECT_EQ(run("iskeypressed", {n(0x22)}), CommandResult{n(1)});
   EXPECT_EQ(array(run("getpressedkeys")), (std::vector<ScriptValue>{n(0x11), n(0x22)}));
   EXPECT_EQ(testing::cached_command_entry("getpressedkeys"), 18);
-  module_state(g.game).core.keys.pressed_keys.insert(0x30);  // as a device would report it
+  core_command_tables(g.game).keys.pressed_keys.insert(0x30);  // as a device would report it
   EXPECT_EQ(array(run("getpressedkeys")), (std::vector<ScriptValue>{n(0x11), n(0x22), n(0x30)}));
 
   // Disabling control 0 disables its key 0x11; control 6 has a key and a mouse button.
@@ -187,14 +188,14 @@ TEST_F(KeyGame, ControlsOfKeysThroughTheTable) {
 }
 
 TEST_F(KeyGame, EnableKeyAlsoLiftsTheExtendedDisable) {
-  auto& extended = module_state(g.game).core.extended_key_disables;
+  auto& extended = core_command_tables(g.game).extended_key_disables;
   extended = {{0x10, {1}}, {0x12, {1}}};
   run("disablekey", {n(0x10)});
   EXPECT_EQ(run("enablekey", {ScriptValue::str("16")}), CommandResult{n(0)});
   EXPECT_EQ(extended.size(), 2u);
   run("enablekey", {n(0x10)});
   EXPECT_EQ(extended.size(), 1u);
-  EXPECT_FALSE(module_state(g.game).core.keys.disabled_keys.contains(0x10));
+  EXPECT_FALSE(core_command_tables(g.game).keys.disabled_keys.contains(0x10));
 }
 
 }  // namespace

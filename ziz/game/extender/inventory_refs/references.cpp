@@ -14,6 +14,7 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
@@ -67,9 +68,9 @@ CommandResult age_class(Call& call) {
   const FormId r = clone_source(call.game, *race);
   // An older or younger race a script set (SetRaceAgeRace), else the game
   // data's.
-  const ExtenderModuleState* state = module_state_if(call.game);
+  const AnimUiMiscState* state = call.game.modules.find<AnimUiMiscState>();
   const auto set_by_script = [&](std::uint8_t younger) {
-    return state != nullptr && state->anim_ui_misc.race_form_overrides.contains({r, 0, younger});
+    return state != nullptr && state->race_form_overrides.contains({r, 0, younger});
   };
   const bool older = set_by_script(0) || call.game.data.u32_by_u32_64.contains(r);
   const bool younger = set_by_script(1) || call.game.data.u32_by_u32_65.contains(r);

@@ -1,7 +1,8 @@
 #pragma once
 // What the iteration modules keep in the game between calls: the requests
 // they leave for the presentation side (ragdolls, forced reloads, fake
-// impacts) and timed entries such as casino bans. Lives in the extender's module state; none of it is saved.
+// impacts) and timed entries such as casino bans. Lives in the game's module
+// store; none of it is saved.
 
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 // The presentation lists keep this many of the latest requests.
@@ -45,5 +47,8 @@ struct IterationState {
   std::vector<FakeImpact> fake_impacts;
   TimedEntries casino_bans;
 };
+
+// The module's state in a game, made on first use.
+IterationState& iteration_state(Game& game);
 
 }  // namespace ziz::game

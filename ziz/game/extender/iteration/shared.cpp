@@ -8,13 +8,14 @@
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+IterationState& iteration_state(Game& game) { return game.modules.get<IterationState>(); }
 
 namespace {
 
@@ -96,13 +97,13 @@ bool record_ragdoll_request(Game& game, std::optional<FormId> receiver, std::spa
   for (std::size_t i = 0; i < r.values.size(); ++i)
     if (const double* v = number_at(args, i + 1)) r.values[i] = *v;
   if (const double* extra = number_at(args, 6)) r.extra = saturate_cast<std::int64_t>(*extra);
-  push_ragdoll_request(module_state(game).iteration.ragdoll_requests, r);
+  push_ragdoll_request(iteration_state(game).ragdoll_requests, r);
   return true;
 }
 
 bool record_forced_reload(Game& game, std::optional<FormId> receiver) {
   if (!is_actor_receiver(game, receiver) || !has_equipped_weapon(game, *receiver)) return false;
-  push_forced_reload(module_state(game).iteration.forced_reloads, *receiver);
+  push_forced_reload(iteration_state(game).forced_reloads, *receiver);
   return true;
 }
 
@@ -122,7 +123,7 @@ bool record_fake_impact(Game& game, std::optional<FormId> receiver, std::span<co
       impact.index = static_cast<std::uint8_t>(whole);
     }
   }
-  push_fake_impact(module_state(game).iteration.fake_impacts, impact);
+  push_fake_impact(iteration_state(game).fake_impacts, impact);
   return true;
 }
 

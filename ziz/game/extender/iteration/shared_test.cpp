@@ -12,7 +12,6 @@
 #include "ziz/game/ai/weapons.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
@@ -111,7 +110,7 @@ TEST(IterationShared, PresentationListsKeepTheLatestSixtyFour) {
 
 TEST(IterationShared, RagdollRequestsNeedAnActorAndReadTheirArguments) {
   testing::DataGame g(parts());
-  const IterationState& s = module_state(g.game).iteration;
+  const IterationState& s = iteration_state(g.game);
   EXPECT_FALSE(record_ragdoll_request(g.game, std::nullopt, {}));
   EXPECT_FALSE(record_ragdoll_request(g.game, sample::ROCK_REF, {}));
   EXPECT_FALSE(record_ragdoll_request(g.game, SETTLER, {}));  // a base is no actor
@@ -134,7 +133,7 @@ TEST(IterationShared, RagdollRequestsNeedAnActorAndReadTheirArguments) {
 
 TEST(IterationShared, FakeImpactsTakeAWeaponAndAnIndexBelowThirtyTwo) {
   testing::DataGame g(parts());
-  const IterationState& s = module_state(g.game).iteration;
+  const IterationState& s = iteration_state(g.game);
   struct Case {
     std::vector<ScriptValue> args;
     std::optional<FakeImpact> recorded;
@@ -179,7 +178,7 @@ TEST(IterationShared, FakeImpactsTakeAWeaponAndAnIndexBelowThirtyTwo) {
 
 TEST(IterationShared, AForcedReloadNeedsAnEquippedWeapon) {
   testing::DataGame g(parts());
-  const IterationState& s = module_state(g.game).iteration;
+  const IterationState& s = iteration_state(g.game);
   sim::RefState& settler = live(g.game, SETTLER_REF);
   if (!settler.inventory) settler.inventory.emplace();
   settler.inventory->items[sample::PISTOL] = {snap::ItemStack{1, {}}};

@@ -8,9 +8,10 @@
 #include "ziz/game/data/casinos.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/itr1/itr1_internal.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/itr1/itr1_state.hpp"
 #include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/game.hpp"
@@ -114,7 +115,7 @@ std::optional<ScriptValue> keys(const Itr1Call& c) {
   if (key < 1 || key > 65535) return num(0);
   const std::int64_t owner = c.number(1) ? itr1_integer(*c.number(1)) : 0;
   // The key is disabled for the input commands as DisableKey disables it.
-  CoreCommandTables& core = module_state(c.game).core;
+  CoreCommandTables& core = core_command_tables(c.game);
   const auto code = static_cast<std::uint16_t>(key);
   std::set<std::int64_t>& owners = core.extended_key_disables[code];
   const bool disable = c.name == "disablekeyex";
@@ -217,7 +218,9 @@ std::optional<FormId> Itr1Call::subject(std::size_t i) const {
   return receiver;
 }
 
-Itr1State& Itr1Call::state() const { return module_state(game).itr1; }
+Itr1State& itr1_state(Game& game) { return game.modules.get<Itr1State>(); }
+
+Itr1State& Itr1Call::state() const { return itr1_state(game); }
 
 std::int64_t itr1_integer(double x) { return saturate_cast<std::int64_t>(x); }
 

@@ -11,6 +11,8 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/menu_host.hpp"
 #include "testing/runs_fixture.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
+#include "ziz/game/extender/itr1/itr1_state.hpp"
 #include "ziz/game/runs/event_commands.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/sim/globals.hpp"
@@ -84,7 +86,7 @@ class Itr1 : public ::testing::Test {
     EXPECT_NE(x, nullptr) << name;
     return x != nullptr ? x->value : -12345;
   }
-  static Itr1State& state(Game& g) { return module_state(g).itr1; }
+  static Itr1State& state(Game& g) { return itr1_state(g); }
 };
 
 TEST_F(Itr1, EveryNameIsAnsweredWithAValueAndNoOtherName) {
@@ -223,7 +225,7 @@ TEST_F(Itr1, KeysStayDisabledWhileAnOwnerHoldsThem) {
   EXPECT_EQ(number(game, "disablekeyex", {n(32), n(6)}), 1);
   EXPECT_EQ(number(game, "enablekeyex", {n(32), n(6)}), 1);
   EXPECT_EQ(disabled(32), 0);
-  EXPECT_TRUE(module_state(game).core.extended_key_disables.empty());
+  EXPECT_TRUE(core_command_tables(game).extended_key_disables.empty());
 }
 
 TEST_F(Itr1, CasinoBansAndChallengeSteps) {

@@ -16,6 +16,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/itr1/itr1_internal.hpp"
+#include "ziz/game/extender/itr1/itr1_state.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_lists/nvse_lists.hpp"
 #include "ziz/game/extender/record_fields.hpp"

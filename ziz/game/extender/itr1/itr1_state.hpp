@@ -19,6 +19,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 inline constexpr std::size_t RADIO_QUEUE_LIMIT = 8;
@@ -88,5 +89,8 @@ struct Itr1State {
 
   std::map<FormId, std::pair<std::string, std::string>> eye_mesh_overrides;  // eyes -> (mesh, second)
 };
+
+// The module's state in a game, made on first use.
+Itr1State& itr1_state(Game& game);
 
 }  // namespace ziz::game

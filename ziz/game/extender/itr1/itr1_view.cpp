@@ -7,7 +7,7 @@
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/extender/itr1/itr1_commands.hpp"
 #include "ziz/game/extender/itr1/itr1_internal.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/itr1/itr1_state.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"

@@ -3,6 +3,7 @@
 
 #include "ziz/game/actors/hits.hpp"
 #include "ziz/game/actors/resurrection.hpp"
+#include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/ai/combat.hpp"
@@ -86,7 +87,7 @@ ScriptValue gesture(Itr2Call& call) {
     for (char c : text->text) kind.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
   if (kind != "shake" && kind != "tilt" && kind != "nod") return num(0);
   Game& game = call.game;
-  auto& table = module_state(game).itr2.gestures;
+  auto& table = itr2_state(game).gestures;
   std::erase_if(table, [&](const auto& e) { return !(e.second.duration > game.time - e.second.start); });
   const FormId actor = *call.receiver;
   if (!table.contains(actor) && table.size() >= MAX_GESTURES) return num(0);

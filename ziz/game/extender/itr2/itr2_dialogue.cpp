@@ -3,7 +3,7 @@
 #include "ziz/game/actors/dialogue_menu_entries.hpp"
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/runs/perform_info.hpp"
 #include "ziz/game/state/game.hpp"
@@ -54,7 +54,7 @@ ScriptValue add_topic_entry(Itr2Call& call) {
   if (call.args.size() < 2 || !id) return num(0);
   const std::int64_t entry = saturate_cast<std::int64_t>(*id);
   if (entry < 0 || entry > MAX_ENTRY_ID) return num(0);
-  const Itr2State& s = module_state(call.game).itr2;
+  const Itr2State& s = itr2_state(call.game);
   DialogueMenuEntries& menu = dialogue_menu_entries(call.game);
   if ((!call.game.dialogue && !s.dialogue_menu_open) || menu.extra_topic_entries.size() >= MAX_EXTRA_TOPIC_ENTRIES)
     return num(0);
@@ -67,7 +67,7 @@ ScriptValue set_topic_order(Itr2Call& call) {
   const std::optional<FormId> topic = call.form(0);
   if (!topic) return num(0);
   const std::int64_t order = call.integer(1, 0);
-  auto& orders = module_state(call.game).itr2.topic_orders;
+  auto& orders = itr2_state(call.game).topic_orders;
   auto it = std::ranges::find(orders, *topic, &std::pair<FormId, std::int64_t>::first);
   if (it != orders.end()) {
     it->second = order;
@@ -81,7 +81,7 @@ ScriptValue set_topic_order(Itr2Call& call) {
 ScriptValue set_topic_hidden(Itr2Call& call) {
   const std::optional<FormId> topic = call.form(0);
   if (!topic) return num(0);
-  auto& hidden = module_state(call.game).itr2.hidden_topics;
+  auto& hidden = itr2_state(call.game).hidden_topics;
   if (call.flag(1)) {
     if (std::ranges::find(hidden, *topic) != hidden.end()) return num(1);
     if (hidden.size() >= MAX_HIDDEN_TOPICS) return num(0);
@@ -93,7 +93,7 @@ ScriptValue set_topic_hidden(Itr2Call& call) {
 }
 
 ScriptValue clear_topic_overrides(Itr2Call& call) {
-  Itr2State& s = module_state(call.game).itr2;
+  Itr2State& s = itr2_state(call.game);
   const std::size_t removed = s.hidden_topics.size() + s.topic_orders.size();
   s.hidden_topics.clear();
   s.topic_orders.clear();

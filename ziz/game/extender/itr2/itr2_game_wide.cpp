@@ -3,8 +3,8 @@
 #include <set>
 
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
+#include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
@@ -17,7 +17,7 @@ namespace {
 ScriptValue barter_menu(Itr2Call& call) {
   const std::optional<FormId> list = call.form(0);
   if (!list || !value_is_form_list(1, *list, call.game.data) || !call.actor_receiver) return num(0);
-  module_state(call.game).itr2.barter_filter = BarterFilter{*list, call.name == "showbartermenuwhitelist"};
+  itr2_state(call.game).barter_filter = BarterFilter{*list, call.name == "showbartermenuwhitelist"};
   // Unlike ShowBarterMenu the modifier keeps the whole 32-bit range.
   const std::int32_t modifier = call.args.size() >= 2 ? saturate_cast<std::int32_t>(call.number_or(1, 0)) : 0;
   call.game.barter_requests.push_back(BarterRequest{*call.receiver, modifier});
@@ -66,11 +66,11 @@ ScriptValue available_recipes(Itr2Call& call) {
 ScriptValue itr2_game_wide(Itr2Call& call) {
   const std::string_view n = call.name;
   if (n == "startnewgame") {
-    module_state(call.game).itr2.new_game_requested = true;
+    itr2_state(call.game).new_game_requested = true;
     return num(1);
   }
   if (n == "toggleallprimitives" || n == "tap") {
-    bool& shown = module_state(call.game).itr2.show_primitives;
+    bool& shown = itr2_state(call.game).show_primitives;
     shown = !shown;
     return num(0);
   }

@@ -12,6 +12,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 struct GestureEntry {
@@ -45,5 +46,8 @@ struct Itr2State {
   std::optional<BarterFilter> barter_filter;
   friend bool operator==(const Itr2State&, const Itr2State&) = default;
 };
+
+// The module's state in a game, made on first use.
+Itr2State& itr2_state(Game& game);
 
 }  // namespace ziz::game

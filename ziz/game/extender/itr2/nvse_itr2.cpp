@@ -4,12 +4,15 @@
 
 #include "ziz/game/extender/iteration/shared.hpp"
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
+#include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
+
+Itr2State& itr2_state(Game& game) { return game.modules.get<Itr2State>(); }
 
 using F = Itr2Family;
 

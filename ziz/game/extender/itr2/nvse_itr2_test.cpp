@@ -13,6 +13,8 @@
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/actors/dialogue_menu_entries.hpp"
 #include "ziz/game/actors/resurrection.hpp"
+#include "ziz/game/extender/iteration/iteration_state.hpp"
+#include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/damage.hpp"
@@ -202,7 +204,7 @@ struct Itr2 : DataGame {
     for (const ScriptValue& x : list(v)) out.push_back(x.as_num()->value);
     return out;
   }
-  Itr2State& state() { return module_state(game).itr2; }
+  Itr2State& state() { return itr2_state(game); }
   DialogueMenuEntries& menu() { return dialogue_menu_entries(game); }
 };
 
@@ -491,7 +493,7 @@ TEST(Itr2Body, HitsGesturesRaceCombatAndResurrection) {
 
 TEST(Itr2Body, RequestsForThePresentationSide) {
   Itr2 g;
-  const IterationState& lists = module_state(g.game).iteration;
+  const IterationState& lists = iteration_state(g.game);
   EXPECT_EQ(g.value("ragdoll", {num(1)}, AHEAD), num(0));
   for (int i = 0; i < 65; ++i) EXPECT_EQ(g.value(i % 2 ? "ragdolllimb" : "ragdoll", {num(i)}, NPC), num(1));
   ASSERT_EQ(lists.ragdoll_requests.size(), 64u);

@@ -20,8 +20,8 @@
 #include "ziz/game/actors/map_markers.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/menu_close.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
@@ -89,10 +89,10 @@ std::optional<std::string> config_text(std::string_view path) {
   return std::string(bytes->begin(), bytes->end());
 }
 
-JgMenuMiscState& own_state(Game& game) { return module_state(game).jg_world_menu.menu_misc; }
+JgMenuMiscState& own_state(Game& game) { return jg_world_menu_state(game).menu_misc; }
 const JgMenuMiscState* own_state_if(const Game& game) {
-  const ExtenderModuleState* s = module_state_if(game);
-  return s == nullptr ? nullptr : &s->jg_world_menu.menu_misc;
+  const JgWorldMenuState* s = game.modules.find<JgWorldMenuState>();
+  return s == nullptr ? nullptr : &s->menu_misc;
 }
 
 // ---- colour conversions ---------------------------------------------------

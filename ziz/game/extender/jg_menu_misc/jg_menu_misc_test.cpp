@@ -8,7 +8,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/file_access.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -63,7 +63,7 @@ struct MenuMisc : ::testing::Test {
                     const CommandContext& context = {}) {
     return call_function_by_name(g.game, context, name, on.has_value(), on.value_or(0), args);
   }
-  JgMenuMiscState& state() { return module_state(g.game).jg_world_menu.menu_misc; }
+  JgMenuMiscState& state() { return jg_world_menu_state(g.game).menu_misc; }
   std::vector<double> numbers(const CommandResult& r) {
     const script::ArrayEntry* e = script::array_get(g.game.arrays, std::get<ScriptValue>(r.v).as_array()->id);
     std::vector<double> out;

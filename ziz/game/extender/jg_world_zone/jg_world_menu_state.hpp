@@ -20,6 +20,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 // One entry of a model's alternate-texture list.
@@ -104,5 +105,8 @@ struct JgWorldMenuState {
   JgActorCellState actor_cell;  // entry 28
   JgMenuMiscState menu_misc;    // entry 29
 };
+
+// The module's state in a game, made on first use.
+JgWorldMenuState& jg_world_menu_state(Game& game);
 
 }  // namespace ziz::game

@@ -23,7 +23,6 @@
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/extender/jip_shared/location_names.hpp"
 #include "ziz/game/data/record_types.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -37,6 +36,8 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+JgWorldMenuState& jg_world_menu_state(Game& game) { return game.modules.get<JgWorldMenuState>(); }
 
 namespace {
 
@@ -95,10 +96,10 @@ std::string field_text(const Game& game, FormId form, std::string_view tag) {
   return s == nullptr ? std::string{} : s->text;
 }
 
-JgWorldZoneState& own_state(Game& game) { return module_state(game).jg_world_menu.world_zone; }
+JgWorldZoneState& own_state(Game& game) { return jg_world_menu_state(game).world_zone; }
 const JgWorldZoneState* own_state_if(const Game& game) {
-  const ExtenderModuleState* s = module_state_if(game);
-  return s == nullptr ? nullptr : &s->jg_world_menu.world_zone;
+  const JgWorldMenuState* s = game.modules.find<JgWorldMenuState>();
+  return s == nullptr ? nullptr : &s->world_zone;
 }
 
 // ---- colour, time ---------------------------------------------------------

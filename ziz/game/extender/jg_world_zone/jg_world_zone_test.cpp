@@ -10,7 +10,6 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/jg_menu_misc/jg_menu_misc.hpp"
 #include "ziz/game/extender/nvse_jg6/nvse_jg6.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -329,12 +328,12 @@ TEST_F(WorldZone, CameraShotTraits) {
   for (const Step& s : steps)
     EXPECT_EQ(run(s.name, s.args), s.answer) << s.name << " " << ::testing::PrintToString(s.args);
   // The copy keeps the fields no command changed; the game data is untouched.
-  const snap::CameraShot& copy = module_state(g.game).jg_world_menu.world_zone.camera_shot_edits.at(SHOT);
+  const snap::CameraShot& copy = jg_world_menu_state(g.game).world_zone.camera_shot_edits.at(SHOT);
   EXPECT_EQ(copy.action, snap::ShotAction::A1);
   EXPECT_EQ(copy.actor_2, snap::ShotActor::A0);
   EXPECT_EQ(copy.numbers[5], 0.5f);
   EXPECT_EQ(g.game.data.shots.at(SHOT).flags, 6u);
-  EXPECT_FALSE(module_state(g.game).jg_world_menu.world_zone.camera_shot_edits.contains(ROCK));
+  EXPECT_FALSE(jg_world_menu_state(g.game).world_zone.camera_shot_edits.contains(ROCK));
 }
 
 TEST_F(WorldZone, AlternateTexturesFromTheRecordAndEdits) {
@@ -387,7 +386,7 @@ TEST_F(WorldZone, ArmourModelTypesAndClones) {
   EXPECT_EQ(elements(run("getarmoralttextures", {R(SUIT_CLONE), N(3)})), std::vector<ScriptValue>{R(TXST_C)});
   EXPECT_EQ(elements(run("getarmoralttextures", {R(SUIT), N(3)})), std::vector<ScriptValue>{R(TXST_A)});
   EXPECT_EQ(elements(run("getarmoralttextures", {R(SUIT_CLONE), N(2)})), std::vector<ScriptValue>{R(TXST_B)});
-  const auto& edits = module_state(g.game).jg_world_menu.world_zone.alt_texture_edits;
+  const auto& edits = jg_world_menu_state(g.game).world_zone.alt_texture_edits;
   EXPECT_TRUE(edits.contains({SUIT_CLONE, "MO2S"}));
   EXPECT_FALSE(edits.contains({SUIT, "MO2S"}));
 

@@ -21,8 +21,8 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/path.hpp"
 #include "ziz/game/data/file_access.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/jip/added_vars.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/state/game.hpp"
@@ -345,7 +345,7 @@ TEST_F(JipQuestGame, ClearingSavedDataTakesPublicOrOwnPrivateEntries) {
 }
 
 TEST_F(JipQuestGame, ReferenceDataIsKeptPerPlugin) {
-  module_state(game).core.calling_script = 0x01000800;  // a script of plugin 1
+  core_command_tables(game).calling_script = 0x01000800;  // a script of plugin 1
   EXPECT_EQ(run("getrefextradata", {n(18)}, ROCK_REF), text(""));
   EXPECT_EQ(run("getrefextradata", {n(17)}, ROCK_REF), num(0));
   struct Case {
@@ -365,7 +365,7 @@ TEST_F(JipQuestGame, ReferenceDataIsKeptPerPlugin) {
     run("setrefextradata", {n(2), n(bad)}, ROCK_REF);
     EXPECT_EQ(run("getrefextradata", {n(2)}, ROCK_REF), num(0)) << bad;
   }
-  module_state(game).core.calling_script = 0x02000800;
+  core_command_tables(game).calling_script = 0x02000800;
   run("setrefextradata", {n(0), n(9)}, ROCK_REF);
   EXPECT_EQ(run("getrefextradata", {n(0)}, ROCK_REF), num(9));
   EXPECT_EQ(run("getrefextradata", {n(0), n(1)}, ROCK_REF), num(5));
@@ -373,12 +373,12 @@ TEST_F(JipQuestGame, ReferenceDataIsKeptPerPlugin) {
   run("setrefextradata", {}, ROCK_REF);
   EXPECT_EQ(run("refhasextradata", {}, ROCK_REF), num(0));
   EXPECT_EQ(run("refhasextradata", {n(1)}, ROCK_REF), num(1));
-  module_state(game).core.calling_script = 0x01000800;
+  core_command_tables(game).calling_script = 0x01000800;
   for (double slot : {0, 1, 18}) run("setrefextradata", {n(slot)}, ROCK_REF);
   EXPECT_EQ(run("refhasextradata", {}, ROCK_REF), num(0));
   EXPECT_FALSE(game.jip10.extra.contains(ROCK_REF));
   // The console writes nothing.
-  module_state(game).core.calling_script.reset();
+  core_command_tables(game).calling_script.reset();
   run("setrefextradata", {n(0), n(1)}, ROCK_REF);
   EXPECT_TRUE(game.jip10.extra.empty());
 }
@@ -389,7 +389,7 @@ TEST_F(JipQuestGame, MapMarkersOfReferences) {
   EXPECT_EQ(run("refhasmapmarker", {}, ROCK_REF), num(1));
   game.temp_inventory_refs.push_back({CHEST_REF, PISTOL});
   run("addrefmapmarker", {}, TEMP_INVENTORY_REF_FIRST);
-  EXPECT_EQ(module_state(game).core.ref_map_markers, (std::set<FormId>{ROCK_REF}));
+  EXPECT_EQ(core_command_tables(game).ref_map_markers, (std::set<FormId>{ROCK_REF}));
   run("removerefmapmarker", {}, ROCK_REF);
   EXPECT_EQ(run("refhasmapmarker", {}, ROCK_REF), num(0));
 }

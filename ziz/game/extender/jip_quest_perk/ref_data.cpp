@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "ziz/game/data/temp_refs.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game::jip_quest_perk {
@@ -18,9 +18,9 @@ constexpr std::uint8_t NO_PLUGIN = 0xFF;
 
 // The plugin of the calling script; 0xFF for the console and queries.
 std::uint8_t caller_plugin(const Game& game) {
-  const ExtenderModuleState* state = module_state_if(game);
-  if (state == nullptr || !state->core.calling_script) return NO_PLUGIN;
-  return static_cast<std::uint8_t>(*state->core.calling_script >> 24);
+  const CoreCommandTables* state = game.modules.find<CoreCommandTables>();
+  if (state == nullptr || !state->calling_script) return NO_PLUGIN;
+  return static_cast<std::uint8_t>(*state->calling_script >> 24);
 }
 
 std::uint8_t plugin_arg(const Game& game, Args args, std::size_t i) {
@@ -101,10 +101,10 @@ CommandResult map_marker(Call& call) {
   const FormId ref = *call.receiver;
   if (temp_inventory_pair(call.game, ref)) return number(0);
   if (call.name == "refhasmapmarker") {
-    const ExtenderModuleState* state = module_state_if(call.game);
-    return number(state != nullptr && state->core.ref_map_markers.contains(ref) ? 1 : 0);
+    const CoreCommandTables* state = call.game.modules.find<CoreCommandTables>();
+    return number(state != nullptr && state->ref_map_markers.contains(ref) ? 1 : 0);
   }
-  std::set<FormId>& markers = module_state(call.game).core.ref_map_markers;
+  std::set<FormId>& markers = core_command_tables(call.game).ref_map_markers;
   if (call.name == "addrefmapmarker") markers.insert(ref);
   else markers.erase(ref);
   return number(0);

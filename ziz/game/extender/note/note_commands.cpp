@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -51,7 +51,7 @@ CommandResult store_edit(Game& game, std::optional<FormId> note, Change change) 
   if (current == nullptr) return number(0);
   snap::NoteData copy = *current;
   if (!change(copy)) return number(0);
-  module_state(game).jg_edits.note_edits.insert_or_assign(*note, std::move(copy));
+  jg_edit_state(game).note_edits.insert_or_assign(*note, std::move(copy));
   return number(1);
 }
 
@@ -60,9 +60,9 @@ bool is_quest(const Game& game, std::optional<FormId> quest) { return quest && g
 }  // namespace
 
 const snap::NoteData* note_data(const Game& game, FormId note) {
-  if (const ExtenderModuleState* state = module_state_if(game)) {
-    auto it = state->jg_edits.note_edits.find(note);
-    if (it != state->jg_edits.note_edits.end()) return &it->second;
+  if (const JgEditState* state = game.modules.find<JgEditState>()) {
+    auto it = state->note_edits.find(note);
+    if (it != state->note_edits.end()) return &it->second;
   }
   auto it = game.data.notes.find(note);
   return it == game.data.notes.end() ? nullptr : &it->second;
@@ -77,16 +77,16 @@ CommandResult note_commands(Game& game, const CommandContext&, std::string_view 
 
   if (name == "getnoteread") {
     if (data == nullptr) return number(0);
-    const ExtenderModuleState* state = module_state_if(game);
+    const JgEditState* state = game.modules.find<JgEditState>();
     if (state == nullptr) return number(0);
-    auto it = state->jg_edits.note_read_overrides.find(*note);
-    if (it != state->jg_edits.note_read_overrides.end()) return number(it->second ? 1 : 0);
-    return number(state->jg_edits.read_notes.contains(*note) ? 1 : 0);
+    auto it = state->note_read_overrides.find(*note);
+    if (it != state->note_read_overrides.end()) return number(it->second ? 1 : 0);
+    return number(state->read_notes.contains(*note) ? 1 : 0);
   }
   if (name == "setnoteread") {
     if (data == nullptr) return number(0);
     const bool read = flag_arg(args, 1);
-    JgEditState& edits = module_state(game).jg_edits;
+    JgEditState& edits = jg_edit_state(game);
     if (!flag_arg(args, 2)) {
       edits.note_read_overrides[*note] = read;
     } else {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/runs/menus.hpp"
@@ -18,7 +19,6 @@
 #include "ziz/game/extender/gaps/form_tests.hpp"
 #include "ziz/game/extender/iteration/door_paths.hpp"
 #include "ziz/game/data/temp_refs.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/runs/world_services.hpp"
 #include "ziz/game/state/field_edits.hpp"
@@ -85,7 +85,7 @@ CommandResult path_to_ref(Game& game, std::optional<FormId> actor, Args args) {
   r.actor = *actor;
   r.distance = static_cast<float>(std::max(finite(args, 1).value_or(0), 0.0));
   r.flag = flag(args, 2) ? 1 : 0;
-  return store_path(module_state(game).jg_live.jg10, r);
+  return store_path(jg_live_state(game).jg10, r);
 }
 
 CommandResult path_to_point(Game& game, std::optional<FormId> actor, Args args) {
@@ -101,7 +101,7 @@ CommandResult path_to_point(Game& game, std::optional<FormId> actor, Args args) 
     r.extra = static_cast<float>(finite(args, 4).value_or(0));
   }
   r.actor = *actor;
-  return store_path(module_state(game).jg_live.jg10, r);
+  return store_path(jg_live_state(game).jg10, r);
 }
 
 CommandResult navmesh_point(Game& game, Args args, bool on_mesh_only) {
@@ -124,8 +124,8 @@ CommandResult remap_land(Game& game, Args args) {
   if (!land) return number(0);
   if (const std::optional<std::string> t = clone_record_type(game, *land); t && *t != "LAND") return number(0);
   if (args.size() < 4) {
-    const ExtenderModuleState* state = module_state_if(game);
-    return number(state != nullptr && state->jg_live.jg10.land_remaps.contains(*land) ? 1 : 0);
+    const JgLiveState* state = game.modules.find<JgLiveState>();
+    return number(state != nullptr && state->jg10.land_remaps.contains(*land) ? 1 : 0);
   }
   const FormId worldspace = arg_form_id(args, 1).value_or(0);
   const auto x = saturate_cast<std::int32_t>(finite(args, 2).value_or(0));
@@ -133,7 +133,7 @@ CommandResult remap_land(Game& game, Args args) {
   const auto& grids = game.sim.world_data->cell_grid;
   const auto grid = grids.find(worldspace);
   if (grid == grids.end() || !grid->second.contains(snap::GridCoord{x, y})) return number(0);
-  module_state(game).jg_live.jg10.land_remaps.insert_or_assign(*land, JgLandRemap{worldspace, x, y});
+  jg_live_state(game).jg10.land_remaps.insert_or_assign(*land, JgLandRemap{worldspace, x, y});
   return number(1);
 }
 
@@ -145,11 +145,11 @@ CommandResult land_texture_under_feet(Game& game, std::optional<FormId> receiver
     if (const std::optional<FormId> hit =
             world->land_texture_ray({(*at)[0], (*at)[1], (*at)[2] + 64}, {(*at)[0], (*at)[1], (*at)[2] - 100000},
                                     LAND_LAYER)) {
-      module_state(game).jg_live.jg10.land_textures_under_feet.insert_or_assign(*receiver, *hit);
+      jg_live_state(game).jg10.land_textures_under_feet.insert_or_assign(*receiver, *hit);
       return value(ScriptValue::ref(*hit));
     }
-  if (const ExtenderModuleState* state = module_state_if(game)) {
-    const auto& stored = state->jg_live.jg10.land_textures_under_feet;
+  if (const JgLiveState* state = game.modules.find<JgLiveState>()) {
+    const auto& stored = state->jg10.land_textures_under_feet;
     if (auto it = stored.find(*receiver); it != stored.end()) return value(ScriptValue::ref(it->second));
   }
   return value(ScriptValue::ref(0));
@@ -165,7 +165,7 @@ CommandResult highlight_body_part(Game& game, std::optional<FormId> actor, Args 
     if (!given || *given < 0 || *given > 15) return number(0);
     part = *given;
   }
-  module_state(game).jg_live.jg10.highlighted_ref = JgHighlight{*actor, part == 15 ? -1 : part};
+  jg_live_state(game).jg10.highlighted_ref = JgHighlight{*actor, part == 15 ? -1 : part};
   return number(0);
 }
 
@@ -175,7 +175,7 @@ CommandResult show_barber_menu(Game& game, Args args) {
     if (const std::optional<FormId> target = arg_form_id(args, 1))
       if (const std::optional<std::int64_t> mode = integral(args, 0); mode && *mode >= 0 && *mode <= 3)
         request = JgBarberRequest{static_cast<std::uint8_t>(*mode), *target};
-  module_state(game).jg_live.jg10.barber_request = request;
+  jg_live_state(game).jg10.barber_request = request;
   game.race_menu_mode = 1;
   game.gene_projector = false;
   open_menu(game, BARBER_MENU);
@@ -198,7 +198,7 @@ CommandResult set_scope_model(Game& game, Args args) {
   } else if (const std::string* given = nonempty_text(args, 0)) {
     path = *given;
   }
-  if (path) module_state(game).jg_live.jg10.scope_ui_model = std::move(*path);
+  if (path) jg_live_state(game).jg10.scope_ui_model = std::move(*path);
   return number(0);
 }
 
@@ -237,7 +237,7 @@ CommandResult apply_weapon_poison(Game& game, std::optional<FormId> receiver, Ar
   const auto skill = game.data.weapon_skills.find(weapon);
   if (skill == game.data.weapon_skills.end() || (skill->second != MELEE_WEAPONS && skill->second != UNARMED))
     return number(0);
-  auto& others = module_state(game).jg_live.jg10.weapon_poisons;
+  auto& others = jg_live_state(game).jg10.weapon_poisons;
   if (args.empty()) {
     if (actor == PLAYER_REF) game.player.weapon_poisons.erase(weapon);
     else others.erase(std::pair(actor, weapon));
@@ -260,7 +260,7 @@ CommandResult trigger_splatter(Game& game, Args args) {
   s.factor_a = static_cast<float>(std::clamp(finite(args, 2).value_or(1), 0.0, 10.0));
   s.factor_b = static_cast<float>(std::clamp(finite(args, 3).value_or(1), 0.0, 10.0));
   game.screen_splatters.push_back(s);
-  auto& textures = module_state(game).jg_live.jg10.splatter_textures;
+  auto& textures = jg_live_state(game).jg10.splatter_textures;
   const std::string *a = nonempty_text(args, 4), *b = nonempty_text(args, 5), *c = nonempty_text(args, 6);
   if (a != nullptr && b != nullptr && c != nullptr) textures = JgSplatterTextures{*a, *b, *c, flag(args, 7)};
   else textures.reset();
@@ -335,7 +335,7 @@ CommandResult face_gen_set(Game& game, Args args) {
     if (std::vector<float>* store = player_face_store(game, slot->kind)) {
       if (store->size() < count) store->resize(count, 0.0f);
       (*store)[slot->index] = static_cast<float>(v);
-      module_state(game).jg_live.jg10.appearance_refreshes.emplace_back(PLAYER_REF, 0);
+      jg_live_state(game).jg10.appearance_refreshes.emplace_back(PLAYER_REF, 0);
       return number(1);
     }
   set_form_field(game.field_edits, slot->npc, overlay_key(slot->kind, slot->index), ScriptValue::num(v));
@@ -353,10 +353,10 @@ CommandResult nvse_jg10_commands(Game& game, const CommandContext&, std::string_
     case 0: return path_to_ref(game, actor, args);
     case 1: return path_to_point(game, actor, args);
     case 2:
-      if (receiver) module_state(game).jg_live.jg10.navmesh_obstacles.insert(*receiver);
+      if (receiver) jg_live_state(game).jg10.navmesh_obstacles.insert(*receiver);
       return number(1);
     case 3:
-      if (receiver) module_state(game).jg_live.jg10.navmesh_obstacles.erase(*receiver);
+      if (receiver) jg_live_state(game).jg10.navmesh_obstacles.erase(*receiver);
       return number(1);
     case 4: return navmesh_point(game, args, true);
     case 5: return navmesh_point(game, args, false);
@@ -365,41 +365,41 @@ CommandResult nvse_jg10_commands(Game& game, const CommandContext&, std::string_
     case 8:
       if (actor) {
         const std::string *first = nonempty_text(args, 0), *second = nonempty_text(args, 1);
-        module_state(game).jg_live.jg10.casing_ejections.push_back(
+        jg_live_state(game).jg10.casing_ejections.push_back(
             JgCasingEjection{*actor, first ? std::optional(*first) : std::nullopt,
                            second ? std::optional(*second) : std::nullopt});
       }
       return number(0);
     case 9:
-      if (actor && flag(args, 0)) module_state(game).jg_live.jg10.idle_refreshes.push_back(*actor);
+      if (actor && flag(args, 0)) jg_live_state(game).jg10.idle_refreshes.push_back(*actor);
       return number(0);
     case 10: return highlight_body_part(game, actor, args);
     case 11:
-      if (receiver && module_state_if(game) != nullptr) {
-        auto& h = module_state(game).jg_live.jg10.highlighted_ref;
+      if (JgLiveState* live = game.modules.find<JgLiveState>(); receiver && live != nullptr) {
+        auto& h = live->jg10.highlighted_ref;
         if (h && h->ref == *receiver) h.reset();
       }
       return number(0);
     case 12:
-      if (module_state_if(game) != nullptr) module_state(game).jg_live.jg10.highlighted_ref.reset();
+      if (JgLiveState* live = game.modules.find<JgLiveState>()) live->jg10.highlighted_ref.reset();
       return number(0);
     case 13: return show_barber_menu(game, args);
-    case 14: ++module_state(game).jg_live.jg10.repair_menu_updates; return number(0);
+    case 14: ++jg_live_state(game).jg10.repair_menu_updates; return number(0);
     case 15: return number(0);
     case 16: return set_scope_model(game, args);
     case 17: {
-      Jg10State& s = module_state(game).jg_live.jg10;
+      Jg10State& s = jg_live_state(game).jg10;
       s.scope_ui_model.clear();
       s.scope_ui_model_shown = false;
       return number(0);
     }
-    case 18: module_state(game).jg_live.jg10.scope_ui_model_shown = flag(args, 0); return number(1);
+    case 18: jg_live_state(game).jg10.scope_ui_model_shown = flag(args, 0); return number(1);
     case 19: return remove_scope_model(game, args);
     case 20: {
       const std::optional<double> mode = finite(args, 0);
       const double m = mode.value_or(0);
       if (std::trunc(m) != m || m < 0 || m > 3) return number(4294967295.0);
-      module_state(game).jg_live.jg10.muzzle_flash_lights = static_cast<std::uint8_t>(m);
+      jg_live_state(game).jg10.muzzle_flash_lights = static_cast<std::uint8_t>(m);
       return number(0);
     }
     case 21: return apply_weapon_poison(game, receiver, args);
@@ -408,7 +408,7 @@ CommandResult nvse_jg10_commands(Game& game, const CommandContext&, std::string_
     case 24: return face_gen_set(game, args);
     default:
       if (!actor) return number(0);
-      module_state(game).jg_live.jg10.appearance_refreshes.emplace_back(*actor, 0);
+      jg_live_state(game).jg10.appearance_refreshes.emplace_back(*actor, 0);
       return number(1);
   }
 }

@@ -13,7 +13,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/menu_close.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/world_services.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -86,7 +86,7 @@ struct FakeWorld : WorldQueryService {
 struct Jg10 : ::testing::Test {
   testing::DataGame g{parts()};
   Game& game = g.game;
-  Jg10State& st = module_state(game).jg_live.jg10;
+  Jg10State& st = jg_live_state(game).jg10;
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {},
                     std::optional<FormId> on = std::nullopt) {
     return testing::call_command(game, name, std::move(args), on);

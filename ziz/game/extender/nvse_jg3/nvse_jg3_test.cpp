@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -220,7 +220,7 @@ TEST_F(Jg3Commands, TerminalItemsShowTheirEdits) {
       {"setterminalmenuitemtext", {r(TERM), n(1), n(2), s("added")}, num(0)},
       {"getterminalmenuitemtext", {r(TERM), n(1), n(2)}, str("added")},
   });
-  EXPECT_FALSE(module_state(g.game).jg_live.jg9.terminal_menu_refresh);
+  EXPECT_FALSE(jg_live_state(g.game).jg9.terminal_menu_refresh);
   EXPECT_EQ(g.game.data.terminals.at(TERM).items[0].flags, 4);
 }
 

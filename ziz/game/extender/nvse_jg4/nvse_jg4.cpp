@@ -8,9 +8,9 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
@@ -18,6 +18,8 @@
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
+
+JgEditState& jg_edit_state(Game& game) { return game.modules.get<JgEditState>(); }
 
 namespace {
 
@@ -62,16 +64,16 @@ std::optional<snap::RegionWeather> authored_weathers(const Game& game, FormId re
 }
 
 const snap::RegionWeather* region_weathers(const Game& game, FormId region, std::optional<snap::RegionWeather>& buf) {
-  if (const ExtenderModuleState* state = module_state_if(game)) {
-    auto it = state->jg_edits.region_weather_edits.find(region);
-    if (it != state->jg_edits.region_weather_edits.end()) return &it->second;
+  if (const JgEditState* state = game.modules.find<JgEditState>()) {
+    auto it = state->region_weather_edits.find(region);
+    if (it != state->region_weather_edits.end()) return &it->second;
   }
   buf = authored_weathers(game, region);
   return buf ? &*buf : nullptr;
 }
 
 snap::RegionWeather* region_weathers_mut(Game& game, FormId region) {
-  auto& edits = module_state(game).jg_edits.region_weather_edits;
+  auto& edits = jg_edit_state(game).region_weather_edits;
   if (auto it = edits.find(region); it != edits.end()) return &it->second;
   std::optional<snap::RegionWeather> authored = authored_weathers(game, region);
   if (!authored) return nullptr;
@@ -88,16 +90,16 @@ const snap::RegionWeatherEntry* nth_weather(const snap::RegionWeather* w, Args a
 // ---- idle markers -----------------------------------------------------
 
 const snap::IdleSet* idle_marker_data(const Game& game, FormId marker) {
-  if (const ExtenderModuleState* state = module_state_if(game)) {
-    auto it = state->jg_edits.idle_marker_edits.find(marker);
-    if (it != state->jg_edits.idle_marker_edits.end()) return &it->second;
+  if (const JgEditState* state = game.modules.find<JgEditState>()) {
+    auto it = state->idle_marker_edits.find(marker);
+    if (it != state->idle_marker_edits.end()) return &it->second;
   }
   auto it = game.data.idle_markers.find(marker);
   return it == game.data.idle_markers.end() ? nullptr : &it->second;
 }
 
 snap::IdleSet* idle_marker_data_mut(Game& game, FormId marker) {
-  auto& edits = module_state(game).jg_edits.idle_marker_edits;
+  auto& edits = jg_edit_state(game).idle_marker_edits;
   if (auto it = edits.find(marker); it != edits.end()) return &it->second;
   auto it = game.data.idle_markers.find(marker);
   if (it == game.data.idle_markers.end()) return nullptr;
@@ -194,10 +196,10 @@ CommandResult nvse_jg4_commands(Game& game, const CommandContext&, std::string_v
     const std::optional<std::int64_t> trait = whole_arg(args, 1);
     if (marker == nullptr || !trait) return number(0);
     if (*trait == 1) {
-      const ExtenderModuleState* state = module_state_if(game);
+      const JgEditState* state = game.modules.find<JgEditState>();
       if (state != nullptr)
-        if (auto it = state->jg_edits.idle_marker_flag_bytes.find(*form);
-            it != state->jg_edits.idle_marker_flag_bytes.end())
+        if (auto it = state->idle_marker_flag_bytes.find(*form);
+            it != state->idle_marker_flag_bytes.end())
           return number(it->second);
       return number((marker->flag_b ? 4 : 0) + (marker->flag_a ? 1 : 0));
     }
@@ -215,7 +217,7 @@ CommandResult nvse_jg4_commands(Game& game, const CommandContext&, std::string_v
       const auto b = static_cast<std::uint8_t>(v < 1 ? 0 : v > 255 ? 255 : v);
       marker->flag_a = (b & 1) != 0;
       marker->flag_b = (b & 4) != 0;
-      module_state(game).jg_edits.idle_marker_flag_bytes[*form] = b;
+      jg_edit_state(game).idle_marker_flag_bytes[*form] = b;
     } else if (*trait == 2) {
       const auto timer = static_cast<float>(value);
       if (std::isfinite(timer)) marker->timer = timer;

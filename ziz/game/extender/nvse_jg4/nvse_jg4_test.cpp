@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "testing/data_fixture.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -127,7 +127,7 @@ TEST_F(Jg4Commands, IdleMarkersCopyTheAuthoredDataAtTheFirstEdit) {
   };
   for (const Step& st : steps) EXPECT_EQ(run(st.name, st.args), st.answer) << st.name << ::testing::PrintToString(st.args);
   EXPECT_EQ(list("getidlemarkeranimations", {r(MARKER)}), (std::vector<ScriptValue>{r(IDLE_A), r(IDLE_C)}));
-  const snap::IdleSet& edited = module_state(g.game).jg_edits.idle_marker_edits.at(MARKER);
+  const snap::IdleSet& edited = jg_edit_state(g.game).idle_marker_edits.at(MARKER);
   EXPECT_FALSE(edited.flag_a);
   EXPECT_FALSE(edited.flag_b);
   EXPECT_TRUE(g.game.data.idle_markers.at(MARKER).flag_a);  // the game data stays as authored

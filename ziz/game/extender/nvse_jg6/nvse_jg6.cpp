@@ -12,6 +12,9 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/karma.hpp"
 #include "ziz/game/ai/moves.hpp"
@@ -188,9 +191,9 @@ std::optional<FormId> moon_climate(const Game& game) {
     if (const std::optional<FormId> world = sim::cell_worldspace(*game.sim.world_data, *cell))
       if (auto c = worldspace_form_field(game, *world, "CNAM/", "CNAM", "CLMT", WORLDSPACE_USES_PARENT_CLIMATE, false))
         return c;
-  if (const ExtenderModuleState* m = module_state_if(game)) {
-    if (m->jip.forced_climate.first != 0 && m->jip.forced_climate.second != 0) return m->jip.forced_climate.second;
-    if (m->jip.current_climate_override) return m->jip.current_climate_override->first;
+  if (const JipModuleState* m = game.modules.find<JipModuleState>()) {
+    if (m->forced_climate.first != 0 && m->forced_climate.second != 0) return m->forced_climate.second;
+    if (m->current_climate_override) return m->current_climate_override->first;
   }
   if (game.current_worldspace)
     if (auto c = worldspace_form_field(game, *game.current_worldspace, "CNAM/", "CNAM", "CLMT",
@@ -430,10 +433,10 @@ CommandResult all_game_radios(Game& game) {
   return CommandResult{new_array_from_values(game, std::move(out))};
 }
 
-JgActorCellState& own_state(Game& game) { return module_state(game).jg_world_menu.actor_cell; }
+JgActorCellState& own_state(Game& game) { return jg_world_menu_state(game).actor_cell; }
 const JgActorCellState* own_state_if(const Game& game) {
-  const ExtenderModuleState* s = module_state_if(game);
-  return s == nullptr ? nullptr : &s->jg_world_menu.actor_cell;
+  const JgWorldMenuState* s = game.modules.find<JgWorldMenuState>();
+  return s == nullptr ? nullptr : &s->actor_cell;
 }
 
 }  // namespace
@@ -547,10 +550,10 @@ CommandResult nvse_jg6_commands(Game& game, const CommandContext& context, std::
     return number(own_state(game).removed_primitives.insert(*receiver).second ? 1 : 0);
   }
   if (name == "getminearmedex") {
-    const ExtenderModuleState* m = module_state_if(game);
-    return number(receiver && m != nullptr &&
-                          (m->jg_world_menu.actor_cell.jg_armed_mines.contains(*receiver) ||
-                           m->gaps.armed_mines.contains(*receiver))
+    const JgActorCellState* cells = own_state_if(game);
+    const GapsState* gaps = game.modules.find<GapsState>();
+    return number(receiver && ((cells != nullptr && cells->jg_armed_mines.contains(*receiver)) ||
+                               (gaps != nullptr && gaps->armed_mines.contains(*receiver)))
                       ? 1
                       : 0);
   }

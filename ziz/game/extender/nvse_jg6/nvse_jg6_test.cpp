@@ -8,6 +8,8 @@
 #include "testing/data_fixture.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/runs_fixture.hpp"
+#include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -198,11 +200,11 @@ TEST_F(Jg6, CellsLightingAndTheMoon) {
   EXPECT_EQ(run("getlightingtemplatecell", {R(LIGHTING)}), ref(0));
 
   // The JIP climate override names the climate: 10 days at 3 days a phase.
-  module_state(game).jip.forced_climate = {1, CLIMATE};
+  jip_state(game).forced_climate = {1, CLIMATE};
   EXPECT_EQ(run("getmoonphase"), num(3));
   ASSERT_TRUE(sim::set_global(game.sim, DAYS_PASSED, 26.0f));
   EXPECT_EQ(run("getmoonphase"), num(0));  // phase 8: the low three bits
-  module_state(game).jip.forced_climate = {0, 0};
+  jip_state(game).forced_climate = {0, 0};
   EXPECT_EQ(run("getmoonphase"), num(0));
 
   EXPECT_EQ(run("ggetsecpass"), num(game.config.frame_seconds));
@@ -243,7 +245,7 @@ TEST_F(Jg6, HotkeysKarmaPromptsAndPrimitives) {
                         Step{"getprimitivetype", TRIGGER_REF, 0}, Step{"getprimitivetype", BOX_REF, 1},
                         Step{"getminearmedex", TRIGGER_REF, 0}})
     EXPECT_EQ(run(s.name, {}, s.on), num(s.answer)) << s.name << " " << std::hex << s.on;
-  module_state(game).gaps.armed_mines.insert(TRIGGER_REF);
+  gaps_state(game).armed_mines.insert(TRIGGER_REF);
   EXPECT_EQ(run("getminearmedex", {}, TRIGGER_REF), num(1));
 }
 

@@ -14,7 +14,8 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
@@ -256,8 +257,8 @@ CommandResult pixel_from_bmp(Game& game, Args args) {
 std::optional<std::array<std::uint8_t, 3>> system_color(const Game& game, Args args) {
   const std::int64_t index = whole_arg(args, 0);
   if (index < 1 || index > 5) return std::nullopt;
-  if (const ExtenderModuleState* state = module_state_if(game))
-    if (auto it = state->jip.system_colors.find(index); it != state->jip.system_colors.end()) return it->second;
+  if (const JipModuleState* state = game.modules.find<JipModuleState>())
+    if (auto it = state->system_colors.find(index); it != state->system_colors.end()) return it->second;
   if (index == 2) return std::array<std::uint8_t, 3>{255, 67, 42};
   if (index == 3) return std::array<std::uint8_t, 3>{33, 231, 121};
   return std::array<std::uint8_t, 3>{255, 182, 66};
@@ -268,15 +269,15 @@ CommandResult set_custom_map_marker(Game& game, Args args) {
   if (!cell) return number(0);
   std::optional<FormId> space;
   if (game.sim.world_data) space = sim::cell_worldspace(*game.sim.world_data, *cell);
-  module_state(game).jg_live.jg8.custom_map_marker =
+  jg_live_state(game).jg8.custom_map_marker =
       CustomMapMarker{space.value_or(*cell), number_arg(args, 0), number_arg(args, 1), number_arg(args, 2)};
   return number(1);
 }
 
 CommandResult sleep_wait_menu_state(const Game& game) {
   if (!menu_mode(game, SLEEP_WAIT_MENU)) return number(0);
-  const ExtenderModuleState* state = module_state_if(game);
-  return number(state != nullptr && state->jg_live.jg8.sleep_menu_is_sleep ? 2 : 1);
+  const JgLiveState* state = game.modules.find<JgLiveState>();
+  return number(state != nullptr && state->jg8.sleep_menu_is_sleep ? 2 : 1);
 }
 
 CommandResult is_bsa_loaded(Args args) {
@@ -370,12 +371,11 @@ CommandResult nvse_jg8_commands(Game& game, const CommandContext&, std::string_v
     }
     case 9: return set_custom_map_marker(game, args);
     case 10:
-      if (const ExtenderModuleState* state = module_state_if(game); state != nullptr)
-        module_state(game).jg_live.jg8.custom_map_marker.reset();
+      if (JgLiveState* live = game.modules.find<JgLiveState>()) live->jg8.custom_map_marker.reset();
       return number(1);
     case 11:
       if (const std::optional<FormId> station = arg_form_id(args, 0); station && receiver)
-        module_state(game).jg_live.jg8.tuned_radio_refs.insert_or_assign(*receiver, *station);
+        jg_live_state(game).jg8.tuned_radio_refs.insert_or_assign(*receiver, *station);
       return number(0);
     case 12: return number(0);
     case 13: return sleep_wait_menu_state(game);

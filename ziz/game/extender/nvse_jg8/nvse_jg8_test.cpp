@@ -14,7 +14,8 @@
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/file_access.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -389,7 +390,7 @@ TEST_F(Jg8Files, LoadedArchives) {
 // ---- colours, marker, radio, menu ------------------------------------------------
 
 TEST_F(Jg8, SystemColors) {
-  module_state(game).jip.system_colors[4] = {1, 2, 3};
+  jip_state(game).system_colors[4] = {1, 2, 3};
   const std::pair<double, double> cases[] = {
       {1, 255 * 65536 + 182 * 256 + 66}, {2, 255 * 65536 + 67 * 256 + 42}, {3, 33 * 65536 + 231 * 256 + 121},
       {4, 65536 + 2 * 256 + 3},          {5, 255 * 65536 + 182 * 256 + 66}, {6, 0},
@@ -402,7 +403,7 @@ TEST_F(Jg8, SystemColors) {
 }
 
 TEST_F(Jg8, CustomMapMarkerTakesThePlayersSpace) {
-  auto& marker = module_state(game).jg_live.jg8.custom_map_marker;
+  auto& marker = jg_live_state(game).jg8.custom_map_marker;
   game.sim.live_refs[PLAYER] = sim::RefState{.cell = CELL};
   EXPECT_EQ(run("setcustommapmarker", {n(1.5), n(-2), s("z")}), num(1));
   EXPECT_EQ(marker, (CustomMapMarker{WORLDSPACE, 1.5, -2, 0}));
@@ -421,14 +422,14 @@ TEST_F(Jg8, RadioTuningAndSleepMenu) {
   EXPECT_EQ(run("tuneradioref", {n(0x4101)}, ROCK_REF), num(0));
   EXPECT_EQ(run("tuneradioref", {r(0x4102)}), num(0));              // no reference
   EXPECT_EQ(run("tuneradioref", {n(0.5)}, RAIDER_REF), num(0));      // no form
-  EXPECT_EQ(module_state(game).jg_live.jg8.tuned_radio_refs,
+  EXPECT_EQ(jg_live_state(game).jg8.tuned_radio_refs,
             (std::map<FormId, FormId>{{RAIDER_REF, 0x4100}, {ROCK_REF, 0x4101}}));
   EXPECT_EQ(run("isradiorefplaying", {}, RAIDER_REF), num(0));
 
   EXPECT_EQ(run("getsleepwaitmenustate"), num(0));
   game.menu = 1012;
   EXPECT_EQ(run("getsleepwaitmenustate"), num(1));
-  module_state(game).jg_live.jg8.sleep_menu_is_sleep = true;
+  jg_live_state(game).jg8.sleep_menu_is_sleep = true;
   EXPECT_EQ(run("getsleepwaitmenustate"), num(2));
 }
 

@@ -22,6 +22,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 // ---- registrations, map marker, radio ----------------------------------------
@@ -173,5 +174,8 @@ struct JgLiveState {
   Jg9State jg9;
   Jg10State jg10;
 };
+
+// The module's state in a game, made on first use.
+JgLiveState& jg_live_state(Game& game);
 
 }  // namespace ziz::game

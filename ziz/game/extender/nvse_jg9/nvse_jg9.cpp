@@ -25,9 +25,10 @@
 #include "ziz/game/data/terminal_menus.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/note/note_commands.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/extender/projectile_sound/projectile_sound.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/perks.hpp"
@@ -41,6 +42,8 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+JgLiveState& jg_live_state(Game& game) { return game.modules.get<JgLiveState>(); }
 
 namespace {
 
@@ -73,10 +76,10 @@ std::optional<std::int64_t> integer(Args args, std::size_t n) {
 }
 std::optional<FormId> form(Args args, std::size_t n) { return value_form_id(arg(args, n)); }
 
-Jg9State& state(Game& game) { return module_state(game).jg_live.jg9; }
+Jg9State& state(Game& game) { return jg_live_state(game).jg9; }
 const Jg9State* state_if(const Game& game) {
-  const ExtenderModuleState* s = module_state_if(game);
-  return s != nullptr ? &s->jg_live.jg9 : nullptr;
+  const JgLiveState* s = game.modules.find<JgLiveState>();
+  return s != nullptr ? &s->jg9 : nullptr;
 }
 
 // ---- path sounds -----------------------------------------------------------------
@@ -497,7 +500,7 @@ CommandResult nvse_jg9_commands(Game& game, const CommandContext& context, std::
       const std::optional<std::int64_t> v = integer(args, 1);
       if (!v) return number(0);
       state(game).auto_move = *v != 0;
-      module_state(game).jip.pad.input_auto_move = *v != 0 ? 1 : 0;
+      jip_state(game).pad.input_auto_move = *v != 0 ? 1 : 0;
       return number(1);
     }
     case 26: {

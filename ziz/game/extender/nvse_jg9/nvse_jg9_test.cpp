@@ -16,7 +16,8 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/terminal_menus.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
+#include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -92,7 +93,7 @@ testing::DataParts parts() {
 struct Jg9 : ::testing::Test {
   testing::DataGame g{parts()};
   Game& game = g.game;
-  Jg9State& st = module_state(game).jg_live.jg9;
+  Jg9State& st = jg_live_state(game).jg9;
   fs::path top = [] {
     std::random_device rd;
     fs::path p = fs::temp_directory_path() / fmt::format("ziz_jg9_{:08x}", rd());
@@ -303,11 +304,11 @@ TEST_F(Jg9, MovementRequests) {
 
   EXPECT_EQ(run("setautomove", {n(2)}), num(1));
   EXPECT_TRUE(st.auto_move);
-  EXPECT_EQ(module_state(game).jip.pad.input_auto_move, 1);
+  EXPECT_EQ(jip_state(game).pad.input_auto_move, 1);
   EXPECT_EQ(run("setautomove", {n(0.5)}), num(0));
   EXPECT_EQ(run("setautomove", {n(0)}), num(1));
   EXPECT_FALSE(st.auto_move);
-  EXPECT_EQ(module_state(game).jip.pad.input_auto_move, 0);
+  EXPECT_EQ(jip_state(game).pad.input_auto_move, 0);
 
   EXPECT_EQ(run("setplayermovementflags", {n(-1)}), num(0));
   EXPECT_EQ(st.player_movement_flags, std::nullopt);

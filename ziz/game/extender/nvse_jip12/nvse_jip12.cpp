@@ -15,9 +15,9 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_shared/cell_helpers.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/json/shape.hpp"
 #include "ziz/game/menus/text_edit.hpp"
 #include "ziz/game/runs/menus.hpp"
@@ -350,7 +350,7 @@ CommandResult nvse_jip12_commands(Game& game, const CommandContext& context, std
                                   std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<std::size_t> found = NVSE_JIP12_NAMES.find(name);
   if (!found) return CommandResult{CommandResult::NotMine{}};
-  JipModuleState& jip = module_state(game).jip;
+  JipModuleState& jip = jip_state(game);
   switch (static_cast<Command>(*found)) {
     case FORCE_CLIMATE: return force_climate(game, jip, args);
     case SET_CURRENT_CLIMATE: return set_current_climate(game, jip, args);

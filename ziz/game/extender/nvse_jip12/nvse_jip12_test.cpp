@@ -11,8 +11,8 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/menu_host.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_shared/cell_helpers.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -53,7 +53,7 @@ testing::ActorParts parts() {
 struct WorldMenus : ::testing::Test {
   testing::DataGame g{parts()};
   Game& game = g.game;
-  JipModuleState& jip = module_state(game).jip;
+  JipModuleState& jip = jip_state(game);
 
   CommandResult call(std::string_view name, std::vector<ScriptValue> args = {},
                      std::optional<FormId> on = std::nullopt, CommandContext context = {}) {

@@ -14,11 +14,11 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/jip_shared/body_parts.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/data/record_types.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -240,7 +240,7 @@ CommandResult run(Game& game, Command command, std::optional<FormId> receiver, A
     }
     case SetMessageDisabled: set_message_disabled(game, args); return number(0);
     case ToggleCraftingMessages: {
-      bool& disabled = module_state(game).jip_edits.crafting_messages_disabled;
+      bool& disabled = jip_record_edits(game).crafting_messages_disabled;
       const bool enabled_before = !disabled;
       const std::optional<double> v = number_arg(args, 0);
       disabled = v && *v == 0;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/ai/factions.hpp"
@@ -25,7 +26,6 @@
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/extender/jip_shared/weapon_mods.hpp"
 #include "ziz/game/rules/magic_item_flags.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -519,16 +519,16 @@ CommandResult run(Game& game, Command command, std::optional<FormId> explicit_re
     case SetCreSkeletonModel: return set_skeleton(game, args, "CREA");
     case SetNpcSkeletonModel: return set_skeleton(game, args, "NPC_");
     case GetExcludedCombatActions: {
-      const ExtenderModuleState* state = module_state_if(game);
+      const JipRecordEdits* state = game.modules.find<JipRecordEdits>();
       if (!receiver || state == nullptr) return number(0);
-      auto it = state->jip_edits.excluded_combat_actions.find(*receiver);
-      return number(it == state->jip_edits.excluded_combat_actions.end() ? 0 : it->second);
+      auto it = state->excluded_combat_actions.find(*receiver);
+      return number(it == state->excluded_combat_actions.end() ? 0 : it->second);
     }
     case SetExcludedCombatActions: {
       const std::optional<double> flags = finite_arg(args, 0);
       if (!receiver || !flags) return number(0);
       const auto bits = static_cast<std::uint32_t>(std::trunc(std::clamp(*flags, 0.0, 4294967295.0))) & 0x7FFFFFF;
-      auto& table = module_state(game).jip_edits.excluded_combat_actions;
+      auto& table = jip_record_edits(game).excluded_combat_actions;
       if (bits == 0) table.erase(*receiver);
       else table.insert_or_assign(*receiver, bits);
       return number(0);

@@ -10,8 +10,8 @@
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -271,7 +271,7 @@ TEST_F(Jip8, ActorBasesIdlesAndCombatActions) {
   n("setexcludedcombatactions", {num(NaN)}, sample::RAIDER_REF);
   EXPECT_EQ(n("getexcludedcombatactions", {}, sample::RAIDER_REF), 0x7FFFFFF);
   n("setexcludedcombatactions", {num(0.5)}, sample::RAIDER_REF);
-  EXPECT_FALSE(module_state(g.game).jip_edits.excluded_combat_actions.contains(sample::RAIDER_REF));
+  EXPECT_FALSE(jip_record_edits(g.game).excluded_combat_actions.contains(sample::RAIDER_REF));
   EXPECT_EQ(n("getexcludedcombatactions", {}), 0);
 }
 

@@ -8,7 +8,7 @@
 #include "ziz/base/json_unique.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/file_access.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/files/json_documents.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
@@ -16,6 +16,8 @@
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::game {
+
+DataModuleState& data_modules_state(Game& game) { return game.modules.get<DataModuleState>(); }
 
 using script::ScriptValue;
 
@@ -42,10 +44,10 @@ void json_normalize(JsonValue& value) {
 
 std::expected<JsonValue, int> load_json_document(Game& game, std::string_view path, bool cached) {
   if (cached) {
-    const ExtenderModuleState* state = module_state_if(game);
+    const DataModuleState* state = game.modules.find<DataModuleState>();
     if (state == nullptr) return std::unexpected(JSON_NO_DOCUMENT);
-    const auto it = state->data.json_cache.find(json_cache_key(path));
-    if (it == state->data.json_cache.end()) return std::unexpected(JSON_NO_DOCUMENT);
+    const auto it = state->json_cache.find(json_cache_key(path));
+    if (it == state->json_cache.end()) return std::unexpected(JSON_NO_DOCUMENT);
     // The copy is the run's to pay for, value by value; past what it has
     // left there is no document, and an edit stores nothing.
     if (!charge_work(game, json_values(it->second))) return std::unexpected(JSON_NO_DOCUMENT);
@@ -63,7 +65,7 @@ std::expected<JsonValue, int> load_json_document(Game& game, std::string_view pa
 int store_json_document(Game& game, std::string_view path, bool cached, JsonValue document) {
   json_normalize(document);
   if (cached) {
-    module_state(game).data.json_cache.insert_or_assign(json_cache_key(path), std::move(document));
+    data_modules_state(game).json_cache.insert_or_assign(json_cache_key(path), std::move(document));
     return JSON_STORED;
   }
   std::string text;

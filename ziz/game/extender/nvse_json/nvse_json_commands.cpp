@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ziz/base/json_unique.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/nvse_json/json_cache.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
@@ -112,15 +112,15 @@ CommandResult nvse_json_commands(Game& game, const CommandContext&, std::string_
   }
   if (name == "jsonclosefile") {
     if (!flag_at(args, 1)) return num(-5);
-    if (module_state_if(game) != nullptr) module_state(game).data.json_cache.erase(json_cache_key(path));
+    if (DataModuleState* data = game.modules.find<DataModuleState>()) data->json_cache.erase(json_cache_key(path));
     return num(0);
   }
   if (name == "jsonisfilecached" || name == "jsontostring") {
-    const ExtenderModuleState* state = module_state_if(game);
+    const DataModuleState* state = game.modules.find<DataModuleState>();
     const JsonValue* cached = nullptr;
     if (state != nullptr) {
-      const auto it = state->data.json_cache.find(json_cache_key(path));
-      if (it != state->data.json_cache.end()) cached = &it->second;
+      const auto it = state->json_cache.find(json_cache_key(path));
+      if (it != state->json_cache.end()) cached = &it->second;
     }
     if (name == "jsonisfilecached") return num(cached != nullptr ? 1 : 0);
     if (cached == nullptr) return CommandResult{ScriptValue::str({})};

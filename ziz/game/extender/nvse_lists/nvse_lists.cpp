@@ -26,6 +26,8 @@
 
 namespace ziz::game {
 
+NvseListsState& nvse_lists_state(Game& game) { return game.modules.get<NvseListsState>(); }
+
 namespace {
 
 using script::CommandResult;
@@ -98,7 +100,7 @@ std::optional<FormId> animation_form(const Game& game, Args args, std::size_t i,
 
 // The form's edited list, made from the record's list on the first edit.
 AnimationListEdit& animation_list_edit(Game& game, FormId form) {
-  auto& edits = module_state(game).nvse_lists.animation_list_edits;
+  auto& edits = nvse_lists_state(game).animation_list_edits;
   if (auto it = edits.find(form); it != edits.end()) return it->second;
   AnimationListEdit edit;
   edit.files = animation_list(game, form);
@@ -120,8 +122,8 @@ CommandResult animation_command(Game& game, std::string_view name, Args args, st
           !args.empty() && args[0].is_num() && index >= 0 && static_cast<std::uint64_t>(index) < list.size();
       return CommandResult{ScriptValue::str(in_range ? list[static_cast<std::size_t>(index)] : std::string())};
     };
-    if (const ExtenderModuleState* s = module_state_if(game))
-      if (auto it = s->nvse_lists.animation_list_edits.find(*form); it != s->nvse_lists.animation_list_edits.end())
+    if (const NvseListsState* s = game.modules.find<NvseListsState>())
+      if (auto it = s->animation_list_edits.find(*form); it != s->animation_list_edits.end())
         return nth(it->second.files);
     return nth(animation_list(game, *form));
   }
@@ -217,8 +219,8 @@ CommandResult generic_command(Game& game, std::string_view name, Args args) {
 }  // namespace
 
 std::vector<std::string> animation_list(const Game& game, FormId form) {
-  if (const ExtenderModuleState* s = module_state_if(game))
-    if (auto it = s->nvse_lists.animation_list_edits.find(form); it != s->nvse_lists.animation_list_edits.end())
+  if (const NvseListsState* s = game.modules.find<NvseListsState>())
+    if (auto it = s->animation_list_edits.find(form); it != s->animation_list_edits.end())
       return it->second.files;
   std::vector<std::string> out;
   const esm::Value* v = record_value(game.data, form, "KFFZ", "");

@@ -57,6 +57,9 @@ struct NvseListsState {
   friend bool operator==(const NvseListsState&, const NvseListsState&) = default;
 };
 
+// The module's state in a game, made on first use.
+NvseListsState& nvse_lists_state(Game& game);
+
 script::CommandResult nvse_lists_commands(Game& game, const CommandContext& context, std::string_view name,
                                           bool explicit_receiver, FormId explicit_ref,
                                           std::optional<FormId> receiver,

@@ -80,7 +80,7 @@ TEST_F(NvseLists, AnimationListEdits) {
   EXPECT_EQ(run("getnthanimation", {n(0)}), num(0));
 
   EXPECT_EQ(run("addanimation", {s("WALK.KF"), r(ANIMATED)}), num(0));  // there already, without case
-  EXPECT_EQ(module_state(game).nvse_lists.animation_list_edits.at(ANIMATED).files.size(), 3u);
+  EXPECT_EQ(nvse_lists_state(game).animation_list_edits.at(ANIMATED).files.size(), 3u);
   EXPECT_EQ(run("addanimation", {s("jump.kf"), r(ANIMATED)}), num(0));
   EXPECT_EQ(run("delanimation", {s("IDLE.kf"), r(ANIMATED)}), num(0));
   EXPECT_EQ(animation_list(game, ANIMATED), (std::vector<std::string>{"Walk.kf", "run.kf", "jump.kf"}));

@@ -9,6 +9,7 @@
 #include "ziz/game/actors/map_markers.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
 #include "ziz/game/rules/magic_item_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -64,7 +65,7 @@ CommandResult set_hotkey(Game& game, std::span<const ScriptValue> args) {
   const double* mods = number_at(args, 3);
   ExtenderModuleState& state = module_state(game);
   state.hotkeys[slot - 1] = *item;
-  state.data.hotkey_details[slot - 1] =
+  data_modules_state(game).hotkey_details[slot - 1] =
       HotkeyDetails{health != nullptr ? static_cast<float>(*health) : -1.0f,
                     static_cast<std::uint8_t>(mods != nullptr ? std::clamp<std::int64_t>(saturate_cast<std::int64_t>(*mods), 0, 7) : 0)};
   return zero();
@@ -73,9 +74,10 @@ CommandResult set_hotkey(Game& game, std::span<const ScriptValue> args) {
 CommandResult save_hotkeys(Game& game) {
   std::vector<ScriptValue> slots;
   const ExtenderModuleState* state = module_state_if(game);
+  const DataModuleState* data = game.modules.find<DataModuleState>();
   for (std::size_t i = 0; i < 8; ++i) {
     const std::optional<FormId> item = state != nullptr ? state->hotkeys[i] : std::nullopt;
-    const std::optional<HotkeyDetails> details = state != nullptr ? state->data.hotkey_details[i] : std::nullopt;
+    const std::optional<HotkeyDetails> details = data != nullptr ? data->hotkey_details[i] : std::nullopt;
     slots.push_back(new_list(game, {ScriptValue::ref(item.value_or(0)), ScriptValue::num(details ? details->health : -1),
                                     ScriptValue::num(details ? details->mods : 0)}));
   }
@@ -91,19 +93,20 @@ CommandResult restore_hotkeys(Game& game, std::span<const ScriptValue> args) {
   for (std::size_t i = 0; i < std::min<std::size_t>(slots.size(), 8); ++i) inner_work += array_work(game, slots[i]);
   if (!charge_work(game, inner_work)) return zero();
   ExtenderModuleState& state = module_state(game);
+  DataModuleState& data = data_modules_state(game);
   for (std::size_t i = 0; i < std::min<std::size_t>(slots.size(), 8); ++i) {
     if (!slots[i].as_array()) continue;
     const std::vector<ScriptValue> inner = array_values(game, slots[i].as_array()->id);
     const ScriptValue* item = inner.empty() ? nullptr : &inner[0];
     if (item == nullptr || !item->as_ref() || item->as_ref()->id == 0) {
       state.hotkeys[i].reset();
-      state.data.hotkey_details[i].reset();
+      data.hotkey_details[i].reset();
       continue;
     }
     const double* health = inner.size() > 1 && inner[1].as_num() ? &inner[1].as_num()->value : nullptr;
     const double* mods = inner.size() > 2 && inner[2].as_num() ? &inner[2].as_num()->value : nullptr;
     state.hotkeys[i] = item->as_ref()->id;
-    state.data.hotkey_details[i] = HotkeyDetails{
+    data.hotkey_details[i] = HotkeyDetails{
         health != nullptr ? static_cast<float>(*health) : -1.0f,
         static_cast<std::uint8_t>(mods != nullptr ? std::clamp<std::int64_t>(saturate_cast<std::int64_t>(*mods), 0, 255) : 0)};
   }
@@ -190,7 +193,7 @@ CommandResult nvse_lu2_commands(Game& game, const CommandContext&, std::string_v
   if (name == "clearallhotkeys") {
     if (module_state_if(game) != nullptr) {
       module_state(game).hotkeys = {};
-      module_state(game).data.hotkey_details = {};
+      data_modules_state(game).hotkey_details = {};
     }
     return zero();
   }

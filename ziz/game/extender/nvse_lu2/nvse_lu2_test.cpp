@@ -8,6 +8,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/actors/map_markers.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/rules/magic_item_flags.hpp"
 #include "ziz/game/state/game.hpp"
@@ -68,7 +69,7 @@ struct Lu2Game : ::testing::Test {
         for (const auto& [k, x] : e->entries) out.push_back(x);
     return out;
   }
-  std::optional<HotkeyDetails> details(std::size_t slot) { return module_state(g.game).data.hotkey_details[slot - 1]; }
+  std::optional<HotkeyDetails> details(std::size_t slot) { return data_modules_state(g.game).hotkey_details[slot - 1]; }
   std::optional<FormId> item(std::size_t slot) { return module_state(g.game).hotkeys[slot - 1]; }
 };
 

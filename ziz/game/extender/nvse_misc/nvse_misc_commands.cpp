@@ -12,6 +12,7 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/data/form_lookups.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/identity.hpp"
@@ -21,7 +22,6 @@
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/data/record_types.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
@@ -192,8 +192,8 @@ CommandResult font_file(Game& game, std::span<const ScriptValue> args) {
   const bool builtin = n >= 1 && n <= 8;
   if (!builtin && !(n >= 10 && n <= 89)) return text({});
   // A font file a script set (SetFontFile) comes first.
-  if (const ExtenderModuleState* state = module_state_if(game))
-    if (auto it = state->jip.font_files.find(n); it != state->jip.font_files.end()) return text(it->second);
+  if (const JipModuleState* state = game.modules.find<JipModuleState>())
+    if (auto it = state->font_files.find(n); it != state->font_files.end()) return text(it->second);
   const ScriptValue key = ScriptValue::str(fmt::format("sFontFile_{}:Fonts", n));
   const CommandResult ini = ini_setting_commands(game, "getstringinisetting", std::span<const ScriptValue>(&key, 1));
   if (const auto* v = std::get_if<ScriptValue>(&ini.v); v != nullptr && v->as_str() && !v->as_str()->text.empty())

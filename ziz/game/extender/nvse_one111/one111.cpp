@@ -13,7 +13,6 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_one111/condition_lists.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -25,6 +24,8 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+One111State& one111_state(Game& game) { return game.modules.get<One111State>(); }
 
 namespace {
 
@@ -41,11 +42,7 @@ using answers::number, answers::reference;
 using readers::number_arg, readers::integer_arg;
 bool whole(double x) { return std::isfinite(x) && std::trunc(x) == x; }
 
-const One111State* state_if(const Game& game) {
-  const ExtenderModuleState* s = module_state_if(game);
-  return s == nullptr ? nullptr : &s->one111;
-}
-One111State& state(Game& game) { return module_state(game).one111; }
+const One111State* state_if(const Game& game) { return game.modules.find<One111State>(); }
 
 bool is_type(const Game& game, FormId form, std::string_view type) { return has_record_type(game.data, form, type); }
 
@@ -100,7 +97,7 @@ CommandResult damage_calc(const Game& game, std::string_view name, Args args) {
 CommandResult set_damage_calc_number(Game& game, Args args) {
   if (args.empty()) return number(0);
   const std::int64_t slot = integer_arg(args, 0).value_or(-1);
-  One111State* s = module_state_if(game) ? &state(game) : nullptr;
+  One111State* s = game.modules.find<One111State>();
   if (slot < 0 || slot > 9 || s == nullptr || !s->damage_calc) return number(0);
   s->damage_calc->numbers[static_cast<std::size_t>(slot)] = number_arg(args, 1).value_or(0);
   return number(1);
@@ -118,7 +115,7 @@ CommandResult set_vector_value(Game& game, Args args) {
   if (!whole(index) || index < 0 || index > 6) return number(0);
   if (!(value >= 0 && value <= 1)) return number(0);
   if (!std::isfinite(scale) || scale < 0) return number(0);
-  WeaponVector& v = state(game).weapon_vectors[{*weapon, static_cast<std::uint8_t>(index)}];
+  WeaponVector& v = one111_state(game).weapon_vectors[{*weapon, static_cast<std::uint8_t>(index)}];
   // The values within the tolerance form one run of the sorted vector: it is
   // replaced in log time, whatever order a script fills the vector in.
   auto run = near_from(v, value);
@@ -154,7 +151,7 @@ CommandResult delete_vector_value(Game& game, Args args) {
   const std::optional<FormId> weapon = arg_source_base_form(game, args);
   const std::int64_t index = integer_arg(args, 1).value_or(-1);
   if (!weapon || vector_of(game, *weapon, index) == nullptr) return number(0);
-  WeaponVector& v = state(game).weapon_vectors.at({*weapon, static_cast<std::uint8_t>(index)});
+  WeaponVector& v = one111_state(game).weapon_vectors.at({*weapon, static_cast<std::uint8_t>(index)});
   const double value = number_arg(args, 2).value_or(-1);
   bool removed = false;
   for (auto it = near_from(v, value); it != v.end() && !past_near(it->first, value);) {

@@ -60,6 +60,9 @@ struct One111State {
   friend bool operator==(const One111State&, const One111State&) = default;
 };
 
+// The module's state in a game, made on first use.
+One111State& one111_state(Game& game);
+
 script::CommandResult nvse_one111_commands(Game& game, const CommandContext& context, std::string_view name,
                                            bool explicit_receiver, FormId explicit_ref,
                                            std::optional<FormId> receiver,

@@ -13,7 +13,6 @@
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
@@ -74,7 +73,7 @@ class One111 : public ::testing::Test {
     sim::sync_equipped_index(**inv, weapon);
   }
   const WeaponVector* vector(FormId weapon, std::uint8_t index) {
-    const auto& v = module_state(game).one111.weapon_vectors;
+    const auto& v = one111_state(game).weapon_vectors;
     auto it = v.find({weapon, index});
     return it == v.end() ? nullptr : &it->second;
   }
@@ -106,11 +105,11 @@ TEST_F(One111, DamageCalcRecordSlots) {
   rec.references[1] = 0x44;
   rec.additional_numbers[5] = 1.25;
   rec.flag = 9;
-  module_state(game).one111.damage_calc = rec;
+  one111_state(game).damage_calc = rec;
   for (const Case& c : cases) EXPECT_EQ(run(c.name, c.args), c.present) << c.name;
   EXPECT_EQ(run("getondamagecalcnumb", {n(3)}), num(4));  // written above, never created
   EXPECT_EQ(run("setondamagecalcnumb", {n(NaN)}), num(1));
-  EXPECT_EQ(module_state(game).one111.damage_calc->numbers[0], 0.0);
+  EXPECT_EQ(one111_state(game).damage_calc->numbers[0], 0.0);
 }
 
 TEST_F(One111, WeaponVectorsKeepOneValueWithinTolerance) {
@@ -145,7 +144,7 @@ TEST_F(One111, WeaponVectorsKeepOneValueWithinTolerance) {
 // point costs about the same however many the vector already holds.
 TEST_F(One111, FillingAWeaponVectorPointByPointStaysLinear) {
   const auto fill_time = [&](int points, bool falling) {
-    module_state(game).one111.weapon_vectors.clear();
+    one111_state(game).weapon_vectors.clear();
     const auto start = ziz::testing::process_cpu_time();
     for (int i = 0; i < points; ++i) {
       const int point = falling ? points - 1 - i : i;
@@ -259,11 +258,11 @@ TEST_F(One111, TotalArmourCountsConditionAndFactor) {
   sim::insert_items(**inv, SHIELD_CLONE, 1, key);
   ASSERT_TRUE(sim::add_item(game.sim, CHEST_REF, PISTOL, 1, sim::AddCondition::keep()));
   EXPECT_EQ(run("getactortotalarmordr", {}, CHEST_REF), num(16));  // factor 0: full values
-  module_state(game).one111.armor_condition_factor_override = 2;
+  one111_state(game).armor_condition_factor_override = 2;
   // The hat at 0.25 keeps 1 - 2 * 0.25 of its DR; the clone of the boots reads its source.
   EXPECT_EQ(run("getactortotalarmordr", {}, CHEST_REF), num(10 * 0.5 + 6));
   EXPECT_EQ(run("getactortotalarmordt", {}, CHEST_REF), num(4 * 0.5 + 2));
-  module_state(game).one111.armor_condition_factor_override = NaN;
+  one111_state(game).armor_condition_factor_override = NaN;
   EXPECT_EQ(run("getactortotalarmordr", {}, CHEST_REF), num(16));
 }
 
@@ -309,8 +308,8 @@ TEST_F(One111, CalculatedSpreadOfADeepCloneReadsItsSourceWeapon) {
 
 TEST_F(One111, ProjectileAmmoAndNames) {
   EXPECT_EQ(run("getprojectilerefammo", {}, ROCK_REF), ref(0));
-  module_state(game).one111.projectile_ammo[ROCK_REF] = AMMO;
-  module_state(game).one111.projectile_ammo[CHEST_REF] = std::nullopt;
+  one111_state(game).projectile_ammo[ROCK_REF] = AMMO;
+  one111_state(game).projectile_ammo[CHEST_REF] = std::nullopt;
   EXPECT_EQ(run("getprojectilerefammo", {}, ROCK_REF), ref(AMMO));
   EXPECT_EQ(run("getprojectilerefammo", {}, CHEST_REF), ref(0));
   EXPECT_EQ(run("getprojectilerefammo"), ref(0));

@@ -17,6 +17,7 @@
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/form_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_other/other_call.hpp"
@@ -107,7 +108,7 @@ std::vector<FormId> explicit_refs(const snap::CompiledScript& unit) {
 const snap::CompiledScript* explicit_ref_script(const Call& call, std::size_t i) {
   std::optional<FormId> script;
   if (const std::optional<FormId> f = call.form(i)) script = script_of_form(call.game, *f);
-  else if (const ExtenderModuleState* side = module_state_if(call.game)) script = side->core.calling_script;
+  else if (const CoreCommandTables* side = call.game.modules.find<CoreCommandTables>()) script = side->calling_script;
   return script ? script_by_id(call.game.data, *script) : nullptr;
 }
 

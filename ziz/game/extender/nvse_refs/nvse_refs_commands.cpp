@@ -9,9 +9,9 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/persistence.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
 #include "ziz/game/data/temp_refs.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -100,14 +100,15 @@ CommandResult nvse_refs_commands(Game& game, const CommandContext&, std::string_
     std::span<const ScriptValue> rest;
     const std::vector<FormId> refs = gather(game, name, args, rest);
     // A new walk replaces the old one, also when it found nothing.
-    auto& walk = module_state(game).data.ref_walk;
+    auto& walk = data_modules_state(game).ref_walk;
     walk.assign(refs.begin() + (refs.empty() ? 0 : 1), refs.end());
     return ref(refs.empty() ? 0 : refs.front());
   }
   if (name == "ispersistent") return CommandResult{ScriptValue::num(receiver && is_persistent_ref(game, *receiver) ? 1 : 0)};
   if (name == "getnextref") {
-    if (module_state_if(game) == nullptr) return ref(0);
-    auto& walk = module_state(game).data.ref_walk;
+    DataModuleState* data = game.modules.find<DataModuleState>();
+    if (data == nullptr) return ref(0);
+    auto& walk = data->ref_walk;
     if (walk.empty()) return ref(0);
     const FormId next = walk.front();
     walk.pop_front();

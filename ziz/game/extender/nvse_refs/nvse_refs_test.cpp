@@ -8,7 +8,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/game_fixture.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -46,11 +46,11 @@ struct RefsGame : ::testing::Test {
 
 TEST_F(RefsGame, NextRefHandsOutTheWalkOnce) {
   EXPECT_EQ(run("getnextref"), ref(0));
-  module_state(g.game).data.ref_walk = {BOX_REF, OUT_REF};
+  data_modules_state(g.game).ref_walk = {BOX_REF, OUT_REF};
   EXPECT_EQ(run("getnextref"), ref(BOX_REF));
   EXPECT_EQ(run("getnextref", OUT_REF), ref(OUT_REF));  // one walk whoever asks
   EXPECT_EQ(run("getnextref"), ref(0));
-  EXPECT_TRUE(module_state(g.game).data.ref_walk.empty());
+  EXPECT_TRUE(data_modules_state(g.game).ref_walk.empty());
 }
 
 TEST_F(RefsGame, OwnerOfPlacedLiveAndInventoryReferences) {
@@ -211,7 +211,7 @@ TEST_F(Walks, AWalkIsReplacedAndSharedByEveryScript) {
   // A walk that finds nothing still ends the one running.
   EXPECT_EQ(run("getfirstrefincell", {r(ROOM)}), ref(0));
   EXPECT_EQ(run("getnextref", {}), ref(0));
-  EXPECT_TRUE(module_state(g.game).data.ref_walk.empty());
+  EXPECT_TRUE(data_modules_state(g.game).ref_walk.empty());
   // A new walk starts over rather than continuing.
   EXPECT_EQ(run("getfirstref", {n(0), n(1)}), ref(NPC_REF));
   EXPECT_EQ(run("getfirstref", {n(200)}), ref(NPC_REF));

@@ -18,7 +18,6 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/console/commands.hpp"
 #include "ziz/game/rules/quest_ops.hpp"
@@ -31,6 +30,8 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+NvseRestState& nvse_rest_state(Game& game) { return game.modules.get<NvseRestState>(); }
 
 namespace {
 
@@ -66,13 +67,13 @@ CommandResult compile_udf(Game& game, Args args) {
   const bool reload = reload_arg && *reload_arg != 0;
   const std::optional<std::string> path = udf_file_path(text);
   if (!path) return reference(0);
-  auto& cache = module_state(game).nvse_rest.udf_cache;
+  auto& cache = nvse_rest_state(game).udf_cache;
   if (!reload)
     if (auto it = cache.find(*path); it != cache.end()) return reference(it->second.value_or(0));
   std::optional<FileBytes> bytes = find_mod_file_or_host(*path);
   if (!bytes) {
     log::info("ziz_game::nvse_rest", fmt::format("compile script: {}: not found as {}", text, *path));
-    module_state(game).nvse_rest.udf_cache.insert_or_assign(*path, std::nullopt);
+    nvse_rest_state(game).udf_cache.insert_or_assign(*path, std::nullopt);
     return reference(0);
   }
   std::string source(bytes->begin(), bytes->end());
@@ -82,7 +83,7 @@ CommandResult compile_udf(Game& game, Args args) {
   constexpr std::size_t MESSAGE_CHARS = 192;
   const std::optional<std::uint32_t> id =
       compile_script_text(game, fmt::format("CompileScript {}", *path), source, MESSAGE_CHARS);
-  module_state(game).nvse_rest.udf_cache.insert_or_assign(*path, id ? std::optional<FormId>(*id) : std::nullopt);
+  nvse_rest_state(game).udf_cache.insert_or_assign(*path, id ? std::optional<FormId>(*id) : std::nullopt);
   return reference(id.value_or(0));
 }
 

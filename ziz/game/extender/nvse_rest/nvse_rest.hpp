@@ -31,6 +31,9 @@ struct NvseRestState {
   friend bool operator==(const NvseRestState&, const NvseRestState&) = default;
 };
 
+// The module's state in a game, made on first use.
+NvseRestState& nvse_rest_state(Game& game);
+
 script::CommandResult nvse_rest_commands(Game& game, const CommandContext& context, std::string_view name,
                                          bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
                                          std::span<const script::ScriptValue> args);

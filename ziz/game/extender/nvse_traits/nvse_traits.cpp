@@ -12,8 +12,8 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/jip_shared/trait_readers.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/runs/shared_ops.hpp"
@@ -108,8 +108,8 @@ CommandResult weather_imad(Game& game, FormId weather, Args args, bool set) {
   const std::optional<std::int64_t> time = integer_arg(args, 1);
   if (!set) {
     if (!time || *time < 0 || *time > 255) return CommandResult{ScriptValue::ref(0)};
-    if (const ExtenderModuleState* state = module_state_if(game)) {
-      const auto& table = state->jip_edits.weather_imad_overrides;
+    if (const JipRecordEdits* state = game.modules.find<JipRecordEdits>()) {
+      const auto& table = state->weather_imad_overrides;
       if (auto it = table.find({weather, static_cast<std::uint64_t>(*time)}); it != table.end())
         return CommandResult{ScriptValue::ref(it->second)};
     }
@@ -127,22 +127,22 @@ CommandResult weather_imad(Game& game, FormId weather, Args args, bool set) {
     if (!given.is) return number(0);
     modifier = given.id;
   }
-  module_state(game).jip_edits.weather_imad_overrides.insert_or_assign({weather, static_cast<std::uint64_t>(*time)},
+  jip_record_edits(game).weather_imad_overrides.insert_or_assign({weather, static_cast<std::uint64_t>(*time)},
                                                                        modifier);
   return number(0);
 }
 
 CommandResult sound_file(Game& game, FormId sound, Args args, bool set) {
   if (!set) {
-    if (const ExtenderModuleState* state = module_state_if(game)) {
-      const auto& table = state->jip_edits.sound_file_overrides;
+    if (const JipRecordEdits* state = game.modules.find<JipRecordEdits>()) {
+      const auto& table = state->sound_file_overrides;
       if (auto it = table.find(sound); it != table.end()) return CommandResult{ScriptValue::str(it->second)};
     }
     return CommandResult{ScriptValue::str(sound_source_file(game, sound))};
   }
   const ScriptValue::Str* path = args.size() > 1 ? args[1].as_str() : nullptr;
   if (path != nullptr && record_type(game.data, clone_source(game, sound)) == "SOUN")
-    module_state(game).jip_edits.sound_file_overrides.insert_or_assign(sound, path->text);
+    jip_record_edits(game).sound_file_overrides.insert_or_assign(sound, path->text);
   return number(0);
 }
 

@@ -13,7 +13,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
@@ -87,7 +87,7 @@ CommandResult nvse_ttw_commands(Game& game, const CommandContext&, std::string_v
     const double* state = number_arg(args, 0);
     const std::int64_t n = state != nullptr ? saturate_cast<std::int64_t>(*state) : -1;
     if (n >= 0 && n <= 2) {
-      auto& requests = module_state(game).data.music_state_requests;
+      auto& requests = data_modules_state(game).music_state_requests;
       requests.push_back(static_cast<std::uint8_t>(n));
       if (requests.size() >= 2 * MUSIC_STATE_REQUESTS_KEPT)
         requests.erase(requests.begin(), requests.end() - static_cast<std::ptrdiff_t>(MUSIC_STATE_REQUESTS_KEPT));
@@ -100,14 +100,14 @@ CommandResult nvse_ttw_commands(Game& game, const CommandContext&, std::string_v
     if (const auto r = ref_arg(args, 0))
       if (const std::optional<std::vector<FormId>> forms = forms_or_list(game, *r))
         for (FormId id : *forms)
-          if (record_type(game.data, id) == "ACTI") module_state(game).data.ash_pile_activators.insert(id);
+          if (record_type(game.data, id) == "ACTI") data_modules_state(game).ash_pile_activators.insert(id);
     return zero();
   }
   if (name == "attachashpileex") {
     const auto activator = ref_arg(args, 0);
     if (!activator || !receiver) return zero();
-    const ExtenderModuleState* state = module_state_if(game);
-    if (state == nullptr || !state->data.ash_pile_activators.contains(*activator)) {
+    const DataModuleState* state = game.modules.find<DataModuleState>();
+    if (state == nullptr || !state->ash_pile_activators.contains(*activator)) {
       log::info(TARGET, fmt::format("AttachAshPileEx on {}: {} is not marked as an ash pile (MarkActivatorAshPile), no pile",
                                     hex_id(*receiver), hex_id(*activator)));
       return zero();
@@ -124,7 +124,7 @@ CommandResult nvse_ttw_commands(Game& game, const CommandContext&, std::string_v
     const std::optional<std::vector<FormId>> forms = forms_or_list(game, *r);
     // Each member keeps its own copy of the model's path: the run pays for them.
     if (!forms || (model != nullptr && !charge_work(game, forms->size() * model->size()))) return zero();
-    auto& models = module_state(game).data.terminal_ui_models;
+    auto& models = data_modules_state(game).terminal_ui_models;
     for (FormId id : *forms) {
       if (model != nullptr) models.insert_or_assign(id, *model);
       else models.erase(id);

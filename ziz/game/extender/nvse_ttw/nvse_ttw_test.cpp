@@ -10,8 +10,8 @@
 #include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -52,7 +52,7 @@ struct TtwGame : ::testing::Test {
     sink.clear();
     return out;
   }
-  DataModuleState& state() { return module_state(g.game).data; }
+  DataModuleState& state() { return data_modules_state(g.game); }
 };
 
 TEST_F(TtwGame, ScriptWaitOnlyAtTheBlocksOwnDepth) {

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/pp/pp_args.hpp"
+#include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -90,7 +90,7 @@ std::optional<ScriptValue> ax_variable_commands(Game& game, std::string_view nam
   const std::span<const ScriptValue> rest = args.size() > name_at + 1 ? args.subspan(name_at + 1) : std::span<const ScriptValue>{};
   const Where w = where_of(rest);
   const AxKey key{w.owner, arg_text_or_empty(args, name_at)};
-  std::map<AxKey, AxVariable>& vars = module_state(game).pp.ax_variables;
+  std::map<AxKey, AxVariable>& vars = pp_state(game).ax_variables;
   const auto found = vars.find(key);
   AxVariable* var = found == vars.end() ? nullptr : &found->second;
   const std::int64_t index = w.index.value_or(0);

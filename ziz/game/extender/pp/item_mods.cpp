@@ -7,7 +7,6 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/temp_refs.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/pp/pp_args.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/runs/event_registry.hpp"
@@ -22,12 +21,14 @@
 
 namespace ziz::game {
 
+PpState& pp_state(Game& game) { return game.modules.get<PpState>(); }
+
+const PpState& pp_state(const Game& game) { return game.modules.get_or_empty<PpState>(); }
+
 namespace {
 
 using script::ScriptValue;
 using ModList = std::vector<std::pair<std::string, FormId>>;
-
-PpState& pp(Game& game) { return module_state(game).pp; }
 
 bool has_record_slot_mod(const Game& game, FormId weapon) {
   for (std::uint8_t slot = 1; slot <= 3; ++slot)
@@ -44,7 +45,7 @@ ModList record_slot_mods(const Game& game, FormId weapon) {
 }
 
 void append_named(Game& game, FormId weapon, ModList& out) {
-  const auto& all = pp(game).weapon_attachments;
+  const auto& all = pp_state(game).weapon_attachments;
   if (auto it = all.find(weapon); it != all.end())
     for (const auto& [key, entry] : it->second) out.push_back(entry);
 }
@@ -105,7 +106,7 @@ double attach_mod(Game& game, std::span<const ScriptValue> args) {
     return set_unit_mod_bit(**inv, pair->second, static_cast<std::uint8_t>(1u << (*n - 1))) ? 1 : 0;
   }
   const std::string key = unicode_lowercase(trimmed);
-  PpState& state = pp(game);
+  PpState& state = pp_state(game);
   if (!state.attachment_slot_names.contains(key)) return 0;
   std::optional<FormId> old;
   if (auto w = state.weapon_attachments.find(*weapon); w != state.weapon_attachments.end())
@@ -121,7 +122,7 @@ double attach_mod(Game& game, std::span<const ScriptValue> args) {
 }
 
 void register_handler(Game& game, ItemModEvent kind, std::span<const ScriptValue> args) {
-  std::vector<ItemModHandler>& handlers = pp(game).item_mod_handlers;
+  std::vector<ItemModHandler>& handlers = pp_state(game).item_mod_handlers;
   if (args.empty()) return;
   if (args[0].as_ref() != nullptr) {
     // A reference and 0: that callable's registrations of the kind go.
@@ -169,7 +170,7 @@ void fire_item_mod_event(Game& game, ItemModEvent kind, FormId mod, FormId weapo
   // An instance or a clone answers to the form at the end of its chain.
   const FormId authored = clone_source(game, weapon);
   std::vector<ItemModHandler> matches;
-  for (const ItemModHandler& h : pp(game).item_mod_handlers)
+  for (const ItemModHandler& h : pp_state(game).item_mod_handlers)
     if (h.kind == kind && (!h.mod_filter || *h.mod_filter == mod) &&
         (!h.weapon_filter || *h.weapon_filter == weapon || *h.weapon_filter == authored))
       matches.push_back(h);
@@ -204,7 +205,7 @@ std::optional<ScriptValue> item_mod_command(Game& game, std::string_view name, s
   }
   if (name == "hasextendedmods") {
     if (!weapon) return ScriptValue::num(0);
-    const auto& all = pp(game).weapon_attachments;
+    const auto& all = pp_state(game).weapon_attachments;
     const auto it = all.find(*weapon);
     bool has = it != all.end() && !it->second.empty();
     if (const std::optional<double> n = pp_num_arg(args, 1); !has && n && *n != 0)  // NaN too

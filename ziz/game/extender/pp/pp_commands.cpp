@@ -18,7 +18,6 @@
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/inventory_refs/inventory_refs.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/pp/ax_variables.hpp"
 #include "ziz/game/extender/pp/form_instances.hpp"
 #include "ziz/game/extender/pp/item_mods.hpp"
@@ -43,8 +42,6 @@ using script::ScriptValue;
 
 constexpr std::string_view DEFAULT_SIGHTING_NODE = "##SightingNode";
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
-
-PpState& pp(Game& game) { return module_state(game).pp; }
 
 FormId resolved(const Game& game, FormId id) { return resolve_form_id(game, id).value_or(id); }
 
@@ -86,7 +83,7 @@ ScriptValue call_loop(Game& game, std::span<const ScriptValue> args, std::option
   const double interval = pp_num_arg(args, 0).value_or(0);
   const ScriptValue& callable = args[1];
   const FormId on = receiver.value_or(PLAYER_REF);
-  std::vector<CallLoopEntry>& loops = pp(game).call_loops;
+  std::vector<CallLoopEntry>& loops = pp_state(game).call_loops;
   for (auto it = loops.begin(); it != loops.end(); ++it)
     if (it->receiver == on && same_callable(it->callable, callable)) {
       release_all(game, it->arguments);
@@ -181,7 +178,7 @@ ScriptValue degradation(Game& game, std::string_view name, std::span<const Scrip
   // An instance or a clone shares the multiplier of the form it stands for.
   const FormId authored = clone_source(game, resolved(game, *weapon));
   if (name == "setweapondegradationmult" && value) {
-    pp(game).degradation_overrides.insert_or_assign(authored, *value);
+    pp_state(game).degradation_overrides.insert_or_assign(authored, *value);
     return ScriptValue::num(0);
   }
   return ScriptValue::num(weapon_degradation_mult(game, authored));
@@ -193,7 +190,7 @@ ScriptValue instance_handler(Game& game, std::string_view name, std::span<const 
       name == "setoninstancedeconstruct" ? InstanceEvent::Deconstruct : InstanceEvent::Reconstruct;
   InstanceHandler h{std::nullopt, args[1], priority_arg(args, 0), kind};
   if (std::string filter = unicode_lowercase(arg_text_or_empty(args, 2)); !filter.empty()) h.filter = std::move(filter);
-  std::vector<InstanceHandler>& handlers = pp(game).instance_handlers;
+  std::vector<InstanceHandler>& handlers = pp_state(game).instance_handlers;
   std::erase_if(handlers, [&](const InstanceHandler& o) {
     return o.kind == kind && same_callable(o.callable, h.callable) && o.filter == h.filter;
   });
@@ -209,7 +206,7 @@ std::optional<ScriptValue> other_command(Game& game, std::string_view name, std:
   if (name == "findweaponammo") return find_weapon_ammo(game, args, receiver);
   if (name == "replaceitemininventory") return replace_item(game, args, receiver);
   if (name == "setsightingnode") {
-    SightingNodeOverride& o = pp(game).sighting_node_override;
+    SightingNodeOverride& o = pp_state(game).sighting_node_override;
     if (!o.name || current_sighting_node(game) == DEFAULT_SIGHTING_NODE)
       o = SightingNodeOverride{has_equipped_weapon(game, PLAYER_REF), arg_text_or_empty(args, 0)};
     return ScriptValue::num(0);
@@ -237,7 +234,7 @@ std::optional<ScriptValue> fixed_answer(Game& game, std::string_view name) {
 }  // namespace
 
 std::string current_sighting_node(Game& game) {
-  SightingNodeOverride& o = pp(game).sighting_node_override;
+  SightingNodeOverride& o = pp_state(game).sighting_node_override;
   if (!o.name) return std::string(DEFAULT_SIGHTING_NODE);
   if (has_equipped_weapon(game, PLAYER_REF) == o.weapon) return *o.name;
   o.name.reset();
@@ -245,7 +242,7 @@ std::string current_sighting_node(Game& game) {
 }
 
 double weapon_degradation_mult(Game& game, FormId weapon) {
-  const std::map<FormId, double>& overrides = pp(game).degradation_overrides;
+  const std::map<FormId, double>& overrides = pp_state(game).degradation_overrides;
   if (auto it = overrides.find(weapon); it != overrides.end()) return it->second;
   const std::optional<ScriptValue> flags = get_form_field(game, weapon, "DNAM", "flags2");
   if (flags && flags->is_num() && (flags_u64(flags->as_num()->value) & 0x80) != 0)

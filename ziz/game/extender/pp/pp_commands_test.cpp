@@ -11,8 +11,8 @@
 #include "testing/copying_save.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/temp_refs.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
+#include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/session/load.hpp"
 #include "ziz/game/session/save.hpp"
@@ -94,7 +94,7 @@ struct PpGame : ::testing::Test {
       if (const auto* f = e.event.as<event::ScriptFailure>()) out.emplace_back(f->source, f->message);
     return out;
   }
-  PpState& pp() { return module_state(game).pp; }
+  PpState& pp() { return pp_state(game); }
   // The temporary inventory reference of one of the player's items.
   FormId held(FormId item, std::int32_t count) {
     EXPECT_TRUE(sim::add_item(game.sim, PLAYER_REF, item, count, sim::AddCondition::keep()));

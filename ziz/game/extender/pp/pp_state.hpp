@@ -16,6 +16,7 @@
 
 namespace ziz::game {
 
+struct Game;
 using FormId = std::uint32_t;
 
 enum class ItemModEvent : std::uint8_t { Attach, Detach };
@@ -84,5 +85,10 @@ struct PpState {
   std::map<FormId, double> degradation_overrides;  // authored weapon -> multiplier
   std::map<AxKey, AxVariable> ax_variables;
 };
+
+// The module's state in a game, made on first use; a game where no command
+// touched it reads as empty.
+PpState& pp_state(Game& game);
+const PpState& pp_state(const Game& game);
 
 }  // namespace ziz::game

@@ -10,8 +10,8 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
 #include "ziz/game/json/shape.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
@@ -68,11 +68,11 @@ CommandResult projectile_ref_commands(Game& game, const CommandContext&, std::st
   const auto live = receiver ? projectiles.find(*receiver) : projectiles.end();
   if (live == projectiles.end())
     return c == GET_SOURCE || c == GET_WEAPON || c == GET_IMPACT_REF ? reference(0) : number(0);
-  const ExtenderModuleState* side = module_state_if(game);
+  const JipModuleState* side = game.modules.find<JipModuleState>();
   ProjectileRefState p;
   if (side != nullptr)
-    if (auto it = side->jip.projectile_refs.find(*receiver); it != side->jip.projectile_refs.end()) p = it->second;
-  const auto store = [&] { module_state(game).jip.projectile_refs.insert_or_assign(*receiver, p); };
+    if (auto it = side->projectile_refs.find(*receiver); it != side->projectile_refs.end()) p = it->second;
+  const auto store = [&] { jip_state(game).projectile_refs.insert_or_assign(*receiver, p); };
   switch (c) {
     case GET_DAMAGE: return number(p.damage);
     case GET_SPEED_MULT: return number(p.speed_mult);

@@ -1,3 +1,4 @@
+#include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/nvse_jip14/jip14_state.hpp"
 #include "ziz/game/extender/projectile_sound/projectile_sound.hpp"
 
@@ -12,7 +13,6 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
@@ -88,7 +88,7 @@ TEST_F(ProjectilesAndSounds, ProjectileReferences) {
   EXPECT_EQ(call("getprojectilerefdamage", {}, sample::ROCK_REF), num(0));
   EXPECT_EQ(call("setprojectilerefdamage", {n(5)}, sample::ROCK_REF), num(0));
   EXPECT_EQ(call("getprojectilerefimpactmaterial", {}, sample::ROCK_REF), num(0));
-  EXPECT_EQ(module_state(game).jip.projectile_refs.size(), 0u);
+  EXPECT_EQ(jip_state(game).projectile_refs.size(), 0u);
 
   jip14_state(game).projectiles[SHOT] = {sample::PISTOL};
   const std::pair<const char*, CommandResult> fresh[] = {
@@ -111,13 +111,13 @@ TEST_F(ProjectilesAndSounds, ProjectileReferences) {
   EXPECT_EQ(call("setprojectilerefsource", {n(5)}, SHOT), num(0));
   EXPECT_EQ(call("getprojectilerefsource", {}, SHOT), ref(sample::RAIDER_REF));
 
-  ProjectileRefState& hit = module_state(game).jip.projectile_refs[SHOT];
+  ProjectileRefState& hit = jip_state(game).projectile_refs[SHOT];
   hit.impact_ref = sample::ROCK_REF;
   hit.impact_material = 7;
   hit.impact_state = 0;  // hit, material unknown
   EXPECT_EQ(call("getprojectilerefimpactref", {}, SHOT), ref(sample::ROCK_REF));
   EXPECT_EQ(call("getprojectilerefimpactmaterial", {}, SHOT), num(-1));
-  module_state(game).jip.projectile_refs[SHOT].impact_state = 1;
+  jip_state(game).projectile_refs[SHOT].impact_state = 1;
   EXPECT_EQ(call("getprojectilerefimpactmaterial", {}, SHOT), num(7));
 }
 

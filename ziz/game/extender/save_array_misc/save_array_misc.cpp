@@ -13,7 +13,6 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/cells.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/translit.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -24,6 +23,8 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
+
+SaveArrayMiscState& save_array_misc_state(Game& game) { return game.modules.get<SaveArrayMiscState>(); }
 
 namespace {
 
@@ -40,10 +41,7 @@ using answers::number, answers::text;
 
 using readers::number_arg;
 
-const SaveArrayMiscState* state_if(const Game& game) {
-  const ExtenderModuleState* s = module_state_if(game);
-  return s == nullptr ? nullptr : &s->save_array_misc;
-}
+const SaveArrayMiscState* state_if(const Game& game) { return game.modules.find<SaveArrayMiscState>(); }
 
 // An array by its value, or by a number of at least 1 standing for its id.
 std::optional<std::uint32_t> array_id_of(const ScriptValue& v) {
@@ -188,7 +186,7 @@ CommandResult save_array_misc_commands(Game& game, const CommandContext& context
     case 4: return save_size(game, args, true);
     case 5:
       if (const std::optional<FormId> form = arg_form_id(args, 0))
-        module_state(game).save_array_misc.scripts_marked_on_load.insert(*form);
+        save_array_misc_state(game).scripts_marked_on_load.insert(*form);
       return number(1);
     case 6: return is_script_marked(game, args);
     case 7: return near_cells(game, args, false);

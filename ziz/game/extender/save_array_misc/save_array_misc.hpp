@@ -38,6 +38,9 @@ struct SaveArrayMiscState {
   friend bool operator==(const SaveArrayMiscState&, const SaveArrayMiscState&) = default;
 };
 
+// The module's state in a game, made on first use.
+SaveArrayMiscState& save_array_misc_state(Game& game);
+
 script::CommandResult save_array_misc_commands(Game& game, const CommandContext& context, std::string_view name,
                                                bool explicit_receiver, FormId explicit_ref,
                                                std::optional<FormId> receiver,

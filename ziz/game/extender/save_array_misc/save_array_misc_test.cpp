@@ -10,7 +10,6 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/cells.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/translit.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handlers.hpp"
@@ -68,7 +67,7 @@ TEST_F(SaveArrayMisc, SavesAndMarkedScripts) {
   EXPECT_EQ(run("getsavename"), str(""));
   EXPECT_EQ(run("getsavedsavesize"), num(-1));
   EXPECT_EQ(run("getloadedsavesize"), num(-1));
-  auto& st = module_state(game).save_array_misc;
+  auto& st = save_array_misc_state(game);
   st.last_saved_save = SaveRecord{"Save 2", 2048};
   st.last_loaded_save = SaveRecord{"Save 1", 1024};
   EXPECT_EQ(run("getsavename", {n(1)}), str("Save 1"));

@@ -5,7 +5,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/file_access.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/files/script_runner.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
@@ -30,7 +30,7 @@ double register_file(Game& game, std::string path) {
   const std::string_view file = std::string_view(path).substr(last + 1);
   const std::optional<std::uint8_t> kind = script_runner_kind(file);
   if (!kind) return 0;
-  auto& files = module_state(game).data.script_runner_files;
+  auto& files = data_modules_state(game).script_runner_files;
   const std::string folded = ascii_lowercase(file);
   for (const auto& [registered, _] : files) {
     const std::size_t cut = registered.rfind('\\');
@@ -48,8 +48,8 @@ CommandResult script_runner_registration_command(Game& game, const CommandContex
                                                  FormId, std::optional<FormId>, std::span<const ScriptValue> args) {
   if (name != "registersrscript") return CommandResult{CommandResult::NotMine{}};
   if (args.empty() || !args[0].as_str()) return CommandResult{CommandResult::Failed{"RegisterSRScript needs a file path"}};
-  const ExtenderModuleState* state = module_state_if(game);
-  if (state == nullptr || state->data.script_runner_stage != 0) return CommandResult{ScriptValue::num(0)};
+  const DataModuleState* state = game.modules.find<DataModuleState>();
+  if (state == nullptr || state->script_runner_stage != 0) return CommandResult{ScriptValue::num(0)};
   return CommandResult{ScriptValue::num(register_file(game, args[0].as_str()->text))};
 }
 

@@ -7,6 +7,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/file_access.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -52,7 +53,7 @@ TEST_F(Registration, ClosedRegistrationAnswersZeroAndKeepsTheGame) {
 
 // Nothing in the game opens registration; a host that does gets these paths.
 TEST_F(Registration, AnOpenStageChecksThePathAndRegistersOnce) {
-  module_state(g.game).data.script_runner_stage = 0;
+  data_modules_state(g.game).script_runner_stage = 0;
   struct Case {
     const char* path;
     double answer;
@@ -71,7 +72,7 @@ TEST_F(Registration, AnOpenStageChecksThePathAndRegistersOnce) {
       {"Mine\\gr_Hello.txt", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(run({ScriptValue::str(c.path)}), num(c.answer)) << c.path;
-  EXPECT_EQ(module_state(g.game).data.script_runner_files,
+  EXPECT_EQ(data_modules_state(g.game).script_runner_files,
             (std::vector<std::pair<std::string, std::uint8_t>>{{"Mine\\gr_Hello.txt", 0}}));
 }
 
@@ -79,13 +80,13 @@ TEST_F(Registration, AnOpenStageChecksThePathAndRegistersOnce) {
 // trims into "..", a device, a trailing dot) is refused before the script
 // runner is asked for the file.
 TEST_F(Registration, PartsTheFileLayerRefusesAreNeverCompiled) {
-  module_state(g.game).data.script_runner_stage = 0;
+  data_modules_state(g.game).script_runner_stage = 0;
   for (const char* path : {".. \\gr_Hello.txt", "Mine\\.. \\gr_Hello.txt", "Mine\\con\\gr_Hello.txt",
                            "Mine\\gr_Hello.txt.", "Mine\\gr_Hello.txt "}) {
     EXPECT_EQ(run({ScriptValue::str(path)}), num(0)) << path;
   }
   EXPECT_TRUE(g.game.script_runner_units.empty());
-  EXPECT_TRUE(module_state(g.game).data.script_runner_files.empty());
+  EXPECT_TRUE(data_modules_state(g.game).script_runner_files.empty());
 }
 
 }  // namespace

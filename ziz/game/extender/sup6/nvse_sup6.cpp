@@ -9,7 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/sup_files/sup_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -148,16 +148,16 @@ CommandResult debug_text_command(Game& game, std::string_view name, Args args) {
   std::optional<std::string> key = key_arg(args, 0);
   if (name == "debugtextcreate") {
     if (!key) return number(0);
-    auto& texts = module_state(game).sup.ui.debug_texts;
+    auto& texts = sup_state(game).ui.debug_texts;
     const auto [it, made] = texts.try_emplace(std::move(*key));
     it->second.text = debug_string(args, 3);
     it->second.x = float_or_zero(args, 1);
     it->second.y = float_or_zero(args, 2);
     return number(made ? 1 : -1);
   }
-  const ExtenderModuleState* state = module_state_if(game);
-  if (!key || state == nullptr || !state->sup.ui.debug_texts.contains(*key)) return number(0);
-  auto& texts = module_state(game).sup.ui.debug_texts;
+  const SupState* state = game.modules.find<SupState>();
+  if (!key || state == nullptr || !state->ui.debug_texts.contains(*key)) return number(0);
+  auto& texts = sup_state(game).ui.debug_texts;
   const auto it = texts.find(*key);
   DebugText& t = it->second;
   if (name == "debugtextexists") return number(1);
@@ -211,7 +211,7 @@ CommandResult nvse_sup6_commands(Game& game, const CommandContext&, std::string_
   if (name == "getpctrait") return number(0);
   if (name == "getmodtraitstr") return mod_trait_text(game, args);
   // Every other command reads or writes the interface values.
-  SupInterface& ui = module_state(game).sup.ui;
+  SupInterface& ui = sup_state(game).ui;
   if (name == "getscreentrait") return number(screen_trait(ui, code_arg(args, 0)));
   if (name == "getfonttrait") return number(font_trait(ui, args));
   if (name == "getmouseposition") return pair_array(game, ui.mouse_position[0], ui.mouse_position[1]);

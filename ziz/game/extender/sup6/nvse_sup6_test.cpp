@@ -9,7 +9,7 @@
 #include "testing/game_fixture.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/file_access.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/sup_files/sup_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
@@ -47,7 +47,7 @@ class InterfaceCommands : public ::testing::Test {
   std::string call(std::string_view name, std::vector<ScriptValue> args = {}) {
     return shown(*game, call_function_by_name(*game, CommandContext{}, name, false, 0, args));
   }
-  SupInterface& ui() { return module_state(*game).sup.ui; }
+  SupInterface& ui() { return sup_state(*game).ui; }
 
   std::unique_ptr<Game> game;
 };

@@ -18,8 +18,9 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/file_times.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/sup_files/sup_paths.hpp"
+#include "ziz/game/extender/sup_files/sup_state.hpp"
 #include "ziz/game/files/game_root_files.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/formats/compound_file.hpp"
@@ -667,8 +668,8 @@ TEST_F(SupFiles, JsonFilesCheckedAndReadByKeyPath) {
   for (const Step& step : steps)
     EXPECT_EQ(call(step.name, step.args), step.answer) << step.name << " " << (step.args.empty() ? "" : shown(*game, step.args[0])) << " " << (step.args.size() > 1 ? shown(*game, step.args[1]) : "");
   // Checks and reads without the flag leave the cache alone.
-  const ExtenderModuleState* state = module_state_if(*game);
-  EXPECT_TRUE(state == nullptr || state->data.json_cache.empty());
+  const DataModuleState* state = game->modules.find<DataModuleState>();
+  EXPECT_TRUE(state == nullptr || state->json_cache.empty());
 }
 
 // A file the extender's JSON commands load is valid here too: a text a
@@ -688,16 +689,16 @@ TEST_F(SupFiles, JsonFilesReadAsTheJsonCommandsReadThem) {
       {"jsongetvalue", {s("twice.json"), s("a"), n(1)}, "[2]"},
   };
   for (const Step& step : steps) EXPECT_EQ(call(step.name, step.args), step.answer) << step.name;
-  const JsonValue& cached = module_state(*game).data.json_cache.at("twice.json");
+  const JsonValue& cached = data_modules_state(*game).json_cache.at("twice.json");
   EXPECT_EQ(cached, (JsonValue{JsonObject{{"a", JsonArray{std::uint64_t{1}, std::uint64_t{2}}}, {"b", std::uint64_t{0}}}}));
 }
 
 TEST_F(SupFiles, JsonCacheSharedWithTheJsonCommands) {
   ASSERT_TRUE(write_game_root_bytes(game->mod_files, "c.json", bytes_of(R"({"a": {"b": [10, 20]}})")));
   EXPECT_EQ(call("jsongetvalue", {s("missing.json"), s("a"), n(1)}), "[-4]");
-  EXPECT_TRUE(module_state(*game).data.json_cache.empty());
+  EXPECT_TRUE(data_modules_state(*game).json_cache.empty());
   EXPECT_EQ(call("jsongetvalue", {s("C.json"), s("a.b.0"), n(1)}), "[5, 10]");
-  EXPECT_TRUE(module_state(*game).data.json_cache.contains("c.json"));
+  EXPECT_TRUE(data_modules_state(*game).json_cache.contains("c.json"));
   ASSERT_TRUE(delete_game_root_file(game->mod_files, "c.json"));
   EXPECT_EQ(call("jsongetvalue", {s("c.json"), s("a.b.1"), n(1)}), "[5, 20]");
   EXPECT_EQ(call("jsongetvalue", {s("c.json"), s("a.b.1")}), "[-4]");
@@ -793,7 +794,7 @@ TEST_F(SupFiles, ScreenshotsRecordedAndDeleted) {
       {"textures\\SUPScreenshots\\f\\n.gif", std::array<float, 4>{1, 2, 3, 4}, 0, 1, 2},
       {"textures\\SUPScreenshots\\f\\n.jpg", std::array<float, 4>{0, 2, 3, 4}, 0, 0, 7},
   };
-  EXPECT_EQ(module_state(*game).sup.screenshot_requests, want);
+  EXPECT_EQ(sup_state(*game).screenshot_requests, want);
 
   ASSERT_TRUE(write_game_root_bytes(game->mod_files, "textures/SUPScreenshots/f/n.png", bytes_of("png")));
   EXPECT_TRUE(fs::is_regular_file(root / "write" / "GameRoot" / "textures" / "SUPScreenshots" / "f" / "n.png"));

@@ -9,9 +9,10 @@
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/module_state.hpp"
+#include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/nvse_json/json_cache.hpp"
 #include "ziz/game/extender/sup_files/sup_paths.hpp"
+#include "ziz/game/extender/sup_files/sup_state.hpp"
 #include "ziz/game/files/game_root_files.hpp"
 #include "ziz/game/files/json_documents.hpp"
 #include "ziz/game/files/mod_files.hpp"
@@ -21,6 +22,8 @@
 #include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
+
+SupState& sup_state(Game& game) { return game.modules.get<SupState>(); }
 
 namespace {
 
@@ -103,9 +106,9 @@ CommandResult json_get_value(Game& game, Args args) {
   const bool cached = sup_arg_number(args, 2).value_or(0) != 0;
   std::optional<JsonValue> document;
   if (cached)
-    if (const ExtenderModuleState* state = module_state_if(game)) {
-      const auto it = state->data.json_cache.find(json_cache_key(file));
-      if (it != state->data.json_cache.end()) {
+    if (const DataModuleState* state = game.modules.find<DataModuleState>()) {
+      const auto it = state->json_cache.find(json_cache_key(file));
+      if (it != state->json_cache.end()) {
         // The run pays for the copy of a cached document as for a read one.
         if (!charge_work(game, json_values(it->second))) return list(game, {ScriptValue::num(SUP_JSON_UNREADABLE)});
         document = it->second;
@@ -120,7 +123,7 @@ CommandResult json_get_value(Game& game, Args args) {
       // members; the lookups here do not depend on member order.
       JsonValue copy = *document;
       json_normalize(copy);
-      module_state(game).data.json_cache.insert_or_assign(json_cache_key(file), std::move(copy));
+      data_modules_state(game).json_cache.insert_or_assign(json_cache_key(file), std::move(copy));
     }
   }
   return list(game, typed_value(find_value(*document, path)));
@@ -163,7 +166,7 @@ CommandResult capture(Game& game, Args args) {
   const std::optional<std::string> clean = sanitize_script_path(*name);
   if (!clean) return number(0);
   const std::uint8_t format = format_number(args, 1);
-  module_state(game).sup.screenshot_requests.push_back(
+  sup_state(game).screenshot_requests.push_back(
       {*clean + "." + std::string(format_extension(format)), std::nullopt, 1, 1, format});
   return number(0);
 }
@@ -186,7 +189,7 @@ CommandResult capture_alt(Game& game, Args args) {
   const std::uint8_t flag = sup_arg_number(args, 7).value_or(0) != 0 ? 1 : 0;
   std::string path = std::string(SCREENSHOT_FOLDER) + parts->first + "\\" + parts->second + "." +
                      std::string(format_extension(format));
-  module_state(game).sup.screenshot_requests.push_back({std::move(path), area, 0, flag, format});
+  sup_state(game).screenshot_requests.push_back({std::move(path), area, 0, flag, format});
   return number(0);
 }
 

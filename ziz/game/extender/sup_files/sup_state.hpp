@@ -56,4 +56,8 @@ struct SupState {
   SupInterface ui;
 };
 
+struct Game;
+// The module's state in a game, made on first use.
+SupState& sup_state(Game& game);
+
 }  // namespace ziz::game
