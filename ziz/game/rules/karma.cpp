@@ -5,9 +5,10 @@
 #include <string>
 #include <variant>
 
-#include "ziz/game/rules/actor_values.hpp"
-#include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/settings.hpp"
+#include "ziz/game/data/templates.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -17,13 +18,6 @@ namespace {
 
 constexpr std::uint16_t AV_KARMA = 23;
 constexpr FormId PLAYER = 0x14;
-
-// A float or integer setting as a number; text, bytes and absence give none.
-// An integer setting reads through a 32-bit float, as the game reads them.
-std::optional<double> numeric_setting(const sim::World& world, std::string_view name) {
-  const std::optional<float> v = sim::game_setting_f32(world, name);
-  return v ? std::optional<double>(*v) : std::nullopt;
-}
 
 double karma_value_or_zero(Game& game, FormId ref) {
   auto v = actor_value(game, ref, AV_KARMA);
@@ -79,8 +73,8 @@ void change_karma(Game& game, double delta, std::string reason) {
   // karma nowhere, neither to NaN nor to a bound.
   double next = std::isnan(delta) ? current : current + delta;
   // The maximum first, then the minimum: a minimum above the maximum wins.
-  if (auto max = numeric_setting(game.sim, "iKarmaMax")) next = std::fmin(next, *max);
-  if (auto min = numeric_setting(game.sim, "iKarmaMin")) next = std::fmax(next, *min);
+  if (auto max = numeric_setting(game, "iKarmaMax")) next = std::fmin(next, *max);
+  if (auto min = numeric_setting(game, "iKarmaMin")) next = std::fmax(next, *min);
   const double applied = next - current;
   if (next != current) {
     if (auto base = base_actor_value(game, PLAYER, AV_KARMA)) {
