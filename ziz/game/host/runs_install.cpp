@@ -1,13 +1,19 @@
-// The runs lie below the script host: a program's start installs it for
-// them.
+// The runs lie below the script host and the subsystems their seams call:
+// a program's start installs both for them.
 #include "ziz/game/host/game_host.hpp"
+#include "ziz/game/host/subsystem_runs.hpp"
 #include "ziz/game/runs/host_run.hpp"
+#include "ziz/game/runs/machinery.hpp"
 
 namespace ziz::game {
 namespace {
 
 struct Installed {
-  Installed() { install_host_run(&run_in_game_host); }
+  SubsystemRuns runs;
+  Installed() {
+    install_game_runs(runs);
+    install_host_run(&run_in_game_host);
+  }
 } installed;
 
 }  // namespace
