@@ -330,8 +330,12 @@ endfunction()
 #              [PCH_CHECK <sources>...]])
 #
 # Called from a library folder. Every .cpp below the folder is a source, except
-# `*_test.cpp` (the library's test binary `<target>_tests`) and the files under
-# `fuzz/` (one libFuzzer program each, `<target>_fuzz_<file>`).
+# `*_test.cpp` (the library's test binary `<target>_tests`), the files under
+# `fuzz/` (one libFuzzer program each, `<target>_fuzz_<file>`) and
+# `*_install.cpp`: such a file installs at start-up what a lower layer of the
+# library calls up to, and nothing refers to it, so an archive would drop it;
+# the folder's list adds it to every program that links the library
+# (ziz_installers).
 #
 # With TESTS_PER_FOLDER each first-level sub-folder holding `*_test.cpp` files
 # gets its own test binary `<target>_<folder>_tests`, labelled `<target>_<folder>`
@@ -348,7 +352,7 @@ function(ziz_library name)
   cmake_parse_arguments(A "TESTS_PER_FOLDER" "" "DEPS;TEST_DEPS;PCH_HEADERS;PCH_TEST_HEADERS;PCH_CHECK" ${ARGN})
   ziz_folder_files(all)
   set(srcs ${all})
-  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(^|/)(fuzz|tools)/")
+  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(_install\\.cpp$)|(^|/)(fuzz|tools)/")
   set(tests ${all})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
   list(FILTER tests EXCLUDE REGEX "(^|/)(fuzz|tools)/")
@@ -407,6 +411,19 @@ function(ziz_library name)
   endif()
 
   ziz_fuzz_programs(${name} SOURCES ${fuzzers} LINK ${name} ${A_TEST_DEPS} ziz_testing)
+endfunction()
+
+# ziz_installers(<library> <files>...)
+#
+# The library's `*_install.cpp` files (relative to the calling folder), each
+# compiled into every program that links the library, directly or through
+# another library; a library that links it does not take them itself, so
+# that each program runs each installer once.
+function(ziz_installers name)
+  foreach(f IN LISTS ARGN)
+    target_sources(${name} INTERFACE
+      "$<BUILD_INTERFACE:$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_SOURCE_DIR}/${f}>>")
+  endforeach()
 endfunction()
 
 # ziz_program(<target> [DEPS <targets>...] [TEST_DEPS <targets>...])

@@ -76,6 +76,12 @@ GameHost::GameHost(Game& g, const snap::CompiledScript& u, LocalFrame f, const R
 
 GameHost::~GameHost() { store_block(); }
 
+void run_in_game_host(Game& game, const snap::CompiledScript& unit, LocalFrame frame, const RunContext& context,
+                      std::optional<double> seconds_passed, HostRunBody body) {
+  GameHost host(game, unit, std::move(frame), context, seconds_passed);
+  body.run(body.state, host, host.frame);
+}
+
 std::optional<InstanceOwner> GameHost::instance_owner() const {
   if (const InstanceOwner* owner = frame.as_instance()) return *owner;
   return std::nullopt;

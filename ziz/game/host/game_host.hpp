@@ -12,6 +12,7 @@
 
 #include "ziz/game/data/form_names.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/runs/host_run.hpp"
 #include "ziz/game/runs/units.hpp"
 #include "ziz/game/state/handlers.hpp"
 #include "ziz/game/state/lambdas.hpp"
@@ -168,5 +169,10 @@ class GameHost final : public script::ScriptHost {
   std::uint32_t game_code_depth_ = 0;  // open GameCode sections
   std::optional<std::uint64_t> binding_position(const VarBinding& binding, bool global);
 };
+
+// The runs' way to their host (installed at start-up): a host of the run on
+// the stack while the body runs.
+void run_in_game_host(Game& game, const snap::CompiledScript& unit, LocalFrame frame, const RunContext& context,
+                      std::optional<double> seconds_passed, HostRunBody body);
 
 }  // namespace ziz::game

@@ -13,12 +13,13 @@
 #include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/events.hpp"
+#include "ziz/game/runs/host_run.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/runs/quests.hpp"
+#include "ziz/game/runs/units.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -125,10 +126,12 @@ bool parameter_matches(Game& game, const snap::CompiledScript& unit, const scrip
   else if (const auto* f = std::get_if<script::Arg::Float>(&first.v)) number = f->value;
   else if (const auto* e = std::get_if<script::Arg::Enum>(&first.v)) number = e->value;
   else if (const auto* r = std::get_if<script::Arg::Ref>(&first.v)) {
-    GameHost host(game, unit, LocalFrame::instance(owner), context);
-    const auto slot = host.ref_slot(r->value);
-    if (!slot) return false;
-    return value_matches(game, *slot, arg);
+    return with_script_host(game, unit, LocalFrame::instance(owner), context, std::nullopt,
+                            [&](script::ScriptHost& host, LocalFrame&) {
+                              const auto slot = host.ref_slot(r->value);
+                              if (!slot) return false;
+                              return value_matches(game, *slot, arg);
+                            });
   } else {
     return true;
   }

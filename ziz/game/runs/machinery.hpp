@@ -3,16 +3,13 @@
 // scripts, answer built-in functions, drive dialogue and apply magic. Each
 // free function below hands its call to the machinery installed in the game
 // (`Game::runs`) when there is one, which only tests install; a real game
-// has none, and then the seams call the subsystems themselves: result scripts
-// and block scripts run through the block runner, built-in functions
-// through the registry's dispatcher, a condition's extender commands through
-// the dispatcher by name, dialogue infos come from the game data with the
-// game's edits, their said records and spoken lengths, equip blocks' reputation changes are
-// noted, magic items are cast and effects taken back for real, a topic
-// is said through the say path and a response's idles are requested. One
-// still does nothing without machinery: a conversation's step. Script runs,
-// handlers and events themselves (nested.hpp, event_registry.hpp,
-// jip_events.hpp) are included here for the core's callers.
+// has none, and then the seams call the machinery installed at start-up,
+// which calls the subsystems themselves (host/subsystem_runs.hpp). Those
+// stand on the runs: a condition asks a built-in function or an extender
+// command, a performed line comes from the dialogue, and all of them run
+// scripts. Script runs, handlers and events themselves (nested.hpp,
+// event_registry.hpp, jip_events.hpp) are included here for the core's
+// callers.
 
 #include <cstdint>
 #include <map>
@@ -40,6 +37,10 @@ struct CompiledScript;
 namespace ziz::game {
 
 struct Game;
+
+// The machinery of a real game, installed at start-up; a seam called with
+// neither it nor a test's stand-in stops the program with a message.
+void install_game_runs(RunMachinery& runs);
 
 // ---- the seams -----------------------------------------------------------------
 

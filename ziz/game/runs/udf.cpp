@@ -6,8 +6,9 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/dispatch.hpp"
+#include "ziz/game/runs/host_run.hpp"
+#include "ziz/game/runs/units.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/script/vm/eval.hpp"
@@ -100,7 +101,7 @@ std::expected<Callee, std::string> resolve_callee(const Game& game, std::uint32_
   return c;
 }
 
-script::VmResult<void> bind_arguments(GameHost& host, const Callee& callee, std::vector<ScriptValue>& args) {
+script::VmResult<void> bind_arguments(script::ScriptHost& host, const Callee& callee, std::vector<ScriptValue>& args) {
   std::size_t next = 0;
   if (callee.lambda != nullptr) {
     for (const script::VarRef& param : callee.lambda->params) {
@@ -148,62 +149,64 @@ UdfResult call_udf(UdfCall request, Game& game) {
 
   RunContext context = request.context;
   context.self_reference = *self;
-  GameHost host(game, *callee->unit, std::move(callee->frame), context, request.seconds_passed);
-  script::VmContext vm(host, game.data.script_library);
-  vm.step_limit = game.config.step_limit;
-  vm.strict = game.config.stop_on_error;
+  return with_script_host(game, *callee->unit, std::move(callee->frame), context, request.seconds_passed,
+                          [&](script::ScriptHost& host, LocalFrame& frame) -> UdfResult {
+    script::VmContext vm(host, game.data.script_library);
+    vm.step_limit = game.config.step_limit;
+    vm.strict = game.config.stop_on_error;
 
-  std::optional<ScriptValue> direct;
-  std::optional<std::string> error;
-  if (auto bound = bind_arguments(host, *callee, request.arguments); !bound) {
-    error = bound.error().display();
-  } else if (callee->lambda != nullptr && callee->lambda->value) {
-    auto value = script::eval_expr(vm, **callee->lambda->value);
-    if (value) direct = std::move(*value);
-    else error = value.error().display();
-  } else {
-    const std::vector<Stmt>& body = callee->lambda != nullptr ? callee->lambda->body : callee->block->body;
-    // Whether the body returned or ran to its end, the call's value is
-    // what SetFunctionValue left.
-    auto ran = script::exec_function_body(vm, body);
-    if (!ran) error = ran.error().display();
-  }
-
-  // A lambda's own frame keeps its variables from one call to the next; a
-  // function's frame gives back what its array and string variables held.
-  if (callee->lambda != nullptr) {
-    if (LocalsMap* locals = host.frame.as_own()) {
-      const std::size_t at = *callee->lambda_entry;
-      if (at < game.lambdas.size() && !game.lambdas[at].owner) game.lambdas[at].captured = std::move(*locals);
+    std::optional<ScriptValue> direct;
+    std::optional<std::string> error;
+    if (auto bound = bind_arguments(host, *callee, request.arguments); !bound) {
+      error = bound.error().display();
+    } else if (callee->lambda != nullptr && callee->lambda->value) {
+      auto value = script::eval_expr(vm, **callee->lambda->value);
+      if (value) direct = std::move(*value);
+      else error = value.error().display();
+    } else {
+      const std::vector<Stmt>& body = callee->lambda != nullptr ? callee->lambda->body : callee->block->body;
+      // Whether the body returned or ran to its end, the call's value is
+      // what SetFunctionValue left.
+      auto ran = script::exec_function_body(vm, body);
+      if (!ran) error = ran.error().display();
     }
-  } else if (const LocalsMap* locals = host.frame.as_own()) {
-    release_function_locals(game, *callee->unit, *locals);
-  }
-  leave_run(game);
 
-  std::optional<ScriptValue> set = std::move(game.udf_frames.back().value);
-  game.udf_frames.pop_back();
-  ScriptValue result = ScriptValue::num(0);
-  if (direct) {
-    result = std::move(*direct);
-    game.last_call_set_value = true;
-    if (set) script::release_value(game.arrays, *set);
-  } else if (set) {
-    result = std::move(*set);
-    game.last_call_set_value = true;
-    // The frame's reference goes; the caller takes its own when it keeps
-    // the array, and the sweep frees it otherwise.
-    if (const auto* a = result.as_array()) {
-      if (script::ArrayEntry* entry = script::array_get(game.arrays, a->id)) {
-        if (entry->refs > 0) --entry->refs;
-        game.arrays.new_ids.push_back(a->id);
+    // A lambda's own frame keeps its variables from one call to the next; a
+    // function's frame gives back what its array and string variables held.
+    if (callee->lambda != nullptr) {
+      if (LocalsMap* locals = frame.as_own()) {
+        const std::size_t at = *callee->lambda_entry;
+        if (at < game.lambdas.size() && !game.lambdas[at].owner) game.lambdas[at].captured = std::move(*locals);
       }
+    } else if (const LocalsMap* locals = frame.as_own()) {
+      release_function_locals(game, *callee->unit, *locals);
     }
-  } else {
-    game.last_call_set_value = false;
-  }
-  if (error) return std::unexpected(std::move(*error));
-  return result;
+    leave_run(game);
+
+    std::optional<ScriptValue> set = std::move(game.udf_frames.back().value);
+    game.udf_frames.pop_back();
+    ScriptValue result = ScriptValue::num(0);
+    if (direct) {
+      result = std::move(*direct);
+      game.last_call_set_value = true;
+      if (set) script::release_value(game.arrays, *set);
+    } else if (set) {
+      result = std::move(*set);
+      game.last_call_set_value = true;
+      // The frame's reference goes; the caller takes its own when it keeps
+      // the array, and the sweep frees it otherwise.
+      if (const auto* a = result.as_array()) {
+        if (script::ArrayEntry* entry = script::array_get(game.arrays, a->id)) {
+          if (entry->refs > 0) --entry->refs;
+          game.arrays.new_ids.push_back(a->id);
+        }
+      }
+    } else {
+      game.last_call_set_value = false;
+    }
+    if (error) return std::unexpected(std::move(*error));
+    return result;
+  });
 }
 
 }  // namespace ziz::game
