@@ -14,13 +14,23 @@
 
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/functions/registry.hpp"
-#include "ziz/game/runs/globals.hpp"
 #include "ziz/game/runs/script_call.hpp"
 
 namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
+
+// A call of a function the game's own table has no handler for, tried
+// through the extender command names that share its opcode. The
+// dispatcher takes this road for every such call, so a compiled script, a
+// condition and the console reach the commands alike.
+struct OpcodeCall {
+  bool handled = false;
+  // What the command answers; the number 0 for a failure.
+  script::ScriptValue value = script::ScriptValue::num(0);
+  friend bool operator==(const OpcodeCall&, const OpcodeCall&) = default;
+};
 
 struct RegistryServices {
   // The families of the folders above this one.

@@ -6,7 +6,6 @@
 #include "ziz/game/actors/function_families.hpp"
 #include "ziz/game/extender/commands_by_opcode.hpp"
 #include "ziz/game/functions/registry_services.hpp"
-#include "ziz/game/runs/globals.hpp"
 
 namespace ziz::game {
 namespace {
