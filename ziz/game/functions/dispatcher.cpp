@@ -10,8 +10,8 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/functions/console/toggles.hpp"
+#include "ziz/game/functions/registry_services.hpp"
 #include "ziz/game/runs/events.hpp"
-#include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -143,7 +143,8 @@ Dispatched dispatch_function(Game& game, const ScriptCall& call, CallArgs args, 
   // No handler of the game's own: the extender's commands of the opcode may
   // have one, as a script compiled against the game's function table calls
   // them by opcode.
-  if (const OpcodeCall by_names = call_by_opcode_names(game, call, call.receiver, args); by_names.handled)
+  if (const OpcodeCall by_names = registry_services().call_by_opcode_names(game, call, call.receiver, args);
+      by_names.handled)
     return {std::move(by_names.value), true};
   return {script_value_of(unhandled(game, call)), false};
 }

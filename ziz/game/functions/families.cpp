@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ziz/game/actors/function_families.hpp"
+#include "ziz/game/functions/registry_services.hpp"
 
 namespace ziz::game {
 
@@ -13,7 +13,7 @@ std::span<const FunctionFamily> function_families() {
         request_functions(), rest_functions(), time_functions(),   vats_functions(),
         visual_functions(), weather_functions(), world_edit_functions(), world_routines(),
     };
-    for (FunctionFamily f : actor_function_families()) v.push_back(f);
+    for (FunctionFamily f : registry_services().upper_families()) v.push_back(f);
     return v;
   }();
   return all;

@@ -1,8 +1,9 @@
 #pragma once
 // The function families: each exports the (opcode, handler) bindings of the
 // built-in functions it carries out, and the registry's index is built from
-// the list below. A family of another folder is reached through that
-// folder's own list (the actors folder's `actor_function_families`).
+// the list below. The families of the folders above come from their own list
+// (the actors folder's `actor_function_families`), handed over at start-up
+// (registry_services.hpp).
 
 #include <cstdint>
 #include <span>

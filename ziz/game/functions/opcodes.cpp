@@ -6,7 +6,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/base/json_tree.hpp"
-#include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/functions/registry_services.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
 
 namespace ziz::game {
@@ -15,7 +15,8 @@ std::span<const CommandOpcode> system_command_opcodes() {
   static const std::vector<CommandOpcode> table = [] {
     std::vector<CommandOpcode> t;
     for (const VanillaFunction& f : VANILLA_FUNCTIONS) t.push_back({f.name, f.opcode});
-    for (const ModuleNames& m : registered_module_names()) t.insert(t.end(), m.opcodes.begin(), m.opcodes.end());
+    const std::span<const CommandOpcode> extender = registry_services().extender_opcodes();
+    t.insert(t.end(), extender.begin(), extender.end());
     return t;
   }();
   return table;

@@ -11,6 +11,7 @@
 #include "ziz/game/functions/binding_join.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/opcodes.hpp"
+#include "ziz/game/functions/registry_services.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
 
 namespace ziz::game {
@@ -118,6 +119,18 @@ TEST(OpcodeCatalogue, TakesTheRegistrysNames) {
   // The game's own functions come first, the extender modules' after them.
   ASSERT_GT(system_command_opcodes().size(), VANILLA_FUNCTIONS.size());
   EXPECT_EQ(system_command_opcodes()[VANILLA_FUNCTIONS.size() - 1].name, VANILLA_FUNCTIONS.back().name);
+}
+
+// A program linked without the installer stops at its first use, rather
+// than running with an index and a catalogue that lack the actors' handlers
+// and the extender's commands.
+TEST(RegistryServicesDeathTest, AProgramWithNoneInstalledAborts) {
+  EXPECT_DEATH(
+      {
+        install_registry_services({});
+        (void)registry_services();
+      },
+      "no services of the actors and the extender installed");
 }
 
 }  // namespace

@@ -27,17 +27,4 @@ void track_hour_change(Game& game, float from, float to);
 // package, lambda handle or run-time script uses.
 std::optional<std::uint32_t> free_form_id(const Game& game, std::uint32_t from, std::uint32_t to);
 
-// A call of a function the game's own table has no handler for, tried
-// through the extender command names that share its opcode. The
-// dispatcher takes this road for every such call, so a compiled script, a
-// condition and the console reach the commands alike.
-struct OpcodeCall {
-  bool handled = false;
-  // What the command answers; the number 0 for a failure.
-  script::ScriptValue value = script::ScriptValue::num(0);
-  friend bool operator==(const OpcodeCall&, const OpcodeCall&) = default;
-};
-OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optional<FormId> receiver,
-                                CallArgs arguments);
-
 }  // namespace ziz::game
