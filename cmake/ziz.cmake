@@ -325,9 +325,7 @@ function(ziz_test_binary target)
     DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${A_LABEL})
 endfunction()
 
-# ziz_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [TESTS_PER_FOLDER]
-#             [PCH_HEADERS <headers>... [PCH_TEST_HEADERS <headers>...]
-#              [PCH_CHECK <sources>...]])
+# ziz_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...])
 #
 # Called from a library folder. Every .cpp below the folder is a source, except
 # `*_test.cpp` (the library's test binary `<target>_tests`), the files under
@@ -336,20 +334,8 @@ endfunction()
 # library calls up to, and nothing refers to it, so an archive would drop it;
 # the folder's list adds it to every program that links the library
 # (ziz_installers).
-#
-# With TESTS_PER_FOLDER each first-level sub-folder holding `*_test.cpp` files
-# gets its own test binary `<target>_<folder>_tests`, labelled `<target>_<folder>`
-# (`ctest -L <target>` matches them all); `<target>_tests` then builds them all,
-# and test files directly in the library folder form `<target>_top_tests`.
-#
-# PCH_HEADERS adds headers (relative to the repository root) to the
-# precompiled headers of the library's sources and tests, PCH_TEST_HEADERS
-# to those of its tests only (ziz_library_pch). Precompiled headers count as
-# system headers, whose warnings are not shown: PCH_CHECK names sources
-# (relative to the folder) that are compiled without them, so that the
-# headers' own warnings are still seen.
 function(ziz_library name)
-  cmake_parse_arguments(A "TESTS_PER_FOLDER" "" "DEPS;TEST_DEPS;PCH_HEADERS;PCH_TEST_HEADERS;PCH_CHECK" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
   ziz_folder_files(all)
   set(srcs ${all})
   list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(_install\\.cpp$)|(^|/)(fuzz|tools)/")
@@ -366,48 +352,150 @@ function(ziz_library name)
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ziz_options ziz_coverage)
-  set(lib_pch lib)
-  set(tests_pch tests)
-  if(A_PCH_HEADERS AND ZIZ_PCH)
-    ziz_library_pch(${name} HEADERS ${A_PCH_HEADERS} TEST_HEADERS ${A_PCH_TEST_HEADERS} DEPS ${A_DEPS})
-    set(lib_pch ${name}_pch)
-    if(TARGET ${name}_tests_pch)
-      # Usage requirements of what the test files link, beside the library's.
-      target_link_libraries(${name}_tests_pch PRIVATE ${A_TEST_DEPS} ziz_testing)
-      set(tests_pch ${name}_tests_pch)
+  ziz_use_pch(${name} lib)
+
+  if(ZIZ_TESTS AND tests)
+    ziz_test_binary(${name}_tests LABEL ${name} SOURCES ${tests} LIBS ${name} ${A_TEST_DEPS} ziz_testing)
+  endif()
+
+  ziz_fuzz_programs(${name} SOURCES ${fuzzers} LINK ${name} ${A_TEST_DEPS} ziz_testing)
+endfunction()
+
+# The entries of a list file: each line's first word, without `#` comments
+# and blank lines.
+function(ziz_list_file out path)
+  file(STRINGS ${path} lines)
+  set(words "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line MATCHES "^([^ \t]+)")
+      list(APPEND words ${CMAKE_MATCH_1})
     endif()
+  endforeach()
+  set(${out} ${words} PARENT_SCOPE)
+endfunction()
+
+# ziz_layered_library(<target> ORDER <file> [DEPS <targets>...]
+#                     [TEST_DEPS <targets>...] [PCH_HEADERS <headers>...]
+#                     [PCH_UPPER_FROM <folder> PCH_UPPER_HEADERS <headers>...]
+#                     [PCH_TEST_HEADERS <headers>...] [PCH_CHECK <sources>...])
+#
+# A library whose first-level folders are layers: ORDER names them, the top
+# first (`scripts/layers.py` checks that a folder's files include only the
+# folders below it). Each folder holding sources is a static library
+# `<target>_<folder>` that links the next such folder below it, the lowest
+# one DEPS; `<target>` is an interface target linking them all, for programs
+# and tests that use the whole library. Each folder holding `*_test.cpp`
+# files gets its own test binary `<target>_<folder>_tests`, labelled
+# `<target>_<folder>` (`ctest -L <target>` matches them all), which links its
+# folder's library; `<target>_tests` builds them all. Files under `fuzz/` are
+# libFuzzer programs `<target>_fuzz_<file>`, linking `<target>`; files under
+# `tools/` are the folder's own business.
+#
+# A library never links a folder above it: where a lower folder calls up,
+# it declares the interface and the higher folder's `*_install.cpp`
+# installs it (ziz_installers).
+#
+# Precompiled headers: PCH_HEADERS (relative to the repository root) for
+# every layer's sources and tests, PCH_UPPER_HEADERS beside them for the
+# layers from PCH_UPPER_FROM up, PCH_TEST_HEADERS for the tests (see
+# ziz_library_pch): one precompiled header per set, shared by every target
+# that uses that set. Precompiled headers count as system headers, whose
+# warnings are not shown: PCH_CHECK names sources (relative to the folder)
+# that are compiled without them, so that the headers' own warnings are
+# still seen.
+function(ziz_layered_library name)
+  cmake_parse_arguments(A "" "ORDER;PCH_UPPER_FROM"
+    "DEPS;TEST_DEPS;PCH_HEADERS;PCH_UPPER_HEADERS;PCH_TEST_HEADERS;PCH_CHECK" ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${A_ORDER})
+  ziz_list_file(order ${A_ORDER})
+  ziz_folder_files(all)
+  set(fuzzers ${all})
+  list(FILTER fuzzers INCLUDE REGEX "^fuzz/[^/]+\\.cpp$")
+  list(TRANSFORM fuzzers PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  foreach(f IN LISTS all)
+    if(f MATCHES "^(fuzz|tools)/" OR f MATCHES "_install\\.cpp$")
+      continue()
+    endif()
+    if(NOT f MATCHES "^([^/]+)/" OR NOT CMAKE_MATCH_1 IN_LIST order)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${f}: in no layer of ${A_ORDER}")
+    endif()
+    set(folder ${CMAKE_MATCH_1})
+    if(f MATCHES "_test\\.cpp$")
+      list(APPEND tests_${folder} ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    else()
+      list(APPEND srcs_${folder} ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endif()
+  endforeach()
+
+  # The layers that are libraries, the lowest first.
+  set(layers "")
+  foreach(folder IN LISTS order)
+    if(srcs_${folder})
+      list(PREPEND layers ${folder})
+    endif()
+  endforeach()
+
+  # The precompiled headers: the lower set, and the upper one from
+  # PCH_UPPER_FROM up (the whole set when none is named).
+  set(upper ON)
+  if(ZIZ_PCH)
+    if(A_PCH_UPPER_FROM)
+      ziz_library_pch(${name}_lower HEADERS ${A_PCH_HEADERS}
+        TEST_HEADERS ${A_PCH_TEST_HEADERS} DEPS ${A_DEPS})
+      set(upper OFF)
+    endif()
+    ziz_library_pch(${name} HEADERS ${A_PCH_HEADERS} ${A_PCH_UPPER_HEADERS}
+      TEST_HEADERS ${A_PCH_TEST_HEADERS} DEPS ${A_DEPS})
+    foreach(pch IN ITEMS ${name} ${name}_lower)
+      if(TARGET ${pch}_tests_pch)
+        # Usage requirements of what the test files link, beside the library's.
+        target_link_libraries(${pch}_tests_pch PRIVATE ${A_TEST_DEPS} ziz_testing)
+      endif()
+    endforeach()
     foreach(check IN LISTS A_PCH_CHECK)
       set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${check}
         PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endforeach()
   endif()
-  ziz_use_pch(${name} ${lib_pch})
 
-  if(ZIZ_TESTS AND tests)
-    set(libs ${name} ${A_TEST_DEPS} ziz_testing)
-    if(NOT A_TESTS_PER_FOLDER)
-      ziz_test_binary(${name}_tests LABEL ${name} SOURCES ${tests} LIBS ${libs} PCH ${tests_pch})
-    else()
-      # Group the test files by their first folder below the library.
-      set(folders "")
-      foreach(t IN LISTS tests)
-        file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${t})
-        if(rel MATCHES "^([^/]+)/")
-          set(folder ${CMAKE_MATCH_1})
-        else()
-          set(folder top)
-        endif()
-        list(APPEND folders ${folder})
-        list(APPEND tests_${folder} ${t})
-      endforeach()
-      list(REMOVE_DUPLICATES folders)
-      add_custom_target(${name}_tests)
-      foreach(folder IN LISTS folders)
-        ziz_test_binary(${name}_${folder}_tests LABEL ${name}_${folder}
-          SOURCES ${tests_${folder}} LIBS ${libs} PCH ${tests_pch})
-        add_dependencies(${name}_tests ${name}_${folder}_tests)
-      endforeach()
+  add_library(${name} INTERFACE)
+  if(ZIZ_TESTS)
+    add_custom_target(${name}_tests)
+  endif()
+  set(below "")
+  foreach(folder IN LISTS layers)
+    set(t ${name}_${folder})
+    if(folder STREQUAL A_PCH_UPPER_FROM)
+      set(upper ON)
     endif()
+    set(lib_pch ${name}_lower_pch)
+    set(tests_pch ${name}_lower_tests_pch)
+    if(upper)
+      set(lib_pch ${name}_pch)
+      set(tests_pch ${name}_tests_pch)
+    endif()
+    add_library(${t} STATIC ${srcs_${folder}})
+    set_target_properties(${t} PROPERTIES LINKER_LANGUAGE CXX)
+    target_include_directories(${t} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(below)
+      target_link_libraries(${t} PUBLIC ${below})
+    else()
+      target_link_libraries(${t} PUBLIC ${A_DEPS})
+    endif()
+    target_link_libraries(${t} PRIVATE ziz_options ziz_coverage)
+    ziz_use_pch(${t} ${lib_pch})
+    target_link_libraries(${name} INTERFACE ${t})
+    if(ZIZ_TESTS AND tests_${folder})
+      ziz_test_binary(${t}_tests LABEL ${t} SOURCES ${tests_${folder}}
+        LIBS ${t} ${A_TEST_DEPS} ziz_testing PCH ${tests_pch})
+      add_dependencies(${name}_tests ${t}_tests)
+    endif()
+    set(below ${t})
+  endforeach()
+  if(A_PCH_UPPER_FROM AND NOT A_PCH_UPPER_FROM IN_LIST layers)
+    message(FATAL_ERROR "${A_ORDER}: no layer ${A_PCH_UPPER_FROM} with sources")
   endif()
 
   ziz_fuzz_programs(${name} SOURCES ${fuzzers} LINK ${name} ${A_TEST_DEPS} ziz_testing)
@@ -466,6 +554,7 @@ endfunction()
 # The libraries of this project that <target> stands on, itself included.
 function(ziz_own_libraries out target)
   set(seen "")
+  set(through "")
   set(todo ${target})
   while(todo)
     list(POP_FRONT todo t)
@@ -473,6 +562,15 @@ function(ziz_own_libraries out target)
       continue()
     endif()
     get_target_property(type ${t} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" AND NOT t IN_LIST through)
+      # A layered library's name for all its layers.
+      list(APPEND through ${t})
+      get_target_property(deps ${t} INTERFACE_LINK_LIBRARIES)
+      if(deps)
+        list(APPEND todo ${deps})
+      endif()
+      continue()
+    endif()
     if(NOT type STREQUAL "STATIC_LIBRARY")
       continue()
     endif()
