@@ -178,6 +178,15 @@ struct json_detail::SlabAccess {
     out.h_ = ::new (b) Head{0, n | IN_SLAB};
     return out;
   }
+  // A list of exactly `n` entries, each made in its place from the next of
+  // `from`, with no entry made and moved again.
+  template <class T, class... From>
+  static JsonList<T> list_of(SlabCutter& cutter, std::size_t n, From*... from) {
+    JsonList<T> out = list<T>(cutter, n);
+    for (std::size_t i = 0; i < n; ++i) ::new (out.items() + i) T{std::move(from[i])...};
+    if (n != 0) out.h_->size = n;
+    return out;
+  }
 };
 
 namespace {
@@ -212,8 +221,7 @@ class TreeBuilder {
   void key(std::string_view k) { keys_.emplace_back(json_detail::SlabAccess::string(slabs_, k)); }
   void end_array(std::size_t n) {
     const auto first = values_.end() - static_cast<std::ptrdiff_t>(n);
-    JsonArray a = json_detail::SlabAccess::list<JsonValue>(slabs_, n);
-    for (auto it = first; it != values_.end(); ++it) a.push_back(std::move(*it));
+    JsonArray a = json_detail::SlabAccess::list_of<JsonValue>(slabs_, n, &*first);
     values_.erase(first, values_.end());
     values_.emplace_back(std::move(a));
   }
@@ -223,8 +231,7 @@ class TreeBuilder {
     const std::size_t kept =
         unique_keys_ ? json_detail::fold_repeated_keys(&*key, &*value, n, [](const JsonString& k) { return k.view(); })
                      : n;
-    JsonObject o = json_detail::SlabAccess::list<JsonMember>(slabs_, kept);
-    for (std::size_t i = 0; i < kept; ++i) o.push_back(JsonMember{std::move(key[i]), std::move(value[i])});
+    JsonObject o = json_detail::SlabAccess::list_of<JsonMember>(slabs_, kept, &*key, &*value);
     values_.erase(value, values_.end());
     keys_.erase(key, keys_.end());
     values_.emplace_back(std::move(o));
