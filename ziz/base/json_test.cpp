@@ -405,6 +405,34 @@ TEST(JsonOwningTree, PartsOfAReadTreeFreedOnManyThreads) {
   }
 }
 
+// Short texts whose trees take many times their own bytes: long lists of
+// one-byte numbers, deep nesting, keys just past seven bytes, and a string
+// as long as the whole text; each reads as the arena reader reads it.
+TEST(JsonOwningTree, ShortTextsWhoseTreesOutgrowTheirText) {
+  std::string zeros = "[0";
+  for (int i = 0; i < 99; ++i) zeros += ",0";
+  zeros += "]";
+  std::string keys = "{";
+  for (int i = 0; i < 60; ++i) keys += fmt::format(R"({}"k{:07}":[[{}]])", i > 0 ? "," : "", i, i);
+  keys += "}";
+  const std::string texts[] = {
+      "[]",
+      R"("eight by")",
+      zeros,
+      "[" + zeros + "," + zeros + "," + zeros + "]",
+      nested(100),
+      keys,
+      "\"" + std::string(1500, 'x') + "\"",
+      R"([")" + std::string(2100, 'y') + R"(",{"longer key":")" + std::string(2040, 'z') + R"("}])",
+  };
+  for (const std::string& text : texts) {
+    const auto read = parse_json_unique_keys(text);
+    ASSERT_TRUE(read) << text;
+    EXPECT_EQ(*read, ziz::testing::parse_json(text).value()) << text;
+    EXPECT_EQ(to_json_text(*read).value(), text);
+  }
+}
+
 // A text refused part way leaves nothing of what was read before the fault,
 // nor of the members its repeated keys dropped.
 TEST(JsonOwningTree, RefusedAndFoldedReadsFreeWhatTheyMade) {
