@@ -2,6 +2,8 @@
 #include "ziz/base/json_pretty.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -13,8 +15,184 @@
 #include "ziz/base/json_reader.hpp"
 #include "ziz/base/json_tree.hpp"
 #include "ziz/base/json_unique.hpp"
+#include "ziz/base/os_memory.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZIZ_JSON_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZIZ_JSON_ASAN 1
+#endif
+#endif
+#ifdef ZIZ_JSON_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace ziz {
+
+// ---- the slabs of a tree read from text ------------------------------------------
+
+namespace {
+
+// A slab is a run of pages cut into units of this size, each aligned to it
+// and starting with a head, so that a block finds its slab from its own
+// address. A block larger than an eighth of a unit comes from the heap, so
+// that a unit is never mostly left empty.
+constexpr std::size_t UNIT_BYTES = std::size_t{16} << 10;
+constexpr std::size_t SLAB_BLOCK_MAX = UNIT_BYTES / 8;
+// A tree's first slab is about as large as its text, at most one unit, so
+// that the tree of a short text takes about what its heap blocks would;
+// each next one doubles, up to slabs that whole huge pages back, as the
+// arena tree's blocks are.
+constexpr std::size_t SLAB_MIN_BYTES = 256;
+constexpr std::size_t SLAB_MAX_BYTES = std::size_t{4} << 20;
+constexpr std::size_t HUGE_PAGE_BYTES = std::size_t{2} << 20;
+
+// The head of each unit. Only the first unit's counts: how many of the
+// slab's blocks live, plus the reader's hold while it still cuts blocks
+// from it, and the slab's size.
+struct UnitHead {
+  UnitHead* slab;
+  std::atomic<std::size_t> live;
+  std::size_t bytes;
+};
+constexpr std::size_t READER_HOLD = std::size_t{1} << 62;
+
+std::align_val_t slab_alignment(std::size_t bytes) {
+  return std::align_val_t{bytes >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : UNIT_BYTES};
+}
+
+// Blocks not yet handed out, or handed back, read as freed memory to the
+// address checks, as heap blocks would.
+void hide(const void* b, std::size_t size) {
+#ifdef ZIZ_JSON_ASAN
+  ASAN_POISON_MEMORY_REGION(b, size);
+#else
+  static_cast<void>(b), static_cast<void>(size);
+#endif
+}
+void show(const void* b, std::size_t size) {
+#ifdef ZIZ_JSON_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(b, size);
+#else
+  static_cast<void>(b), static_cast<void>(size);
+#endif
+}
+
+void drop(UnitHead* slab, std::size_t blocks) noexcept {
+  if (slab->live.fetch_sub(blocks, std::memory_order_acq_rel) != blocks) return;
+  const std::size_t bytes = slab->bytes;
+  show(slab, bytes);
+  ::operator delete(slab, slab_alignment(bytes));
+}
+
+// Cuts the blocks of one tree from slabs in turn; a slab it leaves goes when
+// its last block does.
+class SlabCutter {
+ public:
+  explicit SlabCutter(std::size_t text_bytes)
+      : next_bytes_(std::bit_ceil(std::clamp(text_bytes, SLAB_MIN_BYTES, UNIT_BYTES))) {}
+  SlabCutter(const SlabCutter&) = delete;
+  SlabCutter& operator=(const SlabCutter&) = delete;
+  ~SlabCutter() { leave(); }
+
+  // Null when the block is too large for a slab.
+  void* take(std::size_t bytes) {
+    bytes = (bytes + 7) & ~std::size_t{7};
+    if (bytes > SLAB_BLOCK_MAX) return nullptr;
+    if (static_cast<std::size_t>(unit_end_ - next_) < bytes) next_unit(bytes);
+    void* b = next_;
+    next_ += bytes;
+    ++cut_;
+    show(b, bytes);
+    return b;
+  }
+
+ private:
+  void next_unit(std::size_t bytes) {
+    if (unit_end_ == slab_end_) {
+      open(bytes);
+    } else {
+      show(unit_end_, sizeof(UnitHead));
+      ::new (unit_end_) UnitHead{slab_, {0}, 0};
+      next_ = unit_end_ + sizeof(UnitHead);
+      unit_end_ += UNIT_BYTES;
+    }
+  }
+  // A slab smaller than a unit is one short unit, with room for `block`.
+  void open(std::size_t block) {
+    leave();
+    const std::size_t bytes = std::max(next_bytes_, sizeof(UnitHead) + block);
+    void* raw = ::operator new(bytes, slab_alignment(bytes));
+    if (bytes >= HUGE_PAGE_BYTES) advise_huge_pages(raw, bytes);
+    slab_ = ::new (raw) UnitHead{nullptr, {READER_HOLD}, bytes};
+    slab_->slab = slab_;
+    next_ = static_cast<char*>(raw) + sizeof(UnitHead);
+    unit_end_ = static_cast<char*>(raw) + std::min(bytes, UNIT_BYTES);
+    slab_end_ = static_cast<char*>(raw) + bytes;
+    cut_ = 0;
+    hide(next_, bytes - sizeof(UnitHead));
+    if (next_bytes_ < SLAB_MAX_BYTES) next_bytes_ *= 2;
+  }
+  // The hold becomes the count of blocks cut; some may be gone already.
+  void leave() noexcept {
+    if (slab_ == nullptr) return;
+    drop(slab_, READER_HOLD - cut_);
+    slab_ = nullptr;
+    next_ = unit_end_ = slab_end_ = nullptr;
+  }
+
+  UnitHead* slab_ = nullptr;
+  char* next_ = nullptr;
+  char* unit_end_ = nullptr;
+  char* slab_end_ = nullptr;
+  std::size_t cut_ = 0;
+  std::size_t next_bytes_;
+};
+
+}  // namespace
+
+void json_detail::free_slab_block(const void* block, std::size_t bytes) noexcept {
+  hide(block, bytes);
+  const auto unit = reinterpret_cast<std::uintptr_t>(block) & ~(std::uintptr_t{UNIT_BYTES} - 1);
+  drop(reinterpret_cast<const UnitHead*>(unit)->slab, 1);
+}
+
+struct json_detail::SlabAccess {
+  static JsonString string(SlabCutter& cutter, std::string_view s) {
+    if (s.size() <= JsonString::IN_LINE) return JsonString(s);
+    char* b = static_cast<char*>(cutter.take(sizeof(std::size_t) + s.size()));
+    if (b == nullptr) return JsonString(s);
+    ::new (b) std::size_t(s.size() | IN_SLAB);
+    std::memcpy(b + sizeof(std::size_t), s.data(), s.size());
+    JsonString out;
+    out.raw_ = reinterpret_cast<std::uint64_t>(b);
+    return out;
+  }
+  // Empty, with room for exactly `n` entries.
+  template <class T>
+  static JsonList<T> list(SlabCutter& cutter, std::size_t n) {
+    using Head = typename JsonList<T>::Head;
+    JsonList<T> out;
+    if (n == 0) return out;
+    void* b = cutter.take(sizeof(Head) + n * sizeof(T));
+    if (b == nullptr) {
+      out.reserve(n);
+      return out;
+    }
+    out.h_ = ::new (b) Head{0, n | IN_SLAB};
+    return out;
+  }
+  // A list of exactly `n` entries, each made in its place from the next of
+  // `from`, with no entry made and moved again.
+  template <class T, class... From>
+  static JsonList<T> list_of(SlabCutter& cutter, std::size_t n, From*... from) {
+    JsonList<T> out = list<T>(cutter, n);
+    for (std::size_t i = 0; i < n; ++i) ::new (out.items() + i) T{std::move(from[i])...};
+    if (n != 0) out.h_->size = n;
+    return out;
+  }
+};
 
 namespace {
 
@@ -25,14 +203,14 @@ namespace {
 // made once, in its place on the stack.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(bool unique_keys) : unique_keys_(unique_keys) {
+  TreeBuilder(bool unique_keys, std::size_t text_bytes) : slabs_(text_bytes), unique_keys_(unique_keys) {
     values_.reserve(64);
     keys_.reserve(32);
   }
 
   void null() { values_.emplace_back(); }
   void boolean(bool b) { values_.emplace_back(b); }
-  void string(std::string_view s) { values_.emplace_back(JsonString(s)); }
+  void string(std::string_view s) { values_.emplace_back(json_detail::SlabAccess::string(slabs_, s)); }
   const char* number(const JsonNumber& n) {
     const JsonTreeNumber v = json_tree_number(n);
     switch (v.kind) {
@@ -45,12 +223,10 @@ class TreeBuilder {
   }
   void begin_array() {}
   void begin_object() {}
-  void key(std::string_view k) { keys_.emplace_back(k); }
+  void key(std::string_view k) { keys_.emplace_back(json_detail::SlabAccess::string(slabs_, k)); }
   void end_array(std::size_t n) {
     const auto first = values_.end() - static_cast<std::ptrdiff_t>(n);
-    JsonArray a;
-    a.reserve(n);
-    for (auto it = first; it != values_.end(); ++it) a.push_back(std::move(*it));
+    JsonArray a = json_detail::SlabAccess::list_of<JsonValue>(slabs_, n, &*first);
     values_.erase(first, values_.end());
     values_.emplace_back(std::move(a));
   }
@@ -60,9 +236,7 @@ class TreeBuilder {
     const std::size_t kept =
         unique_keys_ ? json_detail::fold_repeated_keys(&*key, &*value, n, [](const JsonString& k) { return k.view(); })
                      : n;
-    JsonObject o;
-    o.reserve(kept);
-    for (std::size_t i = 0; i < kept; ++i) o.push_back(JsonMember{std::move(key[i]), std::move(value[i])});
+    JsonObject o = json_detail::SlabAccess::list_of<JsonMember>(slabs_, kept, &*key, &*value);
     values_.erase(value, values_.end());
     keys_.erase(key, keys_.end());
     values_.emplace_back(std::move(o));
@@ -71,6 +245,8 @@ class TreeBuilder {
   JsonValue take() { return std::move(values_.back()); }
 
  private:
+  // First, so that it leaves its last slab after the values are gone.
+  SlabCutter slabs_;
   std::vector<JsonValue> values_;
   std::vector<JsonString> keys_;
   bool unique_keys_;
@@ -202,7 +378,7 @@ namespace {
 Result<JsonValue> read_value_tree(std::string_view text, JsonReadOptions options, bool unique_keys) {
   ZIZ_TRY(json_refuse_bom(text));
   std::string storage;
-  TreeBuilder builder(unique_keys);
+  TreeBuilder builder(unique_keys, text.size());
   ZIZ_TRY(read_json_text(text, JsonSyntax{options.max_depth, json_too_deep_text(options.max_depth, storage)}, builder));
   return builder.take();
 }

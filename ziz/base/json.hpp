@@ -33,6 +33,19 @@ enum class JsonKind : std::uint8_t { null, boolean, uint, sint, real, string, ar
 // walks them once, so what counts is how few bytes each entry takes, not how
 // fast one string grows.
 
+namespace json_detail {
+// A tree read from text takes its blocks from large slabs, each freed when
+// the last of its blocks goes: the hundreds of thousands of blocks of a
+// large text are made and freed at the cost of a few hundred. Such a block
+// carries this bit in its first word (a string's length, a list's
+// capacity); a block of code's own making never does.
+inline constexpr std::size_t IN_SLAB = std::size_t{1} << 63;
+// Gives back a block of `bytes` taken from a slab, on any thread.
+void free_slab_block(const void* block, std::size_t bytes) noexcept;
+// What the reader makes its strings and lists with.
+struct SlabAccess;
+}  // namespace json_detail
+
 // An owned string in eight bytes: up to seven bytes stand in it, after a
 // byte of their length with its low bit set (never set in a block pointer);
 // a longer string is a pointer to a block of its length and bytes. Empty is
@@ -53,12 +66,19 @@ class JsonString {
     std::swap(raw_, o.raw_);
     return *this;
   }
-  ~JsonString() { ::operator delete(const_cast<char*>(heap())); }
+  ~JsonString() {
+    const char* b = heap();
+    if (b == nullptr) return;
+    if (const std::size_t word = *reinterpret_cast<const std::size_t*>(b); word & json_detail::IN_SLAB)
+      json_detail::free_slab_block(b, sizeof(std::size_t) + (word & ~json_detail::IN_SLAB));
+    else
+      ::operator delete(const_cast<char*>(b));
+  }
 
   std::size_t size() const noexcept {
     if (raw_ & 1) return (raw_ & 0xFF) >> 1;
     const char* b = heap();
-    return b != nullptr ? *reinterpret_cast<const std::size_t*>(b) : 0;
+    return b != nullptr ? *reinterpret_cast<const std::size_t*>(b) & ~json_detail::IN_SLAB : 0;
   }
   bool empty() const noexcept { return raw_ == 0; }
   // Never null, so that it can be handed to anything that copies bytes. The
@@ -89,6 +109,7 @@ class JsonString {
   friend void PrintTo(const JsonString& s, std::ostream* os);
 
  private:
+  friend struct json_detail::SlabAccess;
   static_assert(std::endian::native == std::endian::little && sizeof(void*) == sizeof(std::uint64_t),
                 "the length byte is the low byte of a block pointer");
   static constexpr std::size_t IN_LINE = sizeof(std::uint64_t) - 1;
@@ -147,7 +168,7 @@ class JsonList {
   ~JsonList() { release(); }
 
   std::size_t size() const noexcept { return h_ != nullptr ? h_->size : 0; }
-  std::size_t capacity() const noexcept { return h_ != nullptr ? h_->capacity : 0; }
+  std::size_t capacity() const noexcept { return h_ != nullptr ? h_->capacity & ~json_detail::IN_SLAB : 0; }
   bool empty() const noexcept { return size() == 0; }
   T* data() noexcept { return h_ != nullptr ? items() : nullptr; }
   const T* data() const noexcept { return h_ != nullptr ? items() : nullptr; }
@@ -214,6 +235,7 @@ class JsonList {
   }
 
  private:
+  friend struct json_detail::SlabAccess;
   struct Head {
     std::size_t size;
     std::size_t capacity;
@@ -234,13 +256,20 @@ class JsonList {
       items()[i].~T();
     }
     to->size = n;
-    ::operator delete(h_);
+    free_block(h_);
     h_ = to;
   }
   void release() noexcept {
     clear();
-    ::operator delete(h_);
+    free_block(h_);
     h_ = nullptr;
+  }
+  static void free_block(Head* h) noexcept {
+    if (h == nullptr) return;
+    if (h->capacity & json_detail::IN_SLAB)
+      json_detail::free_slab_block(h, sizeof(Head) + (h->capacity & ~json_detail::IN_SLAB) * sizeof(T));
+    else
+      ::operator delete(h);
   }
 
   Head* h_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -311,6 +312,137 @@ TEST(JsonOwningTree, EntriesMayComeFromTheTreeTheyEnter) {
   JsonArray nested{JsonArray{"x", "y"}, "z"};
   nested = std::move(*nested[0].get_if<JsonArray>());
   EXPECT_EQ(nested, (JsonArray{"x", "y"}));
+}
+
+// A large text as the reader takes it in, and the same tree made by code:
+// strings on both sides of seven bytes and of the size past which a block
+// is a heap block of its own, lists on both sides of that size too, enough
+// of them to fill many blocks of the reader's own memory.
+struct ReadAndBuilt {
+  std::string text;
+  JsonValue built;
+};
+ReadAndBuilt large_text() {
+  const std::size_t string_lengths[] = {0, 7, 8, 40, 2031, 2040, 2041, 2100};
+  const std::size_t list_lengths[] = {0, 1, 3, 84, 85, 127, 128, 300};
+  JsonArray entries;
+  for (std::size_t i = 0; i < 9000; ++i) {
+    const std::size_t n = string_lengths[i % std::size(string_lengths)];
+    std::string bytes(n, static_cast<char>('a' + i % 26));
+    if (n > 0) bytes[n / 2] = '"';
+    JsonArray numbers;
+    for (std::size_t k = 0; k < list_lengths[i / 8 % std::size(list_lengths)]; ++k)
+      numbers.push_back(std::uint64_t{i + k});
+    JsonObject members{{fmt::format("entry {} of the list", i), std::move(bytes)},
+                       {"n", std::move(numbers)},
+                       {"", std::int64_t{-1} - static_cast<std::int64_t>(i)}};
+    entries.push_back(std::move(members));
+  }
+  JsonValue built(std::move(entries));
+  return {to_json_text(built).value(), std::move(built)};
+}
+
+JsonArray& elements(JsonValue& v) { return *v.get_if<JsonArray>(); }
+JsonObject& members(JsonValue& v) { return *v.get_if<JsonObject>(); }
+
+// Parts of a tree read from text go on in other trees, or are edited in
+// place, after the rest of it is freed; what code built stays beside them.
+TEST(JsonOwningTree, PartsOfAReadTreeOutliveIt) {
+  const ReadAndBuilt want = large_text();
+  JsonValue read = parse_json_unique_keys(want.text).value();
+  ASSERT_EQ(read, want.built);
+  EXPECT_EQ(to_json_text(read).value(), want.text);
+
+  JsonValue expect = want.built;
+  JsonArray kept;
+  for (std::size_t i = 0; i < elements(read).size(); i += 7) {
+    kept.push_back(std::move(elements(read)[i]));
+    kept.push_back(elements(read)[i + 1]);
+  }
+  // Edits: a read list grows past its room, a read string is written over,
+  // an entry takes the place of the tree it stood in, a built tree goes in.
+  JsonValue& edited = members(elements(read)[24])[1].value;
+  for (std::uint64_t k = 0; k < 5; ++k) elements(edited).push_back(k);
+  members(elements(read)[27])[0].value = "written over a string the reader made";
+  JsonValue& inner = elements(read)[26];
+  inner = std::move(members(inner)[0].value);
+  members(elements(read)[30])[1].value = JsonArray{"built by code", JsonObject{{"key past seven bytes", 1.5}}};
+  JsonValue grown = std::move(elements(read)[24]);
+  JsonValue written = std::move(elements(read)[27]);
+  JsonValue replaced = std::move(elements(read)[26]);
+  JsonValue placed = std::move(elements(read)[30]);
+  read = nullptr;
+
+  for (std::uint64_t k = 0; k < 5; ++k) elements(members(elements(expect)[24])[1].value).push_back(k);
+  members(elements(expect)[27])[0].value = "written over a string the reader made";
+  members(elements(expect)[30])[1].value = JsonArray{"built by code", JsonObject{{"key past seven bytes", 1.5}}};
+  EXPECT_EQ(grown, elements(expect)[24]);
+  EXPECT_EQ(written, elements(expect)[27]);
+  EXPECT_EQ(replaced, members(elements(expect)[26])[0].value);
+  EXPECT_EQ(placed, elements(expect)[30]);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < elements(expect).size(); i += 7) {
+    EXPECT_EQ(kept[at++], elements(expect)[i]) << i;
+    EXPECT_EQ(kept[at++], elements(expect)[i + 1]) << i;
+  }
+}
+
+// A read tree's parts may be freed on several threads at once, each its
+// own share, while the reading thread frees the rest and reads again.
+TEST(JsonOwningTree, PartsOfAReadTreeFreedOnManyThreads) {
+  const ReadAndBuilt want = large_text();
+  for (int round = 0; round < 2; ++round) {
+    JsonValue read = parse_json_unique_keys(want.text).value();
+    std::vector<JsonArray> shares(4);
+    for (std::size_t i = 0; i < elements(read).size(); ++i)
+      if (i % 5 < shares.size()) shares[i % 5].push_back(std::move(elements(read)[i]));
+    std::vector<std::thread> threads;
+    for (JsonArray& share : shares) threads.emplace_back([&share] { share = JsonArray{}; });
+    read = nullptr;
+    const JsonValue again = parse_json_unique_keys(want.text).value();
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(again, want.built);
+  }
+}
+
+// Short texts whose trees take many times their own bytes: long lists of
+// one-byte numbers, deep nesting, keys just past seven bytes, and a string
+// as long as the whole text; each reads as the arena reader reads it.
+TEST(JsonOwningTree, ShortTextsWhoseTreesOutgrowTheirText) {
+  std::string zeros = "[0";
+  for (int i = 0; i < 99; ++i) zeros += ",0";
+  zeros += "]";
+  std::string keys = "{";
+  for (int i = 0; i < 60; ++i) keys += fmt::format(R"({}"k{:07}":[[{}]])", i > 0 ? "," : "", i, i);
+  keys += "}";
+  const std::string texts[] = {
+      "[]",
+      R"("eight by")",
+      zeros,
+      "[" + zeros + "," + zeros + "," + zeros + "]",
+      nested(100),
+      keys,
+      "\"" + std::string(1500, 'x') + "\"",
+      R"([")" + std::string(2100, 'y') + R"(",{"longer key":")" + std::string(2040, 'z') + R"("}])",
+  };
+  for (const std::string& text : texts) {
+    const auto read = parse_json_unique_keys(text);
+    ASSERT_TRUE(read) << text;
+    EXPECT_EQ(*read, ziz::testing::parse_json(text).value()) << text;
+    EXPECT_EQ(to_json_text(*read).value(), text);
+  }
+}
+
+// A text refused part way leaves nothing of what was read before the fault,
+// nor of the members its repeated keys dropped.
+TEST(JsonOwningTree, RefusedAndFoldedReadsFreeWhatTheyMade) {
+  std::string text = "[";
+  for (int i = 0; i < 3000; ++i)
+    text += fmt::format(R"({{"a key past seven":"string number {} of many","a key past seven":[{}]}},)", i, i);
+  EXPECT_EQ(*to_json_text(parse_json_unique_keys(text + "[]]").value().get_if<JsonArray>()->at(2999)),
+            R"({"a key past seven":[2999]})");
+  EXPECT_FALSE(parse_json_unique_keys(text + "]"));
+  EXPECT_FALSE(parse_json_unique_keys(text + R"({"unclosed":"string of some length)"));
 }
 
 TEST(JsonOwningTree, CopiesAreDeepAndMovesLeaveNothing) {
