@@ -18,11 +18,6 @@ namespace ziz::game {
 
 namespace fs = std::filesystem;
 
-ModFileState::ModFileState() = default;
-ModFileState::ModFileState(ModFileState&&) noexcept = default;
-ModFileState& ModFileState::operator=(ModFileState&&) noexcept = default;
-ModFileState::~ModFileState() = default;
-
 namespace {
 
 constexpr std::string_view TTW_INI_KEY = "nvse\\plugins\\ttw.ini";
