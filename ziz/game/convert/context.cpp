@@ -1,5 +1,7 @@
 #include "ziz/game/convert/context.hpp"
 
+#include <algorithm>
+
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
@@ -59,6 +61,40 @@ std::optional<esm::Signature> Conversion::signature(FormId id) const {
 bool Conversion::is_record(FormId id, std::string_view four) const {
   auto s = signature(id);
   return s && *s == esm::make_signature(four);
+}
+
+const snap::PlacedRef* Conversion::placed_ref(FormId id) {
+  const auto& refs = world.refs;
+  const std::size_t n = refs.size();
+  if (n == 0) return nullptr;
+  const auto key_at = [&](std::size_t i) { return refs.begin()[static_cast<std::ptrdiff_t>(i)].first; };
+  // Gallops from the last position to a range [lo, hi) that holds the
+  // first entry not below `id`, then halves that range alone.
+  std::size_t near = std::min(placed_near, n - 1);
+  std::size_t lo = 0, hi = n;
+  if (key_at(near) < id) {
+    std::size_t step = 1;
+    lo = near + 1;
+    while (lo + step <= n - 1 && key_at(lo + step - 1) < id) {
+      lo += step;
+      step *= 2;
+    }
+    hi = std::min(lo + step, n);
+  } else {
+    std::size_t step = 1;
+    hi = near + 1;
+    while (hi > step && !(key_at(hi - step - 1) < id)) {
+      hi -= step;
+      step *= 2;
+    }
+    lo = hi > step ? hi - step : 0;
+  }
+  const auto first = refs.begin() + static_cast<std::ptrdiff_t>(lo);
+  const auto found = std::partition_point(first, refs.begin() + static_cast<std::ptrdiff_t>(hi),
+                                          [id](const auto& e) { return e.first < id; });
+  if (found == refs.end() || found->first != id) return nullptr;
+  placed_near = static_cast<std::size_t>(found - refs.begin());
+  return &found->second;
 }
 
 }  // namespace ziz::game

@@ -118,10 +118,17 @@ struct Conversion {
   std::optional<esm::Signature> signature(FormId id) const;
   bool is_record(FormId id, std::string_view four) const;
 
+  // The placed reference of a load-order id in "game.snap", or none. The
+  // passes over the change forms mostly take the references in rising
+  // order, so the search widens from the one found last instead of halving
+  // the whole table each time.
+  const snap::PlacedRef* placed_ref(FormId id);
+
   // The report's counts, through the keys counted last.
   RecentCounts converted_counts{report.converted};
   RecentCounts hypothesis_counts{report.hypothesis_fields};
   RecentCounts left_out_counts{report.left_out};
+  std::size_t placed_near = 0;  // the table position `placed_ref` found last
 };
 
 // ---- the passes, in the order the driver runs them --------------------------

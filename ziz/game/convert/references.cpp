@@ -50,7 +50,7 @@ std::optional<Placed> placed(Conversion& c, std::string_view category, std::uint
   // Its live state is looked up next, mostly to find none yet: the index's
   // slot comes in while the placed record is searched for.
   c.game.sim.live_refs.prefetch(*ref);
-  const snap::PlacedRef* record = sim::placed_ref(c.world, *ref);
+  const snap::PlacedRef* record = c.placed_ref(*ref);
   if (record == nullptr) {
     c.leave_out(category, REASON_NOT_PLACED);
     return std::nullopt;
