@@ -79,9 +79,9 @@ TEST_F(ReferencePlaces, AWorldspacePlaceFindsItsGridCell) {
   }
 }
 
-// The conversion's search of the placed references starts where the last
-// one ended; whatever order the ids come in, it finds what a search of the
-// whole table finds, placed or not.
+// The conversion's searches of the placed references and of the cells start
+// where the last one ended; whatever order the ids come in, they find what
+// a search of the whole table finds, placed or not, a cell or not.
 TEST(ConversionPlacedRef, AnyOrderFindsWhatTheWholeTableHolds) {
   auto cooked = testing::convert_cooked_game();
   constexpr FormId FIRST = 0x00300000;
@@ -89,6 +89,7 @@ TEST(ConversionPlacedRef, AnyOrderFindsWhatTheWholeTableHolds) {
     snap::PlacedRef p;
     p.base = FIRST + i;
     cooked->world.refs.emplace(FIRST + 3 * i, p);  // every third id placed
+    cooked->world.cell_refs[FIRST + 3 * i + 1];     // an interior cell beside each
   }
   const FormId below = cooked->world.refs.begin()->first - 1;
   const FormId above = std::prev(cooked->world.refs.end())->first + 1;
@@ -109,6 +110,7 @@ TEST(ConversionPlacedRef, AnyOrderFindsWhatTheWholeTableHolds) {
     for (const FormId id : order.ids) {
       SCOPED_TRACE(::testing::Message() << order.name << " " << std::hex << id);
       EXPECT_EQ(stage.c.placed_ref(id), sim::placed_ref(cooked->world, id));
+      EXPECT_EQ(stage.c.place_cell(id, 0, 0), find_place_cell(cooked->world, id, 0, 0));
     }
   }
 }
