@@ -1,5 +1,7 @@
 #include "ziz/game/convert/context.hpp"
 
+#include <algorithm>
+
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
@@ -24,6 +26,46 @@ std::expected<FormId, SaveFormError> resolve_save_form(const save::ModIndexMap& 
   if (const std::optional<std::uint32_t> mapped = save::remap_form_id(mods, *id)) return *mapped;
   return std::unexpected(SaveFormError::PluginNotLoaded);
 }
+
+namespace {
+
+// The entry of `id` in a table sorted by id, the search widening by
+// doubling from the position found last (`near`, moved to what is found)
+// to a range that holds the first entry not below `id`, then halving that
+// range alone.
+template <class Map>
+typename Map::const_iterator find_near(const Map& table, FormId id, std::size_t& near) {
+  const std::size_t n = table.size();
+  if (n == 0) return table.end();
+  const auto key_at = [&](std::size_t i) { return table.begin()[static_cast<std::ptrdiff_t>(i)].first; };
+  const std::size_t from = std::min(near, n - 1);
+  std::size_t lo = 0;
+  std::size_t hi = n;
+  std::size_t step = 1;
+  if (key_at(from) < id) {
+    lo = from + 1;
+    while (lo + step <= n - 1 && key_at(lo + step - 1) < id) {
+      lo += step;
+      step *= 2;
+    }
+    hi = std::min(lo + step, n);
+  } else {
+    hi = from + 1;
+    while (hi > step && !(key_at(hi - step - 1) < id)) {
+      hi -= step;
+      step *= 2;
+    }
+    lo = hi > step ? hi - step : 0;
+  }
+  const auto found = std::partition_point(table.begin() + static_cast<std::ptrdiff_t>(lo),
+                                          table.begin() + static_cast<std::ptrdiff_t>(hi),
+                                          [id](const auto& e) { return e.first < id; });
+  if (found == table.end() || found->first != id) return table.end();
+  near = static_cast<std::size_t>(found - table.begin());
+  return found;
+}
+
+}  // namespace
 
 std::optional<FormId> find_place_cell(const snap::WorldData& world, FormId id, float x, float y) {
   if (auto cell = sim::exterior_cell_in_worldspace(world, id, x, y)) return cell;
@@ -59,6 +101,18 @@ std::optional<esm::Signature> Conversion::signature(FormId id) const {
 bool Conversion::is_record(FormId id, std::string_view four) const {
   auto s = signature(id);
   return s && *s == esm::make_signature(four);
+}
+
+std::optional<FormId> Conversion::place_cell(FormId id, float x, float y) {
+  if (auto cell = sim::exterior_cell_in_worldspace(world, id, x, y)) return cell;
+  if (find_near(world.cell_refs, id, cell_near) != world.cell_refs.end()) return id;
+  if (sim::cell_worldspace(world, id)) return id;
+  return std::nullopt;
+}
+
+const snap::PlacedRef* Conversion::placed_ref(FormId id) {
+  const auto found = find_near(world.refs, id, placed_near);
+  return found == world.refs.end() ? nullptr : &found->second;
 }
 
 }  // namespace ziz::game

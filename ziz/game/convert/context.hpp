@@ -118,10 +118,20 @@ struct Conversion {
   std::optional<esm::Signature> signature(FormId id) const;
   bool is_record(FormId id, std::string_view four) const;
 
+  // The placed reference of a load-order id in "game.snap", or none, and
+  // `find_place_cell` in this conversion's world. The passes over the change
+  // forms mostly take the references in rising order, and a cell's
+  // references together, so each search widens from what the last one found
+  // instead of halving the whole table each time.
+  const snap::PlacedRef* placed_ref(FormId id);
+  std::optional<FormId> place_cell(FormId id, float x, float y);
+
   // The report's counts, through the keys counted last.
   RecentCounts converted_counts{report.converted};
   RecentCounts hypothesis_counts{report.hypothesis_fields};
   RecentCounts left_out_counts{report.left_out};
+  std::size_t placed_near = 0;  // the table positions `placed_ref` and `place_cell` found last
+  std::size_t cell_near = 0;
 };
 
 // ---- the passes, in the order the driver runs them --------------------------

@@ -183,7 +183,7 @@ void convert_containers(Conversion& c) {
     }
     auto ref = c.resolve(key::CONTAINER, entry->form_id);
     if (!ref) continue;
-    const snap::PlacedRef* placed = sim::placed_ref(c.world, *ref);
+    const snap::PlacedRef* placed = c.placed_ref(*ref);
     if (placed == nullptr) {
       c.leave_out(key::CONTAINER, REASON_NOT_PLACED);
       continue;
@@ -198,7 +198,7 @@ namespace {
 void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const save::RefChange& r) {
   auto resolved = resolve_save_form(c.mods, r.form_id);
   if (!resolved) return;
-  const snap::PlacedRef* placed = sim::placed_ref(c.world, *resolved);
+  const snap::PlacedRef* placed = c.placed_ref(*resolved);
   if (placed == nullptr) return;
   const FormId ref = *resolved;
   // The base's record signature, looked up only for the changes that ask

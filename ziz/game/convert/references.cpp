@@ -50,7 +50,7 @@ std::optional<Placed> placed(Conversion& c, std::string_view category, std::uint
   // Its live state is looked up next, mostly to find none yet: the index's
   // slot comes in while the placed record is searched for.
   c.game.sim.live_refs.prefetch(*ref);
-  const snap::PlacedRef* record = sim::placed_ref(c.world, *ref);
+  const snap::PlacedRef* record = c.placed_ref(*ref);
   if (record == nullptr) {
     c.leave_out(category, REASON_NOT_PLACED);
     return std::nullopt;
@@ -124,7 +124,7 @@ void take_placement(Conversion& c, const Result<save::RefPlacement>& entry) {
   }
   auto where = c.resolve(key::PLACE, r.place->cell);
   if (!where) return;
-  auto cell = find_place_cell(c.world, *where, r.place->position[0], r.place->position[1]);
+  auto cell = c.place_cell(*where, r.place->position[0], r.place->position[1]);
   if (!cell) {
     c.leave_out(key::PLACE, REASON_NO_CELL);
     return;
@@ -157,7 +157,7 @@ void convert_grenades(Conversion& c) {
       if (!finite(place->position) || !finite(place->rotation)) {
         c.leave_out(key::PGRE_PLACE, REASON_NON_FINITE_TRANSFORM);
       } else if (auto where = resolve_save_form(c.mods, place->cell)) {
-        if (auto cell = find_place_cell(c.world, *where, place->position[0], place->position[1]);
+        if (auto cell = c.place_cell(*where, place->position[0], place->position[1]);
             cell && move_to(c, *ref, *cell, *place)) {
           c.count(key::PGRE_PLACES);
           wrote = true;

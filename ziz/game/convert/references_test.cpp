@@ -4,6 +4,7 @@
 
 #include "testing/convert_fixture.hpp"
 #include "ziz/game/session/validate.hpp"
+#include "ziz/sim/world/lookups.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -75,6 +76,42 @@ TEST_F(ReferencePlaces, AWorldspacePlaceFindsItsGridCell) {
         << k.x << "," << k.y;
     EXPECT_EQ(out.report.left_out.contains("reference_place: cell or worldspace not present in load order"),
               !k.cell.has_value());
+  }
+}
+
+// The conversion's searches of the placed references and of the cells start
+// where the last one ended; whatever order the ids come in, they find what
+// a search of the whole table finds, placed or not, a cell or not.
+TEST(ConversionPlacedRef, AnyOrderFindsWhatTheWholeTableHolds) {
+  auto cooked = testing::convert_cooked_game();
+  constexpr FormId FIRST = 0x00300000;
+  for (FormId i = 0; i < 300; ++i) {
+    snap::PlacedRef p;
+    p.base = FIRST + i;
+    cooked->world.refs.emplace(FIRST + 3 * i, p);  // every third id placed
+    cooked->world.cell_refs[FIRST + 3 * i + 1];     // an interior cell beside each
+  }
+  const FormId below = cooked->world.refs.begin()->first - 1;
+  const FormId above = std::prev(cooked->world.refs.end())->first + 1;
+  std::vector<FormId> up;
+  for (FormId id = FIRST - 2; id < FIRST + 3 * 300 + 2; ++id) up.push_back(id);
+  const std::vector<FormId> down(up.rbegin(), up.rend());
+  std::vector<FormId> jumps;  // far, back, near, past both ends
+  for (FormId i = 0; i < 300; i += 7)
+    jumps.insert(jumps.end(), {FIRST + 3 * (299 - i), FIRST + 3 * i, FIRST + 3 * i + 1, FIRST + 3 * i + 3, above,
+                               below, PLAYER_REF, FIRST + 3 * (i / 2)});
+  const struct {
+    const char* name;
+    const std::vector<FormId>& ids;
+  } orders[] = {{"rising", up}, {"falling", down}, {"jumping", jumps}};
+  for (const auto& order : orders) {
+    testing::FosWriter save = testing::convert_save();
+    testing::StageRun stage(*cooked, save);
+    for (const FormId id : order.ids) {
+      SCOPED_TRACE(::testing::Message() << order.name << " " << std::hex << id);
+      EXPECT_EQ(stage.c.placed_ref(id), sim::placed_ref(cooked->world, id));
+      EXPECT_EQ(stage.c.place_cell(id, 0, 0), find_place_cell(cooked->world, id, 0, 0));
+    }
   }
 }
 
