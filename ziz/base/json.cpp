@@ -40,11 +40,12 @@ namespace {
 // that a unit is never mostly left empty.
 constexpr std::size_t UNIT_BYTES = std::size_t{16} << 10;
 constexpr std::size_t SLAB_BLOCK_MAX = UNIT_BYTES / 8;
-// A tree's first slab is about as large as its text, at most one unit, so
-// that the tree of a short text takes about what its heap blocks would;
-// each next one doubles, up to slabs that whole huge pages back, as the
-// arena tree's blocks are.
-constexpr std::size_t SLAB_MIN_BYTES = 256;
+// A tree's first unit's worth of blocks comes from the heap, so that the
+// tree of a short text takes what its heap blocks would: a slab is aligned
+// to a unit whatever its size, and the heap leaves most of a unit beside a
+// small one. The first slab is one unit; each next one doubles, up to slabs
+// that whole huge pages back, as the arena tree's blocks are.
+constexpr std::size_t HEAP_FIRST_BYTES = UNIT_BYTES;
 constexpr std::size_t SLAB_MAX_BYTES = std::size_t{4} << 20;
 constexpr std::size_t HUGE_PAGE_BYTES = std::size_t{2} << 20;
 
@@ -90,8 +91,7 @@ void drop(UnitHead* slab, std::size_t blocks) noexcept {
 // its last block does.
 class SlabCutter {
  public:
-  explicit SlabCutter(std::size_t text_bytes)
-      : next_bytes_(std::bit_ceil(std::clamp(text_bytes, SLAB_MIN_BYTES, UNIT_BYTES))) {}
+  SlabCutter() = default;
   SlabCutter(const SlabCutter&) = delete;
   SlabCutter& operator=(const SlabCutter&) = delete;
   ~SlabCutter() { leave(); }
@@ -100,7 +100,11 @@ class SlabCutter {
   void* take(std::size_t bytes) {
     bytes = (bytes + 7) & ~std::size_t{7};
     if (bytes > SLAB_BLOCK_MAX) return nullptr;
-    if (static_cast<std::size_t>(unit_end_ - next_) < bytes) next_unit(bytes);
+    if (heap_left_ != 0) {
+      heap_left_ -= std::min(heap_left_, bytes);
+      return nullptr;
+    }
+    if (static_cast<std::size_t>(unit_end_ - next_) < bytes) next_unit();
     void* b = next_;
     next_ += bytes;
     ++cut_;
@@ -109,9 +113,9 @@ class SlabCutter {
   }
 
  private:
-  void next_unit(std::size_t bytes) {
+  void next_unit() {
     if (unit_end_ == slab_end_) {
-      open(bytes);
+      open();
     } else {
       show(unit_end_, sizeof(UnitHead));
       ::new (unit_end_) UnitHead{slab_, {0}, 0};
@@ -119,16 +123,15 @@ class SlabCutter {
       unit_end_ += UNIT_BYTES;
     }
   }
-  // A slab smaller than a unit is one short unit, with room for `block`.
-  void open(std::size_t block) {
+  void open() {
     leave();
-    const std::size_t bytes = std::max(next_bytes_, sizeof(UnitHead) + block);
+    const std::size_t bytes = next_bytes_;
     void* raw = ::operator new(bytes, slab_alignment(bytes));
     if (bytes >= HUGE_PAGE_BYTES) advise_huge_pages(raw, bytes);
     slab_ = ::new (raw) UnitHead{nullptr, {READER_HOLD}, bytes};
     slab_->slab = slab_;
     next_ = static_cast<char*>(raw) + sizeof(UnitHead);
-    unit_end_ = static_cast<char*>(raw) + std::min(bytes, UNIT_BYTES);
+    unit_end_ = static_cast<char*>(raw) + UNIT_BYTES;
     slab_end_ = static_cast<char*>(raw) + bytes;
     cut_ = 0;
     hide(next_, bytes - sizeof(UnitHead));
@@ -147,13 +150,15 @@ class SlabCutter {
   char* unit_end_ = nullptr;
   char* slab_end_ = nullptr;
   std::size_t cut_ = 0;
-  std::size_t next_bytes_;
+  std::size_t heap_left_ = HEAP_FIRST_BYTES;
+  std::size_t next_bytes_ = UNIT_BYTES;
 };
 
 }  // namespace
 
 void json_detail::free_slab_block(const void* block, std::size_t bytes) noexcept {
-  hide(block, bytes);
+  // The whole cut, padding too: a partly hidden last word would stay readable.
+  hide(block, (bytes + 7) & ~std::size_t{7});
   const auto unit = reinterpret_cast<std::uintptr_t>(block) & ~(std::uintptr_t{UNIT_BYTES} - 1);
   drop(reinterpret_cast<const UnitHead*>(unit)->slab, 1);
 }
@@ -203,7 +208,7 @@ namespace {
 // made once, in its place on the stack.
 class TreeBuilder {
  public:
-  TreeBuilder(bool unique_keys, std::size_t text_bytes) : slabs_(text_bytes), unique_keys_(unique_keys) {
+  explicit TreeBuilder(bool unique_keys) : unique_keys_(unique_keys) {
     values_.reserve(64);
     keys_.reserve(32);
   }
@@ -378,7 +383,7 @@ namespace {
 Result<JsonValue> read_value_tree(std::string_view text, JsonReadOptions options, bool unique_keys) {
   ZIZ_TRY(json_refuse_bom(text));
   std::string storage;
-  TreeBuilder builder(unique_keys, text.size());
+  TreeBuilder builder(unique_keys);
   ZIZ_TRY(read_json_text(text, JsonSyntax{options.max_depth, json_too_deep_text(options.max_depth, storage)}, builder));
   return builder.take();
 }

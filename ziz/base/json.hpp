@@ -244,6 +244,9 @@ class JsonList {
   T* items() const noexcept { return items_of(h_); }
   static Head* allocate(std::size_t n) {
     static_assert(alignof(T) <= alignof(Head));
+    // Past this the block's size would wrap, or the capacity would carry
+    // the mark of a reader's block and be freed as one.
+    if (n > (json_detail::IN_SLAB - sizeof(Head)) / sizeof(T)) throw std::length_error("JSON list too long");
     auto* h = ::new (::operator new(sizeof(Head) + n * sizeof(T))) Head{0, n};
     return h;
   }

@@ -445,6 +445,15 @@ TEST(JsonOwningTree, RefusedAndFoldedReadsFreeWhatTheyMade) {
   EXPECT_FALSE(parse_json_unique_keys(text + R"({"unclosed":"string of some length)"));
 }
 
+// A length whose block would wrap is refused before any block is taken.
+TEST(JsonOwningTree, ListsRefuseRoomPastTheirLimit) {
+  for (const std::size_t n : {std::size_t{1} << 63, (std::size_t{1} << 63) / sizeof(JsonValue), ~std::size_t{0}}) {
+    JsonArray a{"kept through the refusal"};
+    EXPECT_THROW(a.reserve(n), std::length_error) << n;
+    EXPECT_EQ(a, (JsonArray{"kept through the refusal"}));
+  }
+}
+
 TEST(JsonOwningTree, CopiesAreDeepAndMovesLeaveNothing) {
   const JsonValue original = JsonObject{{"list", JsonArray{"one", std::uint64_t{2}}}, {"", ""}};
   JsonValue copy = original;

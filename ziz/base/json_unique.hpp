@@ -3,7 +3,9 @@
 // files take it: a repeated key holds its last value, at the place where the
 // key first stands; the members after it keep their order. Otherwise as
 // `parse_json_tree`, with the same refusals; the first builds the owning
-// tree.
+// tree. Its strings and lists share large blocks that go only when their
+// last part does: copy, rather than move, a small part kept long after the
+// rest of the tree is gone.
 
 #include <string_view>
 
