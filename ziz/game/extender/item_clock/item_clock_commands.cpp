@@ -11,7 +11,6 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/data/temp_refs.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/needs.hpp"

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 #include "ziz/game/extender/nvse_other/other_call.hpp"
 #include "ziz/game/functions/console/support.hpp"
