@@ -328,17 +328,13 @@ endfunction()
 # ziz_library(<target> [DEPS <targets>...] [TEST_DEPS <targets>...])
 #
 # Called from a library folder. Every .cpp below the folder is a source, except
-# `*_test.cpp` (the library's test binary `<target>_tests`), the files under
-# `fuzz/` (one libFuzzer program each, `<target>_fuzz_<file>`) and
-# `*_install.cpp`: such a file installs at start-up what a lower layer of the
-# library calls up to, and nothing refers to it, so an archive would drop it;
-# the folder's list adds it to every program that links the library
-# (ziz_installers).
+# `*_test.cpp` (the library's test binary `<target>_tests`) and the files under
+# `fuzz/` (one libFuzzer program each, `<target>_fuzz_<file>`).
 function(ziz_library name)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS" ${ARGN})
   ziz_folder_files(all)
   set(srcs ${all})
-  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(_install\\.cpp$)|(^|/)(fuzz|tools)/")
+  list(FILTER srcs EXCLUDE REGEX "(_test\\.cpp$)|(^|/)(fuzz|tools)/")
   set(tests ${all})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
   list(FILTER tests EXCLUDE REGEX "(^|/)(fuzz|tools)/")
