@@ -60,7 +60,7 @@ std::string signature_text(const snap::Signature& signature) {
 }
 
 const snap::BaseRecord* base_record(const snap::SimData& sim, FormId base) {
-  return find_ptr(sim.bases, base);
+  return sim.bases.record(base);
 }
 
 const snap::BaseItem* base_data_static(const snap::SimData& sim, FormId base) {
