@@ -98,6 +98,13 @@ std::optional<FormId> exterior_cell_at(const snap::WorldData& wd, FormId cell, f
   return exterior_cell_in_worldspace(wd, *ws, x, y);
 }
 
+PlacedActors placed_actors(const snap::WorldData& wd) {
+  PlacedActors out;
+  for (const auto& entry : wd.refs)
+    if (entry.second.is_actor()) out.push_back(&entry);
+  return out;
+}
+
 std::vector<FormId> placed_actors_in_cells(const snap::WorldData& wd,
                                            const std::vector<FormId>& cells) {
   std::vector<FormId> out;
