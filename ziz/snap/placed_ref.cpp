@@ -1,7 +1,6 @@
 #include "ziz/snap/placed_ref.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <tuple>
 
@@ -10,15 +9,6 @@
 #include "ziz/snap/placed_ref_table.hpp"
 
 namespace ziz::snap {
-
-bool PlacedRef::is_actor() const {
-  // Compared as one word each: the arrays' own comparison is a library call,
-  // and every scan over the placed references asks this of each.
-  constexpr auto ACHR = std::bit_cast<std::uint32_t>(Signature{'A', 'C', 'H', 'R'});
-  constexpr auto ACRE = std::bit_cast<std::uint32_t>(Signature{'A', 'C', 'R', 'E'});
-  const auto w = std::bit_cast<std::uint32_t>(signature);
-  return w == ACHR || w == ACRE;
-}
 
 namespace {
 

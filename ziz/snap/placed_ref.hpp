@@ -3,6 +3,7 @@
 // flags, and the optional extra data that reference records attach.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -140,7 +141,15 @@ struct PlacedRef {
   bool is_persistent() const { return persistent || (flags & REF_FLAG_PERSISTENT) != 0; }
   float scale_or_default() const { return scale.value_or(1.0f); }
   std::int32_t count_or_default() const { return extras->count.value_or(1); }
-  bool is_actor() const;
+  bool is_actor() const {
+    // Compared as one word each, in line: the arrays' own comparison is a
+    // library call, and every scan over the placed references asks this of
+    // each.
+    constexpr auto ACHR = std::bit_cast<std::uint32_t>(Signature{'A', 'C', 'H', 'R'});
+    constexpr auto ACRE = std::bit_cast<std::uint32_t>(Signature{'A', 'C', 'R', 'E'});
+    const auto w = std::bit_cast<std::uint32_t>(signature);
+    return w == ACHR || w == ACRE;
+  }
 };
 
 // The fewest bytes a placed reference takes in the stream: every optional

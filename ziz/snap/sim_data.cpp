@@ -45,8 +45,8 @@ Result<EncounterZone> read_encounter_zone(SnapReader& r) {
 
 Result<SimData> read_snap_part1(SnapReader& r) {
   SimData d;
-  d.bases =
-      ZIZ_TRY((read_ordered_map<std::uint32_t, BaseRecord>(r, by<read_u32>, by<read_base_record>)));
+  d.bases = BaseTable(
+      ZIZ_TRY((read_ordered_map<std::uint32_t, BaseRecord>(r, by<read_u32>, by<read_base_record>))));
   d.form_types =
       ZIZ_TRY((read_hash_map<decltype(d.form_types)>(r, by<read_u32>, by<read_signature>)));
   d.global_ids = ZIZ_TRY(read_text_u32_map(r));

@@ -3,10 +3,14 @@
 // the signature of every form, globals, game settings, encounter zones and
 // the closing pair of text maps.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -35,8 +39,131 @@ struct EncounterZone {
   int effective_min_level() const { return min_level < 0 ? 0 : min_level; }
 };
 
+// The base forms by id, in id order. Nearly every reference a save touches
+// looks its base up: beside the map, whose records stay put as others are
+// added, their ids are kept in one sorted array with a pointer to each
+// record, so that a look-up halves a few kilobytes that stay in cache
+// instead of walking a dozen nodes spread over the heap. The interface is
+// the part of `std::map` the game needs.
+class BaseTable {
+ public:
+  using Map = std::map<std::uint32_t, BaseRecord>;
+  using key_type = std::uint32_t;
+  using mapped_type = BaseRecord;
+  using value_type = Map::value_type;
+  using iterator = Map::iterator;
+  using const_iterator = Map::const_iterator;
+  using size_type = std::size_t;
+
+  BaseTable() = default;
+  explicit BaseTable(Map bases) : bases_(std::move(bases)) { index_all(); }
+  BaseTable(const BaseTable& other) : bases_(other.bases_) { index_all(); }
+  BaseTable& operator=(const BaseTable& other) {
+    if (this != &other) {
+      bases_ = other.bases_;
+      index_all();
+    }
+    return *this;
+  }
+  // A moved map keeps its nodes, so the pointers stay right.
+  BaseTable(BaseTable&& other) noexcept
+      : bases_(std::move(other.bases_)), ids_(std::move(other.ids_)), records_(std::move(other.records_)) {
+    other.clear();
+  }
+  BaseTable& operator=(BaseTable&& other) noexcept {
+    if (this != &other) {
+      bases_ = std::move(other.bases_);
+      ids_ = std::move(other.ids_);
+      records_ = std::move(other.records_);
+      other.clear();
+    }
+    return *this;
+  }
+  ~BaseTable() = default;
+
+  // The record of `id`, or none.
+  const BaseRecord* record(std::uint32_t id) const noexcept {
+    if (ids_.empty()) return nullptr;
+    // Halved without a branch on the comparison, which would mispredict at
+    // every other step.
+    const std::uint32_t* first = ids_.data();
+    for (std::size_t n = ids_.size(); n > 1; n -= n / 2) first = first[n / 2] <= id ? first + n / 2 : first;
+    return *first == id ? records_[static_cast<std::size_t>(first - ids_.data())] : nullptr;
+  }
+  BaseRecord* record(std::uint32_t id) noexcept {
+    return const_cast<BaseRecord*>(std::as_const(*this).record(id));
+  }
+
+  iterator begin() noexcept { return bases_.begin(); }
+  iterator end() noexcept { return bases_.end(); }
+  const_iterator begin() const noexcept { return bases_.begin(); }
+  const_iterator end() const noexcept { return bases_.end(); }
+  size_type size() const noexcept { return bases_.size(); }
+  bool empty() const noexcept { return bases_.empty(); }
+
+  iterator find(std::uint32_t id) { return bases_.find(id); }
+  const_iterator find(std::uint32_t id) const { return bases_.find(id); }
+  bool contains(std::uint32_t id) const noexcept { return record(id) != nullptr; }
+  size_type count(std::uint32_t id) const noexcept { return contains(id) ? 1 : 0; }
+  BaseRecord& at(std::uint32_t id) {
+    if (BaseRecord* r = record(id)) return *r;
+    throw std::out_of_range("BaseTable::at: no such base");
+  }
+  const BaseRecord& at(std::uint32_t id) const {
+    if (const BaseRecord* r = record(id)) return *r;
+    throw std::out_of_range("BaseTable::at: no such base");
+  }
+  BaseRecord& operator[](std::uint32_t id) { return try_emplace(id).first->second; }
+
+  template <class... A>
+  std::pair<iterator, bool> try_emplace(std::uint32_t id, A&&... args) {
+    auto [it, inserted] = bases_.try_emplace(id, std::forward<A>(args)...);
+    if (inserted) index_one(id, &it->second);
+    return {it, inserted};
+  }
+  template <class... A>
+  std::pair<iterator, bool> emplace(std::uint32_t id, A&&... args) {
+    return try_emplace(id, std::forward<A>(args)...);
+  }
+  template <class M>
+  std::pair<iterator, bool> insert_or_assign(std::uint32_t id, M&& record) {
+    auto [it, inserted] = try_emplace(id, std::forward<M>(record));
+    if (!inserted) it->second = std::forward<M>(record);
+    return {it, inserted};
+  }
+
+  friend bool operator==(const BaseTable& a, const BaseTable& b) { return a.bases_ == b.bases_; }
+
+ private:
+  void clear() noexcept {
+    bases_.clear();
+    ids_.clear();
+    records_.clear();
+  }
+  void index_all() {
+    ids_.clear();
+    records_.clear();
+    ids_.reserve(bases_.size());
+    records_.reserve(bases_.size());
+    for (auto& [id, r] : bases_) {
+      ids_.push_back(id);
+      records_.push_back(&r);
+    }
+  }
+  // Bases mostly come in id order: each then goes on the end.
+  void index_one(std::uint32_t id, BaseRecord* r) {
+    const auto at = static_cast<std::size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
+    ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(at), id);
+    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(at), r);
+  }
+
+  Map bases_;
+  std::vector<std::uint32_t> ids_;
+  std::vector<BaseRecord*> records_;
+};
+
 struct SimData {
-  std::map<std::uint32_t, BaseRecord> bases;
+  BaseTable bases;
   HashMap<std::uint32_t, Signature> form_types;
   // Keys are stored lower-case; lookups fold the asked name, not the keys.
   HashMap<std::string, std::uint32_t> global_ids;

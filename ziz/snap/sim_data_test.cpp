@@ -1,5 +1,10 @@
 #include "ziz/snap/sim_data.hpp"
 
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "testing/snap_world_fixtures.hpp"
@@ -112,6 +117,68 @@ TEST(SnapPart1, SettingNumbersAndZoneLevels) {
   EXPECT_FALSE(zone.match_pc_below_min);
   EXPECT_EQ(read_all({0x01, 0x07, 0x00, 0x2A, 0x00, 0x01}, read_encounter_zone).value(),
             (EncounterZone{7u, 0, 42, false, true}));
+}
+
+// Bases added out of id order, then the table copied, moved and assigned:
+// every look-up finds the record the map holds for that id, in the table
+// asked (a copy whose search still pointed into the original would read
+// the original's records, or freed ones once it is gone), and no id between
+// or beyond them is found.
+TEST(BaseTable, LooksUpWhatItsMapHoldsThroughCopiesAndMoves) {
+  const auto named = [](std::uint32_t id) {
+    BaseRecord r;
+    r.form_id = id;
+    r.name = "base " + std::to_string(id);
+    return r;
+  };
+  BaseTable table;
+  for (std::uint32_t id : {0x30u, 0x10u, 0x50u, 0x20u, 0x40u, 0x05u, 0x60u}) table.emplace(id, named(id));
+  table.insert_or_assign(0x20, named(0x21));  // replaced in place
+  table[0x35].name = "made by []";
+  EXPECT_FALSE(table.emplace(0x10, named(0x99)).second);
+
+  const auto expect_same = [](const BaseTable& t) {
+    for (const auto& [id, r] : t) {
+      ASSERT_EQ(t.record(id), &r) << id;
+      EXPECT_TRUE(t.contains(id));
+      EXPECT_EQ(&t.at(id), &r);
+    }
+    for (std::uint32_t id : {0x00u, 0x06u, 0x11u, 0x36u, 0x59u, 0x61u, 0xFFFFFFFFu}) {
+      EXPECT_EQ(t.record(id), nullptr) << id;
+      EXPECT_EQ(t.count(id), 0u);
+    }
+  };
+  expect_same(table);
+  ASSERT_EQ(table.size(), 8u);
+  EXPECT_EQ(table.at(0x20).name, "base 33");
+  EXPECT_EQ(table.at(0x35).name, "made by []");
+  EXPECT_EQ(table.at(0x10).name, "base 16");
+  EXPECT_THROW((void)table.at(0x11), std::out_of_range);
+
+  std::vector<std::uint32_t> order;
+  for (const auto& [id, r] : table) order.push_back(id);
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{0x05, 0x10, 0x20, 0x30, 0x35, 0x40, 0x50, 0x60}));
+
+  std::optional<BaseTable> original(table);
+  BaseTable copy(*original);
+  BaseTable assigned;
+  assigned.emplace(0x77, named(0x77));
+  assigned = *original;
+  original.reset();
+  expect_same(copy);
+  expect_same(assigned);
+  EXPECT_EQ(copy, table);
+  EXPECT_EQ(assigned, table);
+
+  BaseTable moved(std::move(copy));
+  expect_same(moved);
+  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved table is left empty
+  EXPECT_EQ(copy.record(0x10), nullptr);
+  BaseTable move_assigned;
+  move_assigned = std::move(moved);
+  expect_same(move_assigned);
+  EXPECT_EQ(move_assigned, table);
+  EXPECT_EQ(BaseTable().record(0x10), nullptr);
 }
 
 }  // namespace

@@ -39,9 +39,11 @@ bool pair_state_recent(const Game& game, FormId actor) {
   return game.pair_state_late_actors.contains(actor);
 }
 
-void placed_refs_of(Game& game, bool all) {
-  for (const auto& [id, placed] : game.sim.world_data->refs) {
-    if (!placed.is_actor()) continue;
+void placed_refs_of(Game& game, bool all) { placed_refs_of(game, all, sim::placed_actors(*game.sim.world_data)); }
+
+void placed_refs_of(Game& game, bool all, const sim::PlacedActors& placed_actors) {
+  for (const auto* actor : placed_actors) {
+    const auto& [id, placed] = *actor;
     // A leveled list changed: an actor already given its own inventory keeps its pick.
     if (!all) {
       const sim::RefState* live = game.sim.live_ref(id);

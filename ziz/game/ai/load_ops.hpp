@@ -8,6 +8,7 @@
 
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/snapshot.hpp"
+#include "ziz/sim/world/lookups.hpp"
 
 namespace ziz::game {
 
@@ -28,5 +29,7 @@ bool pair_state_recent(const Game& game, FormId actor);
 // `all` clear, actors whose live state holds an inventory of its own keep
 // their resolved base.
 void placed_refs_of(Game& game, bool all);
+// As above, for the world's placed actors already found.
+void placed_refs_of(Game& game, bool all, const sim::PlacedActors& placed_actors);
 
 }  // namespace ziz::game

@@ -27,7 +27,10 @@ std::map<K, V> map_from_list(const std::vector<std::pair<K, V>>& list) {
 Result<Game> load_game(const snap::GameData& data, sim::World world, const GameConfig& config,
                        const GameSnapshot& s) {
   ZIZ_TRY(validate_snapshot(s));
-  Game game = new_game(data, std::move(world), config);
+  // The placed actors' bases are settled for the new game and again once the
+  // state is in: one pass over the placed references finds them for both.
+  const sim::PlacedActors actors = sim::placed_actors(*world.world_data);
+  Game game = new_game(data, std::move(world), config, actors);
   ZIZ_TRY(check_retired_scene_bases(game, s));
 
   game.retired_scene_bases = s.retired_scene_bases;
@@ -70,7 +73,7 @@ Result<Game> load_game(const snap::GameData& data, sim::World world, const GameC
   game.pending_onload = PendingOnLoad(s.pending_onload);
   game.restored_onload = PendingOnLoad(s.restored_onload);
   game.forms = s.forms;
-  placed_refs_of(game, true);
+  placed_refs_of(game, true, actors);
   game.effects = s.effects;
   game.next_effect = s.next_effect == 0 ? 1 : s.next_effect;
   game.image_modifiers = s.image_modifiers;

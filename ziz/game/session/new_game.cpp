@@ -15,10 +15,10 @@ namespace {
 
 // Placed leveled or templated actors get their effective base from the
 // game data before the world first copies them.
-void settle_placed_actor_bases(const snap::GameData& data, sim::World& world) {
+void settle_placed_actor_bases(const snap::GameData& data, sim::World& world, const sim::PlacedActors& actors) {
   std::map<FormId, FormId> bases;
-  for (const auto& [id, placed] : world.world_data->refs) {
-    if (!placed.is_actor()) continue;
+  for (const auto* actor : actors) {
+    const auto& [id, placed] = *actor;
     // A plain actor base without a traits template is its own effective base
     // at every level, and a base that is neither an actor base nor a list has
     // none; the level is worked out only for what may take a list.
@@ -49,9 +49,15 @@ std::uint8_t weather_flags(const snap::GameData& data) {
 }  // namespace
 
 Game new_game(const snap::GameData& data, sim::World world, const GameConfig& config) {
+  const sim::PlacedActors actors = sim::placed_actors(*world.world_data);
+  return new_game(data, std::move(world), config, actors);
+}
+
+Game new_game(const snap::GameData& data, sim::World world, const GameConfig& config,
+              const sim::PlacedActors& placed_actors) {
   (void)creation_instant();
 
-  settle_placed_actor_bases(data, world);
+  settle_placed_actor_bases(data, world, placed_actors);
   (void)set_jip_ccc_mod_index(data.plugin_names, world);
   TweaksSettings tweaks;
   const TweaksIni tweaks_ini = read_tweaks_ini_values();

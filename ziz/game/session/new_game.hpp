@@ -3,6 +3,7 @@
 // conversion of a PC save as for loading a saved state.
 
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/lookups.hpp"
 
 namespace ziz::game {
 
@@ -17,5 +18,8 @@ inline constexpr FormId START_WEATHER = 0x00064609;
 // starting value. The game data
 // is borrowed for the game's whole life; the world moves in.
 Game new_game(const snap::GameData& data, sim::World world, const GameConfig& config);
+// As above, with the world's placed actors already found.
+Game new_game(const snap::GameData& data, sim::World world, const GameConfig& config,
+              const sim::PlacedActors& placed_actors);
 
 }  // namespace ziz::game

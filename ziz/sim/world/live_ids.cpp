@@ -36,7 +36,8 @@ std::size_t LiveIds::block_for(FormId id) const {
 }
 
 std::pair<LiveIds::const_iterator, bool> LiveIds::insert(FormId id) {
-  std::size_t b = block_for(id);
+  // Ids mostly arrive in order: one past the last needs no search.
+  std::size_t b = !lasts_.empty() && lasts_.back() < id ? blocks_.size() : block_for(id);
   if (b == blocks_.size()) {
     // Past the last id: ids arriving in order fill each block whole.
     if (blocks_.empty() || blocks_.back().size() >= BLOCK_IDS) {

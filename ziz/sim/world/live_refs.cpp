@@ -108,12 +108,22 @@ const RefState* LiveRefs::find_state(FormId id) const noexcept {
 
 std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id) {
   // The index grows only for a new id, so that assigning to a live state
-  // keeps iterators valid.
-  if (const Slot* found = find_slot(id); found != index_.data() + index_.size())
-    return {const_cast<Slot*>(found), true};
-  // At most half full: most look-ups are of references that have no live
-  // state yet, and a miss walks its whole run of probes.
-  if (index_.empty() || size_ + 1 > index_.size() / 2) grow_index(index_.empty() ? 16 : index_.size() * 2);
+  // keeps iterators valid. At most half full: most look-ups are of
+  // references that have no live state yet, and a miss walks its whole run
+  // of probes. A new id goes into the free slot that ends its run, found by
+  // the same walk, unless the index grows first.
+  if (!index_.empty()) {
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = home(id);; i = (i + 1) & mask) {
+      Slot& s = index_[i];
+      if (s.at == EMPTY) {
+        if (size_ + 1 <= index_.size() / 2) return {&s, false};
+        break;
+      }
+      if (s.id == id) return {&s, true};
+    }
+  }
+  grow_index(index_.empty() ? 16 : index_.size() * 2);
   const std::size_t mask = index_.size() - 1;
   std::size_t i = home(id);
   while (index_[i].at != EMPTY) i = (i + 1) & mask;

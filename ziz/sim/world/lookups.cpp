@@ -60,7 +60,7 @@ std::string signature_text(const snap::Signature& signature) {
 }
 
 const snap::BaseRecord* base_record(const snap::SimData& sim, FormId base) {
-  return find_ptr(sim.bases, base);
+  return sim.bases.record(base);
 }
 
 const snap::BaseItem* base_data_static(const snap::SimData& sim, FormId base) {
@@ -96,6 +96,13 @@ std::optional<FormId> exterior_cell_at(const snap::WorldData& wd, FormId cell, f
   auto ws = cell_worldspace(wd, cell);
   if (!ws) return std::nullopt;
   return exterior_cell_in_worldspace(wd, *ws, x, y);
+}
+
+PlacedActors placed_actors(const snap::WorldData& wd) {
+  PlacedActors out;
+  for (const auto& entry : wd.refs)
+    if (entry.second.is_actor()) out.push_back(&entry);
+  return out;
 }
 
 std::vector<FormId> placed_actors_in_cells(const snap::WorldData& wd,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ziz/sim/world/world.hpp"
@@ -52,6 +53,11 @@ std::optional<FormId> cell_worldspace(const snap::WorldData& wd, FormId cell);
 std::optional<FormId> exterior_cell_in_worldspace(const snap::WorldData& wd, FormId worldspace,
                                                   float x, float y);
 std::optional<FormId> exterior_cell_at(const snap::WorldData& wd, FormId cell, float x, float y);
+// The placed actors ("ACHR", "ACRE") as entries of the placed references'
+// table, in id order: one pass over the whole table for passes that visit
+// only the actors.
+using PlacedActors = std::vector<const std::pair<std::uint32_t, snap::PlacedRef>*>;
+PlacedActors placed_actors(const snap::WorldData& wd);
 // The placed actors ("ACHR", "ACRE") filed under the cells, in order.
 std::vector<FormId> placed_actors_in_cells(const snap::WorldData& wd,
                                            const std::vector<FormId>& cells);
