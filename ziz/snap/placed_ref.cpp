@@ -133,6 +133,10 @@ constexpr std::size_t ACTIVATE_PARENT_MAX = VARINT_MAX + 4;
 constexpr std::size_t PROMPT_MAX = 1 + 1 + VARINT_MAX;
 // From the radiation to the radio.
 constexpr std::size_t TAIL_MAX = OPT_F32 + OPT_F32 + OPT_U32 + OPT_U32 + (1 + 2) + (1 + 4 + VARINT_MAX + 4 + OPT_U32);
+// From the teleport to the radio when all of it is absent: nine presence
+// bytes and truth values, a zero activate-parent count, then a truth value
+// and seven presence bytes.
+constexpr std::size_t BARE_TAIL_BYTES = 9 + 1 + 8;
 
 #define ZIZ_HOT [[gnu::always_inline]] inline
 
@@ -205,6 +209,22 @@ class Cursor {
     if (boolean()) return u32();
     return std::nullopt;
   }
+  // Whether the next `N` bytes are all zero (a run of absent fields), taken
+  // with a few wide loads; they are passed over when they are.
+  template <std::size_t N>
+  ZIZ_HOT bool skip_zeros() {
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p_ + i, 8);
+      any |= w;
+    }
+    for (; i < N; ++i) any |= p_[i];
+    if (any != 0) return false;
+    p_ += N;
+    return true;
+  }
 
   // A text after its presence byte and length: checked against the buffer
   // itself, being of any length. Absent, or refused, reads as none.
@@ -257,12 +277,15 @@ std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p) {
   p.pos = c.floats3();
   p.rot = c.floats3();
   c.opt_f32(p.scale);
-  if (c.boolean()) extras().count = c.i32();
-  if (c.boolean()) {
-    const std::uint32_t ammo = c.u32();
-    extras().ammo = RefAmmo{ammo, c.i32()};
+  // An item's count, ammunition and condition: absent on most references.
+  if (!c.skip_zeros<3>()) {
+    if (c.boolean()) extras().count = c.i32();
+    if (c.boolean()) {
+      const std::uint32_t ammo = c.u32();
+      extras().ammo = RefAmmo{ammo, c.i32()};
+    }
+    if (c.boolean()) extras().health = c.f32();
   }
-  if (c.boolean()) extras().health = c.f32();
   c.opt_u32(p.owner);
   if (c.boolean()) {
     RefLock& l = p.lock.emplace();
@@ -270,6 +293,10 @@ std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p) {
     c.opt_u32(l.key);
     l.leveled = c.boolean();
   }
+  // What follows is absent on most references: every presence byte and
+  // truth value zero, and no activate parents. That tail is one run of
+  // zeros, passed over whole.
+  if (c.left() >= BARE_TAIL_BYTES && c.skip_zeros<BARE_TAIL_BYTES>()) return c.ok() ? c.used() : 0;
   if (c.boolean()) {
     RefTeleport& t = extras().teleport.emplace();
     t.door = c.u32();

@@ -1,5 +1,6 @@
 #include "ziz/snap/reader.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -148,17 +149,24 @@ Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r) {
   while (out.size() < count) {
     // Straight from the buffer while it holds the longest u32 varint; the
     // first one it does not take plainly (a longer or out-of-range varint,
-    // or the buffer running short) goes through `read_u32`.
+    // or the buffer running short) goes through `read_u32`. The values are
+    // gathered in a block and appended together: appended one by one, the
+    // list's end would go back to memory at every value, since a byte read
+    // from the buffer may alias it.
     const ByteView buf = r.buffered();
+    std::array<std::uint32_t, 256> block;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - out.size(), block.size()));
+    std::size_t n = 0;
     std::size_t at = 0;
-    while (buf.size() - at >= 5 && out.size() < count) {
+    while (n < want && buf.size() - at >= 5) {
       const ShortVarint v = decode_short_varint(buf.data() + at);
       if (v.length == 0 || v.value > 0xFFFFFFFFull) break;
-      out.push_back(static_cast<std::uint32_t>(v.value));
+      block[n++] = static_cast<std::uint32_t>(v.value);
       at += v.length;
     }
+    out.insert(out.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
     r.skip(at);
-    if (out.size() < count) out.push_back(ZIZ_TRY(read_u32(r)));
+    if (n < want) out.push_back(ZIZ_TRY(read_u32(r)));
   }
   return out;
 }

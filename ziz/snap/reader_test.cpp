@@ -112,8 +112,19 @@ TEST(SnapPrimitives, U32ListsDecodedInPlaceAgree) {
     Bytes bytes;
   };
   const Bytes too_long{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00};
+  // `count` ids of one to five bytes, then `tail` in place of the rest.
+  const auto long_list = [](std::uint64_t count, std::size_t ids, const Bytes& tail) {
+    SnapWriter w;
+    w.count(count);
+    for (std::size_t i = 0; i < ids; ++i) w.u32(static_cast<std::uint32_t>(i * 0x01234567u >> (i % 29)));
+    return w.bytes(tail).take();
+  };
   const Case cases[] = {
       {"one to five bytes", SnapWriter().count(4).u32(1).u32(0x200000).u32(0xFFFFFFFF).u32(0x80).take()},
+      {"hundreds of ids", long_list(700, 700, {})},
+      {"past u32 at the 256th id", long_list(300, 255, SnapWriter().varint(1ull << 32).u32(1).take())},
+      {"past u32 at the 257th id", long_list(300, 256, SnapWriter().varint(1ull << 32).u32(1).take())},
+      {"runs out after hundreds", long_list(800, 513, {})},
       {"a six-byte zero", SnapWriter().count(2).bytes(Bytes{0x80, 0x80, 0x80, 0x80, 0x80, 0x00}).u32(7).take()},
       {"past u32", SnapWriter().count(3).u32(1).varint(1ull << 32).u32(2).take()},
       {"too long", SnapWriter().count(2).u32(1).bytes(too_long).take()},
