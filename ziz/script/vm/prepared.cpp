@@ -505,6 +505,11 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
     if (entry != nullptr && entry->kind == ArrayKind::List && index >= 0 &&
         index < static_cast<double>(entry->entries.size())) {
       ScriptValue& held = entry->entries[static_cast<std::size_t>(index)].second;
+      // A number is overwritten where it is, which is all its replacing does.
+      if (auto* n = std::get_if<ScriptValue::Num>(&held.v)) {
+        n->value = x;
+        return asked_host ? Prepared::Done : Prepared::Quiet;
+      }
       if (!held.is_array()) {
         held = ScriptValue::num(x);
         return asked_host ? Prepared::Done : Prepared::Quiet;
