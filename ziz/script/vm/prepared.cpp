@@ -1,6 +1,8 @@
 #include "ziz/script/vm/prepared.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,11 +33,55 @@ struct Vars {
   }
 };
 
+// The operation of a literal on the right, when it has a case of its own.
+void specialise_const(NumberCode::Ins& ins) {
+  using Kind = NumberCode::Kind;
+  const double c = ins.value;
+  switch (ins.op) {
+    case XOp::Eq: ins.kind = Kind::EqConst; return;
+    case XOp::Ne: ins.kind = Kind::NeConst; return;
+    case XOp::Gt: ins.kind = Kind::GtConst; return;
+    case XOp::Lt: ins.kind = Kind::LtConst; return;
+    case XOp::Ge: ins.kind = Kind::GeConst; return;
+    case XOp::Le: ins.kind = Kind::LeConst; return;
+    case XOp::Add: ins.kind = Kind::AddConst; return;
+    case XOp::Sub: ins.kind = Kind::SubConst; return;
+    case XOp::Mul: ins.kind = Kind::MulConst; return;
+    case XOp::Div: {
+      // A division by 0 stays the general case, which gives no number.
+      if (c == 0) return;
+      int exponent = 0;
+      if (std::isfinite(c) && std::fabs(std::frexp(c, &exponent)) == 0.5) {
+        // c is ±2^(exponent - 1): its reciprocal is exact while it is a
+        // normal number.
+        if (const double inverse = 1 / c; std::isnormal(inverse)) {
+          ins.kind = Kind::MulConst;
+          ins.value = inverse;
+          return;
+        }
+      }
+      ins.kind = Kind::DivConst;
+      return;
+    }
+    case XOp::Mod: {
+      if (c == 0) return;
+      const std::int64_t b = to_i64(c);
+      const std::uint64_t size = b < 0 ? 0 - static_cast<std::uint64_t>(b) : static_cast<std::uint64_t>(b);
+      if (size == 0 || size > std::numeric_limits<std::uint32_t>::max()) return;
+      ins.kind = Kind::ModConst;
+      ins.divisor = static_cast<std::uint32_t>(size);
+      ins.inverse = std::numeric_limits<std::uint64_t>::max() / size + 1;
+      return;
+    }
+    default: return;
+  }
+}
+
 bool flatten(const XExpr& e, std::uint32_t depth, const Vars& vars, NumberCode& out) {
   if (depth >= FAST_DEPTH) return false;
   using Kind = NumberCode::Kind;
   if (const auto* n = std::get_if<XExpr::Num>(&e.v)) {
-    out.code.push_back({Kind::Const, XOp::Add, literal_value(n->text, n->value), nullptr, nullptr});
+    out.code.push_back({Kind::Const, XOp::Add, 0, literal_value(n->text, n->value), nullptr, nullptr});
     return true;
   }
   if (const auto* v = std::get_if<XExpr::Var>(&e.v)) {
@@ -44,10 +90,10 @@ bool flatten(const XExpr& e, std::uint32_t depth, const Vars& vars, NumberCode& 
     if (v->form || v->var.on) return false;
     if (FrameSlot slot = vars.slot(v->var); slot.value != nullptr) {
       if (slot.kind != 0) return false;
-      out.code.push_back({Kind::Slot, XOp::Add, 0, &v->var, slot.value});
+      out.code.push_back({Kind::Slot, XOp::Add, 0, 0, &v->var, slot.value});
     } else {
       if (vars.host.var_kind(v->var) != 0) return false;
-      out.code.push_back({Kind::Var, XOp::Add, 0, &v->var, nullptr});
+      out.code.push_back({Kind::Var, XOp::Add, 0, 0, &v->var, nullptr});
     }
     return true;
   }
@@ -64,14 +110,19 @@ bool flatten(const XExpr& e, std::uint32_t depth, const Vars& vars, NumberCode& 
       NumberCode::Ins& r = out.code.back();
       r.kind = r.kind == Kind::Const ? Kind::BinaryConst : r.kind == Kind::Slot ? Kind::BinarySlot : Kind::BinaryVar;
       r.op = b->op;
+      if (r.kind == Kind::BinaryConst) specialise_const(r);
       return true;
     }
-    out.code.push_back({Kind::Binary, b->op, 0, nullptr, nullptr});
+    Kind kind = Kind::Binary;
+    if (b->op == XOp::Add) kind = Kind::BinaryAdd;
+    else if (b->op == XOp::Sub) kind = Kind::BinarySub;
+    else if (b->op == XOp::Mul) kind = Kind::BinaryMul;
+    out.code.push_back({kind, b->op, 0, 0, nullptr, nullptr});
     return true;
   }
   if (const auto* u = std::get_if<XExpr::Unary>(&e.v); u != nullptr && u->op == XUnary::Neg) {
     if (!flatten(*u->e, depth + 1, vars, out)) return false;
-    out.code.push_back({Kind::Neg, XOp::Add, 0, nullptr, nullptr});
+    out.code.push_back({Kind::Neg, XOp::Add, 0, 0, nullptr, nullptr});
     return true;
   }
   return false;
@@ -219,6 +270,19 @@ bool read_host_number(ScriptHost& host, const VarRef& var, double& out) {
   return true;
 }
 
+// The remainder of a dividend within 32 bits by ModConst's divisor, as the
+// 64-bit remainder gives it: the remainder of the dividend's size by the
+// divisor's, found by multiplying with the divisor's inverse (exact for
+// every size below 2^32), takes the dividend's sign; a remainder of 0 is +0.
+double remainder_by(double dividend, const NumberCode::Ins& ins) {
+  __extension__ typedef unsigned __int128 Wide;
+  const auto a = static_cast<std::int32_t>(dividend);
+  const std::uint32_t size = a < 0 ? 0u - static_cast<std::uint32_t>(a) : static_cast<std::uint32_t>(a);
+  const std::uint64_t fraction = ins.inverse * size;
+  const auto r = static_cast<std::int64_t>((static_cast<Wide>(fraction) * ins.divisor) >> 64);
+  return static_cast<double>(a < 0 ? -r : r);
+}
+
 // Kept apart from run_number, whose short cases then pay for no stack.
 [[gnu::noinline]] bool run_code(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
   // The top of the stack is kept apart from the values under it, so that
@@ -253,6 +317,23 @@ bool read_host_number(ScriptHost& host, const VarRef& var, double& out) {
         break;
       case Kind::BinaryConst:
         if (!number_operation_into(ins.op, top, ins.value, top)) return false;
+        break;
+      case Kind::BinaryAdd: top = under[--count] + top; break;
+      case Kind::BinarySub: top = under[--count] - top; break;
+      case Kind::BinaryMul: top = under[--count] * top; break;
+      case Kind::EqConst: top = top == ins.value; break;
+      case Kind::NeConst: top = top != ins.value; break;
+      case Kind::GtConst: top = top > ins.value; break;
+      case Kind::LtConst: top = top < ins.value; break;
+      case Kind::GeConst: top = top >= ins.value; break;
+      case Kind::LeConst: top = top <= ins.value; break;
+      case Kind::AddConst: top += ins.value; break;
+      case Kind::SubConst: top -= ins.value; break;
+      case Kind::MulConst: top *= ins.value; break;
+      case Kind::DivConst: top /= ins.value; break;
+      case Kind::ModConst:
+        if (std::fabs(top) < 2147483648.0) top = remainder_by(top, ins);
+        else if (!number_operation_into(XOp::Mod, top, ins.value, top)) return false;
         break;
       case Kind::BinarySlot:
         if (ins.slot->is_ref()) return false;
@@ -424,6 +505,11 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
     if (entry != nullptr && entry->kind == ArrayKind::List && index >= 0 &&
         index < static_cast<double>(entry->entries.size())) {
       ScriptValue& held = entry->entries[static_cast<std::size_t>(index)].second;
+      // A number is overwritten where it is, which is all its replacing does.
+      if (auto* n = std::get_if<ScriptValue::Num>(&held.v)) {
+        n->value = x;
+        return asked_host ? Prepared::Done : Prepared::Quiet;
+      }
       if (!held.is_array()) {
         held = ScriptValue::num(x);
         return asked_host ? Prepared::Done : Prepared::Quiet;

@@ -29,13 +29,26 @@ struct NumberCode {
   // ordinary when the loop was prepared (a variable's kind is its
   // declaration's, which stays for the run).
   // Slot and BinarySlot read a variable of the host's block in place.
-  enum class Kind : std::uint8_t { Const, Var, Slot, Binary, Neg, BinaryConst, BinaryVar, BinarySlot };
+  // BinaryAdd to BinaryMul are Binary, and EqConst to ModConst BinaryConst,
+  // of their operation, worked out without asking which operation it is:
+  // DivConst by a literal that is not 0, MulConst also for a division by a
+  // power of two (its reciprocal is exact, so the product is the quotient),
+  // ModConst by a literal whose whole part is 1 to 2^32 - 1 in size, with
+  // that size and its inverse.
+  enum class Kind : std::uint8_t {
+    Const, Var, Slot, Binary, Neg, BinaryConst, BinaryVar, BinarySlot,
+    BinaryAdd, BinarySub, BinaryMul,
+    EqConst, NeConst, GtConst, LtConst, GeConst, LeConst,
+    AddConst, SubConst, MulConst, DivConst, ModConst
+  };
   struct Ins {
     Kind kind = Kind::Const;
     XOp op = XOp::Add;
+    std::uint32_t divisor = 0;  // ModConst's
     double value = 0;
     const VarRef* var = nullptr;
     const Value* slot = nullptr;
+    std::uint64_t inverse = 0;  // ModConst's: 2^64 / divisor, rounded up (0 for 1)
   };
   std::vector<Ins> code;
 };

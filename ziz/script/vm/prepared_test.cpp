@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -417,6 +421,51 @@ TEST(PreparedLoops, CountTheirStepsAsTheTreeDoes) {
     EXPECT_EQ(run.result->error(), VmError::step_budget(3000));
     // The budget ends the 750th pass after its test and two statements.
     EXPECT_EQ(testing::script_var(run, host, "i"), ScriptValue::num(749));
+  }
+}
+
+// An operation worked out in a loop is the operation's own to the bit, with
+// a literal on the right and with a value worked out there, over signs,
+// zeros, fractions, the edges of 32 and 64 bits, powers of two and the
+// values that are no numbers.
+TEST(PreparedLoops, WorkOutOperationsAsTheOperationDoes) {
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> lefts = {0, -0.0, 1, -1, 6, -6, 7, -7, 7.9, -7.9, 999, 1000, 1001, -1000, -1001,
+                                     2147483647, -2147483647, 2147483647.5, -2147483647.5, 2147483648,
+                                     -2147483648, -2147483648.5, 4294967295, 4294967296, -4294967296, 1e18, -1e18,
+                                     9.3e18, -9.3e18, 0x1p-1074, INF, -INF, NaN};
+  const std::vector<double> rights = {1, -1, 2, -2, 0.5, -0.5, 0.25, 1.5, 3, -3, 7, -7.9, 10, 64, -64, 1000, 1024,
+                                      2147483647, -2147483647, 2147483648, -2147483648, 4294967295, -4294967295,
+                                      4294967296, 9.3e18, 1e300, 0x1p-1022, 0x1p-1023, 0x1p-1074, 0x1p1023,
+                                      -0x1p1023, 0, -0.0, INF, NaN};
+  const ScriptLibrary library = testing::vm_test_library();
+  FrameHost host;
+  VmContext ctx(host, library);
+  const VarRef x = testing::local_var(0), y = testing::local_var(1);
+  const auto var = [](const VarRef& v) { return XExpr{XExpr::Var{v}}; };
+  for (XOp op : {XOp::Eq, XOp::Ne, XOp::Gt, XOp::Lt, XOp::Ge, XOp::Le, XOp::Add, XOp::Sub, XOp::Mul, XOp::Div,
+                 XOp::Mod}) {
+    for (double r : rights) {
+      // x op r, and x op -y with y holding -r: a right side of two steps.
+      const XExpr by_literal{XExpr::Binary{op, var(x), XExpr{XExpr::Num{r, ""}}}};
+      const XExpr by_value{XExpr::Binary{op, var(x), XExpr{XExpr::Unary{XUnary::Neg, var(y)}}}};
+      for (const XExpr* e : {&by_literal, &by_value}) {
+        const std::optional<NumberCode> code = prepare_number(*e, host, ctx.frame);
+        ASSERT_TRUE(code.has_value());
+        for (double l : lefts) {
+          SCOPED_TRACE(::testing::Message() << XOP_NAMES[static_cast<std::size_t>(op)].text << " " << l << " by "
+                                            << r << (e == &by_literal ? " (a literal)" : ""));
+          host.values[0] = Value::num(l);
+          host.values[1] = Value::num(-r);
+          double got = 0;
+          const bool worked = run_number(ctx, *code, got);
+          const std::optional<double> want = number_operation(op, l, r);
+          ASSERT_EQ(worked, want.has_value());
+          if (worked) EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(*want)) << got;
+        }
+      }
+    }
   }
 }
 

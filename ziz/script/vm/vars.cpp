@@ -77,7 +77,7 @@ VmResult<ScriptValue> read_with(const Access& access, VmResult<Value> got) {
 
 // A string variable's new text: its own text replaced, or a new one.
 template <class Access>
-VmResult<void> assign_text_with(const Access& access, std::string text) {
+VmResult<void> assign_text_with(const Access& access, std::string&& text) {
   Value old = ZIZ_TRY(access.get());
   ArrayStore* store = access.host.arrays();
   if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
@@ -132,7 +132,7 @@ VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value
   return assign_with(HostAccess{host, var}, std::move(value));
 }
 
-VmResult<void> assign_string_var(ScriptHost& host, const VarRef& var, std::string text) {
+VmResult<void> assign_string_var(ScriptHost& host, const VarRef& var, std::string&& text) {
   return assign_text_with(HostAccess{host, var}, std::move(text));
 }
 

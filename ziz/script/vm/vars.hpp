@@ -26,8 +26,9 @@ std::uint32_t add_string(ArrayStore& store, std::string text);
 VmResult<ScriptValue> read_var(ScriptHost& host, const VarRef& var);
 VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value);
 // Writes through the host to a variable whose kind is known already: a
-// string variable's text (capped), an ordinary variable's value.
-VmResult<void> assign_string_var(ScriptHost& host, const VarRef& var, std::string text);
+// string variable's text (capped), an ordinary variable's value. The text
+// is taken from where it is, not copied into a parameter of its own.
+VmResult<void> assign_string_var(ScriptHost& host, const VarRef& var, std::string&& text);
 VmResult<void> write_ordinary_var(ScriptHost& host, const VarRef& var, Value value);
 // The same, in the host's block of the run's own variables where it has one.
 VmResult<ScriptValue> read_var(VmContext& ctx, const VarRef& var);
