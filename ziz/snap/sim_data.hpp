@@ -58,11 +58,10 @@ class BaseTable {
   BaseTable() = default;
   explicit BaseTable(Map bases) : bases_(std::move(bases)) { index_all(); }
   BaseTable(const BaseTable& other) : bases_(other.bases_) { index_all(); }
+  // Made whole aside, then moved in: a copy that runs out of memory leaves
+  // this table as it was, not a map whose ids are missing from the search.
   BaseTable& operator=(const BaseTable& other) {
-    if (this != &other) {
-      bases_ = other.bases_;
-      index_all();
-    }
+    if (this != &other) *this = BaseTable(other);
     return *this;
   }
   // A moved map keeps its nodes, so the pointers stay right.
@@ -117,6 +116,7 @@ class BaseTable {
 
   template <class... A>
   std::pair<iterator, bool> try_emplace(std::uint32_t id, A&&... args) {
+    make_room();
     auto [it, inserted] = bases_.try_emplace(id, std::forward<A>(args)...);
     if (inserted) index_one(id, &it->second);
     return {it, inserted};
@@ -149,6 +149,15 @@ class BaseTable {
       ids_.push_back(id);
       records_.push_back(&r);
     }
+  }
+  // Both arrays grown before the map takes a record, so that adding its id
+  // and pointer cannot fail: a failure after the map took it would leave a
+  // record the search never finds, or an id with no pointer beside it.
+  void make_room() {
+    if (ids_.size() < ids_.capacity() && records_.size() < records_.capacity()) return;
+    const std::size_t n = std::max<std::size_t>(16, 2 * ids_.size());
+    ids_.reserve(n);
+    records_.reserve(n);
   }
   // Bases mostly come in id order: each then goes on the end.
   void index_one(std::uint32_t id, BaseRecord* r) {
