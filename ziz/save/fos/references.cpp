@@ -17,6 +17,52 @@ constexpr std::uint32_t REF_INVENTORY_FLAGS = 0x08000020;
 constexpr std::uint32_t REF_ANIMATION_FLAGS = 0x10800000;
 constexpr std::uint32_t FORM_FLAG_KEPT = 0x00800000;
 
+// The position block into `out`, or only checked and passed over when
+// `out` is null, as for a pass that reads what follows it.
+Result<void> read_move_block_into(const FosSave& save, std::uint32_t change_flags, FosReader& r, MoveBlock* out) {
+  if ((change_flags & 0x0E) == 0) return {};
+  // The cell's RefId, six floats, the seven bytes of a changed cell, '|'.
+  const std::size_t head = 3 + 6 * 4 + ((change_flags & 0x08) ? 7 : 0);
+  if (r.remaining() > head && r.bytes()[r.position() + head] == '|') {
+    // All of it there, as in nearly every change form: read in place, the
+    // cell's resolution the only step that can fail.
+    const std::uint8_t* p = r.bytes().data() + r.position();
+    const auto u32_at = [p](std::size_t at) {
+      return std::uint32_t{p[at]} | std::uint32_t{p[at + 1]} << 8 | std::uint32_t{p[at + 2]} << 16 |
+             std::uint32_t{p[at + 3]} << 24;
+    };
+    r.seek(r.position() + 3);
+    const std::optional<std::uint32_t> cell = ZIZ_TRY(resolve_ref_id(save, u32_at(0) & 0xFFFFFF));
+    if (out != nullptr && cell) {
+      RefPlace& place = out->place.emplace();
+      place.cell = *cell;
+      for (std::size_t i = 0; i < 3; ++i) {
+        place.position[i] = std::bit_cast<float>(u32_at(3 + 4 * i));
+        place.rotation[i] = std::bit_cast<float>(u32_at(15 + 4 * i));
+      }
+    }
+    r.seek(r.position() + head - 3 + 1);
+  } else {
+    const PackedRefId cell_ref = ZIZ_TRY(r.read_ref_id());
+    const std::optional<std::uint32_t> cell = ZIZ_TRY(resolve_ref_id(save, cell_ref));
+    RefPlace place;
+    for (float& v : place.position) v = ZIZ_TRY(r.read_f32());
+    for (float& v : place.rotation) v = ZIZ_TRY(r.read_f32());
+    if (change_flags & 0x08) ZIZ_TRY(r.skip(7));
+    ZIZ_TRY(r.expect_separator());
+    if (out != nullptr && cell) {
+      place.cell = *cell;
+      out->place = place;
+    }
+  }
+  if (change_flags & 0x04) {
+    const std::uint32_t n = ZIZ_TRY(count_field(r));
+    ZIZ_TRY(r.skip(n));
+  }
+  if (out != nullptr) out->cell_changed = (change_flags & 0x08) != 0;
+  return {};
+}
+
 // The reference list's entries; false when a code leaves the rest of the
 // body unreadable.
 Result<bool> read_ref_extra(const FosSave& save, FosReader& r, RefChange& out) {
@@ -67,7 +113,7 @@ Result<std::optional<RefChange>> decode_ref_change(const FosSave& save, const Ch
   RefChange out;
   out.form_id = cf.form_id;
   out.change_flags = f;
-  ZIZ_TRY(read_move_block(save, f, r));
+  ZIZ_TRY(read_move_block_into(save, f, r, nullptr));
   if (f & 0x01) out.form_flags = ZIZ_TRY(u32_field(r));
   if (f & 0x10) out.scale = ZIZ_TRY(f32_field(r));
   if (f & REF_EXTRA_FLAGS) {
@@ -87,43 +133,7 @@ Result<std::optional<RefChange>> decode_ref_change(const FosSave& save, const Ch
 
 Result<MoveBlock> read_move_block(const FosSave& save, std::uint32_t change_flags, FosReader& r) {
   MoveBlock block;
-  if ((change_flags & 0x0E) == 0) return block;
-  // The cell's RefId, six floats, the seven bytes of a changed cell, '|'.
-  const std::size_t head = 3 + 6 * 4 + ((change_flags & 0x08) ? 7 : 0);
-  std::optional<std::uint32_t> cell;
-  RefPlace place;
-  if (r.remaining() > head && r.bytes()[r.position() + head] == '|') {
-    // All of it there, as in nearly every change form: read in place, the
-    // cell's resolution the only step that can fail.
-    const std::uint8_t* p = r.bytes().data() + r.position();
-    const auto u32_at = [p](std::size_t at) {
-      return std::uint32_t{p[at]} | std::uint32_t{p[at + 1]} << 8 | std::uint32_t{p[at + 2]} << 16 |
-             std::uint32_t{p[at + 3]} << 24;
-    };
-    r.seek(r.position() + 3);
-    cell = ZIZ_TRY(resolve_ref_id(save, u32_at(0) & 0xFFFFFF));
-    for (std::size_t i = 0; i < 3; ++i) {
-      place.position[i] = std::bit_cast<float>(u32_at(3 + 4 * i));
-      place.rotation[i] = std::bit_cast<float>(u32_at(15 + 4 * i));
-    }
-    r.seek(r.position() + head - 3 + 1);
-  } else {
-    const PackedRefId cell_ref = ZIZ_TRY(r.read_ref_id());
-    cell = ZIZ_TRY(resolve_ref_id(save, cell_ref));
-    for (float& v : place.position) v = ZIZ_TRY(r.read_f32());
-    for (float& v : place.rotation) v = ZIZ_TRY(r.read_f32());
-    if (change_flags & 0x08) ZIZ_TRY(r.skip(7));
-    ZIZ_TRY(r.expect_separator());
-  }
-  if (change_flags & 0x04) {
-    const std::uint32_t n = ZIZ_TRY(count_field(r));
-    ZIZ_TRY(r.skip(n));
-  }
-  if (cell) {
-    place.cell = *cell;
-    block.place = place;
-  }
-  block.cell_changed = (change_flags & 0x08) != 0;
+  ZIZ_TRY(read_move_block_into(save, change_flags, r, &block));
   return block;
 }
 

@@ -108,6 +108,15 @@ TEST(RefChanges, PickAndKeepRules) {
          EXPECT_FALSE(c.door_open);
        }},
       {"animation count 0", 0x00800000, FosBody().vsvals(0).string("open"), nullptr},
+      {"a move block passed over to the scale", 0x12,
+       FosBody().body(testing::fos_move_block(0x02, FosRef::form(0xCE11), POS)).f32s(3.0f),
+       [](const RefChange& c) { EXPECT_EQ(c.scale, 3.0f); }},
+      {"a changed cell's move block with counted bytes", 0x1C,
+       FosBody().body(testing::fos_move_block(0x0C, FosRef::null(), POS, {9, 9})).f32s(4.0f),
+       [](const RefChange& c) { EXPECT_EQ(c.scale, 4.0f); }},
+      {"a move block whose cell does not resolve leaves the form out", 0x12,
+       FosBody().body(testing::fos_move_block(0x02, FosRef::bad(), POS)).f32s(3.0f), nullptr},
+      {"a move block cut short leaves the form out", 0x12, FosBody().ref(FosRef::null()).fill(20), nullptr},
       {"a broken animation block keeps the form", 0x00800010, FosBody().f32s(2.0f).vsvals(1).u16(40),
        [](const RefChange& c) {
          EXPECT_EQ(c.scale, 2.0f);

@@ -49,9 +49,10 @@ std::pair<LiveIds::const_iterator, bool> LiveIds::insert(FormId id) {
     ++size_;
     return {const_iterator(this, blocks_.size() - 1, blocks_.back().size() - 1), true};
   }
-  if (std::ranges::binary_search(blocks_[b], id)) {
-    return {lower_bound(id), false};
-  }
+  // One search in the block finds the id or where it goes.
+  auto at = std::ranges::lower_bound(blocks_[b], id);
+  if (at != blocks_[b].end() && *at == id)
+    return {const_iterator(this, b, static_cast<std::size_t>(at - blocks_[b].begin())), false};
   if (blocks_[b].size() >= BLOCK_IDS) {
     // A full block splits in two halves before it would regrow.
     std::vector<FormId>& full = blocks_[b];
@@ -65,9 +66,10 @@ std::pair<LiveIds::const_iterator, bool> LiveIds::insert(FormId id) {
     blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
     lasts_.insert(lasts_.begin() + static_cast<std::ptrdiff_t>(b) + 1, upper_last);
     if (id > lasts_[b]) ++b;
+    at = std::ranges::lower_bound(blocks_[b], id);
   }
   std::vector<FormId>& block = blocks_[b];
-  auto at = block.insert(std::ranges::lower_bound(block, id), id);
+  at = block.insert(at, id);
   ++size_;
   return {const_iterator(this, b, static_cast<std::size_t>(at - block.begin())), true};
 }

@@ -51,8 +51,9 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
   const snap::BaseItem* base_item = base_rec == nullptr ? nullptr : std::get_if<snap::BaseItem>(&base_rec->data);
 
   // The level (through the reference's zone, cell and worldspace) only for
-  // what is rolled from leveled lists: most bases hold no contents.
-  std::optional<Inventory> inventory;
+  // what is rolled from leveled lists: most bases hold no contents, so the
+  // inventory is boxed as the state keeps it, an empty box one pointer.
+  snap::BoxedOptional<Inventory> inventory;
   if (may_hold_contents(w, source, source == base ? base_rec : base_record(*w.sim, source)))
     inventory = ZIZ_TRY(container_contents(w, source, ref_level_now(w, id).level));
 
@@ -73,36 +74,39 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
     for (FormId item : worn) equip_one_unit(*inventory, item, {});
   }
 
-  RefState s;
-  s.base = base;
-  s.inventory = std::move(inventory);
-  s.enabled = true;
-  s.count = 1;
-  if (placed != nullptr) {
-    s.cell = placed->cell;
-    s.pos = placed->pos;
-    s.rot = placed->rot;
-    s.enabled = placed->initially_enabled();
-    if (placed->extras->count) {
-      s.count = *placed->extras->count;
+  // The state is made in its pool entry and filled there, rather than
+  // built aside and moved in. An id that somehow has a state by now keeps
+  // it, as an insert would.
+  auto [slot, inserted] = w.live_refs.try_emplace(id);
+  if (inserted) {
+    RefState& s = slot->second;
+    s.base = base;
+    s.inventory = std::move(inventory);
+    s.enabled = true;
+    s.count = 1;
+    if (placed != nullptr) {
+      s.cell = placed->cell;
+      s.pos = placed->pos;
+      s.rot = placed->rot;
+      s.enabled = placed->initially_enabled();
+      if (placed->extras->count) {
+        s.count = *placed->extras->count;
+      } else if (base_item != nullptr && item_default_count(*base_item)) {
+        s.count = *item_default_count(*base_item);
+      }
+      s.extra.condition = placed->extras->health;
+      s.extra.owner = placed->owner;
+      if (placed->lock)
+        s.lock = RefLock{placed_lock_level(w, id, *placed->lock), placed->lock->key, true};
     } else if (base_item != nullptr && item_default_count(*base_item)) {
       s.count = *item_default_count(*base_item);
     }
-    s.extra.condition = placed->extras->health;
-    s.extra.owner = placed->owner;
-    if (placed->lock)
-      s.lock = RefLock{placed_lock_level(w, id, *placed->lock), placed->lock->key, true};
-  } else if (base_item != nullptr && item_default_count(*base_item)) {
-    s.count = *item_default_count(*base_item);
+    if (auto it = w.default_open.find(id); it != w.default_open.end()) {
+      s.open = it->second;
+    } else {
+      s.open = placed != nullptr && placed->extras->default_open;
+    }
   }
-  if (auto it = w.default_open.find(id); it != w.default_open.end()) {
-    s.open = it->second;
-  } else {
-    s.open = placed != nullptr && placed->extras->default_open;
-  }
-
-  auto [slot, inserted] = w.live_refs.emplace(id, std::move(s));
-  (void)inserted;
   w.live_ids.insert(id);
   if (placed == nullptr) {
     w.change_stamp += 1;
