@@ -75,8 +75,9 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
   }
 
   // The state is made in its pool entry and filled there, rather than
-  // built aside and moved in. An id that somehow has a state by now keeps
-  // it, as an insert would.
+  // built aside and moved in. The caller found no state for the id and
+  // nothing above makes one; were there one, it would be kept, as an insert
+  // keeps it.
   auto [slot, inserted] = w.live_refs.try_emplace(id);
   if (inserted) {
     RefState& s = slot->second;
