@@ -17,6 +17,9 @@
 // defaults when there is no box; written through `edit()`, which makes the
 // box. No box and a box of defaults compare equal.
 //
+// The boxes hold their pointer as bytes, with no alignment, so that they do
+// not raise the alignment of the record holding them (see `PlacedRef`).
+//
 // The optionals read like `std::optional<T>` (presence test, `*`, `value_or`,
 // comparison with a value, `std::nullopt` or an optional) and convert to
 // one; they are assigned a value, `std::nullopt` or a `std::optional<T>`.
@@ -32,6 +35,54 @@
 namespace ziz::snap {
 
 namespace detail {
+// An owning pointer held as unaligned bytes; otherwise a move-only
+// `std::unique_ptr<T>`.
+template <class T>
+class UnalignedBox {
+ public:
+  UnalignedBox() noexcept = default;
+  explicit UnalignedBox(std::unique_ptr<T> p) noexcept { put(p.release()); }
+  UnalignedBox(UnalignedBox&& o) noexcept { put(o.release()); }
+  UnalignedBox& operator=(UnalignedBox&& o) noexcept {
+    if (this != &o) reset(o.release());
+    return *this;
+  }
+  UnalignedBox(const UnalignedBox&) = delete;
+  UnalignedBox& operator=(const UnalignedBox&) = delete;
+  ~UnalignedBox() { destroy(get()); }
+
+  T* get() const noexcept {
+    T* p;
+    std::memcpy(&p, bytes_, sizeof p);
+    return p;
+  }
+  explicit operator bool() const noexcept { return get() != nullptr; }
+  T& operator*() const noexcept { return *get(); }
+  // The old box is deleted after the new one is in place, as unique_ptr's.
+  void reset(T* p = nullptr) noexcept {
+    T* old = get();
+    put(p);
+    destroy(old);
+  }
+  void reset(std::unique_ptr<T> p) noexcept { reset(p.release()); }
+  T* release() noexcept {
+    T* p = get();
+    put(nullptr);
+    return p;
+  }
+
+ private:
+  void put(T* p) noexcept { std::memcpy(bytes_, &p, sizeof p); }
+  // As unique_ptr's deleter: deleting a type only declared would skip its
+  // destructor, so a box of one does not compile.
+  static void destroy(T* p) noexcept {
+    static_assert(sizeof(T) > 0, "a box is destroyed where its type is complete");
+    delete p;
+  }
+
+  unsigned char bytes_[sizeof(T*)]{};
+};
+
 template <class T>
 inline constexpr bool is_std_optional = false;
 template <class T>
@@ -153,25 +204,25 @@ class BoxedOptional {
              !detail::is_std_optional<std::remove_cvref_t<U>> && std::is_constructible_v<T, U &&>)
   BoxedOptional& operator=(U&& v) {
     if (box_) *box_ = T(std::forward<U>(v));
-    else box_ = std::make_unique<T>(std::forward<U>(v));
+    else box_.reset(std::make_unique<T>(std::forward<U>(v)));
     return *this;
   }
   BoxedOptional& operator=(const std::optional<T>& v) {
     if (!v) box_.reset();
     else if (box_) *box_ = *v;
-    else box_ = std::make_unique<T>(*v);
+    else box_.reset(std::make_unique<T>(*v));
     return *this;
   }
   BoxedOptional& operator=(std::optional<T>&& v) {
     if (!v) box_.reset();
     else if (box_) *box_ = std::move(*v);
-    else box_ = std::make_unique<T>(std::move(*v));
+    else box_.reset(std::make_unique<T>(std::move(*v)));
     return *this;
   }
   ~BoxedOptional() = default;
 
-  bool has_value() const noexcept { return box_ != nullptr; }
-  explicit operator bool() const noexcept { return box_ != nullptr; }
+  bool has_value() const noexcept { return static_cast<bool>(box_); }
+  explicit operator bool() const noexcept { return static_cast<bool>(box_); }
   T& operator*() noexcept { return *box_; }
   const T& operator*() const noexcept { return *box_; }
   T* operator->() noexcept { return box_.get(); }
@@ -191,7 +242,7 @@ class BoxedOptional {
   void reset() noexcept { box_.reset(); }
   template <class... A>
   T& emplace(A&&... args) {
-    box_ = std::make_unique<T>(std::forward<A>(args)...);
+    box_.reset(std::make_unique<T>(std::forward<A>(args)...));
     return *box_;
   }
 
@@ -212,7 +263,7 @@ class BoxedOptional {
   }
 
  private:
-  std::unique_ptr<T> box_;
+  detail::UnalignedBox<T> box_;
 };
 
 template <class T>
@@ -224,18 +275,18 @@ class BoxedFields {
   BoxedFields(const BoxedFields& o) : box_(o.box_ ? std::make_unique<T>(*o.box_) : nullptr) {}
   BoxedFields(BoxedFields&&) noexcept = default;
   BoxedFields& operator=(const BoxedFields& o) {
-    if (this != &o) box_ = o.box_ ? std::make_unique<T>(*o.box_) : nullptr;
+    if (this != &o) box_.reset(o.box_ ? std::make_unique<T>(*o.box_) : nullptr);
     return *this;
   }
   BoxedFields& operator=(BoxedFields&&) noexcept = default;
   ~BoxedFields() = default;
 
   // Whether a box is held: what a reader writes only when a field is there.
-  bool boxed() const noexcept { return box_ != nullptr; }
+  bool boxed() const noexcept { return static_cast<bool>(box_); }
   const T& operator*() const noexcept { return box_ ? *box_ : defaults(); }
   const T* operator->() const noexcept { return &**this; }
   T& edit() {
-    if (!box_) box_ = std::make_unique<T>();
+    if (!box_) box_.reset(std::make_unique<T>());
     return *box_;
   }
   void reset() noexcept { box_.reset(); }
@@ -248,7 +299,7 @@ class BoxedFields {
     return none;
   }
 
-  std::unique_ptr<T> box_;
+  detail::UnalignedBox<T> box_;
 };
 
 }  // namespace ziz::snap

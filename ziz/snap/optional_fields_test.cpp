@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "testing/snap_world_fixtures.hpp"
 #include "ziz/snap/placed_ref.hpp"
@@ -78,6 +79,39 @@ TEST(OptionalFields, FieldBoxesReadAsDefaultsUntilWritten) {
   EXPECT_EQ(bare, boxed);
   boxed.extras.reset();
   EXPECT_EQ(bare.extras->count, 0);
+}
+
+// A box lies wherever its record puts it, at any byte: copies, moves and
+// assignments of boxes at odd addresses keep each value and free each box
+// once.
+TEST(OptionalFields, BoxesWorkAtAnyByte) {
+  struct Odd {
+    char lead = 0;
+    BoxedOptional<std::string> name;
+    BoxedFields<RefExtras> extras;
+  };
+  static_assert(alignof(Odd) == 1 && sizeof(Odd) % 2 == 1);
+  const std::string long_name(40, 'n');  // past the short-string buffer
+  std::vector<Odd> odd(3);
+  odd[0].name = long_name;
+  odd[0].extras.edit().count = 3;
+  odd[1] = odd[0];
+  EXPECT_NE(&*odd[1].name, &*odd[0].name);
+  odd[2] = std::move(odd[1]);
+  EXPECT_FALSE(odd[1].name);
+  EXPECT_FALSE(odd[1].extras.boxed());
+  odd[0] = odd[0];
+  Odd& same = odd[0];
+  odd[0] = std::move(same);  // a box moved onto itself keeps its value
+  odd.reserve(odd.capacity() + 1);  // moves each to a new place
+  for (const std::size_t i : {0u, 2u}) {
+    ASSERT_TRUE(odd[i].name);
+    EXPECT_EQ(*odd[i].name, long_name);
+    EXPECT_EQ(odd[i].extras->count, 3);
+  }
+  odd[2].name.emplace("other");
+  odd[2].name = std::nullopt;
+  EXPECT_FALSE(odd[2].name);
 }
 
 }  // namespace

@@ -151,6 +151,10 @@ struct PlacedRef {
     return w == ACHR || w == ACRE;
   }
 };
+// Unaligned boxes keep a reference 4-aligned, so that with its id it fills
+// 88 bytes of the world's table rather than 96: a twelfth less memory for
+// the hundreds of thousands a world holds.
+static_assert(alignof(PlacedRef) == 4);
 
 // The fewest bytes a placed reference takes in the stream: every optional
 // absent, every list empty.
