@@ -8,8 +8,10 @@ namespace ziz::testing {
 
 sim::SimState snapshot_world(const sim::World& w) {
   sim::SimState s = sim::snapshot_world_but_refs(w);
-  for (const auto& [id, r] : w.live_refs)
-    if (sim::kept_in_save(id, r)) s.refs.emplace(id, r);
+  s.refs.fill(w.live_refs.size(), [&w](auto&& put) {
+    for (const auto& [id, r] : w.live_refs)
+      if (sim::kept_in_save(id, r)) put(id, r);
+  });
   return s;
 }
 

@@ -138,6 +138,7 @@ class FlatMap {
   }
 
   iterator erase(const_iterator pos) { return items_.erase(pos); }
+  iterator erase(const_iterator first, const_iterator last) { return items_.erase(first, last); }
   size_type erase(const K& k) {
     auto it = find(k);
     if (it == end()) return 0;

@@ -75,12 +75,10 @@ GameSnapshot snapshot_game_with(const Game& game, const std::function<sim::SimSt
 
   // Temporary reference copies last only as long as the game that made them.
   std::map<FormId, FormId> dropped;
-  for (const auto& [id, copy] : game.temp_ref_copies) {
-    auto it = s.sim.refs.find(id);
-    if (it == s.sim.refs.end()) continue;
-    dropped.emplace(id, it->second.base);
-    s.sim.refs.erase(it);
-  }
+  for (const auto& [id, copy] : game.temp_ref_copies)
+    if (auto it = s.sim.refs.find(id); it != s.sim.refs.end()) dropped.emplace(id, it->second.base);
+  // One pass over the saved states, however many copies there are.
+  if (!dropped.empty()) s.sim.refs.erase_if([&](const auto& e) { return dropped.contains(e.first); });
 
   s.forms = game.forms;
   for (const auto& [id, owner] : game.owner_overrides) {

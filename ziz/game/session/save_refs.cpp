@@ -13,8 +13,8 @@ bool has_temporary_clone_bases(const Game& game) {
   return !game.instance_parents.empty() || !game.sim.scene_copies.empty() || !game.retired_scene_bases.empty();
 }
 
-SaveRefAnswer save_ref_lookup(const Game& game, const std::map<FormId, sim::RefState>& refs,
-                     const std::map<FormId, SceneDescriptor>& retired_scene_bases, FormId reference, FormId base) {
+SaveRefAnswer save_ref_lookup(const Game& game, const sim::SavedRefs& refs,
+                              const std::map<FormId, SceneDescriptor>& retired_scene_bases, FormId reference, FormId base) {
   if (!is_temporary_clone_base(game, base)) return SaveRefAnswer::Keep;
   if (refs.contains(reference)) return SaveRefAnswer::Refuse;
   return retired_scene_bases.contains(base) ? SaveRefAnswer::Keep : SaveRefAnswer::Refuse;

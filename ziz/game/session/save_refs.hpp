@@ -6,6 +6,7 @@
 
 #include "ziz/game/state/saved_records.hpp"
 #include "ziz/sim/world/records.hpp"
+#include "ziz/sim/world/saved_refs.hpp"
 
 namespace ziz::game {
 
@@ -17,8 +18,8 @@ enum class SaveRefAnswer : std::uint8_t { Keep, Refuse };
 // descriptors or the game's retired scene bases hold it. Such a base blocks
 // the save for a live reference always, and for a deleted one unless the
 // base is among the saved retired scene bases.
-SaveRefAnswer save_ref_lookup(const Game& game, const std::map<FormId, sim::RefState>& refs,
-                     const std::map<FormId, SceneDescriptor>& retired_scene_bases, FormId reference, FormId base);
+SaveRefAnswer save_ref_lookup(const Game& game, const sim::SavedRefs& refs,
+                              const std::map<FormId, SceneDescriptor>& retired_scene_bases, FormId reference, FormId base);
 
 bool is_temporary_clone_base(const Game& game, FormId base);
 // Whether any base is a temporary clone: none, and no reference can be one's.

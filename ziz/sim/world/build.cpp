@@ -54,22 +54,16 @@ World new_world(const snap::SimData& sim, const snap::WorldData& world, SimConfi
 
 namespace {
 
-// `take` hands over each reference state; a taken state's node is freed as
-// soon as it is handed over.
-template <class State, class Take>
-Result<World> build_from(const snap::SimData& sim, const snap::WorldData& world, State& state, Take take) {
+// The state's reference states are moved into the world, block by block.
+Result<World> build_from(const snap::SimData& sim, const snap::WorldData& world, SimState& state) {
   ZIZ_TRY(check_sim_state(state));
   auto pos = parse_uint128(state.rng_word_pos);
   if (!pos) return fail("bad rng_word_pos {}", state.rng_word_pos);
   World w = new_world(sim, world, state.config);
   w.rng.set_word_pos(*pos);
   w.next_dynamic = state.next_dynamic;
-  w.live_refs.fill(state.refs.size(), [&](auto&& put) {
-    take(state.refs, [&](FormId id, auto&& r) {
-      put(id, std::forward<decltype(r)>(r));
-      w.live_ids.insert(w.live_ids.end(), id);
-    });
-  });
+  for (const FormId id : state.refs.ids()) w.live_ids.insert(w.live_ids.end(), id);
+  w.live_refs.fill(state.refs.size(), [&](auto&& put) { state.refs.drain(put); });
   for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it)
     if (!is_actor_signature(form_signature(sim, w.live_refs.find(*it)->second.base)))
       w.dynamic_object_refs.insert(*it);
@@ -112,12 +106,7 @@ Result<World> build_from(const snap::SimData& sim, const snap::WorldData& world,
 // The state's checks run on the whole state, before any is taken; past
 // them nothing fails, so a failed build leaves the state whole.
 Result<World> build_world_taking_refs(const snap::SimData& sim, const snap::WorldData& world, SimState& state) {
-  return build_from(sim, world, state, [](auto& refs, auto&& put) {
-    while (!refs.empty()) {
-      auto node = refs.extract(refs.begin());
-      put(node.key(), std::move(node.mapped()));
-    }
-  });
+  return build_from(sim, world, state);
 }
 
 SimResult<FormId> take_dynamic_id(World& w) {

@@ -1,7 +1,6 @@
 #include "ziz/sim/world/state.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -55,27 +54,6 @@ Result<void> check_sim_state(const SimState& state) {
   return {};
 }
 
-namespace {
-
-// Ascending id, a byte of the id at a time from the lowest: four passes
-// over the ids with no comparison, where a comparison sort of as many
-// references takes several times as long.
-template <class T>
-void sort_by_id(std::vector<std::pair<FormId, T>>& v) {
-  std::vector<std::pair<FormId, T>> other(v.size());
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::array<std::size_t, 257> start{};
-    for (const auto& e : v) ++start[((e.first >> shift) & 0xFF) + 1];
-    // A byte that every id shares moves nothing.
-    if (std::ranges::find(start, v.size()) != start.end()) continue;
-    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-    for (const auto& e : v) other[start[(e.first >> shift) & 0xFF]++] = e;
-    v.swap(other);
-  }
-}
-
-}  // namespace
-
 SimState snapshot_world_but_refs(const World& w) {
   SimState s;
   std::map<FormId, FormId> gone = w.deleted_created;
@@ -106,49 +84,17 @@ SimState snapshot_world_but_refs(const World& w) {
 
 bool kept_in_save(FormId id, const RefState& r) { return !(id >= DYNAMIC_FIRST && r.deleted); }
 
-namespace {
-
-// The states leave the pool chunk by chunk, each into a map node of its own
-// made at once (in the memory the chunks before it held), and the nodes are
-// linked in ascending id at the end: the pool and the map are never both
-// whole. A state's place among the nodes is its id's rank, from a first walk
-// of the pool in the same order.
-void take_refs(World& w, std::map<FormId, RefState>& out) {
-  using Node = std::map<FormId, RefState>::node_type;
-  constexpr std::uint32_t LEFT_OUT = 0xFFFFFFFFu;
-  std::vector<std::uint32_t> rank;
-  std::size_t kept_count = 0;
-  {
-    std::vector<std::pair<FormId, std::uint32_t>> kept;
-    kept.reserve(w.live_refs.size());
-    std::uint32_t walked = 0;
-    for (const auto& [id, r] : w.live_refs) {  // the order `drain` hands them over in
-      if (kept_in_save(id, r)) kept.emplace_back(id, walked);
-      ++walked;
-    }
-    sort_by_id(kept);
-    rank.assign(walked, LEFT_OUT);
-    for (std::size_t i = 0; i < kept.size(); ++i) rank[kept[i].second] = static_cast<std::uint32_t>(i);
-    kept_count = kept.size();
-  }
-  std::vector<Node> nodes(kept_count);
-  std::map<FormId, RefState> one;
-  std::uint32_t walked = 0;
-  w.live_refs.drain([&](FormId id, RefState&& r) {
-    const std::uint32_t at = rank[walked++];
-    if (at == LEFT_OUT) return;
-    one.emplace(id, std::move(r));
-    nodes[at] = one.extract(one.begin());
-  });
-  w.live_ids.clear();
-  for (Node& n : nodes) out.insert(out.end(), std::move(n));
-}
-
-}  // namespace
-
 SimState take_snapshot_world(World& w) {
   SimState s = snapshot_world_but_refs(w);
-  take_refs(w, s.refs);
+  // The states leave the pool chunk by chunk into the saved blocks, which
+  // take the memory the chunks held: the pool and the saved states are
+  // never both whole.
+  s.refs.fill(w.live_refs.size(), [&w](auto&& put) {
+    w.live_refs.drain([&put](FormId id, RefState&& r) {
+      if (kept_in_save(id, r)) put(id, std::move(r));
+    });
+  });
+  w.live_ids.clear();
   return s;
 }
 

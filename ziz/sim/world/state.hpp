@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/sim/world/saved_refs.hpp"
 #include "ziz/sim/world/world.hpp"
 
 namespace ziz::sim {
@@ -23,7 +24,7 @@ struct SimState {
   SimConfig config;
   std::string rng_word_pos = "0";
   FormId next_dynamic = DYNAMIC_FIRST;
-  std::map<FormId, RefState> refs;
+  SavedRefs refs;
   std::map<FormId, double> globals;
   std::optional<std::string> clock_hour;
   std::optional<std::string> clock_days_passed;

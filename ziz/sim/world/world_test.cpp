@@ -242,7 +242,7 @@ TEST_F(WorldState, DeletedCreatedReferencesLeaveTheirEntriesBehind) {
 // their upper bytes, and created ones, deleted ones among them left out.
 TEST_F(WorldState, SnapshotsKeepEveryStateUnderItsOwnId) {
   World w = new_world(snap.sim, snap.world, {});
-  std::map<FormId, RefState> expected;
+  SavedRefs expected;
   std::uint32_t mix = 0x9E3779B9u;
   for (int i = 0; i < 3000; ++i) {
     mix = mix * 1664525u + 1013904223u;

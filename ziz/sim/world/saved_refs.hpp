@@ -1,0 +1,270 @@
+#pragma once
+// The saved reference states of a world, by ascending id. The states stand
+// in fixed blocks, in the order they were put, and a sorted table of (id,
+// place) orders them. A save takes the states out of the live pool into the
+// blocks the pool's chunks just gave back, each moved once, with no node to
+// make or link per state; a world built from the save takes them back block
+// by block, each block freed once passed, with no node to unlink or free.
+//
+// The interface is the part of `std::map` the world's users need, entries
+// `std::pair<const FormId, RefState>` in ascending id. A state stays where
+// it is while others are put or erased, as in a map; an iterator is a place
+// in the id order, which a put or erase before it moves.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <ranges>
+#include <stdexcept>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ziz/sim/world/records.hpp"
+#include "ziz/snap/flat_map.hpp"
+
+namespace ziz::sim {
+
+class SavedRefs {
+ public:
+  using key_type = FormId;
+  using mapped_type = RefState;
+  using value_type = std::pair<const FormId, RefState>;
+  using key_compare = std::less<FormId>;
+  using size_type = std::size_t;
+
+  template <bool Const>
+  class Iter {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = SavedRefs::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = std::conditional_t<Const, const value_type*, value_type*>;
+    using reference = std::conditional_t<Const, const value_type&, value_type&>;
+    using Owner = std::conditional_t<Const, const SavedRefs, SavedRefs>;
+
+    Iter() = default;
+    Iter(Owner* owner, std::size_t rank) : owner_(owner), rank_(rank) {}
+    operator Iter<true>() const { return Iter<true>(owner_, rank_); }  // NOLINT: as a map's iterator converts
+
+    reference operator*() const { return *owner_->slot(owner_->order_.begin()[rank_].second); }
+    pointer operator->() const { return owner_->slot(owner_->order_.begin()[rank_].second); }
+    Iter& operator++() {
+      ++rank_;
+      return *this;
+    }
+    Iter operator++(int) {
+      Iter before = *this;
+      ++rank_;
+      return before;
+    }
+    Iter& operator--() {
+      --rank_;
+      return *this;
+    }
+    Iter operator--(int) {
+      Iter before = *this;
+      --rank_;
+      return before;
+    }
+    friend bool operator==(const Iter& a, const Iter& b) { return a.rank_ == b.rank_; }
+
+   private:
+    friend class SavedRefs;
+    Owner* owner_ = nullptr;
+    std::size_t rank_ = 0;
+  };
+  using iterator = Iter<false>;
+  using const_iterator = Iter<true>;
+  using reverse_iterator = std::reverse_iterator<iterator>;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+  SavedRefs() = default;
+  SavedRefs(const SavedRefs& other);
+  SavedRefs(SavedRefs&& other) noexcept;
+  SavedRefs& operator=(const SavedRefs& other);
+  SavedRefs& operator=(SavedRefs&& other) noexcept;
+  ~SavedRefs();
+
+  size_type size() const noexcept { return order_.size(); }
+  bool empty() const noexcept { return order_.empty(); }
+  void clear() noexcept;
+
+  iterator begin() noexcept { return {this, 0}; }
+  iterator end() noexcept { return {this, size()}; }
+  const_iterator begin() const noexcept { return {this, 0}; }
+  const_iterator end() const noexcept { return {this, size()}; }
+  const_iterator cbegin() const noexcept { return begin(); }
+  const_iterator cend() const noexcept { return end(); }
+  reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
+  reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
+  const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+
+  // The ids in ascending order, without a state's bytes read.
+  auto ids() const { return std::views::keys(order_); }
+
+  iterator find(FormId id) { return {this, rank_of(id)}; }
+  const_iterator find(FormId id) const { return {this, rank_of(id)}; }
+  bool contains(FormId id) const { return order_.contains(id); }
+  size_type count(FormId id) const { return contains(id) ? 1 : 0; }
+  RefState& at(FormId id) { return slot(order_.at(id))->second; }
+  const RefState& at(FormId id) const { return slot(order_.at(id))->second; }
+  RefState& operator[](FormId id) { return try_emplace(id).first->second; }
+
+  template <class... A>
+  std::pair<iterator, bool> try_emplace(FormId id, A&&... args) {
+    const auto place = order_.lower_bound(id);
+    const auto rank = static_cast<std::size_t>(place - order_.begin());
+    if (place != order_.end() && place->first == id) return {iterator(this, rank), false};
+    const std::uint32_t at = put_slot(id, std::forward<A>(args)...);
+    try {
+      order_.try_emplace(id, at);
+    } catch (...) {
+      give_back(at);
+      throw;
+    }
+    return {iterator(this, rank), true};
+  }
+  template <class... A>
+  std::pair<iterator, bool> emplace(FormId id, A&&... args) {
+    return try_emplace(id, std::forward<A>(args)...);
+  }
+  std::pair<iterator, bool> emplace(value_type e) { return try_emplace(e.first, std::move(e.second)); }
+  std::pair<iterator, bool> insert(value_type e) { return try_emplace(e.first, std::move(e.second)); }
+  template <class... A>
+  iterator emplace_hint(const_iterator, FormId id, A&&... args) {
+    return try_emplace(id, std::forward<A>(args)...).first;
+  }
+  template <class M>
+  std::pair<iterator, bool> insert_or_assign(FormId id, M&& state) {
+    auto [it, inserted] = try_emplace(id, std::forward<M>(state));
+    if (!inserted) it->second = std::forward<M>(state);
+    return {it, inserted};
+  }
+
+  iterator erase(const_iterator pos);
+  size_type erase(FormId id);
+  // Erases every entry `drop(entry)` holds for, in one pass over the order.
+  template <class P>
+  size_type erase_if(P&& drop) {
+    auto kept = order_.begin();
+    for (auto it = order_.begin(); it != order_.end(); ++it) {
+      if (drop(std::as_const(*slot(it->second)))) give_back(it->second);
+      else *kept++ = *it;
+    }
+    const auto erased = static_cast<size_type>(order_.end() - kept);
+    order_.erase(kept, order_.end());
+    return erased;
+  }
+
+  // Fills the store afresh with what `source(put)` puts, `put(id, state
+  // arguments...)` once per id, in any order of ids, about `expected` of
+  // them: the states go into the blocks in the order put and are ordered by
+  // id once, at the end. A later put of an id already put is dropped.
+  template <class F>
+  void fill(size_type expected, F&& source) {
+    clear();
+    blocks_.reserve((expected + BLOCK - 1) / BLOCK);
+    std::vector<std::pair<FormId, std::uint32_t>> put_order;
+    put_order.reserve(expected);
+    try {
+      source([&](FormId id, auto&&... args) {
+        const std::uint32_t at = put_slot(id, std::forward<decltype(args)>(args)...);
+        try {
+          put_order.emplace_back(id, at);
+        } catch (...) {
+          give_back(at);
+          throw;
+        }
+      });
+      order_by_id(put_order);
+    } catch (...) {
+      for (const auto& [id, at] : put_order) std::destroy_at(slot(at));
+      free_.clear();
+      release_blocks();
+      throw;
+    }
+  }
+
+  // Hands every state over as `f(id, std::move(state))`, in the order of the
+  // blocks, each block given back once its states are handed over: what the
+  // states move into takes the memory the blocks held, instead of the store
+  // and its new home being held at once. The store is empty afterwards, also
+  // when `f` throws.
+  template <class F>
+  void drain(F&& f) {
+    const std::vector<bool> live = live_slots();
+    order_.clear();
+    free_.clear();
+    std::uint32_t at = 0;
+    try {
+      for (; at < used_; ++at) {
+        if (live[at]) {
+          value_type* e = slot(at);
+          f(e->first, std::move(e->second));
+          std::destroy_at(e);
+        }
+        if ((at + 1) % BLOCK == 0 || at + 1 == used_) blocks_[at / BLOCK].reset();
+      }
+    } catch (...) {
+      for (; at < used_; ++at)
+        if (live[at]) std::destroy_at(slot(at));
+      release_blocks();
+      throw;
+    }
+    release_blocks();
+  }
+
+  friend bool operator==(const SavedRefs& a, const SavedRefs& b);
+
+ private:
+  // As many states as a chunk of the live pool holds, so that a block takes
+  // just the memory a chunk gave back.
+  static constexpr std::size_t BLOCK = 256;
+  struct Block {
+    alignas(value_type) std::byte bytes[BLOCK * sizeof(value_type)];
+  };
+
+  value_type* slot(std::uint32_t at) const noexcept {
+    return std::launder(reinterpret_cast<value_type*>(blocks_[at / BLOCK]->bytes)) + at % BLOCK;
+  }
+  std::size_t rank_of(FormId id) const {
+    return static_cast<std::size_t>(order_.find(id) - order_.begin());
+  }
+  // A slot holding `id`'s state, made from `args`, not yet in the order; a
+  // slot whose state fails to be made goes back.
+  template <class... A>
+  std::uint32_t put_slot(FormId id, A&&... args) {
+    const std::uint32_t at = take_slot();
+    try {
+      std::construct_at(slot(at), std::piecewise_construct, std::forward_as_tuple(id),
+                        std::forward_as_tuple(std::forward<A>(args)...));
+    } catch (...) {
+      free_.push_back(at);
+      throw;
+    }
+    return at;
+  }
+  std::uint32_t take_slot();
+  // Destroys the state in slot `at`, whose slot is taken again first.
+  void give_back(std::uint32_t at) noexcept;
+  // The order made from (id, slot) pairs in the order put: the first of
+  // equal ids is kept, the states of the others destroyed. When it throws,
+  // it has changed nothing.
+  void order_by_id(std::vector<std::pair<FormId, std::uint32_t>>& put_order);
+  std::vector<bool> live_slots() const;
+  // Frees every block and forgets the slots; the states are gone already.
+  void release_blocks() noexcept;
+
+  std::vector<std::unique_ptr<Block>> blocks_;
+  snap::FlatMap<FormId, std::uint32_t> order_;  // each saved id with its slot
+  std::vector<std::uint32_t> free_;              // slots given back by an erase
+  std::uint32_t used_ = 0;                       // slots ever handed out
+};
+
+}  // namespace ziz::sim

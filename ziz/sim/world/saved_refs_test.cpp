@@ -1,0 +1,178 @@
+// The saved states against a plain map through a scrambled run of puts,
+// assignments and erasures; states that stay where they are while others
+// come and go; a bulk fill in any order; a drain that hands every state over
+// once, also past erased slots, and leaves nothing behind when it stops.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "ziz/base/chacha.hpp"
+#include "ziz/sim/world/saved_refs.hpp"
+
+namespace ziz::sim {
+namespace ZIZ_FILE_LOCAL {
+
+// A state that owns heap memory, so that a lost or twice-destroyed one shows.
+RefState owning_state(FormId id, std::int32_t count) {
+  RefState s;
+  s.base = id;
+  s.count = count;
+  s.actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
+  return s;
+}
+
+void expect_same(const SavedRefs& refs, const std::map<FormId, std::int32_t>& model) {
+  ASSERT_EQ(refs.size(), model.size());
+  std::vector<std::pair<FormId, std::int32_t>> walked;
+  for (const auto& [id, s] : refs) walked.emplace_back(id, s.count);
+  EXPECT_EQ(walked, (std::vector<std::pair<FormId, std::int32_t>>(model.begin(), model.end())));
+  std::vector<FormId> ids(refs.ids().begin(), refs.ids().end());
+  std::vector<FormId> model_ids;
+  for (const auto& [id, count] : model) model_ids.push_back(id);
+  EXPECT_EQ(ids, model_ids);
+  for (const auto& [id, count] : model) {
+    const auto it = refs.find(id);
+    ASSERT_NE(it, refs.end()) << id;
+    EXPECT_EQ(it->first, id);
+    EXPECT_EQ(refs.at(id).count, count);
+    EXPECT_EQ(refs.at(id).base, id);
+  }
+  if (!model.empty()) {
+    EXPECT_EQ(std::prev(refs.end())->first, model.rbegin()->first);
+    EXPECT_EQ(refs.rbegin()->first, model.rbegin()->first);
+  }
+}
+
+TEST(SavedRefs, FollowsAMapOverAScrambledRun) {
+  SavedRefs refs;
+  std::map<FormId, std::int32_t> model;
+  std::map<FormId, const RefState*> places;  // where each state was put: it must stay there
+  ChaCha8 rng = ChaCha8::from_seed(7);
+  for (std::int32_t step = 0; step < 6000; ++step) {
+    const auto id = static_cast<FormId>(rng.next_u32() % 900) * 0x01010101u;  // ids apart in every byte
+    const std::uint32_t what = rng.next_u32() % 8;
+    if (what < 3) {
+      const auto [it, fresh] = refs.try_emplace(id, owning_state(id, step));
+      EXPECT_EQ(fresh, model.emplace(id, step).second);
+      EXPECT_EQ(it->first, id);
+      if (fresh) places[id] = &it->second;
+    } else if (what == 3) {
+      const bool fresh = refs.insert_or_assign(id, owning_state(id, step)).second;
+      EXPECT_EQ(fresh, !model.contains(id));
+      model[id] = step;
+      if (fresh) places[id] = &refs.at(id);
+    } else if (what == 4) {
+      EXPECT_EQ(refs.erase(id), model.erase(id));
+      places.erase(id);
+    } else if (what == 5) {
+      // Erasing by position gives the next entry, as a map's erase does.
+      const auto it = refs.find(id);
+      const auto next = model.upper_bound(id);
+      if (it == refs.end()) continue;
+      const auto after = refs.erase(it);
+      model.erase(id);
+      places.erase(id);
+      EXPECT_EQ(after == refs.end(), next == model.end());
+      if (next != model.end()) EXPECT_EQ(after->first, next->first);
+    } else if (what == 6) {
+      const bool there = model.contains(id);
+      RefState& s = refs[id];
+      if (!there) {
+        s = owning_state(id, step);
+        model[id] = step;
+        places[id] = &s;
+      }
+      EXPECT_EQ(&s, places.at(id));
+    } else {
+      const FormId below = id;
+      const auto erased = refs.erase_if([&](const auto& e) { return e.first < below && e.second.count % 5 == 0; });
+      const auto erased_model =
+          std::erase_if(model, [&](const auto& e) { return e.first < below && e.second % 5 == 0; });
+      EXPECT_EQ(erased, erased_model);
+      std::erase_if(places, [&](const auto& e) { return !model.contains(e.first); });
+    }
+  }
+  expect_same(refs, model);
+  for (const auto& [id, place] : places) EXPECT_EQ(&refs.at(id), place) << id;
+
+  const SavedRefs copy = refs;  // NOLINT(performance-unnecessary-copy-initialization): the copy is the test
+  expect_same(copy, model);
+  EXPECT_EQ(copy, refs);
+  refs.at(model.begin()->first).count += 1;
+  EXPECT_NE(copy, refs);
+}
+
+// A fill puts the states in any order and orders them once; of two puts of
+// one id the first is kept. A drain hands every state over once, in the
+// order of the slots, and skips the slots that erasures emptied.
+TEST(SavedRefs, FillsInAnyOrderAndDrainsEveryStateOnce) {
+  struct Case {
+    const char* name;
+    std::vector<FormId> put;  // in order; a repeated id is dropped
+    std::vector<FormId> erased;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {}, {}},
+      {"ascending", {1, 2, 3, 0x100, 0xFF000001}, {}},
+      {"descending", {0xFF000001, 0x00120000, 0x14, 7}, {}},
+      {"ids sharing their upper bytes", {0x00120003, 0x00120001, 0x00120002}, {}},
+      {"apart in every byte", {0x01020304, 0x04030201, 0x02010403, 0x03040102}, {0x04030201}},
+      {"a repeated id", {5, 3, 5, 1, 3}, {}},
+      {"erased first and last", {9, 4, 6, 2, 8}, {2, 9}},
+      {"everything erased", {4, 2}, {2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SavedRefs refs;
+    std::map<FormId, std::int32_t> model;
+    refs.fill(c.put.size(), [&](auto&& put) {
+      for (std::size_t i = 0; i < c.put.size(); ++i) {
+        put(c.put[i], owning_state(c.put[i], static_cast<std::int32_t>(i)));
+        model.emplace(c.put[i], static_cast<std::int32_t>(i));
+      }
+    });
+    for (FormId id : c.erased) {
+      refs.erase(id);
+      model.erase(id);
+    }
+    expect_same(refs, model);
+
+    std::map<FormId, std::int32_t> drained;
+    refs.drain([&](FormId id, RefState&& s) {
+      EXPECT_EQ(s.base, id);
+      EXPECT_TRUE(drained.emplace(id, s.count).second) << "handed over twice: " << id;
+      const RefState taken = std::move(s);
+      (void)taken;
+    });
+    EXPECT_EQ(drained, model);
+    EXPECT_TRUE(refs.empty());
+    EXPECT_EQ(refs.begin(), refs.end());
+
+    // The store takes states again after a drain.
+    refs.emplace(77, owning_state(77, 1));
+    expect_same(refs, {{77, 1}});
+  }
+}
+
+// A drain that stops part way leaves an empty store, every state it still
+// held destroyed (ASan shows a leak or a double destruction).
+TEST(SavedRefs, ADrainThatThrowsLeavesNothingBehind) {
+  SavedRefs refs;
+  refs.fill(1000, [](auto&& put) {
+    for (FormId id = 1000; id > 0; --id) put(id * 7, owning_state(id * 7, static_cast<std::int32_t>(id)));
+  });
+  std::size_t handed = 0;
+  EXPECT_THROW(refs.drain([&](FormId, RefState&&) {
+    if (++handed == 600) throw std::runtime_error("stop");
+  }),
+               std::runtime_error);
+  EXPECT_TRUE(refs.empty());
+  refs[3] = owning_state(3, 3);
+  expect_same(refs, {{3, 3}});
+}
+
+}  // namespace ZIZ_FILE_LOCAL
+}  // namespace ziz::sim
