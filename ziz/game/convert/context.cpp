@@ -18,15 +18,6 @@ std::string_view save_form_reason(SaveFormError error) {
   return REASON_NOT_LOADED;
 }
 
-std::expected<FormId, SaveFormError> resolve_save_form(const save::ModIndexMap& mods,
-                                                       std::optional<std::uint32_t> id) {
-  if (!id) return std::unexpected(SaveFormError::NotInArray);
-  if (*id == 0) return std::unexpected(SaveFormError::Zero);
-  if (*id >= save::CREATED_FORM_BASE) return std::unexpected(SaveFormError::Created);
-  if (const std::optional<std::uint32_t> mapped = save::remap_form_id(mods, *id)) return *mapped;
-  return std::unexpected(SaveFormError::PluginNotLoaded);
-}
-
 namespace {
 
 // The entry of `id` in a table sorted by id, the search widening by
@@ -72,15 +63,6 @@ std::optional<FormId> find_place_cell(const snap::WorldData& world, FormId id, f
   if (world.cell_refs.contains(id)) return id;
   if (sim::cell_worldspace(world, id)) return id;
   return std::nullopt;
-}
-
-std::optional<FormId> Conversion::resolve(std::string_view category, std::optional<std::uint32_t> id) {
-  auto r = resolve_save_form(mods, id);
-  if (!r) {
-    leave_out(category, save_form_reason(r.error()));
-    return std::nullopt;
-  }
-  return *r;
 }
 
 std::optional<FormId> Conversion::resolve_following(std::string_view category, std::optional<std::uint32_t> id) {

@@ -47,8 +47,15 @@ std::string_view save_form_reason(SaveFormError error);
 // A saved form id (none: the reader could not resolve it) in load-order
 // numbering: the top byte indexes the save's plugins, whose load-order
 // position replaces it.
-std::expected<FormId, SaveFormError> resolve_save_form(const save::ModIndexMap& mods,
-                                                       std::optional<std::uint32_t> id);
+// In line, as the passes map several ids of every change form.
+inline std::expected<FormId, SaveFormError> resolve_save_form(const save::ModIndexMap& mods,
+                                                              std::optional<std::uint32_t> id) {
+  if (!id) return std::unexpected(SaveFormError::NotInArray);
+  if (*id == 0) return std::unexpected(SaveFormError::Zero);
+  if (*id >= save::CREATED_FORM_BASE) return std::unexpected(SaveFormError::Created);
+  if (const std::optional<std::uint32_t> mapped = save::remap_form_id(mods, *id)) return *mapped;
+  return std::unexpected(SaveFormError::PluginNotLoaded);
+}
 
 // The exterior cell of a worldspace at a position, else the id itself when
 // it is a cell that holds placed references or an exterior cell the world
@@ -109,7 +116,14 @@ struct Conversion {
   void warn(std::string text) { report.warnings.push_back(std::move(text)); }
 
   // The load-order id, or none after leaving out (category, reason).
-  std::optional<FormId> resolve(std::string_view category, std::optional<std::uint32_t> id);
+  std::optional<FormId> resolve(std::string_view category, std::optional<std::uint32_t> id) {
+    auto r = resolve_save_form(mods, id);
+    if (!r) {
+      leave_out(category, save_form_reason(r.error()));
+      return std::nullopt;
+    }
+    return *r;
+  }
   // The same, created forms followed to their copies ("created form (0xFF)"
   // when there is none).
   std::optional<FormId> resolve_following(std::string_view category, std::optional<std::uint32_t> id);

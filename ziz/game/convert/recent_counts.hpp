@@ -2,7 +2,10 @@
 // A pass counts the same few report keys over and over, once or more per
 // change form. The last keys counted are kept with the place of their count
 // (a map's node stays where it is while others are added), so that counting
-// one again compares a few short texts instead of searching the map.
+// one again compares a few short texts instead of searching the map. A key
+// is kept with its length and its first and last eight bytes, which tell
+// the usual short keys apart, and whole for one of up to sixteen bytes,
+// without reading the map's node.
 
 #include <array>
 #include <cstddef>
@@ -24,11 +27,25 @@ class RecentCounts {
 
  private:
   static constexpr std::size_t KEPT = 8;
+
+  // A key's length and its first and last eight bytes (fewer, zero-filled,
+  // for a shorter key).
+  struct Print {
+    std::size_t size = 0;
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    friend bool operator==(const Print&, const Print&) = default;
+  };
+  static Print print_of(std::string_view key);
+  struct Recent {
+    ReportCounts::value_type* entry = nullptr;
+    Print print;
+  };
   // Keeps an entry the report's count just counted among the recent ones.
-  void keep(ReportCounts::value_type& entry);
+  void keep(ReportCounts::value_type& entry, const Print& print);
 
   ReportCounts* counts_;
-  std::array<ReportCounts::value_type*, KEPT> recent_{};
+  std::array<Recent, KEPT> recent_{};
   std::size_t next_ = 0;  // the entry a new key replaces
 };
 

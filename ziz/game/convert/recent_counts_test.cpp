@@ -16,7 +16,10 @@ namespace ZIZ_FILE_LOCAL {
 
 TEST(RecentCounts, CountsWhatThePlainCountCounts) {
   const std::vector<std::string> keys = {"reference_places", "reference_place", "reference_placeS", "ref_scales",
-                                         "a",  "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"};
+                                         "a",  "b", "c", "d", "e", "f", "g", "h", "i", "j", "k",
+                                         // alike in length and first eight bytes, the last two also in their last eight
+                                         "container_iXem", "container_iYem", "reference_A_places_all",
+                                         "reference_B_places_all"};
   const std::vector<std::pair<std::string, std::string>> pairs = {
       {"ref_owner", "not an NPC_ or FACT record"}, {"ref_owner", "not an NPC_ or FACT recorD"},
       {"x: y", "z"}, {"x", "y: z"},  // the same key

@@ -26,14 +26,6 @@ ModIndexMap build_mod_index_map(std::span<const std::string> save_plugins,
   return map;
 }
 
-std::optional<std::uint32_t> remap_form_id(const ModIndexMap& map, std::uint32_t form_id) {
-  if (form_id == 0) return 0;
-  const std::uint32_t top = form_id >> 24;
-  if (top == 0xFF) return form_id;
-  if (top >= map.entries.size() || !map.entries[top].found) return std::nullopt;
-  return std::uint32_t{map.entries[top].index} << 24 | (form_id & 0xFFFFFF);
-}
-
 std::vector<std::string> unmatched_save_plugins(const ModIndexMap& map) {
   std::vector<std::string> out;
   const std::size_t n = std::min(map.entries.size(), map.save_plugins.size());

@@ -39,7 +39,16 @@ ModIndexMap build_mod_index_map(std::span<const std::string> save_plugins, std::
 }
 
 // The id in load-order numbering, or nothing when its plugin is not loaded.
-std::optional<std::uint32_t> remap_form_id(const ModIndexMap& map, std::uint32_t form_id);
+// In line: a conversion maps several ids of every change form, and an
+// optional handed back from a call goes through the stack in two stores
+// that its one load then waits on.
+inline std::optional<std::uint32_t> remap_form_id(const ModIndexMap& map, std::uint32_t form_id) {
+  if (form_id == 0) return 0;
+  const std::uint32_t top = form_id >> 24;
+  if (top == 0xFF) return form_id;
+  if (top >= map.entries.size() || !map.entries[top].found) return std::nullopt;
+  return std::uint32_t{map.entries[top].index} << 24 | (form_id & 0xFFFFFF);
+}
 
 std::vector<std::string> unmatched_save_plugins(const ModIndexMap& map);
 

@@ -8,27 +8,17 @@
 
 namespace ziz::save {
 
-Result<const std::uint8_t*> FosReader::need(std::uint64_t n) {
-  if (n > remaining()) return fail("{} bytes past the end at {}", n, pos_);
-  const std::uint8_t* p = bytes_.data() + pos_;
-  pos_ += static_cast<std::size_t>(n);
-  return p;
+std::unexpected<Error> FosReader::past_end(std::uint64_t n) const {
+  return fail("{} bytes past the end at {}", n, pos_);
 }
 
-Result<std::uint8_t> FosReader::read_u8() { return *ZIZ_TRY(need(1)); }
-
-Result<std::uint16_t> FosReader::read_u16() {
-  const std::uint8_t* p = ZIZ_TRY(need(2));
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+std::unexpected<Error> FosReader::not_separator() {
+  // Past the end, the read of the separator's byte is what fails; a byte
+  // that is not '|' has been read.
+  if (pos_ >= bytes_.size()) return past_end(1);
+  const std::size_t at = pos_++;
+  return fail("expected | at {}, found {:#04x}", at, bytes_[at]);
 }
-
-Result<std::uint32_t> FosReader::read_u32() {
-  const std::uint8_t* p = ZIZ_TRY(need(4));
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-
-Result<float> FosReader::read_f32() { return std::bit_cast<float>(ZIZ_TRY(read_u32())); }
 
 Result<double> FosReader::read_f64() {
   const std::uint8_t* p = ZIZ_TRY(need(8));
@@ -37,26 +27,9 @@ Result<double> FosReader::read_f64() {
   return std::bit_cast<double>(v);
 }
 
-Result<PackedRefId> FosReader::read_ref_id() {
-  const std::uint8_t* p = ZIZ_TRY(need(3));
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
-}
-
 Result<ByteSpan> FosReader::take_bytes(std::uint64_t n) {
   const std::uint8_t* p = ZIZ_TRY(need(n));
   return ByteSpan(p, static_cast<std::size_t>(n));
-}
-
-Result<void> FosReader::skip(std::uint64_t n) {
-  ZIZ_TRY(need(n));
-  return {};
-}
-
-Result<void> FosReader::expect_separator() {
-  const std::size_t at = pos_;
-  const std::uint8_t b = ZIZ_TRY(read_u8());
-  if (b != '|') return fail("expected | at {}, found {:#04x}", at, b);
-  return {};
 }
 
 Result<std::string> FosReader::read_string(bool trailing) {

@@ -3,6 +3,7 @@
 // primitives: little-endian numbers, '|' separators, counted texts, vsvals
 // and the three-byte RefIds.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -37,15 +38,37 @@ class FosReader {
   void seek(std::size_t position) { pos_ = position; }
   ByteSpan bytes() const { return bytes_; }
 
-  Result<std::uint8_t> read_u8();
-  Result<std::uint16_t> read_u16();
-  Result<std::uint32_t> read_u32();
-  Result<float> read_f32();
+  // The fixed-size reads are in line, their failures not: a body is read a
+  // field at a time, and a result handed back from a call goes through the
+  // stack.
+  Result<std::uint8_t> read_u8() { return *ZIZ_TRY(need(1)); }
+  Result<std::uint16_t> read_u16() {
+    const std::uint8_t* p = ZIZ_TRY(need(2));
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+  }
+  Result<std::uint32_t> read_u32() {
+    const std::uint8_t* p = ZIZ_TRY(need(4));
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+  }
+  Result<float> read_f32() { return std::bit_cast<float>(ZIZ_TRY(read_u32())); }
   Result<double> read_f64();
-  Result<PackedRefId> read_ref_id();
+  Result<PackedRefId> read_ref_id() {
+    const std::uint8_t* p = ZIZ_TRY(need(3));
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+  }
   Result<ByteSpan> take_bytes(std::uint64_t n);
-  Result<void> skip(std::uint64_t n);
-  Result<void> expect_separator();
+  Result<void> skip(std::uint64_t n) {
+    ZIZ_TRY(need(n));
+    return {};
+  }
+  Result<void> expect_separator() {
+    if (pos_ < bytes_.size() && bytes_[pos_] == '|') {
+      ++pos_;
+      return {};
+    }
+    return not_separator();
+  }
   // u16 length, '|', the windows-1252 bytes, and a '|' after them when
   // `trailing` is set and the text is not empty.
   Result<std::string> read_string(bool trailing);
@@ -59,7 +82,14 @@ class FosReader {
   std::size_t reservable(std::uint64_t count, std::size_t min_size, std::size_t cap) const;
 
  private:
-  Result<const std::uint8_t*> need(std::uint64_t n);
+  Result<const std::uint8_t*> need(std::uint64_t n) {
+    if (n > remaining()) return past_end(n);
+    const std::uint8_t* p = bytes_.data() + pos_;
+    pos_ += static_cast<std::size_t>(n);
+    return p;
+  }
+  std::unexpected<Error> past_end(std::uint64_t n) const;
+  std::unexpected<Error> not_separator();
 
   ByteSpan bytes_;
   std::size_t pos_;
