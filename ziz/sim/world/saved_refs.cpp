@@ -10,12 +10,14 @@ SavedRefs::SavedRefs(const SavedRefs& other) {
   snap::FlatMap<FormId, std::uint32_t>::container_type order;
   try {
     blocks_.reserve((other.size() + BLOCK - 1) / BLOCK);
+    wanted_ = other.size();
     order.reserve(other.size());
     for (const auto& [id, state] : other) {
       const std::uint32_t at = put_slot(id, state);
       order.emplace_back(id, at);
     }
     order_ = snap::FlatMap<FormId, std::uint32_t>::from_entries(std::move(order), true);
+    wanted_ = 0;
   } catch (...) {
     for (const auto& [id, at] : order) std::destroy_at(slot(at));
     release_blocks();
@@ -27,7 +29,9 @@ SavedRefs::SavedRefs(SavedRefs&& other) noexcept
     : blocks_(std::move(other.blocks_)),
       order_(std::move(other.order_)),
       free_(std::move(other.free_)),
-      used_(std::exchange(other.used_, 0)) {
+      used_(std::exchange(other.used_, 0)),
+      room_end_(std::exchange(other.room_end_, 0)),
+      wanted_(std::exchange(other.wanted_, 0)) {
   other.blocks_.clear();
   other.order_.clear();
   other.free_.clear();
@@ -45,6 +49,8 @@ SavedRefs& SavedRefs::operator=(SavedRefs&& other) noexcept {
   order_ = std::move(other.order_);
   free_ = std::move(other.free_);
   used_ = std::exchange(other.used_, 0);
+  room_end_ = std::exchange(other.room_end_, 0);
+  wanted_ = std::exchange(other.wanted_, 0);
   other.blocks_.clear();
   other.order_.clear();
   other.free_.clear();
@@ -61,8 +67,10 @@ void SavedRefs::clear() noexcept {
 }
 
 void SavedRefs::release_blocks() noexcept {
-  blocks_.clear();
+  std::vector<std::unique_ptr<std::byte[]>>().swap(blocks_);
   used_ = 0;
+  room_end_ = 0;
+  wanted_ = 0;
 }
 
 std::uint32_t SavedRefs::take_slot() {
@@ -71,7 +79,15 @@ std::uint32_t SavedRefs::take_slot() {
     free_.pop_back();
     return at;
   }
-  if (used_ / BLOCK == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<Block>());
+  if (used_ == room_end_) {
+    // A short last block is full: the next block starts at its own place,
+    // the slots the short one lacks never handed out.
+    const std::size_t first = blocks_.size() * BLOCK;
+    const std::size_t room = wanted_ > first ? std::min(wanted_ - first, BLOCK) : BLOCK;
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(room * sizeof(value_type)));
+    used_ = static_cast<std::uint32_t>(first);
+    room_end_ = static_cast<std::uint32_t>(first + room);
+  }
   return used_++;
 }
 
@@ -82,21 +98,6 @@ void SavedRefs::give_back(std::uint32_t at) noexcept {
     free_.push_back(at);
   } catch (...) {
   }
-}
-
-SavedRefs::iterator SavedRefs::erase(const_iterator pos) {
-  const auto place = order_.begin() + static_cast<std::ptrdiff_t>(pos.rank_);
-  give_back(place->second);
-  order_.erase(place);
-  return {this, pos.rank_};
-}
-
-SavedRefs::size_type SavedRefs::erase(FormId id) {
-  const auto place = order_.find(id);
-  if (place == order_.end()) return 0;
-  give_back(place->second);
-  order_.erase(place);
-  return 1;
 }
 
 void SavedRefs::order_by_id(std::vector<std::pair<FormId, std::uint32_t>>& put_order) {

@@ -147,15 +147,20 @@ class SavedRefs {
     return {it, inserted};
   }
 
-  iterator erase(const_iterator pos);
-  size_type erase(FormId id);
   // Erases every entry `drop(entry)` holds for, in one pass over the order.
   template <class P>
   size_type erase_if(P&& drop) {
     auto kept = order_.begin();
-    for (auto it = order_.begin(); it != order_.end(); ++it) {
-      if (drop(std::as_const(*slot(it->second)))) give_back(it->second);
-      else *kept++ = *it;
+    auto it = order_.begin();
+    try {
+      for (; it != order_.end(); ++it) {
+        if (drop(std::as_const(*slot(it->second)))) give_back(it->second);
+        else *kept++ = *it;
+      }
+    } catch (...) {
+      // The entries not yet asked about stay; those erased so far are gone.
+      order_.erase(std::move(it, order_.end(), kept), order_.end());
+      throw;
     }
     const auto erased = static_cast<size_type>(order_.end() - kept);
     order_.erase(kept, order_.end());
@@ -170,6 +175,7 @@ class SavedRefs {
   void fill(size_type expected, F&& source) {
     clear();
     blocks_.reserve((expected + BLOCK - 1) / BLOCK);
+    wanted_ = expected;
     std::vector<std::pair<FormId, std::uint32_t>> put_order;
     put_order.reserve(expected);
     try {
@@ -189,6 +195,7 @@ class SavedRefs {
       release_blocks();
       throw;
     }
+    wanted_ = 0;
   }
 
   // Hands every state over as `f(id, std::move(state))`, in the order of the
@@ -199,8 +206,9 @@ class SavedRefs {
   template <class F>
   void drain(F&& f) {
     const std::vector<bool> live = live_slots();
-    order_.clear();
-    free_.clear();
+    // The order and the free slots go first, their memory with them.
+    order_ = {};
+    std::vector<std::uint32_t>().swap(free_);
     std::uint32_t at = 0;
     try {
       for (; at < used_; ++at) {
@@ -224,14 +232,15 @@ class SavedRefs {
 
  private:
   // As many states as a chunk of the live pool holds, so that a block takes
-  // just the memory a chunk gave back.
+  // just the memory a chunk gave back. The last block of a fill or a copy
+  // holds only the states expected in it: a world of a few references keeps
+  // a few states' memory, not a whole block's.
   static constexpr std::size_t BLOCK = 256;
-  struct Block {
-    alignas(value_type) std::byte bytes[BLOCK * sizeof(value_type)];
-  };
+  static_assert(alignof(value_type) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
   value_type* slot(std::uint32_t at) const noexcept {
-    return std::launder(reinterpret_cast<value_type*>(blocks_[at / BLOCK]->bytes)) + at % BLOCK;
+    return std::launder(
+        reinterpret_cast<value_type*>(blocks_[at / BLOCK].get() + (at % BLOCK) * sizeof(value_type)));
   }
   std::size_t rank_of(FormId id) const {
     return static_cast<std::size_t>(order_.find(id) - order_.begin());
@@ -261,10 +270,12 @@ class SavedRefs {
   // Frees every block and forgets the slots; the states are gone already.
   void release_blocks() noexcept;
 
-  std::vector<std::unique_ptr<Block>> blocks_;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;  // block `b` holds slots from b * BLOCK
   snap::FlatMap<FormId, std::uint32_t> order_;  // each saved id with its slot
   std::vector<std::uint32_t> free_;              // slots given back by an erase
   std::uint32_t used_ = 0;                       // slots ever handed out
+  std::uint32_t room_end_ = 0;                   // the slot past the last block's room
+  std::size_t wanted_ = 0;                       // the slots a fill or a copy expects in all
 };
 
 }  // namespace ziz::sim

@@ -11,6 +11,22 @@
 
 #include "ziz/base/chacha.hpp"
 #include "ziz/sim/world/saved_refs.hpp"
+#include "testing/platform.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZIZ_HEAP_FROM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZIZ_HEAP_FROM_ASAN 1
+#endif
+#endif
+#if defined(ZIZ_HEAP_FROM_ASAN)
+// The sanitizer's allocator keeps the count (its header ships with clang only).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+#if !defined(ZIZ_HEAP_FROM_ASAN) && !defined(_WIN32)
+#include <malloc.h>
+#endif
 
 namespace ziz::sim {
 namespace ZIZ_FILE_LOCAL {
@@ -64,19 +80,10 @@ TEST(SavedRefs, FollowsAMapOverAScrambledRun) {
       EXPECT_EQ(fresh, !model.contains(id));
       model[id] = step;
       if (fresh) places[id] = &refs.at(id);
-    } else if (what == 4) {
-      EXPECT_EQ(refs.erase(id), model.erase(id));
+    } else if (what < 6) {
+      // A save drops single states through a test of their ids.
+      EXPECT_EQ(refs.erase_if([&](const auto& e) { return e.first == id; }), model.erase(id));
       places.erase(id);
-    } else if (what == 5) {
-      // Erasing by position gives the next entry, as a map's erase does.
-      const auto it = refs.find(id);
-      const auto next = model.upper_bound(id);
-      if (it == refs.end()) continue;
-      const auto after = refs.erase(it);
-      model.erase(id);
-      places.erase(id);
-      EXPECT_EQ(after == refs.end(), next == model.end());
-      if (next != model.end()) EXPECT_EQ(after->first, next->first);
     } else if (what == 6) {
       const bool there = model.contains(id);
       RefState& s = refs[id];
@@ -135,7 +142,7 @@ TEST(SavedRefs, FillsInAnyOrderAndDrainsEveryStateOnce) {
       }
     });
     for (FormId id : c.erased) {
-      refs.erase(id);
+      refs.erase_if([&](const auto& e) { return e.first == id; });
       model.erase(id);
     }
     expect_same(refs, model);
@@ -172,6 +179,79 @@ TEST(SavedRefs, ADrainThatThrowsLeavesNothingBehind) {
   EXPECT_TRUE(refs.empty());
   refs[3] = owning_state(3, 3);
   expect_same(refs, {{3, 3}});
+}
+
+// An erasure whose test throws part way has erased the entries it was sure
+// of and kept the rest (ASan shows a state destroyed twice).
+TEST(SavedRefs, AnErasureThatThrowsKeepsWhatItDidNotErase) {
+  SavedRefs refs;
+  std::map<FormId, std::int32_t> model;
+  refs.fill(40, [&](auto&& put) {
+    for (FormId id = 1; id <= 40; ++id) {
+      put(id, owning_state(id, static_cast<std::int32_t>(id)));
+      model.emplace(id, static_cast<std::int32_t>(id));
+    }
+  });
+  EXPECT_THROW(refs.erase_if([](const auto& e) {
+    if (e.first == 30) throw std::runtime_error("stop");
+    return e.first % 3 == 0;
+  }),
+               std::runtime_error);
+  std::erase_if(model, [](const auto& e) { return e.first < 30 && e.first % 3 == 0; });
+  expect_same(refs, model);
+}
+
+// The bytes the heap holds for the program now.
+std::size_t heap_in_use() {
+#if defined(ZIZ_HEAP_FROM_ASAN)
+  return __sanitizer_get_current_allocated_bytes();
+#elif defined(_WIN32)
+  return 0;
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// A saved world holds about the memory of its states: a few states take a
+// few states' room, not a block's, and a drained store keeps nothing of its
+// order or its blocks while the states' new home holds them.
+TEST(SavedRefs, HoldsTheMemoryOfItsStatesAndNoneOnceDrained) {
+  ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
+  constexpr std::size_t STATE = sizeof(SavedRefs::value_type);
+  for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{40}, std::size_t{700}}) {
+    SCOPED_TRACE(n);
+    const std::size_t before = heap_in_use();
+    {
+      SavedRefs refs;
+      refs.fill(n, [&](auto&& put) {
+        for (std::size_t i = 0; i < n; ++i) put(static_cast<FormId>(n - i), RefState{});
+      });
+      // The states, their order and the table of blocks; a block of 256 states is far more for few.
+      EXPECT_LE(heap_in_use() - before, n * (STATE + 16) + 512);
+      const SavedRefs copy = refs;  // NOLINT(performance-unnecessary-copy-initialization): the copy is measured
+      EXPECT_LE(heap_in_use() - before, 2 * (n * (STATE + 16) + 512));
+      std::size_t handed = 0;
+      refs.drain([&](FormId, RefState&&) { ++handed; });
+      EXPECT_EQ(handed, n);
+      EXPECT_LE(heap_in_use() - before, n * (STATE + 16) + 512) << "the drained store still holds memory";
+    }
+  }
+  // Puts past the expected count still find room, after the short block.
+  SavedRefs refs;
+  refs.fill(2, [](auto&& put) {
+    for (FormId id = 1; id <= 300; ++id) put(id, owning_state(id, static_cast<std::int32_t>(id)));
+  });
+  std::map<FormId, std::int32_t> model;
+  for (FormId id = 1; id <= 300; ++id) model.emplace(id, static_cast<std::int32_t>(id));
+  expect_same(refs, model);
+  refs.erase_if([](const auto& e) { return e.first == 7; });
+  refs.try_emplace(1000, owning_state(1000, 1000));
+  model.erase(7);
+  model.emplace(1000, 1000);
+  expect_same(refs, model);
+  std::map<FormId, std::int32_t> drained;
+  refs.drain([&](FormId id, RefState&& s) { drained.emplace(id, s.count); });
+  EXPECT_EQ(drained, model);
 }
 
 }  // namespace ZIZ_FILE_LOCAL

@@ -255,7 +255,7 @@ TEST_F(WorldState, SnapshotsKeepEveryStateUnderItsOwnId) {
     w.live_refs.insert_or_assign(id, r);
     w.live_ids.insert(id);
     if (!r.deleted) expected.insert_or_assign(id, r);
-    else expected.erase(id);
+    else expected.erase_if([id](const auto& e) { return e.first == id; });
   }
   EXPECT_EQ(testing::snapshot_world(w).refs, expected);
   EXPECT_EQ(take_snapshot_world(w).refs, expected);
