@@ -19,7 +19,9 @@ TEST(RecentCounts, CountsWhatThePlainCountCounts) {
                                          "a",  "b", "c", "d", "e", "f", "g", "h", "i", "j", "k",
                                          // alike in length and first eight bytes, the last two also in their last eight
                                          "container_iXem", "container_iYem", "reference_A_places_all",
-                                         "reference_B_places_all"};
+                                         "reference_B_places_all",
+                                         // seventeen bytes: the first and last eight leave out only the middle one
+                                         "inventory_A_items", "inventorY_A_items"};
   const std::vector<std::pair<std::string, std::string>> pairs = {
       {"ref_owner", "not an NPC_ or FACT record"}, {"ref_owner", "not an NPC_ or FACT recorD"},
       {"x: y", "z"}, {"x", "y: z"},  // the same key
