@@ -13,7 +13,8 @@ SavedRefs::SavedRefs(const SavedRefs& other) {
     wanted_ = other.size();
     order.reserve(other.size());
     for (const auto& [id, state] : other) {
-      const std::uint32_t at = put_slot(id, state);
+      // A copy moved in, as a fill moves its states in: one way to fill a slot.
+      const std::uint32_t at = put_slot(id, RefState(state));
       order.emplace_back(id, at);
     }
     order_ = snap::FlatMap<FormId, std::uint32_t>::from_entries(std::move(order), true);
