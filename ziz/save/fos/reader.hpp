@@ -3,6 +3,7 @@
 // primitives: little-endian numbers, '|' separators, counted texts, vsvals
 // and the three-byte RefIds.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -84,7 +85,9 @@ class FosReader {
  private:
   Result<const std::uint8_t*> need(std::uint64_t n) {
     if (n > remaining()) return past_end(n);
-    const std::uint8_t* p = bytes_.data() + pos_;
+    // Nothing taken at a position past the end still points into the bytes
+    // (at their end); a read of n > 0 bytes lies within them already.
+    const std::uint8_t* p = bytes_.data() + std::min(pos_, bytes_.size());
     pos_ += static_cast<std::size_t>(n);
     return p;
   }

@@ -84,6 +84,11 @@ TEST(FosPrimitives, StringsSeparatorsAndBounds) {
     EXPECT_EQ(r.read_u32().error().message, "4 bytes past the end at 100");
     EXPECT_EQ(r.take_bytes(0xFFFFFFFFFFFFFFFFull).error().message,
               "18446744073709551615 bytes past the end at 100");
+    // Taking nothing there is no read: an empty span at the bytes' end.
+    const auto none = r.take_bytes(0);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+    EXPECT_EQ(none->data(), in.data() + in.size());
   }
   // A count the bytes cannot hold fails where the first missing value starts.
   {
