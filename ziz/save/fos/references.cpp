@@ -107,26 +107,41 @@ void read_anim_group(FosReader r, RefChange& out) {
   out.anim_group = std::move(*text);
 }
 
-Result<std::optional<RefChange>> decode_ref_change(const FosSave& save, const ChangeForm& cf) {
+// Decodes a type-0 body into `out`, every field of it set afresh, and
+// tells whether anything in it is kept. Its inventory is read into `room`,
+// which it then holds, so that one vector's room serves form after form.
+Result<bool> decode_ref_change(const FosSave& save, const ChangeForm& cf, RefChange& out,
+                               std::vector<InventoryEntry>& room) {
   const std::uint32_t f = cf.change_flags;
   FosReader r(cf.data);
-  RefChange out;
   out.form_id = cf.form_id;
   out.change_flags = f;
+  out.form_flags.reset();
+  out.scale.reset();
+  out.script.reset();
+  out.owner = ExtraRef::absent();
+  out.lock.reset();
+  out.terminal.reset();
+  out.destructible_health.reset();
+  out.destructible_stage.reset();
+  out.anim_group.reset();
+  out.door_open.reset();
+  out.inventory.reset();
   ZIZ_TRY(read_move_block_into(save, f, r, nullptr));
   if (f & 0x01) out.form_flags = ZIZ_TRY(u32_field(r));
   if (f & 0x10) out.scale = ZIZ_TRY(f32_field(r));
   if (f & REF_EXTRA_FLAGS) {
-    if (!ZIZ_TRY(read_ref_extra(save, r, out))) return std::nullopt;
-    if (f & REF_INVENTORY_FLAGS) out.inventory = ZIZ_TRY(read_inventory(save, r));
+    if (!ZIZ_TRY(read_ref_extra(save, r, out))) return false;
+    if (f & REF_INVENTORY_FLAGS) {
+      ZIZ_TRY(read_inventory_into(save, r, room));
+      out.inventory = std::move(room);
+    }
   }
   if ((f & REF_ANIMATION_FLAGS) && !r.at_end()) read_anim_group(r, out);
 
-  const bool kept = (f & 0x10) || out.lock || out.terminal || out.destructible_health ||
-                    out.destructible_stage || (out.form_flags && (*out.form_flags & FORM_FLAG_KEPT)) ||
-                    !out.owner.is_absent() || out.script || out.anim_group || out.door_open || out.inventory;
-  if (!kept) return std::nullopt;
-  return out;
+  return (f & 0x10) || out.lock || out.terminal || out.destructible_health || out.destructible_stage ||
+         (out.form_flags && (*out.form_flags & FORM_FLAG_KEPT)) || !out.owner.is_absent() || out.script ||
+         out.anim_group || out.door_open || out.inventory;
 }
 
 }  // namespace
@@ -138,16 +153,25 @@ Result<MoveBlock> read_move_block(const FosSave& save, std::uint32_t change_flag
 }
 
 void for_each_ref_change(const FosSave& save, const std::function<void(RefChange&)>& visit) {
+  // One change is decoded into form after form, and its inventory's vector
+  // taken back after each: no change's worth of bytes zeroed and no vector
+  // allocated per form. The room kept is that of the largest inventory.
+  RefChange change;
+  std::vector<InventoryEntry> room;
   for (const ChangeForm& cf : save.change_forms) {
     if (cf.change_type != 0 || cf.form_id >= CREATED_FORM_BASE || (cf.change_flags & REF_CHANGE_MASK) == 0)
       continue;
-    auto change = decode_ref_change(save, cf);
-    if (!change) {
+    const auto kept = decode_ref_change(save, cf, change, room);
+    if (!kept) {
       log::debug("ziz_save::fos", "reference change form left out",
-                 {{"form_id", cf.form_id}, {"reason", change.error().message}});
-      continue;
+                 {{"form_id", cf.form_id}, {"reason", kept.error().message}});
+    } else if (*kept) {
+      visit(change);
     }
-    if (*change) visit(**change);
+    if (change.inventory) {
+      room = std::move(*change.inventory);
+      change.inventory.reset();
+    }
   }
 }
 
