@@ -17,9 +17,11 @@ constexpr std::uint32_t REF_INVENTORY_FLAGS = 0x08000020;
 constexpr std::uint32_t REF_ANIMATION_FLAGS = 0x10800000;
 constexpr std::uint32_t FORM_FLAG_KEPT = 0x00800000;
 
-// The position block into `out`, or only checked and passed over when
-// `out` is null, as for a pass that reads what follows it.
-Result<void> read_move_block_into(const FosSave& save, std::uint32_t change_flags, FosReader& r, MoveBlock* out) {
+// The position block's place into `out`, or only checked and passed over
+// when `out` is null, as for a pass that reads what follows it. A cell that
+// does not resolve leaves `out` as it is.
+Result<void> read_move_block_into(const FosSave& save, std::uint32_t change_flags, FosReader& r,
+                                  std::optional<RefPlace>* out) {
   if ((change_flags & 0x0E) == 0) return {};
   // The cell's RefId, six floats, the seven bytes of a changed cell, '|'.
   const std::size_t head = 3 + 6 * 4 + ((change_flags & 0x08) ? 7 : 0);
@@ -34,7 +36,7 @@ Result<void> read_move_block_into(const FosSave& save, std::uint32_t change_flag
     r.seek(r.position() + 3);
     const std::optional<std::uint32_t> cell = ZIZ_TRY(resolve_ref_id(save, u32_at(0) & 0xFFFFFF));
     if (out != nullptr && cell) {
-      RefPlace& place = out->place.emplace();
+      RefPlace& place = out->emplace();
       place.cell = *cell;
       for (std::size_t i = 0; i < 3; ++i) {
         place.position[i] = std::bit_cast<float>(u32_at(3 + 4 * i));
@@ -52,14 +54,13 @@ Result<void> read_move_block_into(const FosSave& save, std::uint32_t change_flag
     ZIZ_TRY(r.expect_separator());
     if (out != nullptr && cell) {
       place.cell = *cell;
-      out->place = place;
+      *out = place;
     }
   }
   if (change_flags & 0x04) {
     const std::uint32_t n = ZIZ_TRY(count_field(r));
     ZIZ_TRY(r.skip(n));
   }
-  if (out != nullptr) out->cell_changed = (change_flags & 0x08) != 0;
   return {};
 }
 
@@ -148,7 +149,8 @@ Result<bool> decode_ref_change(const FosSave& save, const ChangeForm& cf, RefCha
 
 Result<MoveBlock> read_move_block(const FosSave& save, std::uint32_t change_flags, FosReader& r) {
   MoveBlock block;
-  ZIZ_TRY(read_move_block_into(save, change_flags, r, &block));
+  ZIZ_TRY(read_move_block_into(save, change_flags, r, &block.place));
+  block.cell_changed = (change_flags & 0x08) != 0;
   return block;
 }
 
@@ -182,24 +184,29 @@ bool is_placement(const ChangeForm& cf) {
          (cf.change_flags & 0x0F) != 0;
 }
 
-Result<RefPlacement> decode_placement(const FosSave& save, const ChangeForm& cf) {
+// The rest of a placement `p` made fresh for `cf`, read into it.
+Result<void> read_placement(const FosSave& save, const ChangeForm& cf, RefPlacement& p) {
   FosReader r(cf.data);
-  auto placement = [&]() -> Result<RefPlacement> {
-    const MoveBlock move = ZIZ_TRY(read_move_block(save, cf.change_flags, r));
-    RefPlacement p{cf.form_id, cf.change_type, std::nullopt, move.place, move.cell_changed};
-    if (cf.change_type != 0) ZIZ_TRY(u8_field(r));  // an actor body's first byte
-    if (cf.change_flags & 0x01) p.form_flags = ZIZ_TRY(u32_field(r));
-    return p;
-  }();
-  if (!placement) return fail("reference {:08X}: {}", cf.form_id, placement.error().message);
-  return placement;
+  ZIZ_TRY(read_move_block_into(save, cf.change_flags, r, &p.place));
+  p.cell_changed = (cf.change_flags & 0x08) != 0;
+  if (cf.change_type != 0) ZIZ_TRY(u8_field(r));  // an actor body's first byte
+  if (cf.change_flags & 0x01) p.form_flags = ZIZ_TRY(u32_field(r));
+  return {};
 }
 
 }  // namespace
 
 void for_each_ref_placement(const FosSave& save, const std::function<void(const Result<RefPlacement>&)>& visit) {
-  for (const ChangeForm& cf : save.change_forms)
-    if (is_placement(cf)) visit(decode_placement(save, cf));
+  // Each placement is read where the visitor is handed it, rather than into
+  // a position block, then a placement, then a result, each moved on.
+  Result<RefPlacement> entry;
+  for (const ChangeForm& cf : save.change_forms) {
+    if (!is_placement(cf)) continue;
+    entry.emplace(RefPlacement{cf.form_id, cf.change_type});
+    if (auto read = read_placement(save, cf, *entry); !read)
+      entry = fail("reference {:08X}: {}", cf.form_id, read.error().message);
+    visit(entry);
+  }
 }
 
 namespace {

@@ -289,6 +289,32 @@ TEST(RefPlacements, PicksPlacedFormsAndReportsFailures) {
   EXPECT_EQ(items[3].error().message, "reference 0001ABCD: 3 bytes past the end at 0");
 }
 
+// Placements are read one after another: neither a form's flags and place
+// nor a failure may stay for the form after it.
+TEST(RefPlacements, EachFormReadsAsIfAlone) {
+  FosWriter w;
+  w.change_form(0, 0x100, 0x03,
+                FosBody().body(testing::fos_move_block(0x02, FosRef::form(0xCE11), POS)).u32s(9).data());
+  w.change_form(1, 0x101, 0x08, FosBody().body(testing::fos_move_block(0x08, FosRef::null(), POS)).u8s(0xAA).data());
+  w.change_form(0, 0x102, 0x02, Bytes{1, 2});
+  w.change_form(2, 0x103, 0x02,
+                FosBody().body(testing::fos_move_block(0x02, FosRef::form(0xCE12), POS)).u8s(0xAA).data());
+  const auto items = testing::ref_placements(w.read_back());
+  ASSERT_EQ(items.size(), 4u);
+  ASSERT_TRUE(items[0]);
+  ASSERT_TRUE(items[1]) << items[1].error().message;
+  EXPECT_EQ(items[1]->form_id, 0x101u);
+  EXPECT_FALSE(items[1]->form_flags);
+  EXPECT_FALSE(items[1]->place);  // the null cell
+  EXPECT_TRUE(items[1]->cell_changed);
+  ASSERT_FALSE(items[2]);
+  ASSERT_TRUE(items[3]) << items[3].error().message;
+  EXPECT_EQ(items[3]->change_type, 2);
+  ASSERT_TRUE(items[3]->place);
+  EXPECT_EQ(items[3]->place->cell, 0xCE12u);
+  EXPECT_FALSE(items[3]->cell_changed);
+}
+
 TEST(MapMarkers, MarkerListsGiveResultsAndUnreadableOnesErrors) {
   struct Case {
     const char* name;
