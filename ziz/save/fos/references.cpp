@@ -196,12 +196,22 @@ Result<void> read_placement(const FosSave& save, const ChangeForm& cf, RefPlacem
 
 }  // namespace
 
-void for_each_ref_placement(const FosSave& save, const std::function<void(const Result<RefPlacement>&)>& visit) {
+void for_each_ref_placement(const FosSave& save, const std::function<void(std::uint32_t)>& ahead,
+                            const std::function<void(const Result<RefPlacement>&)>& visit) {
+  const std::vector<ChangeForm>& forms = save.change_forms;
+  const auto placement_from = [&](std::size_t i) {
+    while (i < forms.size() && !is_placement(forms[i])) ++i;
+    return i;
+  };
   // Each placement is read where the visitor is handed it, rather than into
   // a position block, then a placement, then a result, each moved on.
   Result<RefPlacement> entry;
-  for (const ChangeForm& cf : save.change_forms) {
-    if (!is_placement(cf)) continue;
+  std::size_t next = placement_from(0);
+  if (next < forms.size()) ahead(forms[next].form_id);
+  while (next < forms.size()) {
+    const ChangeForm& cf = forms[next];
+    next = placement_from(next + 1);
+    if (next < forms.size()) ahead(forms[next].form_id);
     entry.emplace(RefPlacement{cf.form_id, cf.change_type});
     if (auto read = read_placement(save, cf, *entry); !read)
       entry = fail("reference {:08X}: {}", cf.form_id, read.error().message);
