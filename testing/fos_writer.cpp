@@ -327,7 +327,8 @@ std::vector<save::RefChange> ref_changes(const save::FosSave& save) {
 
 std::vector<Result<save::RefPlacement>> ref_placements(const save::FosSave& save) {
   std::vector<Result<save::RefPlacement>> out;
-  save::for_each_ref_placement(save, [&](const Result<save::RefPlacement>& p) { out.push_back(p); });
+  save::for_each_ref_placement(
+      save, [](std::uint32_t) {}, [&](const Result<save::RefPlacement>& p) { out.push_back(p); });
   return out;
 }
 

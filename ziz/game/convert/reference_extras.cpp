@@ -162,7 +162,9 @@ bool take_owner(Conversion& c, FormId ref, const save::ExtraRef& owner) {
   }
   auto id = c.resolve(key::OWNER, owner.form);
   if (!id) return false;
-  if (!c.is_record(*id, "NPC_") && !c.is_record(*id, "FACT")) {
+  // The owner's record type looked up once for both kinds.
+  const std::optional<esm::Signature> kind = c.signature(*id);
+  if (kind != esm::make_signature("NPC_") && kind != esm::make_signature("FACT")) {
     c.leave_out(key::OWNER, reason::NOT_OWNER);
     return false;
   }

@@ -47,9 +47,6 @@ struct Placed {
 std::optional<Placed> placed(Conversion& c, std::string_view category, std::uint32_t id) {
   auto ref = c.resolve(category, id);
   if (!ref) return std::nullopt;
-  // Its live state is looked up next, mostly to find none yet: the index's
-  // slot comes in while the placed record is searched for.
-  c.game.sim.live_refs.prefetch(*ref);
   const snap::PlacedRef* record = c.placed_ref(*ref);
   if (record == nullptr) {
     c.leave_out(category, REASON_NOT_PLACED);
@@ -135,7 +132,14 @@ void take_placement(Conversion& c, const Result<save::RefPlacement>& entry) {
 }  // namespace
 
 void convert_reference_places(Conversion& c) {
-  save::for_each_ref_placement(c.save, [&](const Result<save::RefPlacement>& entry) { take_placement(c, entry); });
+  // Each reference's live state is looked up, mostly to find none yet: the
+  // index's slot, a cache miss, comes in while the reference before it is
+  // placed, rather than just before it is wanted.
+  const auto ahead = [&](std::uint32_t form_id) {
+    if (auto ref = resolve_save_form(c.mods, form_id)) c.game.sim.live_refs.prefetch(*ref);
+  };
+  save::for_each_ref_placement(c.save, ahead,
+                               [&](const Result<save::RefPlacement>& entry) { take_placement(c, entry); });
 }
 
 void convert_grenades(Conversion& c) {

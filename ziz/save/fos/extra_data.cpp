@@ -70,14 +70,20 @@ const ExtraDataLayout* extra_layout_for(std::uint8_t code, ExtraReader reader) {
 
 float ExtraValues::f32(std::size_t i) const { return std::bit_cast<float>(words[i]); }
 
-Result<ExtraValues> read_extra_body(const FosSave& save, FosReader& r, const ExtraDataLayout& layout,
-                                    ExtraReader reader) {
-  ExtraValues v;
+Result<void> read_extra_body(const FosSave& save, FosReader& r, const ExtraDataLayout& layout, ExtraReader reader,
+                             ExtraValues& v) {
+  // An entry before may have left values, or moved its lists and script out.
+  v.words = {};
+  v.count = 0;
+  v.script.reset();
+  v.refs.clear();
+  v.ranked.clear();
+  v.limbs.clear();
   auto keep = [&](std::uint32_t word) { v.words[v.count++] = word; };
   for (ExtraField field : layout.fields) {
     switch (field) {
       case ExtraField::none:
-        return v;
+        return {};
       case ExtraField::u8:
         keep(ZIZ_TRY(r.read_u8()));
         break;
@@ -122,7 +128,7 @@ Result<ExtraValues> read_extra_body(const FosSave& save, FosReader& r, const Ext
     }
     ZIZ_TRY(r.expect_separator());
   }
-  return v;
+  return {};
 }
 
 Result<ScriptVar> read_script_var(const FosSave& save, FosReader& r) {
@@ -196,11 +202,19 @@ Result<ExtraListSummary> read_inventory_list(const FosSave& save, FosReader& r) 
 
 Result<std::vector<InventoryEntry>> read_inventory(const FosSave& save, FosReader& r) {
   std::vector<InventoryEntry> items;
+  ZIZ_TRY(read_inventory_into(save, r, items));
+  return items;
+}
+
+Result<void> read_inventory_into(const FosSave& save, FosReader& r, std::vector<InventoryEntry>& items) {
+  items.clear();
   const std::uint32_t n = ZIZ_TRY(count_field(r));
   // An item is at least RefId, '|', count, '|', vsval, '|'.
   items.reserve(r.reservable(n, 11, 4096));
   for (std::uint32_t i = 0; i < n; ++i) {
-    InventoryEntry item;
+    // Filled where it stays: an entry put together aside and then moved in
+    // goes through the stack a byte at a time.
+    InventoryEntry& item = items.emplace_back();
     item.item = form_id_or_none(save, ZIZ_TRY(ref_field(r)));
     item.count = static_cast<std::int32_t>(ZIZ_TRY(u32_field(r)));
     const std::uint32_t lists = ZIZ_TRY(count_field(r));
@@ -216,9 +230,8 @@ Result<std::vector<InventoryEntry>> read_inventory(const FosSave& save, FosReade
       item.equipped = item.equipped || s.equipped;
       item.extra_lists.push_back(std::move(s));
     }
-    items.push_back(std::move(item));
   }
-  return items;
+  return {};
 }
 
 }  // namespace ziz::save

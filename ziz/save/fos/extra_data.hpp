@@ -169,10 +169,11 @@ struct ExtraValues {
   PackedRefId ref(std::size_t i) const { return words[i]; }
 };
 
-// Reads one body by its layout; `reader` matters only where the layout
-// differs between readers.
-Result<ExtraValues> read_extra_body(const FosSave& save, FosReader& r, const ExtraDataLayout& layout,
-                                    ExtraReader reader);
+// Reads one body by its layout into `v`, every field of it set afresh;
+// `reader` matters only where the layout differs between readers. A list's
+// entries are read into one `v` in turn, so that its lists keep their room.
+Result<void> read_extra_body(const FosSave& save, FosReader& r, const ExtraDataLayout& layout, ExtraReader reader,
+                             ExtraValues& v);
 
 // One extra-data list as `reader` reads it: vsval n, '|', then n entries of
 // code, '|' and body, each handed to `entry(code, values)`, which may fail
@@ -183,11 +184,12 @@ template <class Entry>
 Result<std::optional<std::uint8_t>> read_extra_list(const FosSave& save, FosReader& r, ExtraReader reader,
                                                     Entry&& entry) {
   const std::uint32_t n = ZIZ_TRY(detail::count_field(r));
+  ExtraValues values;
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint8_t code = ZIZ_TRY(detail::u8_field(r));
     const ExtraDataLayout* layout = extra_layout_for(code, reader);
     if (!layout) return std::optional<std::uint8_t>(code);
-    ExtraValues values = ZIZ_TRY(read_extra_body(save, r, *layout, reader));
+    ZIZ_TRY(read_extra_body(save, r, *layout, reader, values));
     if constexpr (std::is_void_v<decltype(entry(code, values))>)
       entry(code, values);
     else
@@ -222,5 +224,8 @@ struct InventoryEntry {
 };
 
 Result<std::vector<InventoryEntry>> read_inventory(const FosSave& save, FosReader& r);
+// The same into `items`, emptied first, so that a pass over many change
+// forms keeps one vector's room; after a failure `items` holds what was read.
+Result<void> read_inventory_into(const FosSave& save, FosReader& r, std::vector<InventoryEntry>& items);
 
 }  // namespace ziz::save

@@ -86,17 +86,27 @@ TEST(ExtraDataLayouts, BodiesConsumeExactlyTheirFields) {
       {0x2E, EXTRA_REFERENCE, FosBody().refs(a).refs(b).u32s(0x10), {pa, pb, 0x10}},
   };
   const FosSave save = save_with_ids();
+  // One set of values for all, as a list reads its entries: each body must
+  // read into it as into fresh values, whatever the one before left.
+  ExtraValues v;
   for (const auto& c : cases) {
     FosBody in = c.body;
     in.u8(0xEE);
     FosReader r(in.data());
     const ExtraDataLayout* layout = extra_layout_for(c.code, c.reader);
     ASSERT_NE(layout, nullptr) << std::hex << int(c.code);
-    auto v = read_extra_body(save, r, *layout, c.reader);
-    ASSERT_TRUE(v) << std::hex << int(c.code) << ": " << v.error().message;
+    auto read = read_extra_body(save, r, *layout, c.reader, v);
+    ASSERT_TRUE(read) << std::hex << int(c.code) << ": " << read.error().message;
     EXPECT_EQ(r.position(), c.body.size()) << std::hex << int(c.code);
-    EXPECT_EQ(std::vector<std::uint32_t>(v->words.begin(), v->words.begin() + v->count), c.words)
+    EXPECT_EQ(std::vector<std::uint32_t>(v.words.begin(), v.words.begin() + v.count), c.words)
         << std::hex << int(c.code);
+    ExtraValues fresh;
+    FosReader again(in.data());
+    ASSERT_TRUE(read_extra_body(save, again, *layout, c.reader, fresh));
+    EXPECT_EQ(v.words, fresh.words) << std::hex << int(c.code);
+    EXPECT_EQ(v.refs, fresh.refs) << std::hex << int(c.code);
+    EXPECT_EQ(v.ranked, fresh.ranked) << std::hex << int(c.code);
+    EXPECT_EQ(v.limbs, fresh.limbs) << std::hex << int(c.code);
   }
 }
 

@@ -17,9 +17,11 @@ constexpr std::uint32_t REF_INVENTORY_FLAGS = 0x08000020;
 constexpr std::uint32_t REF_ANIMATION_FLAGS = 0x10800000;
 constexpr std::uint32_t FORM_FLAG_KEPT = 0x00800000;
 
-// The position block into `out`, or only checked and passed over when
-// `out` is null, as for a pass that reads what follows it.
-Result<void> read_move_block_into(const FosSave& save, std::uint32_t change_flags, FosReader& r, MoveBlock* out) {
+// The position block's place into `out`, or only checked and passed over
+// when `out` is null, as for a pass that reads what follows it. A cell that
+// does not resolve leaves `out` as it is.
+Result<void> read_move_block_into(const FosSave& save, std::uint32_t change_flags, FosReader& r,
+                                  std::optional<RefPlace>* out) {
   if ((change_flags & 0x0E) == 0) return {};
   // The cell's RefId, six floats, the seven bytes of a changed cell, '|'.
   const std::size_t head = 3 + 6 * 4 + ((change_flags & 0x08) ? 7 : 0);
@@ -34,7 +36,7 @@ Result<void> read_move_block_into(const FosSave& save, std::uint32_t change_flag
     r.seek(r.position() + 3);
     const std::optional<std::uint32_t> cell = ZIZ_TRY(resolve_ref_id(save, u32_at(0) & 0xFFFFFF));
     if (out != nullptr && cell) {
-      RefPlace& place = out->place.emplace();
+      RefPlace& place = out->emplace();
       place.cell = *cell;
       for (std::size_t i = 0; i < 3; ++i) {
         place.position[i] = std::bit_cast<float>(u32_at(3 + 4 * i));
@@ -52,14 +54,13 @@ Result<void> read_move_block_into(const FosSave& save, std::uint32_t change_flag
     ZIZ_TRY(r.expect_separator());
     if (out != nullptr && cell) {
       place.cell = *cell;
-      out->place = place;
+      *out = place;
     }
   }
   if (change_flags & 0x04) {
     const std::uint32_t n = ZIZ_TRY(count_field(r));
     ZIZ_TRY(r.skip(n));
   }
-  if (out != nullptr) out->cell_changed = (change_flags & 0x08) != 0;
   return {};
 }
 
@@ -107,47 +108,72 @@ void read_anim_group(FosReader r, RefChange& out) {
   out.anim_group = std::move(*text);
 }
 
-Result<std::optional<RefChange>> decode_ref_change(const FosSave& save, const ChangeForm& cf) {
+// Decodes a type-0 body into `out`, every field of it set afresh, and
+// tells whether anything in it is kept. Its inventory is read into `room`,
+// which it then holds, so that one vector's room serves form after form.
+Result<bool> decode_ref_change(const FosSave& save, const ChangeForm& cf, RefChange& out,
+                               std::vector<InventoryEntry>& room) {
   const std::uint32_t f = cf.change_flags;
   FosReader r(cf.data);
-  RefChange out;
   out.form_id = cf.form_id;
   out.change_flags = f;
+  out.form_flags.reset();
+  out.scale.reset();
+  out.script.reset();
+  out.owner = ExtraRef::absent();
+  out.lock.reset();
+  out.terminal.reset();
+  out.destructible_health.reset();
+  out.destructible_stage.reset();
+  out.anim_group.reset();
+  out.door_open.reset();
+  out.inventory.reset();
   ZIZ_TRY(read_move_block_into(save, f, r, nullptr));
   if (f & 0x01) out.form_flags = ZIZ_TRY(u32_field(r));
   if (f & 0x10) out.scale = ZIZ_TRY(f32_field(r));
   if (f & REF_EXTRA_FLAGS) {
-    if (!ZIZ_TRY(read_ref_extra(save, r, out))) return std::nullopt;
-    if (f & REF_INVENTORY_FLAGS) out.inventory = ZIZ_TRY(read_inventory(save, r));
+    if (!ZIZ_TRY(read_ref_extra(save, r, out))) return false;
+    if (f & REF_INVENTORY_FLAGS) {
+      ZIZ_TRY(read_inventory_into(save, r, room));
+      out.inventory = std::move(room);
+    }
   }
   if ((f & REF_ANIMATION_FLAGS) && !r.at_end()) read_anim_group(r, out);
 
-  const bool kept = (f & 0x10) || out.lock || out.terminal || out.destructible_health ||
-                    out.destructible_stage || (out.form_flags && (*out.form_flags & FORM_FLAG_KEPT)) ||
-                    !out.owner.is_absent() || out.script || out.anim_group || out.door_open || out.inventory;
-  if (!kept) return std::nullopt;
-  return out;
+  return (f & 0x10) || out.lock || out.terminal || out.destructible_health || out.destructible_stage ||
+         (out.form_flags && (*out.form_flags & FORM_FLAG_KEPT)) || !out.owner.is_absent() || out.script ||
+         out.anim_group || out.door_open || out.inventory;
 }
 
 }  // namespace
 
 Result<MoveBlock> read_move_block(const FosSave& save, std::uint32_t change_flags, FosReader& r) {
   MoveBlock block;
-  ZIZ_TRY(read_move_block_into(save, change_flags, r, &block));
+  ZIZ_TRY(read_move_block_into(save, change_flags, r, &block.place));
+  block.cell_changed = (change_flags & 0x08) != 0;
   return block;
 }
 
 void for_each_ref_change(const FosSave& save, const std::function<void(RefChange&)>& visit) {
+  // One change is decoded into form after form, and its inventory's vector
+  // taken back after each: no change's worth of bytes zeroed and no vector
+  // allocated per form. The room kept is that of the largest inventory.
+  RefChange change;
+  std::vector<InventoryEntry> room;
   for (const ChangeForm& cf : save.change_forms) {
     if (cf.change_type != 0 || cf.form_id >= CREATED_FORM_BASE || (cf.change_flags & REF_CHANGE_MASK) == 0)
       continue;
-    auto change = decode_ref_change(save, cf);
-    if (!change) {
+    const auto kept = decode_ref_change(save, cf, change, room);
+    if (!kept) {
       log::debug("ziz_save::fos", "reference change form left out",
-                 {{"form_id", cf.form_id}, {"reason", change.error().message}});
-      continue;
+                 {{"form_id", cf.form_id}, {"reason", kept.error().message}});
+    } else if (*kept) {
+      visit(change);
     }
-    if (*change) visit(**change);
+    if (change.inventory) {
+      room = std::move(*change.inventory);
+      change.inventory.reset();
+    }
   }
 }
 
@@ -158,24 +184,39 @@ bool is_placement(const ChangeForm& cf) {
          (cf.change_flags & 0x0F) != 0;
 }
 
-Result<RefPlacement> decode_placement(const FosSave& save, const ChangeForm& cf) {
+// The rest of a placement `p` made fresh for `cf`, read into it.
+Result<void> read_placement(const FosSave& save, const ChangeForm& cf, RefPlacement& p) {
   FosReader r(cf.data);
-  auto placement = [&]() -> Result<RefPlacement> {
-    const MoveBlock move = ZIZ_TRY(read_move_block(save, cf.change_flags, r));
-    RefPlacement p{cf.form_id, cf.change_type, std::nullopt, move.place, move.cell_changed};
-    if (cf.change_type != 0) ZIZ_TRY(u8_field(r));  // an actor body's first byte
-    if (cf.change_flags & 0x01) p.form_flags = ZIZ_TRY(u32_field(r));
-    return p;
-  }();
-  if (!placement) return fail("reference {:08X}: {}", cf.form_id, placement.error().message);
-  return placement;
+  ZIZ_TRY(read_move_block_into(save, cf.change_flags, r, &p.place));
+  p.cell_changed = (cf.change_flags & 0x08) != 0;
+  if (cf.change_type != 0) ZIZ_TRY(u8_field(r));  // an actor body's first byte
+  if (cf.change_flags & 0x01) p.form_flags = ZIZ_TRY(u32_field(r));
+  return {};
 }
 
 }  // namespace
 
-void for_each_ref_placement(const FosSave& save, const std::function<void(const Result<RefPlacement>&)>& visit) {
-  for (const ChangeForm& cf : save.change_forms)
-    if (is_placement(cf)) visit(decode_placement(save, cf));
+void for_each_ref_placement(const FosSave& save, const std::function<void(std::uint32_t)>& ahead,
+                            const std::function<void(const Result<RefPlacement>&)>& visit) {
+  const std::vector<ChangeForm>& forms = save.change_forms;
+  const auto placement_from = [&](std::size_t i) {
+    while (i < forms.size() && !is_placement(forms[i])) ++i;
+    return i;
+  };
+  // Each placement is read where the visitor is handed it, rather than into
+  // a position block, then a placement, then a result, each moved on.
+  Result<RefPlacement> entry;
+  std::size_t next = placement_from(0);
+  if (next < forms.size()) ahead(forms[next].form_id);
+  while (next < forms.size()) {
+    const ChangeForm& cf = forms[next];
+    next = placement_from(next + 1);
+    if (next < forms.size()) ahead(forms[next].form_id);
+    entry.emplace(RefPlacement{cf.form_id, cf.change_type});
+    if (auto read = read_placement(save, cf, *entry); !read)
+      entry = fail("reference {:08X}: {}", cf.form_id, read.error().message);
+    visit(entry);
+  }
 }
 
 namespace {

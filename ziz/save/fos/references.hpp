@@ -71,8 +71,11 @@ struct RefPlacement {
 };
 
 // Placements of references and actors (types 0 to 2), one at a time, in
-// file order; a failure item is "reference {:08X}: {}".
-void for_each_ref_placement(const FosSave& save, const std::function<void(const Result<RefPlacement>&)>& visit);
+// file order; a failure item is "reference {:08X}: {}". Each placement's
+// saved form id is told to `ahead` one placement before it is visited, so
+// that what will be looked up for it can be brought in meanwhile.
+void for_each_ref_placement(const FosSave& save, const std::function<void(std::uint32_t)>& ahead,
+                            const std::function<void(const Result<RefPlacement>&)>& visit);
 
 struct MapMarkerChange {
   std::uint32_t form_id = 0;

@@ -181,6 +181,86 @@ TEST(RefChanges, ReadsEveryKeptExtraAndSkipsTheRest) {
   EXPECT_FALSE(c.scale);
 }
 
+void expect_same_change(const RefChange& got, const RefChange& alone) {
+  EXPECT_EQ(got.form_id, alone.form_id);
+  EXPECT_EQ(got.change_flags, alone.change_flags);
+  EXPECT_EQ(got.form_flags, alone.form_flags);
+  EXPECT_EQ(got.scale, alone.scale);
+  EXPECT_EQ(got.script, alone.script);
+  EXPECT_EQ(got.owner, alone.owner);
+  EXPECT_EQ(got.lock, alone.lock);
+  EXPECT_EQ(got.terminal, alone.terminal);
+  EXPECT_EQ(got.destructible_health, alone.destructible_health);
+  EXPECT_EQ(got.destructible_stage, alone.destructible_stage);
+  EXPECT_EQ(got.anim_group, alone.anim_group);
+  EXPECT_EQ(got.door_open, alone.door_open);
+  EXPECT_EQ(got.inventory, alone.inventory);
+}
+
+// The forms of a save are read one after another: a form with every extra
+// must leave nothing behind in the sparse ones that follow it, nor one left
+// out halfway, whether the visitor reads the change or takes it away.
+TEST(RefChanges, EachFormReadsAsIfAlone) {
+  const FosRef key = FosRef::form(0x4E1);
+  const FosBody rich =
+      FosBody()
+          .body(testing::fos_move_block(0x02, FosRef::form(0xCE11), POS))
+          .u32s(0x00800000)
+          .f32s(2.0f)
+          .extra_list({
+              extra_entry(0x0D, testing::fos_script_extra(FosRef::form(0x51), {{1, false, 4.0, {}}})),
+              extra_entry(0x21, FosBody().refs(FosRef::form(0x77))),
+              extra_entry(0x2A, FosBody().u8s(1).u8s(2).refs(key).u32s(30).u32s(40)),
+              extra_entry(0x50, FosBody().u8s(7).u8s(8)),
+              extra_entry(0x56, FosBody().f32s(55.5f)),
+              extra_entry(0x5B, FosBody().refs(key).u32s(2)),
+              extra_entry(0x1B, FosBody().vsvals(2).refs(key).refs(key)),
+          })
+          .body(testing::fos_inventory({{FosRef::form(0xF), 2, {{extra_entry(0x25, FosBody().f32s(0.5f))}}},
+                                        {FosRef::form(0xE), -1, {}}}))
+          .vsvals(1)
+          .string("Open");
+  struct Form {
+    std::uint32_t flags;
+    FosBody body;
+  };
+  const Form forms[] = {
+      {0x02 | 0x01 | 0x10 | 0x40 | 0x20 | 0x00800000, rich},
+      {0x10, FosBody().f32s(1.5f)},
+      {0x02 | 0x01 | 0x10 | 0x40 | 0x20 | 0x00800000, rich},
+      {0x60, FosBody().extra_list({}).body(testing::fos_inventory({{FosRef::form(0xD), 3, {}}}))},
+      {0x02 | 0x01 | 0x10 | 0x40 | 0x20 | 0x00800000, rich},
+      {0x10 | 0x40 | 0x20, FosBody().f32s(1.0f).vsvals(2).extra(0x21)},  // cut short: left out
+      {0x00800000, FosBody().vsvals(1).string("Close")},
+      {0x02 | 0x01 | 0x10 | 0x40 | 0x20 | 0x00800000, rich},
+      {0x41, FosBody().u32s(0x00800001).vsvals(0)},
+      {0x60, FosBody().extra_list({}).body(testing::fos_inventory({}))},
+  };
+  FosWriter all;
+  std::vector<RefChange> alone;
+  for (std::size_t i = 0; i < std::size(forms); ++i) {
+    const std::uint32_t id = 0x1000 + static_cast<std::uint32_t>(i);
+    all.change_form(0, id, forms[i].flags, forms[i].body.data());
+    FosWriter one;
+    one.change_form(0, id, forms[i].flags, forms[i].body.data());
+    for (RefChange& c : testing::ref_changes(one.read_back())) alone.push_back(std::move(c));
+  }
+  ASSERT_EQ(alone.size(), std::size(forms) - 1);
+  ASSERT_TRUE(alone[0].inventory && alone[0].anim_group && alone[0].script && alone[0].lock);
+
+  const FosSave save = all.read_back();
+  std::vector<RefChange> read;  // copied, as the conversion reads them
+  for_each_ref_change(save, [&](const RefChange& c) { read.push_back(c); });
+  std::vector<RefChange> taken = testing::ref_changes(save);  // moved out of the one change
+  for (const std::vector<RefChange>* got : {&read, &taken}) {
+    ASSERT_EQ(got->size(), alone.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+      SCOPED_TRACE(i);
+      expect_same_change((*got)[i], alone[i]);
+    }
+  }
+}
+
 TEST(RefPlacements, PicksPlacedFormsAndReportsFailures) {
   FosWriter w;
   const auto move = testing::fos_move_block(0x02, FosRef::form(0xCE11), POS);
@@ -207,6 +287,32 @@ TEST(RefPlacements, PicksPlacedFormsAndReportsFailures) {
   EXPECT_EQ(items[2]->form_flags, 5u);
   ASSERT_FALSE(items[3]);
   EXPECT_EQ(items[3].error().message, "reference 0001ABCD: 3 bytes past the end at 0");
+}
+
+// Placements are read one after another: neither a form's flags and place
+// nor a failure may stay for the form after it.
+TEST(RefPlacements, EachFormReadsAsIfAlone) {
+  FosWriter w;
+  w.change_form(0, 0x100, 0x03,
+                FosBody().body(testing::fos_move_block(0x02, FosRef::form(0xCE11), POS)).u32s(9).data());
+  w.change_form(1, 0x101, 0x08, FosBody().body(testing::fos_move_block(0x08, FosRef::null(), POS)).u8s(0xAA).data());
+  w.change_form(0, 0x102, 0x02, Bytes{1, 2});
+  w.change_form(2, 0x103, 0x02,
+                FosBody().body(testing::fos_move_block(0x02, FosRef::form(0xCE12), POS)).u8s(0xAA).data());
+  const auto items = testing::ref_placements(w.read_back());
+  ASSERT_EQ(items.size(), 4u);
+  ASSERT_TRUE(items[0]);
+  ASSERT_TRUE(items[1]) << items[1].error().message;
+  EXPECT_EQ(items[1]->form_id, 0x101u);
+  EXPECT_FALSE(items[1]->form_flags);
+  EXPECT_FALSE(items[1]->place);  // the null cell
+  EXPECT_TRUE(items[1]->cell_changed);
+  ASSERT_FALSE(items[2]);
+  ASSERT_TRUE(items[3]) << items[3].error().message;
+  EXPECT_EQ(items[3]->change_type, 2);
+  ASSERT_TRUE(items[3]->place);
+  EXPECT_EQ(items[3]->place->cell, 0xCE12u);
+  EXPECT_FALSE(items[3]->cell_changed);
 }
 
 TEST(MapMarkers, MarkerListsGiveResultsAndUnreadableOnesErrors) {

@@ -17,7 +17,7 @@ using namespace ziz::save;
 
 void run_readers(const FosSave& save) {
   for_each_ref_change(save, [](RefChange&) {});
-  for_each_ref_placement(save, [](const ziz::Result<RefPlacement>&) {});
+  for_each_ref_placement(save, [](std::uint32_t) {}, [](const ziz::Result<RefPlacement>&) {});
   (void)collect_map_markers(save);
   (void)read_pgre_changes(save);
   (void)read_challenge_changes(save);
