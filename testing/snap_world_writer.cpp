@@ -14,12 +14,16 @@ void write_u32_list(SnapWriter& w, const std::vector<std::uint32_t>& l) {
   w.list(l, [](SnapWriter& ww, std::uint32_t x) { ww.u32(x); });
 }
 
-}  // namespace
-
-void write_text_u32_map(SnapWriter& w, const HashMap<std::string, std::uint32_t>& m) {
+template <class Map>
+void write_text_u32_entries(SnapWriter& w, const Map& m) {
   w.count(m.size());
   for (const auto* e : key_order(m)) w.string(e->first).u32(e->second);
 }
+
+}  // namespace
+
+void write_text_u32_map(SnapWriter& w, const HashMap<std::string, std::uint32_t>& m) { write_text_u32_entries(w, m); }
+void write_text_u32_map(SnapWriter& w, const TextU32Map& m) { write_text_u32_entries(w, m); }
 
 void write_text_map_pair(SnapWriter& w, const TextMapPair& p) {
   w.text_map_pair(p.values, p.lists);

@@ -11,6 +11,7 @@
 namespace ziz::testing {
 
 void write_text_u32_map(SnapWriter& w, const HashMap<std::string, std::uint32_t>& m);
+void write_text_u32_map(SnapWriter& w, const snap::TextU32Map& m);
 void write_text_map_pair(SnapWriter& w, const snap::TextMapPair& p);
 
 // Base forms.

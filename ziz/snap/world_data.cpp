@@ -46,6 +46,10 @@ Result<CellGrid> read_grid(SnapReader& r) {
   return read_flat_map<GridCoord, std::uint32_t>(r, by<read_grid_coord>, by<read_u32>);
 }
 
+Result<TextU32Map> read_text_u32_table(SnapReader& r) {
+  return read_hash_map<TextU32Map>(r, by<read_string>, by<read_u32>);
+}
+
 }  // namespace
 
 Result<U32Map> read_u32_u32_map(SnapReader& r) {
@@ -68,9 +72,9 @@ Result<CellGrids> read_cell_grid(SnapReader& r) {
 Result<WorldData> read_snap_part2(SnapReader& r) {
   WorldData w;
   w.refs = ZIZ_TRY(read_placed_ref_table(r));
-  w.ref_ids_by_name = ZIZ_TRY(read_text_u32_map(r));
+  w.ref_ids_by_name = ZIZ_TRY(read_text_u32_table(r));
   w.cell_refs = ZIZ_TRY(read_u32_lists_map(r));
-  w.text_u32_map_4 = ZIZ_TRY(read_text_u32_map(r));
+  w.text_u32_map_4 = ZIZ_TRY(read_text_u32_table(r));
   w.cell_worldspaces = ZIZ_TRY(read_u32_u32_map(r));
   w.cell_grid = ZIZ_TRY(read_cell_grid(r));
   w.u32_map_7 = ZIZ_TRY(read_u32_u32_map(r));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/base/open_hash_map.hpp"
 #include "ziz/snap/flat_map.hpp"
 #include "ziz/snap/placed_ref.hpp"
 #include "ziz/snap/reader.hpp"
@@ -18,7 +19,10 @@ namespace ziz::snap {
 // Exterior-cell grid position (x, y); ordered x first, both signed.
 using GridCoord = std::pair<std::int32_t, std::int32_t>;
 using CellGrid = FlatMap<GridCoord, std::uint32_t>;
-using U32Map = HashMap<std::uint32_t, std::uint32_t>;
+// The large maps of form ids and editor ids are filled once from the file's
+// count: an open-addressed table takes neither a node nor a division an entry.
+using U32Map = OpenHashMap<std::uint32_t, std::uint32_t>;
+using TextU32Map = OpenHashMap<std::string, std::uint32_t>;
 using CellGrids = HashMap<std::uint32_t, CellGrid>;
 using U32ListsMap = FlatMap<std::uint32_t, std::vector<std::uint32_t>>;
 
@@ -36,9 +40,9 @@ GridCoord grid_cell_of(float x, float y);
 
 struct WorldData {
   FlatMap<std::uint32_t, PlacedRef> refs;
-  HashMap<std::string, std::uint32_t> ref_ids_by_name;  // lower-case editor ids
-  U32ListsMap cell_refs;                               // cell -> its references
-  HashMap<std::string, std::uint32_t> text_u32_map_4;
+  TextU32Map ref_ids_by_name;  // lower-case editor ids
+  U32ListsMap cell_refs;       // cell -> its references
+  TextU32Map text_u32_map_4;
   U32Map cell_worldspaces;  // exterior cell -> worldspace; interiors are absent
   CellGrids cell_grid;      // worldspace -> its grid
   U32Map u32_map_7;

@@ -63,7 +63,9 @@ Result<TextTable<std::uint64_t>> read_text_u64_table(SnapReader& r) {
   return read_text_table(r, by<read_varint>);
 }
 
-Result<FormTable<std::uint32_t>> read_form_link_table(SnapReader& r) { return read_u32_u32_map(r); }
+Result<FormTable<std::uint32_t>> read_form_link_table(SnapReader& r) {
+  return read_form_table(r, by<read_u32>);
+}
 
 Result<FormTable<IdList>> read_form_list_table(SnapReader& r) {
   return read_form_table(r, by<read_u32_list>);
