@@ -208,7 +208,7 @@ class LiveRefs {
 
   HashKey key_ = current_hash_key();
   std::vector<Slot> index_;  // a power of two of slots, at most half full
-  RefPool pool_;
+  RefPool pool_{RefPool::Pages::AtOnce};
   std::vector<std::uint64_t> tags_;  // one per pool entry handed out
   std::size_t size_ = 0;
   // The entry the last `find_state` found; only ever a guess, checked

@@ -11,7 +11,8 @@ RefPool::RefPool(RefPool&& other) noexcept
       free_(std::move(other.free_)),
       used_(std::exchange(other.used_, 0)),
       room_end_(std::exchange(other.room_end_, 0)),
-      wanted_(std::exchange(other.wanted_, 0)) {
+      wanted_(std::exchange(other.wanted_, 0)),
+      pages_(other.pages_) {
   other.blocks_.clear();
   other.free_.clear();
 }
@@ -23,6 +24,7 @@ RefPool& RefPool::operator=(RefPool&& other) noexcept {
   used_ = std::exchange(other.used_, 0);
   room_end_ = std::exchange(other.room_end_, 0);
   wanted_ = std::exchange(other.wanted_, 0);
+  pages_ = other.pages_;
   other.blocks_.clear();
   other.free_.clear();
   return *this;
@@ -49,9 +51,9 @@ std::uint32_t RefPool::take() {
     const std::size_t room = wanted_ > first ? std::min(wanted_ - first, BLOCK) : BLOCK;
     const std::size_t bytes = room * sizeof(value_type);
     blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
-    // The block is about to be filled state by state: its pages in one call
-    // rather than a fault at each.
-    prefault_pages(blocks_.back().get(), bytes);
+    // A block about to be filled state by state from fresh memory: its pages
+    // in one call rather than a fault at each.
+    if (pages_ == Pages::AtOnce) prefault_pages(blocks_.back().get(), bytes);
     used_ = static_cast<std::uint32_t>(first);
     room_end_ = static_cast<std::uint32_t>(first + room);
   }

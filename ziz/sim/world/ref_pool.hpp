@@ -26,7 +26,12 @@ class RefPool {
   // the memory a block of the saved states takes, and the other way round.
   static constexpr std::size_t BLOCK = 256;
 
-  RefPool() = default;
+  // How a new block's pages come in: at once, for a pool filled state by
+  // state from fresh memory; or as its states touch them, for one that takes
+  // the memory the other pool's drain has just given back, already in.
+  enum class Pages : std::uint8_t { AtOnce, AsTouched };
+
+  explicit RefPool(Pages pages) noexcept : pages_(pages) {}
   RefPool(RefPool&& other) noexcept;
   // Only into a pool whose states are destroyed already.
   RefPool& operator=(RefPool&& other) noexcept;
@@ -118,6 +123,7 @@ class RefPool {
   std::uint32_t used_ = 0;                            // slots ever handed out
   std::uint32_t room_end_ = 0;                        // the slot past the last block's room
   std::size_t wanted_ = 0;                            // the slots expected in all, or 0
+  Pages pages_;
 };
 
 }  // namespace ziz::sim

@@ -58,7 +58,7 @@ TEST(RefPool, TakesGivenBackSlotsFirstAndPutsWhatExceedsTheExpectationInWholeBlo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RefPool pool;
+    RefPool pool(RefPool::Pages::AtOnce);
     if (c.expected != 0) pool.expect(c.expected);
     std::map<std::uint32_t, FormId> held;  // slot -> id
     std::vector<std::uint32_t> put_at;

@@ -219,7 +219,7 @@ class SavedRefs {
   void order_by_id(std::vector<std::pair<FormId, std::uint32_t>>& put_order);
   std::vector<bool> live_slots() const;
 
-  RefPool pool_;
+  RefPool pool_{RefPool::Pages::AsTouched};  // a save's blocks take what the live chunks give back
   snap::FlatMap<FormId, std::uint32_t> order_;  // each saved id with its slot
 };
 
