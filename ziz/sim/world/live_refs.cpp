@@ -4,17 +4,13 @@
 #include <bit>
 #include <stdexcept>
 
-#include "ziz/base/os_memory.hpp"
-
 namespace ziz::sim {
 
 LiveRefs::LiveRefs(LiveRefs&& other) noexcept
     : key_(other.key_),
       index_(std::move(other.index_)),
-      chunks_(std::move(other.chunks_)),
+      pool_(std::move(other.pool_)),
       tags_(std::move(other.tags_)),
-      free_(std::move(other.free_)),
-      used_(std::exchange(other.used_, 0)),
       size_(std::exchange(other.size_, 0)),
       hint_(other.hint_.load(std::memory_order_relaxed)) {
   other.index_.clear();
@@ -26,10 +22,8 @@ LiveRefs& LiveRefs::operator=(LiveRefs&& other) noexcept {
   clear();
   key_ = other.key_;
   index_ = std::move(other.index_);
-  chunks_ = std::move(other.chunks_);
+  pool_ = std::move(other.pool_);
   tags_ = std::move(other.tags_);
-  free_ = std::move(other.free_);
-  used_ = std::exchange(other.used_, 0);
   size_ = std::exchange(other.size_, 0);
   hint_.store(other.hint_.load(std::memory_order_relaxed), std::memory_order_relaxed);
   other.index_.clear();
@@ -40,32 +34,20 @@ LiveRefs& LiveRefs::operator=(LiveRefs&& other) noexcept {
 LiveRefs::~LiveRefs() { clear(); }
 
 void LiveRefs::clear() noexcept {
-  for (std::uint32_t at = 0; at < used_; ++at)
+  for (std::uint32_t at = 0; at < pool_.used(); ++at)
     if (is_live(at)) std::destroy_at(entry(at));
   index_.clear();
-  chunks_.clear();
+  pool_.release();
   std::vector<std::uint64_t>().swap(tags_);  // a drained table holds no memory of its states
-  free_.clear();
-  used_ = 0;
   size_ = 0;
   hint_.store(0, std::memory_order_relaxed);
-}
-
-void LiveRefs::abandon_drain(std::uint32_t at) noexcept {
-  // The chunks before `at`'s are already given back, their states with them.
-  for (; at < used_; ++at) {
-    if (is_live(at)) std::destroy_at(entry(at));
-    tags_[at] = 0;
-  }
-  clear();
 }
 
 void LiveRefs::reserve(size_type n) {
   std::size_t slots = 16;
   while (slots / 2 < n) slots *= 2;
   if (slots > index_.size()) grow_index(slots);
-  const std::size_t chunks = (n + CHUNK - 1) / CHUNK;
-  chunks_.reserve(chunks);
+  pool_.reserve(n);
   tags_.reserve(n);
 }
 
@@ -95,8 +77,8 @@ const LiveRefs::Slot* LiveRefs::find_slot(FormId id) const noexcept {
 const RefState* LiveRefs::find_state(FormId id) const noexcept {
   const std::uint64_t wanted = LIVE | id;
   std::uint32_t at = hint_.load(std::memory_order_relaxed);
-  if (at < used_ && tags_[at] == wanted) return &entry(at)->second;
-  if (++at < used_ && tags_[at] == wanted) {
+  if (at < pool_.used() && tags_[at] == wanted) return &entry(at)->second;
+  if (++at < pool_.used() && tags_[at] == wanted) {
     hint_.store(at, std::memory_order_relaxed);
     return &entry(at)->second;
   }
@@ -130,22 +112,6 @@ std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id) {
   return {&index_[i], false};
 }
 
-std::uint32_t LiveRefs::take_entry() {
-  if (!free_.empty()) {
-    const std::uint32_t at = free_.back();
-    free_.pop_back();
-    return at;
-  }
-  if (used_ / CHUNK == chunks_.size()) {
-    chunks_.push_back(std::make_unique_for_overwrite<Chunk>());
-    // The chunk is about to be filled state by state: its pages in one call
-    // rather than a fault at each.
-    prefault_pages(chunks_.back().get(), sizeof(Chunk));
-  }
-  tags_.push_back(0);
-  return used_++;
-}
-
 void LiveRefs::index_all() {
   std::size_t slots = 16;
   while (slots / 2 < size_) slots *= 2;
@@ -156,15 +122,15 @@ void LiveRefs::index_all() {
   const unsigned slot_bits = static_cast<unsigned>(std::countr_zero(slots));
   const unsigned shift = slot_bits > 12 ? slot_bits - 12 : 0;
   std::vector<std::uint32_t> starts((slots >> shift) + 1, 0);
-  std::vector<std::uint32_t> homes(used_);
-  for (std::uint32_t at = 0; at < used_; ++at) {
+  std::vector<std::uint32_t> homes(pool_.used());
+  for (std::uint32_t at = 0; at < pool_.used(); ++at) {
     if (!is_live(at)) continue;
     homes[at] = static_cast<std::uint32_t>(home(static_cast<FormId>(tags_[at])));
     ++starts[(homes[at] >> shift) + 1];
   }
   for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
   std::vector<std::uint32_t> order(size_);
-  for (std::uint32_t at = 0; at < used_; ++at)
+  for (std::uint32_t at = 0; at < pool_.used(); ++at)
     if (is_live(at)) order[starts[homes[at] >> shift]++] = at;
   const std::size_t mask = slots - 1;
   for (const std::uint32_t at : order) {
@@ -177,9 +143,8 @@ void LiveRefs::index_all() {
     }
     // The id's second entry (one home, so one block, taken in the pool's
     // order): the first one put keeps it.
-    std::destroy_at(entry(at));
+    pool_.give_back(at);
     tags_[at] = 0;
-    free_.push_back(at);
     --size_;
   }
 }
@@ -199,9 +164,8 @@ LiveRefs::size_type LiveRefs::erase(FormId id) {
   const Slot* found = find_slot(id);
   if (found == index_.data() + index_.size()) return 0;
   std::size_t hole = static_cast<std::size_t>(found - index_.data());
-  std::destroy_at(entry(index_[hole].at));
+  pool_.give_back(index_[hole].at);
   tags_[index_[hole].at] = 0;
-  free_.push_back(index_[hole].at);
   --size_;
   // Back-shift: a later entry of the run moves into the hole unless its home
   // lies after the hole (cyclically, up to its own place).

@@ -1,7 +1,7 @@
 #pragma once
-// The live states of references. A state keeps its own slot in a pool of
-// fixed chunks, so that a pointer to it stays valid while others come and
-// go; an open-addressed index of (form id, slot) under the keyed hash finds
+// The live states of references. A state keeps its own slot in the pool,
+// so that a pointer to it stays valid while others come and go; an
+// open-addressed index of (form id, slot) under the keyed hash finds
 // it with one probe run and no node to chase. The ids come from the save
 // and "game.snap", hence the keyed hash. Beside the pool, a tag per entry
 // (its id, marked live) lets the pool be walked without the index, and a
@@ -15,13 +15,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/os_memory.hpp"
 #include "ziz/sim/world/records.hpp"
+#include "ziz/sim/world/ref_pool.hpp"
 
 namespace ziz::sim {
 
@@ -35,7 +35,7 @@ class LiveRefs {
  public:
   using key_type = FormId;
   using mapped_type = RefState;
-  using value_type = std::pair<const FormId, RefState>;
+  using value_type = RefPool::value_type;
   using size_type = std::size_t;
 
   template <bool Const>
@@ -69,7 +69,7 @@ class LiveRefs {
    private:
     friend class LiveRefs;
     void skip() {
-      while (at_ < owner_->used_ && !owner_->is_live(at_)) ++at_;
+      while (at_ < owner_->pool_.used() && !owner_->is_live(at_)) ++at_;
     }
     Owner* owner_ = nullptr;
     std::uint32_t at_ = 0;
@@ -91,9 +91,9 @@ class LiveRefs {
   void clear() noexcept;
 
   iterator begin() noexcept { return {this, 0}; }
-  iterator end() noexcept { return {this, used_}; }
+  iterator end() noexcept { return {this, pool_.used()}; }
   const_iterator begin() const noexcept { return {this, 0}; }
-  const_iterator end() const noexcept { return {this, used_}; }
+  const_iterator end() const noexcept { return {this, pool_.used()}; }
 
   iterator find(FormId id) noexcept { return {this, entry_of(find_slot(id))}; }
   const_iterator find(FormId id) const noexcept { return {this, entry_of(find_slot(id))}; }
@@ -145,7 +145,7 @@ class LiveRefs {
   template <class F>
   void fill(size_type expected, F&& source) {
     clear();
-    chunks_.reserve((expected + CHUNK - 1) / CHUNK);
+    pool_.reserve(expected);
     tags_.reserve(expected);
     try {
       source([this](FormId id, auto&& state) { this->put_entry(id, std::forward<decltype(state)>(state)); });
@@ -157,64 +157,42 @@ class LiveRefs {
   }
 
   // Hands every state over as `f(id, std::move(state))` in the order of
-  // iteration, each chunk given back to the allocator once its states are
-  // handed over: what the states move into takes the memory the chunks held,
-  // instead of the table's whole pool and its new home being held at once.
-  // The table is empty afterwards, also when `f` throws.
+  // iteration, each block of the pool given back once its states are handed
+  // over (see `RefPool::drain`). The table is empty afterwards, also when
+  // `f` throws.
   template <class F>
   void drain(F&& f) {
     std::vector<Slot>().swap(index_);  // the pool is walked without it
-    std::vector<std::uint32_t>().swap(free_);
-    std::uint32_t at = 0;
     try {
-      for (; at < used_; ++at) {
-        if (is_live(at)) {
-          value_type* e = entry(at);
-          f(e->first, std::move(e->second));
-          std::destroy_at(e);
-          tags_[at] = 0;
-        }
-        if ((at + 1) % CHUNK == 0 || at + 1 == used_) chunks_[at / CHUNK].reset();
-      }
+      pool_.drain([this](std::uint32_t at) { return is_live(at); }, std::forward<F>(f));
     } catch (...) {
-      abandon_drain(at);
+      clear();
       throw;
     }
     clear();
   }
 
  private:
-  static constexpr std::size_t CHUNK = 256;  // states per pool chunk
-  struct Chunk {
-    alignas(value_type) std::byte bytes[CHUNK * sizeof(value_type)];
-  };
-
   // An entry's tag: its id with this bit, or 0 while it holds no state.
   static constexpr std::uint64_t LIVE = std::uint64_t{1} << 32;
 
   std::size_t home(FormId id) const noexcept {
     return static_cast<std::size_t>(sip13_word(key_, id)) & (index_.size() - 1);
   }
-  value_type* entry(std::uint32_t at) const noexcept {
-    return std::launder(reinterpret_cast<value_type*>(chunks_[at / CHUNK]->bytes)) + at % CHUNK;
-  }
+  value_type* entry(std::uint32_t at) const noexcept { return pool_.slot(at); }
   bool is_live(std::uint32_t at) const noexcept { return tags_[at] != 0; }
   // The pool entry of an index slot `find_slot` gave; the end for none.
   std::uint32_t entry_of(const Slot* slot) const noexcept {
-    return slot == index_.data() + index_.size() ? used_ : slot->at;
+    return slot == index_.data() + index_.size() ? pool_.used() : slot->at;
   }
   // A pool entry holding `id`'s state, made from `args`, not yet indexed;
   // an entry whose state fails to be made goes back.
   template <class... A>
   std::uint32_t put_entry(FormId id, A&&... args) {
-    const std::uint32_t at = take_entry();
-    try {
-      std::construct_at(entry(at), std::piecewise_construct, std::forward_as_tuple(id),
-                        std::forward_as_tuple(std::forward<A>(args)...));
-    } catch (...) {
-      free_.push_back(at);
-      throw;
-    }
+    // The tag of an entry the pool hands out fresh is there before its
+    // state, so that every entry below `used()` has one.
+    if (tags_.size() == pool_.used()) tags_.push_back(0);
+    const std::uint32_t at = pool_.put(id, std::forward<A>(args)...);
     tags_[at] = LIVE | id;
     ++size_;
     return at;
@@ -226,18 +204,12 @@ class LiveRefs {
   // The id's slot, or the free slot it goes into (the index grown first when
   // it would be too full); true when the id is there.
   std::pair<Slot*, bool> slot_for(FormId id);
-  std::uint32_t take_entry();
   void grow_index(std::size_t slots);
-  // A drain stopped at entry `at`: the states from it on are destroyed and
-  // the table emptied.
-  void abandon_drain(std::uint32_t at) noexcept;
 
   HashKey key_ = current_hash_key();
   std::vector<Slot> index_;  // a power of two of slots, at most half full
-  std::vector<std::unique_ptr<Chunk>> chunks_;
+  RefPool pool_{RefPool::Pages::AtOnce};
   std::vector<std::uint64_t> tags_;  // one per pool entry handed out
-  std::vector<std::uint32_t> free_;  // pool entries given back by `erase`
-  std::uint32_t used_ = 0;            // pool entries ever handed out
   std::size_t size_ = 0;
   // The entry the last `find_state` found; only ever a guess, checked
   // against its tag, so that readers sharing a const table race on nothing.

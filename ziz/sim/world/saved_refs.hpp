@@ -16,15 +16,14 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <ranges>
 #include <stdexcept>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "ziz/sim/world/records.hpp"
+#include "ziz/sim/world/ref_pool.hpp"
 #include "ziz/snap/flat_map.hpp"
 
 namespace ziz::sim {
@@ -33,7 +32,7 @@ class SavedRefs {
  public:
   using key_type = FormId;
   using mapped_type = RefState;
-  using value_type = std::pair<const FormId, RefState>;
+  using value_type = RefPool::value_type;
   using key_compare = std::less<FormId>;
   using size_type = std::size_t;
 
@@ -121,11 +120,11 @@ class SavedRefs {
     const auto place = order_.lower_bound(id);
     const auto rank = static_cast<std::size_t>(place - order_.begin());
     if (place != order_.end() && place->first == id) return {iterator(this, rank), false};
-    const std::uint32_t at = put_slot(id, std::forward<A>(args)...);
+    const std::uint32_t at = pool_.put(id, std::forward<A>(args)...);
     try {
       order_.try_emplace(id, at);
     } catch (...) {
-      give_back(at);
+      pool_.give_back(at);
       throw;
     }
     return {iterator(this, rank), true};
@@ -154,7 +153,7 @@ class SavedRefs {
     auto it = order_.begin();
     try {
       for (; it != order_.end(); ++it) {
-        if (drop(std::as_const(*slot(it->second)))) give_back(it->second);
+        if (drop(std::as_const(*slot(it->second)))) pool_.give_back(it->second);
         else *kept++ = *it;
       }
     } catch (...) {
@@ -174,108 +173,54 @@ class SavedRefs {
   template <class F>
   void fill(size_type expected, F&& source) {
     clear();
-    blocks_.reserve((expected + BLOCK - 1) / BLOCK);
-    wanted_ = expected;
+    pool_.expect(expected);
     std::vector<std::pair<FormId, std::uint32_t>> put_order;
     put_order.reserve(expected);
     try {
       source([&](FormId id, auto&&... args) {
-        const std::uint32_t at = put_slot(id, std::forward<decltype(args)>(args)...);
+        const std::uint32_t at = pool_.put(id, std::forward<decltype(args)>(args)...);
         try {
           put_order.emplace_back(id, at);
         } catch (...) {
-          give_back(at);
+          pool_.give_back(at);
           throw;
         }
       });
       order_by_id(put_order);
     } catch (...) {
       for (const auto& [id, at] : put_order) std::destroy_at(slot(at));
-      free_.clear();
-      release_blocks();
+      pool_.release();
       throw;
     }
-    wanted_ = 0;
+    pool_.end_expectation();
   }
 
   // Hands every state over as `f(id, std::move(state))`, in the order of the
-  // blocks, each block given back once its states are handed over: what the
-  // states move into takes the memory the blocks held, instead of the store
-  // and its new home being held at once. The store is empty afterwards, also
-  // when `f` throws.
+  // slots, each block of the pool given back once its states are handed over
+  // (see `RefPool::drain`). The store is empty afterwards, also when `f`
+  // throws.
   template <class F>
   void drain(F&& f) {
     const std::vector<bool> live = live_slots();
-    // The order and the free slots go first, their memory with them.
-    order_ = {};
-    std::vector<std::uint32_t>().swap(free_);
-    std::uint32_t at = 0;
-    try {
-      for (; at < used_; ++at) {
-        if (live[at]) {
-          value_type* e = slot(at);
-          f(e->first, std::move(e->second));
-          std::destroy_at(e);
-        }
-        if ((at + 1) % BLOCK == 0 || at + 1 == used_) blocks_[at / BLOCK].reset();
-      }
-    } catch (...) {
-      for (; at < used_; ++at)
-        if (live[at]) std::destroy_at(slot(at));
-      release_blocks();
-      throw;
-    }
-    release_blocks();
+    order_ = {};  // its memory goes first
+    pool_.drain([&live](std::uint32_t at) { return live[at]; }, std::forward<F>(f));
   }
 
   friend bool operator==(const SavedRefs& a, const SavedRefs& b);
 
  private:
-  // As many states as a chunk of the live pool holds, so that a block takes
-  // just the memory a chunk gave back. The last block of a fill or a copy
-  // holds only the states expected in it: a world of a few references keeps
-  // a few states' memory, not a whole block's.
-  static constexpr std::size_t BLOCK = 256;
-  static_assert(alignof(value_type) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-
-  value_type* slot(std::uint32_t at) const noexcept {
-    return std::launder(
-        reinterpret_cast<value_type*>(blocks_[at / BLOCK].get() + (at % BLOCK) * sizeof(value_type)));
-  }
+  value_type* slot(std::uint32_t at) const noexcept { return pool_.slot(at); }
   std::size_t rank_of(FormId id) const {
     return static_cast<std::size_t>(order_.find(id) - order_.begin());
   }
-  // A slot holding `id`'s state, made from `args`, not yet in the order; a
-  // slot whose state fails to be made goes back.
-  template <class... A>
-  std::uint32_t put_slot(FormId id, A&&... args) {
-    const std::uint32_t at = take_slot();
-    try {
-      std::construct_at(slot(at), std::piecewise_construct, std::forward_as_tuple(id),
-                        std::forward_as_tuple(std::forward<A>(args)...));
-    } catch (...) {
-      free_.push_back(at);
-      throw;
-    }
-    return at;
-  }
-  std::uint32_t take_slot();
-  // Destroys the state in slot `at`, whose slot is taken again first.
-  void give_back(std::uint32_t at) noexcept;
   // The order made from (id, slot) pairs in the order put: the first of
   // equal ids is kept, the states of the others destroyed. When it throws,
   // it has changed nothing.
   void order_by_id(std::vector<std::pair<FormId, std::uint32_t>>& put_order);
   std::vector<bool> live_slots() const;
-  // Frees every block and forgets the slots; the states are gone already.
-  void release_blocks() noexcept;
 
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;  // block `b` holds slots from b * BLOCK
+  RefPool pool_{RefPool::Pages::AsTouched};  // a save's blocks take what the live chunks give back
   snap::FlatMap<FormId, std::uint32_t> order_;  // each saved id with its slot
-  std::vector<std::uint32_t> free_;              // slots given back by an erase
-  std::uint32_t used_ = 0;                       // slots ever handed out
-  std::uint32_t room_end_ = 0;                   // the slot past the last block's room
-  std::size_t wanted_ = 0;                       // the slots a fill or a copy expects in all
 };
 
 }  // namespace ziz::sim

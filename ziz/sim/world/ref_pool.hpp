@@ -1,0 +1,129 @@
+#pragma once
+// The slots that reference states stand in, for the live states of a world
+// and for the saved ones of a snapshot alike: fixed blocks of 256 entries
+// `std::pair<const FormId, RefState>`, so that a state stays where it is
+// while others come and go, a slot given back being taken again first. The
+// pool does not know which of its slots hold a state: its owner does (the
+// live tags, the saved id order), makes and destroys the states through it,
+// and tells it which slots to hand over in a drain.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "ziz/sim/world/records.hpp"
+
+namespace ziz::sim {
+
+class RefPool {
+ public:
+  using value_type = std::pair<const FormId, RefState>;
+  // States per block: a block the live states give back in a drain is just
+  // the memory a block of the saved states takes, and the other way round.
+  static constexpr std::size_t BLOCK = 256;
+
+  // How a new block's pages come in: at once, for a pool filled state by
+  // state from fresh memory; or as its states touch them, for one that takes
+  // the memory the other pool's drain has just given back, already in.
+  enum class Pages : std::uint8_t { AtOnce, AsTouched };
+
+  explicit RefPool(Pages pages) noexcept : pages_(pages) {}
+  RefPool(RefPool&& other) noexcept;
+  // Only into a pool whose states are destroyed already.
+  RefPool& operator=(RefPool&& other) noexcept;
+  RefPool(const RefPool&) = delete;
+  RefPool& operator=(const RefPool&) = delete;
+  ~RefPool() = default;  // the owner destroys the states it holds first
+
+  value_type* slot(std::uint32_t at) const noexcept {
+    return std::launder(
+        reinterpret_cast<value_type*>(blocks_[at / BLOCK].get() + (at % BLOCK) * sizeof(value_type)));
+  }
+  // The slots ever handed out lie below this; some of them hold no state.
+  std::uint32_t used() const noexcept { return used_; }
+
+  // Room in the table of blocks for `n` slots.
+  void reserve(std::size_t n) { blocks_.reserve((n + BLOCK - 1) / BLOCK); }
+  // About `n` slots are to be taken, as a fill or a copy knows: the block
+  // that holds the n-th of them takes only the room up to it, so that a
+  // world of a few references keeps a few states' memory, not a block's.
+  // Slots taken past it go into whole blocks.
+  void expect(std::size_t n) {
+    reserve(n);
+    wanted_ = n;
+  }
+  // Later slots go into whole blocks.
+  void end_expectation() noexcept { wanted_ = 0; }
+
+  // A slot holding `id`'s state, made from `args`; a slot whose state fails
+  // to be made goes back.
+  template <class... A>
+  std::uint32_t put(FormId id, A&&... args) {
+    const std::uint32_t at = take();
+    try {
+      std::construct_at(slot(at), std::piecewise_construct, std::forward_as_tuple(id),
+                        std::forward_as_tuple(std::forward<A>(args)...));
+    } catch (...) {
+      file(at);
+      throw;
+    }
+    return at;
+  }
+  // Destroys the state in slot `at`, whose slot is taken again first.
+  void give_back(std::uint32_t at) noexcept {
+    std::destroy_at(slot(at));
+    file(at);
+  }
+
+  // Hands the state of every slot `live(at)` holds for over as `f(id,
+  // std::move(state))`, in the order of the slots, each block freed once its
+  // states are handed over: what the states move into takes the memory the
+  // blocks held, instead of the pool and the states' new home being held at
+  // once. The pool is empty afterwards, also when `f` throws, the states not
+  // handed over then destroyed.
+  template <class L, class F>
+  void drain(L&& live, F&& f) {
+    std::vector<std::uint32_t>().swap(free_);
+    std::uint32_t at = 0;
+    try {
+      for (; at < used_; ++at) {
+        if (live(at)) {
+          value_type* e = slot(at);
+          f(e->first, std::move(e->second));
+          std::destroy_at(e);
+        }
+        if ((at + 1) % BLOCK == 0 || at + 1 == used_) blocks_[at / BLOCK].reset();
+      }
+    } catch (...) {
+      for (; at < used_; ++at)
+        if (live(at)) std::destroy_at(slot(at));
+      release();
+      throw;
+    }
+    release();
+  }
+
+  // Frees every block and forgets the slots; their states are gone already.
+  void release() noexcept;
+
+ private:
+  static_assert(alignof(value_type) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+  std::uint32_t take();
+  // Files slot `at` to be taken again. When the list cannot grow, the slot
+  // stays unused: no state is lost.
+  void file(std::uint32_t at) noexcept;
+
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;  // block `b` holds slots from b * BLOCK
+  std::vector<std::uint32_t> free_;                   // slots given back
+  std::uint32_t used_ = 0;                            // slots ever handed out
+  std::uint32_t room_end_ = 0;                        // the slot past the last block's room
+  std::size_t wanted_ = 0;                            // the slots expected in all, or 0
+  Pages pages_;
+};
+
+}  // namespace ziz::sim
