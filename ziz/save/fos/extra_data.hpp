@@ -225,7 +225,8 @@ struct InventoryEntry {
 
 Result<std::vector<InventoryEntry>> read_inventory(const FosSave& save, FosReader& r);
 // The same into `items`, emptied first, so that a pass over many change
-// forms keeps one vector's room; after a failure `items` holds what was read.
+// forms keeps one vector's room; after a failure `items` holds what was read,
+// its last entry perhaps half read.
 Result<void> read_inventory_into(const FosSave& save, FosReader& r, std::vector<InventoryEntry>& items);
 
 }  // namespace ziz::save

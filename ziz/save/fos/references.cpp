@@ -115,6 +115,8 @@ Result<bool> decode_ref_change(const FosSave& save, const ChangeForm& cf, RefCha
                                std::vector<InventoryEntry>& room) {
   const std::uint32_t f = cf.change_flags;
   FosReader r(cf.data);
+  // Every field of a change, each set here: one left out would carry over
+  // from the form before (the pass's test compares whole changes).
   out.form_id = cf.form_id;
   out.change_flags = f;
   out.form_flags.reset();

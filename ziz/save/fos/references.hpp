@@ -55,6 +55,7 @@ struct RefChange {
   std::optional<std::string> anim_group;
   std::optional<bool> door_open;
   std::optional<std::vector<InventoryEntry>> inventory;
+  friend bool operator==(const RefChange&, const RefChange&) = default;
 };
 
 // Type-0 bodies of plugin references, one at a time, in file order, each

@@ -181,22 +181,6 @@ TEST(RefChanges, ReadsEveryKeptExtraAndSkipsTheRest) {
   EXPECT_FALSE(c.scale);
 }
 
-void expect_same_change(const RefChange& got, const RefChange& alone) {
-  EXPECT_EQ(got.form_id, alone.form_id);
-  EXPECT_EQ(got.change_flags, alone.change_flags);
-  EXPECT_EQ(got.form_flags, alone.form_flags);
-  EXPECT_EQ(got.scale, alone.scale);
-  EXPECT_EQ(got.script, alone.script);
-  EXPECT_EQ(got.owner, alone.owner);
-  EXPECT_EQ(got.lock, alone.lock);
-  EXPECT_EQ(got.terminal, alone.terminal);
-  EXPECT_EQ(got.destructible_health, alone.destructible_health);
-  EXPECT_EQ(got.destructible_stage, alone.destructible_stage);
-  EXPECT_EQ(got.anim_group, alone.anim_group);
-  EXPECT_EQ(got.door_open, alone.door_open);
-  EXPECT_EQ(got.inventory, alone.inventory);
-}
-
 // The forms of a save are read one after another: a form with every extra
 // must leave nothing behind in the sparse ones that follow it, nor one left
 // out halfway, whether the visitor reads the change or takes it away.
@@ -256,7 +240,7 @@ TEST(RefChanges, EachFormReadsAsIfAlone) {
     ASSERT_EQ(got->size(), alone.size());
     for (std::size_t i = 0; i < alone.size(); ++i) {
       SCOPED_TRACE(i);
-      expect_same_change((*got)[i], alone[i]);
+      EXPECT_EQ((*got)[i], alone[i]);
     }
   }
 }
