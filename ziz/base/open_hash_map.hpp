@@ -75,8 +75,18 @@ class ProbeIndex {
   void make_room(std::size_t entries) {
     if (entries > slots_.size() / 2) grow(entries);
   }
+  // Gives back the slots that `entries` entries do not need, as when a
+  // file's count claimed more entries than its keys made.
+  void shrink_to(std::size_t entries) {
+    if (slots_.size() > MIN_SLOTS && entries <= slots_.size() / 4) grow(entries);
+  }
+
+  // A reservation of n entries takes fewer slots than this many an entry
+  // (or the least index's 16).
+  static constexpr std::size_t MAX_SLOTS_AN_ENTRY = 4;
 
  private:
+  static constexpr std::size_t MIN_SLOTS = 16;
   // At least twice `entries` slots, however many there are now.
   void grow(std::size_t entries);
 
@@ -117,9 +127,18 @@ class OpenHashMap {
   const_iterator begin() const noexcept { return entries_.begin(); }
   const_iterator end() const noexcept { return entries_.end(); }
 
+  // What `reserve` takes for each entry, for readers that bound what a
+  // file's count may reserve.
+  static constexpr std::size_t RESERVED_BYTES_AN_ENTRY =
+      sizeof(value_type) + ProbeIndex::MAX_SLOTS_AN_ENTRY * sizeof(ProbeIndex::Slot);
   void reserve(size_type n) {
     index_.make_room(n);
     entries_.reserve(n);
+  }
+  // Gives back the room reserved beyond the entries there are.
+  void shrink_to_fit() {
+    entries_.shrink_to_fit();
+    index_.shrink_to(entries_.size());
   }
 
   template <class Q = K>

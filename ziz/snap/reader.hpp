@@ -138,11 +138,17 @@ inline std::size_t capped(const SnapReader& r, std::uint64_t count) {
 }
 // Nor does a reservation take more than PREALLOC_BYTES, however large each
 // element is: a few stored bytes may claim a million scripts of hundreds of
-// bytes each. Past it the container grows as its elements are read.
+// bytes each. Past it the container grows as its elements are read. A table
+// that reserves an index beside its entries says what an entry takes.
 inline constexpr std::size_t PREALLOC_BYTES = std::size_t{32} << 20;
 template <class C>
+constexpr std::size_t reserved_bytes_an_element() {
+  if constexpr (requires { C::RESERVED_BYTES_AN_ENTRY; }) return C::RESERVED_BYTES_AN_ENTRY;
+  else return sizeof(typename C::value_type);
+}
+template <class C>
 void reserve_capped(C& c, std::size_t count) {
-  c.reserve(std::min(count, PREALLOC_BYTES / sizeof(typename C::value_type)));
+  c.reserve(std::min(count, PREALLOC_BYTES / reserved_bytes_an_element<C>()));
 }
 template <class C>
 void reserve_capped(C& c, const SnapReader& r, std::uint64_t count) {
@@ -312,6 +318,12 @@ Result<Map> read_hash_map(SnapReader& r, FK&& read_key, FV&& read_value) {
     auto k = ZIZ_TRY(read_key(r));
     auto v = ZIZ_TRY(read_value(r));
     out.insert_or_assign(std::move(k), std::move(v));
+  }
+  // Repeated keys leave fewer entries than the count reserved; a table that
+  // keeps its reservation gives the rest back, so that what the world holds
+  // follows its entries and not what the file claimed.
+  if constexpr (requires { out.shrink_to_fit(); }) {
+    if (out.size() < count) out.shrink_to_fit();
   }
   return out;
 }

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string>
 
 #include "testing/chunked_source.hpp"
+#include "testing/heap_in_use.hpp"
+#include "testing/platform.hpp"
 #include "testing/snap_world_fixtures.hpp"
 #include "testing/snap_world_writer.hpp"
 
@@ -184,6 +189,65 @@ TEST(SnapPart2, LookupByEditorIdFoldsTheQuery) {
   ASSERT_NE(d.ref_id("VaultDoorREF"), nullptr);
   EXPECT_EQ(*d.ref_id("VaultDoorREF"), 0x6100u);
   EXPECT_EQ(d.ref_id("vaultdoor"), nullptr);
+}
+
+// Notes the heap in use at each refill, which a table's reservation comes
+// before and the reading of its entries after.
+class HeapNotingSource final : public ByteSource {
+ public:
+  explicit HeapNotingSource(const Bytes& bytes) : bytes_(bytes) {}
+  Result<std::size_t> read(std::span<std::uint8_t> out) override {
+    most_ = std::max(most_, testing::heap_in_use());
+    return bytes_.read(out);
+  }
+  std::optional<std::uint64_t> remaining() const override { return bytes_.remaining(); }
+  std::size_t most() const { return most_; }
+
+ private:
+  MemorySource bytes_;
+  std::size_t most_ = 0;
+};
+
+// A count that claims far more entries than the keys make, one key over and
+// over or a part cut short: the reservation stays within its cap, and a
+// table read whole keeps the room of its entries, not of the count.
+TEST(SnapPart2, ATableKeepsTheRoomOfItsEntriesNotOfItsCount) {
+  ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
+  struct Case {
+    const char* what;
+    int table;  // of the part's fifteen counts, the one that claims
+    std::uint64_t claim;
+    std::size_t repeats;  // entries of the empty editor id or form id 0, each with value 0
+    std::size_t cut_key;  // else a key this long, then the part ends
+  };
+  for (const Case& c : {Case{"editor ids cut short", 1, std::uint64_t{1} << 40, 0, std::size_t{1} << 20},
+                        Case{"editor ids of one key", 1, 100'000, 100'000, 0},
+                        Case{"exterior cells of one key", 4, 100'000, 100'000, 0}}) {
+    SCOPED_TRACE(c.what);
+    SnapWriter w;
+    for (int table = 0; table < 15; ++table) {
+      if (table != c.table) {
+        w.count(0);
+        continue;
+      }
+      w.count(c.claim);
+      for (std::size_t i = 0; i < c.repeats; ++i) w.u8(0).u32(0);
+      if (c.cut_key > 0) {
+        w.string(std::string(c.cut_key, 'x'));
+        break;
+      }
+    }
+    HeapNotingSource src(w.data());
+    const std::size_t before = testing::heap_in_use();
+    const auto got = [&] {
+      SnapReader r(src);
+      return read_snap_part2(r);
+    }();
+    const std::size_t held = testing::heap_in_use() - before;  // the reader's buffer is gone
+    EXPECT_LE(src.most() - before, PREALLOC_BYTES + 2 * SnapReader::BLOCK);
+    ASSERT_EQ(bool(got), c.cut_key == 0);
+    if (got) EXPECT_LE(held, std::size_t{4096});
+  }
 }
 
 }  // namespace

@@ -190,8 +190,10 @@ class LiveRefs {
   template <class... A>
   std::uint32_t put_entry(FormId id, A&&... args) {
     // The tag of an entry the pool hands out fresh is there before its
-    // state, so that every entry below `used()` has one.
-    if (tags_.size() == pool_.used()) tags_.push_back(0);
+    // state, so that every entry below `used()` has one. A given-back entry
+    // has its tag already: a spare one pushed for it would outgrow the room
+    // a fill reserved and double the tags.
+    if (pool_.takes_fresh()) tags_.push_back(0);
     const std::uint32_t at = pool_.put(id, std::forward<A>(args)...);
     tags_[at] = LIVE | id;
     ++size_;

@@ -45,6 +45,9 @@ class RefPool {
   }
   // The slots ever handed out lie below this; some of them hold no state.
   std::uint32_t used() const noexcept { return used_; }
+  // Whether the next slot taken is one never handed out: a slot given back
+  // is taken first.
+  bool takes_fresh() const noexcept { return free_.empty(); }
 
   // Room in the table of blocks for `n` slots.
   void reserve(std::size_t n) { blocks_.reserve((n + BLOCK - 1) / BLOCK); }

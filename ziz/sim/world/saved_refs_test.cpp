@@ -10,23 +10,10 @@
 #include <vector>
 
 #include "ziz/base/chacha.hpp"
+#include "ziz/sim/world/live_refs.hpp"
 #include "ziz/sim/world/saved_refs.hpp"
+#include "testing/heap_in_use.hpp"
 #include "testing/platform.hpp"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZIZ_HEAP_FROM_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZIZ_HEAP_FROM_ASAN 1
-#endif
-#endif
-#if defined(ZIZ_HEAP_FROM_ASAN)
-// The sanitizer's allocator keeps the count (its header ships with clang only).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-#if !defined(ZIZ_HEAP_FROM_ASAN) && !defined(_WIN32)
-#include <malloc.h>
-#endif
 
 namespace ziz::sim {
 namespace ZIZ_FILE_LOCAL {
@@ -201,16 +188,7 @@ TEST(SavedRefs, AnErasureThatThrowsKeepsWhatItDidNotErase) {
   expect_same(refs, model);
 }
 
-// The bytes the heap holds for the program now.
-std::size_t heap_in_use() {
-#if defined(ZIZ_HEAP_FROM_ASAN)
-  return __sanitizer_get_current_allocated_bytes();
-#elif defined(_WIN32)
-  return 0;
-#else
-  return mallinfo2().uordblks;
-#endif
-}
+using testing::heap_in_use;
 
 // A saved world holds about the memory of its states: a few states take a
 // few states' room, not a block's, and a drained store keeps nothing of its
@@ -252,6 +230,31 @@ TEST(SavedRefs, HoldsTheMemoryOfItsStatesAndNoneOnceDrained) {
   std::map<FormId, std::int32_t> drained;
   refs.drain([&](FormId id, RefState&& s) { drained.emplace(id, s.count); });
   EXPECT_EQ(drained, model);
+}
+
+// A live table filled from a drained store has room for just its states'
+// tags; a reference erased and another made takes the erased entry again, so
+// the table holds no more than before (a tag pushed for the reused entry
+// would double the room of the tags, 8 bytes per reference).
+TEST(SavedRefs, ALiveTableRebuiltFromTheStoreReusesAnErasedEntryWithoutGrowing) {
+  ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
+  for (const std::size_t n : {std::size_t{300}, std::size_t{1000}}) {
+    SCOPED_TRACE(n);
+    SavedRefs saved;
+    saved.fill(n, [&](auto&& put) {
+      for (std::size_t i = 0; i < n; ++i) put(static_cast<FormId>(i + 1), RefState{});
+    });
+    LiveRefs live;
+    live.fill(saved.size(), [&](auto&& put) { saved.drain(put); });
+    const std::size_t before = heap_in_use();
+    live.erase(FormId{7});
+    live.try_emplace(FormId{5000});
+    // The given-back entry's one slot in the list of free entries, at most.
+    EXPECT_LE(heap_in_use() - before, 64U);
+    EXPECT_EQ(live.size(), n);
+    EXPECT_FALSE(live.contains(FormId{7}));
+    EXPECT_TRUE(live.contains(FormId{5000}));
+  }
 }
 
 }  // namespace ZIZ_FILE_LOCAL
