@@ -326,13 +326,14 @@ TEST(GameJsonFile, UnwritableCodeFailsTheFile) {
 
 
 // The text streamed to a sink is the whole text, byte for byte, with the
-// bound crossed many times, once, or met exactly by the text's end; a
-// refusal and a sink's failure end it with their own errors.
+// bound crossed at every room asked for, many times, once, or met exactly
+// by the text's end; a refusal and a sink's failure end it with their own
+// errors.
 TEST(GameJsonFile, StreamedTextIsTheWholeText) {
   const GameSnapshot s = testing::large_game_snapshot(3000, 40);
   const std::string whole = *testing::game_json_text(s);
   const std::size_t n = whole.size();
-  for (const std::size_t bound : {n / 9, n / 2, n - 1, n, n + 1}) {
+  for (const std::size_t bound : {std::size_t{1}, n / 9, n / 2, n - 1, n, n + 1}) {
     std::string streamed;
     std::size_t pieces = 0;
     const auto total = stream_game_snapshot(

@@ -11,24 +11,8 @@ namespace ziz::game {
 
 namespace {
 
-constexpr std::array<char, 200> DIGIT_PAIRS = [] {
-  std::array<char, 200> t{};
-  for (int i = 0; i < 100; ++i) {
-    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
-
-constexpr std::array<char, 512> HEX_PAIRS = [] {
-  constexpr char HEX[] = "0123456789ABCDEF";
-  std::array<char, 512> t{};
-  for (int i = 0; i < 256; ++i) {
-    t[static_cast<std::size_t>(2 * i)] = HEX[i >> 4];
-    t[static_cast<std::size_t>(2 * i + 1)] = HEX[i & 15];
-  }
-  return t;
-}();
+using detail::decimal_digits;
+using detail::put_unsigned;
 
 // 0: copied as it stands; else the letter after the backslash, or 'u'.
 constexpr std::array<char, 256> ESCAPES = [] {
@@ -43,38 +27,6 @@ constexpr std::array<char, 256> ESCAPES = [] {
   t['\\'] = '\\';
   return t;
 }();
-
-template <class U>
-int decimal_digits(U x) {
-  int n = 1;
-  for (;;) {
-    if (x < 10) return n;
-    if (x < 100) return n + 1;
-    if (x < 1000) return n + 2;
-    if (x < 10000) return n + 3;
-    x /= 10000;
-    n += 4;
-  }
-}
-
-// Two digits at a time from the end.
-template <class U>
-char* put_unsigned(char* p, U x) {
-  char* end = p + decimal_digits(x);
-  char* q = end;
-  while (x >= 100) {
-    q -= 2;
-    std::memcpy(q, &DIGIT_PAIRS[static_cast<std::size_t>(x % 100) * 2], 2);
-    x /= 100;
-  }
-  if (x >= 10) {
-    q -= 2;
-    std::memcpy(q, &DIGIT_PAIRS[static_cast<std::size_t>(x) * 2], 2);
-  } else {
-    *--q = static_cast<char>('0' + x);
-  }
-  return end;
-}
 
 // Lays out `n` shortest digits whose first stands for 10^e: plain notation
 // for e within lo..hi, else "d.ddde±x".
@@ -133,6 +85,39 @@ char* put_float_from_library(char* p, F x, int lo, int hi) {
   const auto nrest = static_cast<int>(ep - rest);
   std::memcpy(digits + 1, rest, static_cast<std::size_t>(nrest));
   return lay_out(p, digits, nrest + 1, e, lo, hi);
+}
+
+// The digits of a positive normal float of few fraction bits, as 1.5 or
+// 0.375, when they are its shortest: m·2^-s with m odd is the decimal
+// m·5^s·10^-s exactly, and every decimal of fewer digits is another
+// multiple of 10^-s, so at least 10^-s away; once the float's neighbours'
+// midpoints lie nearer than that, none of those reads back to it. False
+// for any other float, whose digits the search below finds.
+bool short_decimal_f32(float x, std::uint64_t& digits, int& e10) {
+  static constexpr std::array<std::uint64_t, 14> POW5 = [] {
+    std::array<std::uint64_t, 14> t{};
+    std::uint64_t v = 1;
+    for (auto& e : t) {
+      e = v;
+      v *= 5;
+    }
+    return t;
+  }();
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  const int biased = static_cast<int>(bits >> 23);
+  if (biased == 0 || biased > 150) return false;  // subnormal, or whole
+  const std::uint32_t mantissa = (bits & 0x7FFFFF) | 0x800000u;
+  const int zeros = std::countr_zero(mantissa);
+  const int s = 150 - biased - zeros;
+  if (s < 1 || s >= static_cast<int>(POW5.size())) return false;
+  // The midpoints lie 2^(biased-151) away at most: below 10^-s when
+  // 10^s < 2^(151-biased).
+  const int shift = 151 - biased;
+  const std::uint64_t pow10 = POW5[static_cast<std::size_t>(s)] << s;
+  if (shift < 64 && pow10 >= (std::uint64_t{1} << shift)) return false;
+  digits = std::uint64_t{mantissa >> zeros} * POW5[static_cast<std::size_t>(s)];
+  e10 = -s;
+  return true;
 }
 
 #if defined(__SIZEOF_INT128__)
@@ -245,20 +230,10 @@ char* put_float(char* p, F x, int lo, int hi) {
     return p + 3;
   }
   if constexpr (std::is_same_v<F, float>) {
-    // A whole number below 2^24 is its own shortest text: its neighbours lie
-    // at most 1 away, so no decimal of fewer digits reads back to it. The
-    // digit search would take an exact decimal's digits off one by one.
-    if (x < 16777216.0f) {
-      const auto whole = static_cast<std::uint32_t>(x);
-      if (static_cast<float>(whole) == x) {
-        p = put_unsigned(p, whole);
-        std::memcpy(p, ".0", 2);
-        return p + 2;
-      }
-    }
+    // Whole numbers below 2^24 have taken the in-line path of `put_f32`.
     std::uint64_t d = 0;
     int e10 = 0;
-    if (shortest_f32(x, d, e10)) {
+    if (short_decimal_f32(x, d, e10) || shortest_f32(x, d, e10)) {
       char digits[24];
       const int n = decimal_digits(d);
       put_unsigned(digits, d);
@@ -294,28 +269,8 @@ char* escape_into(char* p, const char* s, std::size_t n) {
 
 }  // namespace
 
-char* put_u32(char* p, std::uint32_t x) { return put_unsigned(p, x); }
-char* put_u64(char* p, std::uint64_t x) { return put_unsigned(p, x); }
-
-char* put_i64(char* p, std::int64_t x) {
-  if (x >= 0) return put_unsigned(p, static_cast<std::uint64_t>(x));
-  *p++ = '-';
-  // The magnitude of the lowest value has no signed form.
-  return put_unsigned(p, std::uint64_t{0} - static_cast<std::uint64_t>(x));
-}
-
-char* put_form(char* p, std::uint32_t id) {
-  std::memcpy(p, "\"0x", 3);
-  std::memcpy(p + 3, &HEX_PAIRS[(id >> 24) * 2], 2);
-  std::memcpy(p + 5, &HEX_PAIRS[((id >> 16) & 0xFF) * 2], 2);
-  std::memcpy(p + 7, &HEX_PAIRS[((id >> 8) & 0xFF) * 2], 2);
-  std::memcpy(p + 9, &HEX_PAIRS[(id & 0xFF) * 2], 2);
-  p[11] = '"';
-  return p + 12;
-}
-
 char* put_f64(char* p, double x) { return put_float(p, x, -5, 15); }
-char* put_f32(char* p, float x) { return put_float(p, x, -6, 12); }
+char* detail::put_float_any(char* p, float x) { return put_float(p, x, -6, 12); }
 
 JsonOut::JsonOut() { grow(128); }
 

@@ -8,6 +8,8 @@
 // The layout is that of the tree writer in ziz/base, written again here for
 // speed: a record writer reserves room once and fills it through a cursor.
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,18 +25,112 @@ namespace ziz::game {
 // Room that any one number or form-id text needs.
 inline constexpr std::size_t NUMBER_ROOM = 32;
 
+namespace detail {
+
+inline constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+inline constexpr std::array<char, 512> HEX_PAIRS = [] {
+  constexpr char HEX[] = "0123456789ABCDEF";
+  std::array<char, 512> t{};
+  for (int i = 0; i < 256; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = HEX[i >> 4];
+    t[static_cast<std::size_t>(2 * i + 1)] = HEX[i & 15];
+  }
+  return t;
+}();
+
+template <class U>
+int decimal_digits(U x) {
+  int n = 1;
+  for (;;) {
+    if (x < 10) return n;
+    if (x < 100) return n + 1;
+    if (x < 1000) return n + 2;
+    if (x < 10000) return n + 3;
+    x /= 10000;
+    n += 4;
+  }
+}
+
+// Two digits at a time from the end.
+template <class U>
+char* put_unsigned(char* p, U x) {
+  char* end = p + decimal_digits(x);
+  char* q = end;
+  while (x >= 100) {
+    q -= 2;
+    std::memcpy(q, &DIGIT_PAIRS[static_cast<std::size_t>(x % 100) * 2], 2);
+    x /= 100;
+  }
+  if (x >= 10) {
+    q -= 2;
+    std::memcpy(q, &DIGIT_PAIRS[static_cast<std::size_t>(x) * 2], 2);
+  } else {
+    *--q = static_cast<char>('0' + x);
+  }
+  return end;
+}
+
+char* put_float_any(char* p, float x);
+
+}  // namespace detail
+
 // Cursor primitives: each writes at `p` and returns the end of what it wrote.
-// The caller has made room for them.
-char* put_u32(char* p, std::uint32_t x);
-char* put_u64(char* p, std::uint64_t x);
-char* put_i64(char* p, std::int64_t x);
+// The caller has made room for them. Those of the reference states' members
+// are in line, as they come several to a reference.
+inline char* put_u32(char* p, std::uint32_t x) { return detail::put_unsigned(p, x); }
+inline char* put_u64(char* p, std::uint64_t x) { return detail::put_unsigned(p, x); }
+inline char* put_i64(char* p, std::int64_t x) {
+  if (x >= 0) return detail::put_unsigned(p, static_cast<std::uint64_t>(x));
+  *p++ = '-';
+  // The magnitude of the lowest value has no signed form.
+  return detail::put_unsigned(p, std::uint64_t{0} - static_cast<std::uint64_t>(x));
+}
 // "0x0001ABCD" with its quotes: 12 bytes.
-char* put_form(char* p, std::uint32_t id);
+inline char* put_form(char* p, std::uint32_t id) {
+  std::memcpy(p, "\"0x", 3);
+  std::memcpy(p + 3, &detail::HEX_PAIRS[(id >> 24) * 2], 2);
+  std::memcpy(p + 5, &detail::HEX_PAIRS[((id >> 16) & 0xFF) * 2], 2);
+  std::memcpy(p + 7, &detail::HEX_PAIRS[((id >> 8) & 0xFF) * 2], 2);
+  std::memcpy(p + 9, &detail::HEX_PAIRS[(id & 0xFF) * 2], 2);
+  p[11] = '"';
+  return p + 12;
+}
+// "true" or "false": five bytes of room.
+inline char* put_bool(char* p, bool b) {
+  static constexpr char TEXTS[2][8] = {"false", "true"};
+  std::memcpy(p, TEXTS[b ? 1 : 0], 5);
+  return p + (b ? 4 : 5);
+}
 // Shortest digits that read back to the same value of the float's own width;
 // plain notation for decimal exponents within -5..15 (64-bit) or -6..12
 // (32-bit), else "d.ddde±x"; zero as 0.0 or -0.0; not finite as null.
 char* put_f64(char* p, double x);
-char* put_f32(char* p, float x);
+inline char* put_f32(char* p, float x) {
+  // A whole number below 2^24 (zero too) is its own shortest text: its
+  // neighbours lie at most 1 away, so no decimal of fewer digits reads back
+  // to it. Placed references mostly stand at such coordinates.
+  const auto bits = std::bit_cast<std::uint32_t>(x);
+  const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+  if (magnitude < 0x4B800000u) {
+    const float m = std::bit_cast<float>(magnitude);
+    const auto whole = static_cast<std::uint32_t>(m);
+    if (static_cast<float>(whole) == m) {
+      *p = '-';
+      p = detail::put_unsigned(p + (bits >> 31), whole);
+      std::memcpy(p, ".0", 2);
+      return p + 2;
+    }
+  }
+  return detail::put_float_any(p, x);
+}
 
 // Takes the text piece by piece, in order; an error ends the write.
 using JsonSink = std::function<Result<void>(std::string_view)>;
@@ -78,7 +174,7 @@ class JsonOut {
   void f64(double x) { commit(put_f64(room(NUMBER_ROOM), x)); }
   void f32(float x) { commit(put_f32(room(NUMBER_ROOM), x)); }
   void form(std::uint32_t id) { commit(put_form(room(NUMBER_ROOM), id)); }
-  void boolean(bool b) { b ? bytes("true") : bytes("false"); }
+  void boolean(bool b) { commit(put_bool(room(5), b)); }
   void null() { bytes("null"); }
   // A quoted text: quotation mark and backslash escaped, \b \t \n \f \r for
   // those controls, \u00xx for the other bytes below 0x20, every other byte

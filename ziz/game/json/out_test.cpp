@@ -188,6 +188,35 @@ TEST(GameJsonFloat, WholeNumbersAgreeWithTheReferenceLayout) {
   EXPECT_EQ(f32_text(1e7f), "10000000.0");
 }
 
+// Floats of few fraction bits, m·2^-s with m odd (1.5, 0.375, 1000.125),
+// whose exact decimal is their text while their neighbours lie nearer than
+// 10^-s: each s from 1 to past where that stops, m small, spread over its
+// range, and at each power of two (where the float's exponent, and with it
+// the test of its neighbours, steps), of both signs.
+TEST(GameJsonFloat, FewFractionBitsAgreeWithTheReferenceLayout) {
+  auto check = [](double value) {
+    const auto f = static_cast<float>(value);
+    ASSERT_EQ(static_cast<double>(f), value);
+    const std::string tree = reference_f32_text(f);
+    ASSERT_EQ(f32_text(f), tree) << value;
+    ASSERT_EQ(f32_text(-f), "-" + tree) << value;
+  };
+  for (int s = 1; s <= 20; ++s) {
+    const double unit = std::ldexp(1.0, -s);
+    std::vector<std::uint32_t> odd;
+    for (std::uint32_t m = 1; m < 2000; m += 2) odd.push_back(m);
+    for (std::uint32_t m = 2001; m < (1u << 24); m += 2 * 7919) odd.push_back(m);
+    for (int k = 1; k < 24; ++k)
+      for (const std::uint32_t m : {(1u << k) - 1, (1u << k) + 1}) odd.push_back(m);
+    odd.push_back((1u << 24) - 1);
+    for (const std::uint32_t m : odd) ASSERT_NO_FATAL_FAILURE(check(m * unit)) << m << " / 2^" << s;
+  }
+  EXPECT_EQ(f32_text(1.5f), "1.5");
+  EXPECT_EQ(f32_text(0.375f), "0.375");
+  EXPECT_EQ(f32_text(-1000.125f), "-1000.125");
+  EXPECT_EQ(f32_text(8388607.5f), "8388607.5");
+}
+
 TEST(GameJsonNumbers, IntegersAndFormIds) {
   struct Case {
     std::string got;

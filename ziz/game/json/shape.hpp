@@ -71,6 +71,53 @@ concept Ordered = requires { typename T::key_compare; };
 template <class T>
 bool nothing(const T& v);
 
+template <class T>
+struct Unwrapped {
+  using type = T;
+};
+template <class T>
+struct Unwrapped<std::optional<T>> {
+  using type = T;
+};
+template <class T>
+struct Unwrapped<snap::BoxedOptional<T>> {
+  using type = T;
+};
+
+template <class P>
+struct MemberType;
+template <class R, class T>
+struct MemberType<T R::*> {
+  using type = T;
+};
+
+// The most bytes a codec writes of one value through a cursor, with no room
+// check of its own; 0 for a codec whose text has no such bound. Such codecs
+// have `static char* put(char* p, value)` beside the writer's `put`.
+template <class C>
+constexpr std::size_t room_of() {
+  if constexpr (requires { C::ROOM; }) return C::ROOM;
+  else return 0;
+}
+// The same for a member of type T: an absent optional takes "null".
+template <class C, class T>
+constexpr std::size_t room_for() {
+  constexpr std::size_t r = room_of<C>();
+  if constexpr (IsOptional<T>::value) return r == 0 ? 0 : std::max<std::size_t>(r, 4);
+  else return r;
+}
+
+template <class C, class T>
+char* put_at(char* p, const T& v) {
+  if constexpr (IsOptional<T>::value) {
+    if (v) return C::put(p, *v);
+    std::memcpy(p, "null", 4);
+    return p + 4;
+  } else {
+    return C::put(p, v);
+  }
+}
+
 // ---- fields --------------------------------------------------------------------
 
 enum class Omit : std::uint8_t { Never, Nothing };
@@ -91,6 +138,28 @@ struct Field {
   static constexpr auto MEMBER = M;
   static constexpr Omit OMIT = O;
   using Codec = C;
+  using Value = typename MemberType<decltype(M)>::type;
+
+  // Key and value through a cursor, when the value's text is bounded.
+  static constexpr std::size_t ROOM =
+      room_for<C, Value>() == 0 ? 0 : K.with_comma().size() + room_for<C, Value>();
+  // Written through the cursor of a run of such members, with one room
+  // check for the run: always written and bounded.
+  static constexpr std::size_t RUN_ROOM = O == Omit::Never ? ROOM : 0;
+
+  // Two copies of fixed size rather than one of a size chosen at run time.
+  static char* put_key(char* p, bool first) {
+    if (first) {
+      std::memcpy(p, K.bare().data(), K.bare().size());
+      return p + K.bare().size();
+    }
+    std::memcpy(p, K.with_comma().data(), K.with_comma().size());
+    return p + K.with_comma().size();
+  }
+  template <class T>
+  static char* put_at(char* p, const T& rec, bool first) {
+    return shape::put_at<C>(put_key(p, first), rec.*M);
+  }
 
   // False once a nested writer has refused, which stops the record.
   template <class T>
@@ -99,17 +168,14 @@ struct Field {
     if constexpr (O == Omit::Nothing) {
       if (nothing(m)) return true;
     }
-    // Two copies of fixed size rather than one of a size chosen at run time.
-    char* p = o.room(K.with_comma().size());
-    if (first) {
-      std::memcpy(p, K.bare().data(), K.bare().size());
-      o.commit(p + K.bare().size());
+    if constexpr (ROOM != 0) {
+      o.commit(put_at(o.room(ROOM), rec, first));
+      first = false;
     } else {
-      std::memcpy(p, K.with_comma().data(), K.with_comma().size());
-      o.commit(p + K.with_comma().size());
+      o.commit(put_key(o.room(K.with_comma().size()), first));
+      first = false;
+      put<C>(o, m);
     }
-    first = false;
-    put<C>(o, m);
     return !o.failed();
   }
 };
@@ -127,19 +193,66 @@ struct Fields {
 
   template <class T>
   static void write(JsonOut& o, const T& v) {
-    o.byte('{');
     bool first = true;
-    write_members(o, v, first);
+    if constexpr (sizeof...(Fs) != 0 && ROOMS[0] != 0) {
+      // The brace goes with the first run.
+      constexpr std::size_t end = run_end(0);
+      char* p = o.room(1 + run_room(0, end));
+      *p++ = '{';
+      o.commit(put_run<0, end>(p, v, true));
+      first = false;
+      if (!o.failed()) write_from<end>(o, v, first);
+    } else {
+      o.byte('{');
+      write_members(o, v, first);
+    }
     o.byte('}');
   }
   // The members alone, for a record that writes some keys of its own.
   template <class T>
   static void write_members(JsonOut& o, const T& v, bool& first) {
-    (Fs::write(o, v, first) && ...);
+    write_from<0>(o, v, first);
   }
   template <class T>
   static bool nothing(const T& v) {
     return (shape::nothing(v.*Fs::MEMBER) && ...);
+  }
+
+ private:
+  template <std::size_t I>
+  using At = std::tuple_element_t<I, std::tuple<Fs...>>;
+  static constexpr std::array<std::size_t, sizeof...(Fs)> ROOMS{Fs::RUN_ROOM...};
+
+  // A run of members always written and of bounded text goes through one
+  // cursor after one room check, as a reference state's leading members.
+  static constexpr std::size_t run_end(std::size_t i) {
+    while (i < ROOMS.size() && ROOMS[i] != 0) ++i;
+    return i;
+  }
+  static constexpr std::size_t run_room(std::size_t i, std::size_t end) {
+    std::size_t n = 0;
+    for (; i < end; ++i) n += ROOMS[i];
+    return n;
+  }
+  template <std::size_t I, std::size_t End, class T>
+  static char* put_run(char* p, const T& v, bool first) {
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+      ((p = At<I + K>::put_at(p, v, K == 0 && first)), ...);
+    }(std::make_index_sequence<End - I>{});
+    return p;
+  }
+  template <std::size_t I, class T>
+  static void write_from(JsonOut& o, const T& v, bool& first) {
+    if constexpr (I < sizeof...(Fs)) {
+      if constexpr (ROOMS[I] != 0 && run_end(I) > I + 1) {
+        constexpr std::size_t end = run_end(I);
+        o.commit(put_run<I, end>(o.room(run_room(I, end)), v, first));
+        first = false;
+        if (!o.failed()) write_from<end>(o, v, first);
+      } else if (At<I>::write(o, v, first)) {
+        write_from<I + 1>(o, v, first);
+      }
+    }
   }
 };
 
@@ -156,16 +269,25 @@ bool nothing(const T& v) {
 
 // A form or reference id: "0x" and eight upper-case hexadecimal digits.
 struct Form {
+  static constexpr std::size_t ROOM = 12;
   static void put(JsonOut& o, std::uint32_t id) { o.form(id); }
+  static char* put(char* p, std::uint32_t id) { return put_form(p, id); }
 };
 
 // An integer in decimal, whatever its width.
 struct Num {
+  static constexpr std::size_t ROOM = 20;  // "-9223372036854775808"
   template <std::integral I>
     requires(!std::is_same_v<I, bool>)
   static void put(JsonOut& o, I x) {
     if constexpr (std::is_signed_v<I>) o.i64(x);
     else o.u64(x);
+  }
+  template <std::integral I>
+    requires(!std::is_same_v<I, bool>)
+  static char* put(char* p, I x) {
+    if constexpr (std::is_signed_v<I>) return put_i64(p, x);
+    else return put_u64(p, x);
   }
 };
 
@@ -180,15 +302,22 @@ inline float to_f32(double d) {
 
 // A float written from the shortest digits of its own width.
 struct F32 {
+  static constexpr std::size_t ROOM = NUMBER_ROOM;
   static void put(JsonOut& o, float x) { o.f32(x); }
   static void put(JsonOut& o, double x) { o.f32(to_f32(x)); }
+  static char* put(char* p, float x) { return put_f32(p, x); }
+  static char* put(char* p, double x) { return put_f32(p, to_f32(x)); }
 };
 struct F64 {
+  static constexpr std::size_t ROOM = NUMBER_ROOM;
   static void put(JsonOut& o, double x) { o.f64(x); }
+  static char* put(char* p, double x) { return put_f64(p, x); }
 };
 
 struct Bool {
+  static constexpr std::size_t ROOM = 5;
   static void put(JsonOut& o, bool b) { o.boolean(b); }
+  static char* put(char* p, bool b) { return put_bool(p, b); }
 };
 
 struct Text {
@@ -207,15 +336,23 @@ struct Rec {
 // the enumeration's order.
 template <const auto& NAMES>
 struct Name {
+  static constexpr std::size_t ROOM = [] {
+    std::size_t n = 0;
+    for (const std::string_view name : NAMES) n = std::max(n, name.size());
+    return n + 2;
+  }();
   template <class E>
   static void put(JsonOut& o, E e) {
+    o.commit(put(o.room(ROOM), e));
+  }
+  template <class E>
+  static char* put(char* p, E e) {
     const std::string_view n = NAMES[static_cast<std::size_t>(e)];
-    char* p = o.room(n.size() + 2);
     *p++ = '"';
     std::memcpy(p, n.data(), n.size());
     p += n.size();
     *p++ = '"';
-    o.commit(p);
+    return p;
   }
 };
 
@@ -249,16 +386,42 @@ struct List {
 // A pair, tuple or fixed array: an array of its members, each by its codec.
 template <class... C>
 struct Tuple {
+  // Bounded when every member is: the brackets and commas, and each
+  // member's room or an absent optional's "null".
+  static constexpr std::size_t ROOM =
+      ((room_of<C>() != 0) && ...) ? 1 + (0 + ... + (std::max<std::size_t>(room_of<C>(), 4) + 1)) : 0;
+
   template <class T>
   static void put(JsonOut& o, const T& t) {
-    o.byte('[');
-    put_members(o, t, std::index_sequence_for<C...>{});
-    o.byte(']');
+    if constexpr (ROOM != 0) {
+      o.commit(put(o.room(ROOM), t));
+    } else {
+      o.byte('[');
+      put_members(o, t, std::index_sequence_for<C...>{});
+      o.byte(']');
+    }
+  }
+  template <class T>
+    requires(ROOM != 0)
+  static char* put(char* p, const T& t) {
+    *p++ = '[';
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((I == 0 ? void() : void(*p++ = ','), p = put_member<C, I>(p, t)), ...);
+    }(std::index_sequence_for<C...>{});
+    *p++ = ']';
+    return p;
   }
   template <class T, std::size_t... I>
   static void put_members(JsonOut& o, const T& t, std::index_sequence<I...>) {
     using std::get;
     ((I == 0 ? void() : o.byte(','), shape::put<C>(o, get<I>(t))), ...);
+  }
+
+ private:
+  template <class M, std::size_t I, class T>
+  static char* put_member(char* p, const T& t) {
+    using std::get;
+    return shape::put_at<M>(p, get<I>(t));
   }
 };
 

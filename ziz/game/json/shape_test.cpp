@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
+#include <random>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,6 +37,21 @@ struct Sample {
 
 inline constexpr std::array<std::string_view, 2> KIND_NAMES{"First", "Second"};
 
+// Members always written and of bounded text in runs: one after a text,
+// one that ends the record, and one member left out between them.
+struct Placed {
+  std::string label;
+  std::uint32_t base = 0;
+  std::optional<std::uint32_t> cell;
+  std::array<float, 3> pos{};
+  std::optional<std::pair<std::optional<std::uint32_t>, std::array<float, 3>>> made_at;
+  bool enabled = false;
+  std::int64_t count = 0;
+  std::optional<float> scale;
+  std::uint64_t seed = 0;
+  Sample::Kind kind = Sample::Kind::First;
+};
+
 namespace shape {
 template <>
 struct Shape<Sample> : Fields<Always<"id", &Sample::id, Form>,
@@ -54,6 +71,17 @@ struct Shape<Sample> : Fields<Always<"id", &Sample::id, Form>,
                               WhenSet<"by_text", &Sample::by_text, TextMap<F64>>,
                               WhenSet<"pair", &Sample::pair, Tuple<Form, Form>>,
                               Always<"kind", &Sample::kind, Name<KIND_NAMES>>> {};
+template <>
+struct Shape<Placed> : Fields<Always<"label", &Placed::label, Text>,
+                              Always<"base", &Placed::base, Form>,
+                              Always<"cell", &Placed::cell, Form>,
+                              Always<"pos", &Placed::pos, Tuple<F32, F32, F32>>,
+                              Always<"made_at", &Placed::made_at, Tuple<Form, Tuple<F32, F32, F32>>>,
+                              Always<"enabled", &Placed::enabled, Bool>,
+                              Always<"count", &Placed::count, Num>,
+                              WhenSet<"scale", &Placed::scale, F32>,
+                              Always<"seed", &Placed::seed, Num>,
+                              Always<"kind", &Placed::kind, Name<KIND_NAMES>>> {};
 }  // namespace shape
 
 namespace ZIZ_FILE_LOCAL {
@@ -104,6 +132,95 @@ TEST(GameJsonShape, KeysInOrderMapsByNumberAndUnorderedContainersSorted) {
   shape::Checker k;
   shape::check<shape::Rec>(k, *tree, s);
   EXPECT_EQ(k.faults, std::vector<std::string>{});
+}
+
+// Runs of members written after one room check give the text member by
+// member would: in a record, after another record's own keys (the first
+// key of a run then takes its comma), and through a sink of a one-byte
+// bound, which hands on at every room check and so holds each run in a
+// buffer of just the room it asked for.
+TEST(GameJsonShape, RunsOfBoundedMembersWriteEachMemberInTurn) {
+  Placed longest;
+  longest.label = "x";
+  longest.base = 0xFFFFFFFF;
+  longest.pos = {-1.23456791e-6f, -3.4028235e38f, -8388607.5f};
+  longest.made_at = std::pair{std::optional<std::uint32_t>{}, std::array{-1.17549435e-38f, -1e12f, -0.1f}};
+  longest.enabled = false;
+  longest.count = std::numeric_limits<std::int64_t>::min();
+  longest.scale = -1.0e-7f;
+  longest.seed = std::numeric_limits<std::uint64_t>::max();
+  longest.kind = Sample::Kind::Second;
+  Placed plain;
+  plain.cell = 0x3C;
+  plain.enabled = true;
+  plain.made_at = std::pair{std::optional<std::uint32_t>{0x14}, std::array{1.5f, 0.0f, -0.0f}};
+  struct Case {
+    const Placed& placed;
+    const char* members;
+  } cases[] = {
+      {longest,
+       R"("label":"x","base":"0xFFFFFFFF","cell":null,"pos":[-0.0000012345679,-3.4028235e+38,-8388607.5],)"
+       R"("made_at":[null,[-1.1754944e-38,-1000000000000.0,-0.1]],"enabled":false,)"
+       R"("count":-9223372036854775808,"scale":-1e-7,"seed":18446744073709551615,"kind":"Second")"},
+      {plain,
+       R"("label":"","base":"0x00000000","cell":"0x0000003C","pos":[0.0,0.0,0.0],)"
+       R"("made_at":["0x00000014",[1.5,0.0,-0.0]],"enabled":true,"count":0,"seed":0,"kind":"First")"},
+  };
+  for (const Case& c : cases) {
+    const std::string whole = "{" + std::string(c.members) + "}";
+    JsonOut o;
+    shape::Rec::put(o, c.placed);
+    EXPECT_EQ(o.view(), whole);
+
+    JsonOut after_keys;
+    after_keys.bytes("{\"id\":1");
+    bool first = false;
+    shape::Shape<Placed>::write_members(after_keys, c.placed, first);
+    EXPECT_EQ(after_keys.view(), "{\"id\":1," + std::string(c.members));
+
+    std::string streamed;
+    JsonOut bytewise(
+        [&](std::string_view piece) -> Result<void> {
+          streamed += piece;
+          return {};
+        },
+        1);
+    shape::Rec::put(bytewise, c.placed);
+    ASSERT_TRUE(bytewise.finish());
+    EXPECT_EQ(streamed, whole);
+  }
+}
+
+// The room a bounded codec asks for holds its longest text.
+TEST(GameJsonShape, ABoundedCodecsRoomHoldsItsLongestText) {
+  using namespace shape;
+  char buf[256];
+  auto length = [&](char* end) { return static_cast<std::size_t>(end - buf); };
+  EXPECT_LE(length(put_at<Num>(buf, std::numeric_limits<std::int64_t>::min())), (room_for<Num, std::int64_t>()));
+  EXPECT_LE(length(put_at<Num>(buf, std::numeric_limits<std::uint64_t>::max())), (room_for<Num, std::uint64_t>()));
+  EXPECT_LE(length(put_at<Form>(buf, std::optional<std::uint32_t>{})), (room_for<Form, std::optional<std::uint32_t>>()));
+  EXPECT_LE(length(put_at<Bool>(buf, false)), (room_for<Bool, bool>()));
+  EXPECT_LE(length(put_at<Name<KIND_NAMES>>(buf, Sample::Kind::Second)), (room_for<Name<KIND_NAMES>, Sample::Kind>()));
+  // Floats: the longest of random bit patterns, and those of most digits
+  // at the ends of plain notation.
+  std::size_t f32_longest = 0, f64_longest = 0;
+  std::mt19937_64 rng(3);
+  for (int i = 0; i < 100'000; ++i) {
+    const auto bits = rng();
+    f32_longest = std::max(f32_longest, length(put_at<F32>(buf, std::bit_cast<float>(static_cast<std::uint32_t>(bits)))));
+    f64_longest = std::max(f64_longest, length(put_at<F64>(buf, std::bit_cast<double>(bits))));
+  }
+  for (const float f : {-1.23456791e-6f, -1.17549435e-38f, -3.4028235e38f, -999999.94e6f})
+    f32_longest = std::max(f32_longest, length(put_at<F32>(buf, f)));
+  for (const double d : {-1.2345678901234567e-5, -2.2250738585072014e-308, -9999999999999998.0})
+    f64_longest = std::max(f64_longest, length(put_at<F64>(buf, d)));
+  EXPECT_LE(f32_longest, (room_for<F32, float>()));
+  EXPECT_LE(f64_longest, (room_for<F64, double>()));
+  // A tuple's room is its members' and its brackets and commas.
+  using Made = Tuple<Form, Tuple<F32, F32, F32>>;
+  const std::pair<std::optional<std::uint32_t>, std::array<float, 3>> made{
+      std::nullopt, {-1.23456791e-6f, -1.23456791e-6f, -1.23456791e-6f}};
+  EXPECT_LE(length(put_at<Made>(buf, made)), (room_for<Made, decltype(made)>()));
 }
 
 // The checker is what the whole-state test relies on: it must see each kind
