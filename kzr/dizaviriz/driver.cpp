@@ -111,8 +111,8 @@ ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const 
 ImportCalls library_calls() {
   return {ziz::game::fos_convert, ziz::game::validate_snapshot, ziz::sim::build_world_taking_refs,
           ziz::game::load_game, [](const ziz::game::GameSnapshot& snapshot, const ziz::game::JsonSink& sink) {
-            // Pieces of a quarter of the usual size: the text appender holds a
-            // copy of one while the next is made, two pieces in all.
+            // Pieces of a quarter of the usual size: the text appender holds
+            // one while the next is made, two pieces in all.
             return ziz::game::stream_game_snapshot(snapshot, sink, ziz::game::JSON_SINK_BOUND / 4);
           }};
 }
@@ -158,7 +158,7 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   // drops the appender, which waits for the flush, before the slot's
   // temporary folder goes.
   TextAppender appender(*json_file);
-  const ziz::game::JsonSink sink = [&](std::string_view piece) { return appender.append(piece); };
+  const ziz::game::JsonSink sink = [&](ziz::game::JsonPiece piece) { return appender.append(piece); };
   // The appender keeps the first failure of the file, also one the text
   // heard of only after stopping for a reason of its own.
   if (auto json = calls.to_json(snapshot, sink); !json) {

@@ -15,11 +15,11 @@ TextAppender::~TextAppender() {
   worker_.join();
 }
 
-ziz::Result<void> TextAppender::append(std::string_view piece) {
+ziz::Result<void> TextAppender::append(ziz::game::JsonPiece piece) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !in_hand_; });
   if (failure_) return std::unexpected(*failure_);
-  piece_.assign(piece);
+  piece.take(piece_);
   in_hand_ = true;
   lock.unlock();
   changed_.notify_all();

@@ -13,6 +13,7 @@
 
 #include "kzr/dizaviriz/platform.hpp"
 #include "ziz/base/result.hpp"
+#include "ziz/game/json/out.hpp"
 
 namespace kzr::dizaviriz {
 
@@ -25,9 +26,11 @@ class TextAppender {
   // Writes what is in hand first.
   ~TextAppender();
 
-  // Takes a copy of `piece` for the file once the piece before it is
-  // written; the failure of an earlier piece, which stops all after it.
-  ziz::Result<void> append(std::string_view piece);
+  // Takes `piece` for the file once the piece before it is written: a
+  // writer's buffer by swapping it for the written piece's, so that the
+  // writer fills that one next, any other text as a copy. The failure of
+  // an earlier piece, which stops all after it.
+  ziz::Result<void> append(ziz::game::JsonPiece piece);
   // Once every piece is in the file (and, after `finish`, the file is
   // flushed and closed): the first failure, if any.
   ziz::Result<void> wait();

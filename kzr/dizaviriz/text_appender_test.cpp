@@ -1,6 +1,7 @@
 #include "kzr/dizaviriz/text_appender.hpp"
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,35 @@ TEST(TextAppender, TheFileHoldsEveryPieceInOrderWhateverTheCallerDoesWithItsBuff
     ASSERT_TRUE(file->finish());
     EXPECT_EQ(read_bytes(path), expected);
   }
+}
+
+// A writer's buffer is taken, not copied: the writer gets back the buffer
+// of the piece before, written by then, and makes the next piece in it, so
+// that two buffers go round; the file holds every piece in order.
+TEST(TextAppender, TakesAWritersBufferAndHandsBackTheOneWritten) {
+  TempDir dir;
+  const auto path = dir.path() / "taken.json";
+  auto file = SyncedFile::create(path);
+  ASSERT_TRUE(file);
+  std::string expected;
+  std::set<const char*> buffers;
+  {
+    TextAppender appender(*file);
+    std::string buffer;
+    for (std::size_t i = 0; i < 40; ++i) {
+      buffer.reserve(80'000);  // a new buffer only while fewer than two go round
+      buffer.assign(70'000 + (i * 7919) % 9000, static_cast<char>('a' + i % 26));
+      buffers.insert(buffer.data());
+      expected += buffer;
+      const std::string_view piece(buffer);
+      ASSERT_TRUE(appender.append(ziz::game::JsonPiece(piece, &buffer)));
+      buffer.assign(buffer.capacity(), '#');  // the next piece is made in what came back
+    }
+    EXPECT_TRUE(appender.wait());
+  }
+  EXPECT_EQ(buffers.size(), 2u);
+  ASSERT_TRUE(file->finish());
+  EXPECT_EQ(read_bytes(path), expected);
 }
 
 // The flush waits on the appender's thread: the file is whole and closed

@@ -280,8 +280,12 @@ JsonOut::JsonOut(JsonSink sink, std::size_t bound) : sink_(std::move(sink)), bou
 
 void JsonOut::hand_on() {
   if (len_ != 0 && !failed()) {
-    if (auto r = sink_(view()); !r) refuse(std::move(r.error()));
+    if (auto r = sink_(JsonPiece(view(), &buf_)); !r) refuse(std::move(r.error()));
     handed_ += len_;
+    // A sink that took the piece left a buffer of its own, which `grow`
+    // sizes for the next piece: after the first piece, one that held a
+    // piece, so no allocation.
+    data_ = buf_.data();
   }
   len_ = 0;
 }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "ziz/base/result.hpp"
 
@@ -132,8 +133,34 @@ inline char* put_f32(char* p, float x) {
   return detail::put_float_any(p, x);
 }
 
+// One piece of the text as a sink is handed it: read as a `string_view`,
+// or taken whole by `take`, which keeps a writer's bytes without copying
+// them.
+struct JsonPiece {
+  std::string_view text;
+  // The writer's buffer, holding `text` at its start, when it lets it go.
+  std::string* buffer = nullptr;
+
+  template <class S>
+    requires std::is_convertible_v<const S&, std::string_view>
+  JsonPiece(const S& s) : text(s) {}  // NOLINT: a sink is handed any text as a piece
+  JsonPiece(std::string_view s, std::string* held) : text(s), buffer(held) {}
+  operator std::string_view() const { return text; }  // NOLINT: read as the text it is
+
+  // Makes `into` exactly the piece. A writer's buffer is swapped in, and
+  // the writer goes on in the one `into` held; any other piece is copied.
+  void take(std::string& into) {
+    if (buffer != nullptr) {
+      buffer->resize(text.size());
+      buffer->swap(into);
+    } else {
+      into.assign(text);
+    }
+  }
+};
+
 // Takes the text piece by piece, in order; an error ends the write.
-using JsonSink = std::function<Result<void>(std::string_view)>;
+using JsonSink = std::function<Result<void>(JsonPiece)>;
 
 // How much a sink's writer holds before handing it on.
 inline constexpr std::size_t JSON_SINK_BOUND = std::size_t{4} << 20;

@@ -403,6 +403,50 @@ TEST(GameJsonOut, ASinkGetsTheWholeTextInPiecesHeldToTheBound) {
   EXPECT_TRUE(none.got.empty());
 }
 
+// A sink that takes each piece's buffer, leaving one of its own in its
+// place: empty, smaller than a piece, larger, or the piece taken before.
+// The writer goes on in whatever it was left, so the pieces still make the
+// whole text, each taken whole and not copied.
+TEST(GameJsonOut, ASinkTakingThePiecesLeavesTheWriterABufferOfItsOwn) {
+  JsonOut whole;
+  mixed_text(whole);
+  const std::string expected(whole.view());
+  enum class Left { Empty, Small, Large, Previous };
+  for (const Left left : {Left::Empty, Left::Small, Left::Large, Left::Previous}) {
+    for (const std::size_t bound : {std::size_t{1}, std::size_t{13}, std::size_t{5000}}) {
+      std::vector<std::string> got;
+      std::string previous;
+      std::size_t copied = 0;
+      JsonOut o(
+          [&](JsonPiece piece) -> Result<void> {
+            const char* bytes = piece.text.data();
+            std::string mine;
+            if (left == Left::Small) mine.assign(3, '#');
+            if (left == Left::Large) mine.assign(100'000, '#');
+            if (left == Left::Previous) mine.swap(previous);
+            piece.take(mine);
+            if (piece.text.size() > 15 && mine.data() != bytes) ++copied;  // short ones stand in the string itself
+            got.push_back(mine);
+            if (left == Left::Previous) previous.swap(mine);
+            return {};
+          },
+          bound);
+      mixed_text(o);
+      ASSERT_TRUE(o.finish());
+      std::string joined;
+      for (const auto& p : got) joined += p;
+      EXPECT_TRUE(joined == expected) << static_cast<int>(left) << " " << bound;
+      EXPECT_EQ(copied, 0u);
+    }
+  }
+  // A piece that is not a writer's is copied, and the text stays the caller's.
+  const std::string text = "{\"format\":";
+  std::string into = "old";
+  JsonPiece(text).take(into);
+  EXPECT_EQ(into, text);
+  EXPECT_EQ(text, "{\"format\":");
+}
+
 // The sink's failure is held as a refusal is: nothing more is handed on and
 // the write ends with that error; a refusal before it keeps the sink idle.
 TEST(GameJsonOut, ASinkFailureEndsTheWriteWithItsError) {
