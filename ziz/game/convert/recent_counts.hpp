@@ -37,6 +37,8 @@ class RecentCounts {
     friend bool operator==(const Print&, const Print&) = default;
   };
   static Print print_of(std::string_view key);
+  // The print of "category: reason", without spelling it.
+  static Print print_of(std::string_view category, std::string_view reason);
   struct Recent {
     ReportCounts::value_type* entry = nullptr;
     Print print;
