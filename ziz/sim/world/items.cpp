@@ -42,10 +42,14 @@ SimResult<Inventory*> inventory_mut(World& w, FormId ref) { return reach(w, ref)
 
 SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t count,
                                AddCondition condition) {
-  ZIZ_TRY(positive(count));
   // The item's record is found once: whether it is a leveled list, whether
   // it is an item, and what a roll would make of it.
-  const snap::BaseRecord* record = base_record(*w.sim, item);
+  return add_item(w, ref, item, base_record(*w.sim, item), count, condition);
+}
+
+SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, const snap::BaseRecord* record,
+                               std::int32_t count, AddCondition condition) {
+  ZIZ_TRY(positive(count));
   const bool leveled = record != nullptr && std::holds_alternative<snap::BaseLeveled>(record->data);
   const bool plain_item = record != nullptr && std::holds_alternative<snap::BaseItem>(record->data);
   if (!leveled && !plain_item && !w.clone_aliases.contains(item)) ZIZ_TRY(inventory_item_check(w, item));

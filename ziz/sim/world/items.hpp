@@ -26,6 +26,11 @@ SimResult<std::int32_t> item_count(World& w, FormId ref, FormId item);
 SimResult<Inventory*> inventory_mut(World& w, FormId ref);
 SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t count,
                                AddCondition condition);
+// The same for an item whose base record (`record`, null for none) the
+// caller has already found in `*w.sim`, as for one added to inventory after
+// inventory.
+SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, const snap::BaseRecord* record,
+                               std::int32_t count, AddCondition condition);
 SimResult<std::int32_t> add_item_plain(World& w, FormId ref, FormId item, std::int32_t count,
                                        const ItemExtra& key);
 SimResult<std::int32_t> remove_item(World& w, FormId ref, FormId item, std::int32_t count);
