@@ -28,28 +28,13 @@ bool same_bytes(const char* a, const char* b, std::size_t n) {
 
 }  // namespace
 
-RecentCounts::Print RecentCounts::print_of(std::string_view key) {
+// The prints of keys shorter than eight bytes, put together a byte at a time.
+RecentCounts::Print RecentCounts::short_print(std::string_view category, std::string_view reason, bool pair) {
   Print p;
-  p.size = key.size();
-  const std::size_t n = std::min<std::size_t>(key.size(), 8);
-  if (n == 0) return p;  // an empty view may point nowhere
-  std::memcpy(&p.head, key.data(), n);
-  std::memcpy(&p.tail, key.data() + key.size() - n, n);
-  return p;
-}
-
-RecentCounts::Print RecentCounts::print_of(std::string_view category, std::string_view reason) {
-  Print p;
-  p.size = category.size() + 2 + reason.size();
+  p.size = pair ? category.size() + 2 + reason.size() : category.size();
   const std::size_t n = std::min<std::size_t>(p.size, 8);
-  if (category.size() >= 8 && reason.size() >= 8) {
-    // The usual pair: the first eight bytes are the category's, the last the reason's.
-    std::memcpy(&p.head, category.data(), 8);
-    std::memcpy(&p.tail, reason.data() + reason.size() - 8, 8);
-    return p;
-  }
   const auto at = [&](std::size_t i) -> char {
-    if (i < category.size()) return category[i];
+    if (!pair || i < category.size()) return category[i];
     if (i < category.size() + 2) return i == category.size() ? ':' : ' ';
     return reason[i - category.size() - 2];
   };
@@ -61,6 +46,20 @@ RecentCounts::Print RecentCounts::print_of(std::string_view category, std::strin
   std::memcpy(&p.head, head, 8);
   std::memcpy(&p.tail, tail, 8);
   return p;
+}
+
+// The usual keys are of eight bytes or more, whose ends are two loads: in
+// line, so that the print stays in registers.
+inline RecentCounts::Print RecentCounts::print_of(std::string_view key) {
+  if (key.size() < 8) return short_print(key, {}, false);
+  return Print{key.size(), load8(key.data()), load8(key.data() + key.size() - 8)};
+}
+
+inline RecentCounts::Print RecentCounts::print_of(std::string_view category, std::string_view reason) {
+  // The usual pair: the first eight bytes are the category's, the last the reason's.
+  if (category.size() < 8 || reason.size() < 8) return short_print(category, reason, true);
+  return Print{category.size() + 2 + reason.size(), load8(category.data()),
+               load8(reason.data() + reason.size() - 8)};
 }
 
 void RecentCounts::add(std::string_view key) {
