@@ -149,6 +149,7 @@ struct Conversion {
   std::size_t placed_near = 0;  // the table positions `placed_ref` and `place_cell` found last
   std::size_t cell_near = 0;
   ItemRecords item_records{};  // of the items put into inventories
+  std::vector<std::pair<FormId, std::int32_t>> added_items{};  // what an add gave, its room kept for the next
   // The worldspaces' cell grids by id, sorted at the first place asked for:
   // most places name a cell, which a search of these few tells from a
   // worldspace without hashing its id.

@@ -68,7 +68,8 @@ bool convert_item(Conversion& c, const ItemKeys& keys, FormId ref, const save::I
   const snap::BaseRecord* record = c.item_records.record(bases, *item);
   if (e.extra_lists.empty())
     return count_or_refuse(
-        sim::add_item(c.game.sim, ref, *item, record, e.count, sim::AddCondition::keep()).has_value());
+        sim::add_item_into(c.game.sim, ref, *item, record, e.count, sim::AddCondition::keep(), c.added_items)
+            .has_value());
 
   std::vector<const save::ExtraListSummary*> order;
   for (const auto& s : e.extra_lists)
@@ -102,7 +103,8 @@ bool convert_item(Conversion& c, const ItemKeys& keys, FormId ref, const save::I
   }
   if (remaining > 0)
     return count_or_refuse(
-        sim::add_item(c.game.sim, ref, *item, record, remaining, sim::AddCondition::keep()).has_value());
+        sim::add_item_into(c.game.sim, ref, *item, record, remaining, sim::AddCondition::keep(), c.added_items)
+            .has_value());
   c.count(keys.converted);
   return true;
 }
