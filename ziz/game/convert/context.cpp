@@ -86,7 +86,15 @@ bool Conversion::is_record(FormId id, std::string_view four) const {
 }
 
 std::optional<FormId> Conversion::place_cell(FormId id, float x, float y) {
-  if (auto cell = sim::exterior_cell_in_worldspace(world, id, x, y)) return cell;
+  if (!worldspace_grids_made) {
+    worldspace_grids.reserve(world.cell_grid.size());
+    for (const auto& [worldspace, grid] : world.cell_grid) worldspace_grids.emplace_back(worldspace, &grid);
+    std::ranges::sort(worldspace_grids, {}, &std::pair<FormId, const snap::CellGrid*>::first);
+    worldspace_grids_made = true;
+  }
+  const auto ws = std::ranges::lower_bound(worldspace_grids, id, {}, &std::pair<FormId, const snap::CellGrid*>::first);
+  if (ws != worldspace_grids.end() && ws->first == id)
+    if (auto cell = sim::exterior_cell_in_grid(*ws->second, x, y)) return cell;
   if (find_near(world.cell_refs, id, cell_near) != world.cell_refs.end()) return id;
   if (sim::cell_worldspace(world, id)) return id;
   return std::nullopt;

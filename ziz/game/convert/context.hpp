@@ -16,6 +16,7 @@
 
 #include "ziz/esm/schema.hpp"
 #include "ziz/game/convert/handled_ids.hpp"
+#include "ziz/game/convert/item_records.hpp"
 #include "ziz/game/convert/recent_counts.hpp"
 #include "ziz/game/convert/fos_convert.hpp"
 #include "ziz/game/convert/report.hpp"
@@ -23,6 +24,7 @@
 #include "ziz/save/fos/player_tail.hpp"
 #include "ziz/save/fos/mod_index.hpp"
 #include "ziz/save/port_header.hpp"
+#include "ziz/snap/world_data.hpp"
 
 namespace ziz::game {
 
@@ -146,6 +148,13 @@ struct Conversion {
   RecentCounts left_out_counts{report.left_out};
   std::size_t placed_near = 0;  // the table positions `placed_ref` and `place_cell` found last
   std::size_t cell_near = 0;
+  ItemRecords item_records{};  // of the items put into inventories
+  std::vector<std::pair<FormId, std::int32_t>> added_items{};  // what an add gave, its room kept for the next
+  // The worldspaces' cell grids by id, sorted at the first place asked for:
+  // most places name a cell, which a search of these few tells from a
+  // worldspace without hashing its id.
+  std::vector<std::pair<FormId, const snap::CellGrid*>> worldspace_grids{};
+  bool worldspace_grids_made = false;
 };
 
 // ---- the passes, in the order the driver runs them --------------------------

@@ -29,7 +29,10 @@ class HandledIds {
     return insert_rest(id);
   }
   bool contains(std::uint32_t id) const {
-    return std::binary_search(run_.begin(), run_.end(), id) || (rest_size_ != 0 && in_rest(id));
+    // A pass asks mostly of the id it is about to append: past the run's end,
+    // no search of the run.
+    const bool in_run = !run_.empty() && id <= run_.back() && std::binary_search(run_.begin(), run_.end(), id);
+    return in_run || (rest_size_ != 0 && in_rest(id));
   }
   std::size_t size() const noexcept { return run_.size() + rest_size_; }
   bool empty() const noexcept { return size() == 0; }

@@ -64,8 +64,12 @@ bool convert_item(Conversion& c, const ItemKeys& keys, FormId ref, const save::I
     }
     return count_or_refuse(sim::remove_item(c.game.sim, ref, *item, -e.count).has_value());
   }
+  const snap::SimData& bases = *c.game.sim.sim;
+  const snap::BaseRecord* record = c.item_records.record(bases, *item);
   if (e.extra_lists.empty())
-    return count_or_refuse(sim::add_item(c.game.sim, ref, *item, e.count, sim::AddCondition::keep()).has_value());
+    return count_or_refuse(
+        sim::add_item_into(c.game.sim, ref, *item, record, e.count, sim::AddCondition::keep(), c.added_items)
+            .has_value());
 
   std::vector<const save::ExtraListSummary*> order;
   for (const auto& s : e.extra_lists)
@@ -74,7 +78,7 @@ bool convert_item(Conversion& c, const ItemKeys& keys, FormId ref, const save::I
     for (const auto& s : e.extra_lists)
       if (!s.equipped) order.push_back(&s);
 
-  const snap::BaseItem* base = sim::base_data_static(c.sim, *item);
+  const snap::BaseItem* base = record == nullptr ? nullptr : std::get_if<snap::BaseItem>(&record->data);
   std::int32_t remaining = e.count;
   for (const save::ExtraListSummary* s : order) {
     if (remaining <= 0) break;
@@ -98,7 +102,9 @@ bool convert_item(Conversion& c, const ItemKeys& keys, FormId ref, const save::I
     remaining -= n;
   }
   if (remaining > 0)
-    return count_or_refuse(sim::add_item(c.game.sim, ref, *item, remaining, sim::AddCondition::keep()).has_value());
+    return count_or_refuse(
+        sim::add_item_into(c.game.sim, ref, *item, record, remaining, sim::AddCondition::keep(), c.added_items)
+            .has_value());
   c.count(keys.converted);
   return true;
 }
@@ -115,7 +121,7 @@ bool equip_actor_items(Conversion& c, FormId actor, std::span<const save::Invent
     if (!e.equipped) continue;
     auto item = c.resolve(EQUIPPED, e.item);
     if (!item) continue;
-    const snap::BaseItem* base = sim::base_data_static(c.sim, *item);
+    const snap::BaseItem* base = c.item_records.item_data(c.sim, *item);
     // Once the item is worn every further worn stack counts as equipped
     // whatever its equip does; those equips run together after the last.
     std::vector<sim::StackFilter> again;

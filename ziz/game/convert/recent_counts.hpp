@@ -37,6 +37,10 @@ class RecentCounts {
     friend bool operator==(const Print&, const Print&) = default;
   };
   static Print print_of(std::string_view key);
+  // The print of "category: reason", without spelling it.
+  static Print print_of(std::string_view category, std::string_view reason);
+  // Either print of a key shorter than eight bytes (`pair`: of the pair).
+  [[gnu::noinline]] static Print short_print(std::string_view category, std::string_view reason, bool pair);
   struct Recent {
     ReportCounts::value_type* entry = nullptr;
     Print print;

@@ -25,7 +25,13 @@ TEST(RecentCounts, CountsWhatThePlainCountCounts) {
   const std::vector<std::pair<std::string, std::string>> pairs = {
       {"ref_owner", "not an NPC_ or FACT record"}, {"ref_owner", "not an NPC_ or FACT recorD"},
       {"x: y", "z"}, {"x", "y: z"},  // the same key
-      {"container_item", "unknown or non-container/non-inventory form"}, {"p", ""}, {"", "p"}, {"q", "r"}};
+      {"container_item", "unknown or non-container/non-inventory form"}, {"p", ""}, {"", "p"}, {"q", "r"},
+      // one side shorter than eight bytes: the ends of the key span the separator
+      {"abc", "defghijklmnopqrstu"}, {"abc", "defghijkXmnopqrstu"}, {"lock_key_item", "x"}, {"lock_key_itex", "x"},
+      // long keys alike but for a byte between their first and last eight, and one spelled apart
+      {"category_one", "a reason of some length"}, {"category_onX", "a reason of some length"},
+      {"category_one", "a reason oX some length"}, {"category_one: a", "reason of some length"},
+      {"category_one: a reason of", "some length"}};
   ReportCounts through_recent, plain, pairs_recent, pairs_plain;
   RecentCounts recent(through_recent), recent_pairs(pairs_recent);
   ChaCha8 rng = ChaCha8::from_seed(5);

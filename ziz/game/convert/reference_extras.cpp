@@ -109,6 +109,9 @@ bool take_terminal(Conversion& c, FormId ref, std::uint8_t state, std::uint8_t l
 
 // `placed`: the reference's placed record, found once for all its extras.
 bool take_destruction(Conversion& c, FormId ref, const snap::PlacedRef& placed, const save::RefChange& r) {
+  // Most changes carry none of it: the base's destruction data is not looked up for them.
+  if (!r.destructible_health && !r.destructible_stage && !(r.form_flags && (*r.form_flags & FORM_DESTROYED)))
+    return false;
   const snap::DestructionData* d = nullptr;
   if (auto it = c.data.destructibles.find(placed.base); it != c.data.destructibles.end()) d = &it->second;
   const double max = d != nullptr ? static_cast<double>(d->health) : 0.0;

@@ -80,8 +80,9 @@ TEST_F(ReferencePlaces, AWorldspacePlaceFindsItsGridCell) {
 }
 
 // The conversion's searches of the placed references and of the cells start
-// where the last one ended; whatever order the ids come in, they find what
-// a search of the whole table finds, placed or not, a cell or not.
+// where the last one ended, and its worldspaces are found among their own
+// few; whatever order the ids come in, they find what a search of the whole
+// tables finds, placed or not, a cell, a worldspace, both, or neither.
 TEST(ConversionPlacedRef, AnyOrderFindsWhatTheWholeTableHolds) {
   auto cooked = testing::convert_cooked_game();
   constexpr FormId FIRST = 0x00300000;
@@ -90,6 +91,10 @@ TEST(ConversionPlacedRef, AnyOrderFindsWhatTheWholeTableHolds) {
     p.base = FIRST + i;
     cooked->world.refs.emplace(FIRST + 3 * i, p);  // every third id placed
     cooked->world.cell_refs[FIRST + 3 * i + 1];     // an interior cell beside each
+    // Now and then a worldspace between them, whose grid has the cell (0, 0),
+    // and one that is also a cell of placed references.
+    if (i % 40 == 0) cooked->world.cell_grid[FIRST + 3 * i + 2].emplace(snap::GridCoord{0, 0}, FIRST + 3 * i + 1);
+    if (i == 120) cooked->world.cell_grid[FIRST + 3 * i + 1].emplace(snap::GridCoord{0, 0}, FIRST + 1);
   }
   const FormId below = cooked->world.refs.begin()->first - 1;
   const FormId above = std::prev(cooked->world.refs.end())->first + 1;
@@ -110,7 +115,8 @@ TEST(ConversionPlacedRef, AnyOrderFindsWhatTheWholeTableHolds) {
     for (const FormId id : order.ids) {
       SCOPED_TRACE(::testing::Message() << order.name << " " << std::hex << id);
       EXPECT_EQ(stage.c.placed_ref(id), sim::placed_ref(cooked->world, id));
-      EXPECT_EQ(stage.c.place_cell(id, 0, 0), find_place_cell(cooked->world, id, 0, 0));
+      for (const float x : {0.0f, 9000.0f})  // in a grid cell, and past every grid's
+        EXPECT_EQ(stage.c.place_cell(id, x, 0), find_place_cell(cooked->world, id, x, 0)) << x;
     }
   }
 }

@@ -162,9 +162,9 @@ Result<ScriptExtra> read_script_extra(const FosSave& save, FosReader& r) {
 
 namespace {
 
-Result<ExtraListSummary> read_inventory_list(const FosSave& save, FosReader& r) {
+Result<ExtraListSummary> read_inventory_list(const FosSave& save, FosReader& r, ExtraValues& values) {
   ExtraListSummary s;
-  const auto unknown = ZIZ_TRY(read_extra_list(save, r, EXTRA_INVENTORY, [&](std::uint8_t code, const ExtraValues& v) {
+  const auto unknown = ZIZ_TRY(read_extra_list(save, r, EXTRA_INVENTORY, values, [&](std::uint8_t code, const ExtraValues& v) {
     switch (code) {
       case 0x16:
         s.equipped = true;
@@ -207,6 +207,12 @@ Result<std::vector<InventoryEntry>> read_inventory(const FosSave& save, FosReade
 }
 
 Result<void> read_inventory_into(const FosSave& save, FosReader& r, std::vector<InventoryEntry>& items) {
+  ExtraValues values;
+  return read_inventory_into(save, r, items, values);
+}
+
+Result<void> read_inventory_into(const FosSave& save, FosReader& r, std::vector<InventoryEntry>& items,
+                                 ExtraValues& values) {
   items.clear();
   const std::uint32_t n = ZIZ_TRY(count_field(r));
   // An item is at least RefId, '|', count, '|', vsval, '|'.
@@ -220,7 +226,7 @@ Result<void> read_inventory_into(const FosSave& save, FosReader& r, std::vector<
     const std::uint32_t lists = ZIZ_TRY(count_field(r));
     item.extra_lists.reserve(r.reservable(lists, 2, 64));
     for (std::uint32_t l = 0; l < lists; ++l) {
-      ExtraListSummary s = ZIZ_TRY(read_inventory_list(save, r));
+      ExtraListSummary s = ZIZ_TRY(read_inventory_list(save, r, values));
       // Later lists win; being equipped in any list marks the item.
       if (s.condition) item.condition = s.condition;
       if (!s.owner.is_absent()) item.owner = s.owner;

@@ -176,15 +176,16 @@ Result<void> read_extra_body(const FosSave& save, FosReader& r, const ExtraDataL
                              ExtraValues& v);
 
 // One extra-data list as `reader` reads it: vsval n, '|', then n entries of
-// code, '|' and body, each handed to `entry(code, values)`, which may fail
-// the list by giving an error. Gives the first code the reader does not
-// know (its body, and all after it, cannot be found), or nothing once the
-// whole list is read.
+// code, '|' and body, each read into `values` and handed to
+// `entry(code, values)`, which may fail the list by giving an error. Gives
+// the first code the reader does not know (its body, and all after it,
+// cannot be found), or nothing once the whole list is read. A pass over
+// many change forms hands every list the same `values`, which is then made
+// and emptied once, not per list.
 template <class Entry>
 Result<std::optional<std::uint8_t>> read_extra_list(const FosSave& save, FosReader& r, ExtraReader reader,
-                                                    Entry&& entry) {
+                                                    ExtraValues& values, Entry&& entry) {
   const std::uint32_t n = ZIZ_TRY(detail::count_field(r));
-  ExtraValues values;
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint8_t code = ZIZ_TRY(detail::u8_field(r));
     const ExtraDataLayout* layout = extra_layout_for(code, reader);
@@ -196,6 +197,13 @@ Result<std::optional<std::uint8_t>> read_extra_list(const FosSave& save, FosRead
       ZIZ_TRY(entry(code, values));
   }
   return std::optional<std::uint8_t>();
+}
+// The same with values of its own.
+template <class Entry>
+Result<std::optional<std::uint8_t>> read_extra_list(const FosSave& save, FosReader& r, ExtraReader reader,
+                                                    Entry&& entry) {
+  ExtraValues values;
+  return read_extra_list(save, r, reader, values, std::forward<Entry>(entry));
 }
 
 struct ExtraListSummary {
@@ -228,5 +236,8 @@ Result<std::vector<InventoryEntry>> read_inventory(const FosSave& save, FosReade
 // forms keeps one vector's room; after a failure `items` holds what was read,
 // its last entry perhaps half read.
 Result<void> read_inventory_into(const FosSave& save, FosReader& r, std::vector<InventoryEntry>& items);
+// The same, its lists' entries read into `values`.
+Result<void> read_inventory_into(const FosSave& save, FosReader& r, std::vector<InventoryEntry>& items,
+                                 ExtraValues& values);
 
 }  // namespace ziz::save

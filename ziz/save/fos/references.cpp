@@ -66,8 +66,8 @@ Result<void> read_move_block_into(const FosSave& save, std::uint32_t change_flag
 
 // The reference list's entries; false when a code leaves the rest of the
 // body unreadable.
-Result<bool> read_ref_extra(const FosSave& save, FosReader& r, RefChange& out) {
-  const auto unknown = ZIZ_TRY(read_extra_list(save, r, EXTRA_REFERENCE, [&](std::uint8_t code, ExtraValues& v) {
+Result<bool> read_ref_extra(const FosSave& save, FosReader& r, RefChange& out, ExtraValues& values) {
+  const auto unknown = ZIZ_TRY(read_extra_list(save, r, EXTRA_REFERENCE, values, [&](std::uint8_t code, ExtraValues& v) {
     switch (code) {
       case 0x0D:
         out.script = std::move(v.script);
@@ -110,9 +110,10 @@ void read_anim_group(FosReader r, RefChange& out) {
 
 // Decodes a type-0 body into `out`, every field of it set afresh, and
 // tells whether anything in it is kept. Its inventory is read into `room`,
-// which it then holds, so that one vector's room serves form after form.
+// which it then holds, so that one vector's room serves form after form;
+// its reference list's entries into `values`, kept across forms likewise.
 Result<bool> decode_ref_change(const FosSave& save, const ChangeForm& cf, RefChange& out,
-                               std::vector<InventoryEntry>& room) {
+                               std::vector<InventoryEntry>& room, ExtraValues& values) {
   const std::uint32_t f = cf.change_flags;
   FosReader r(cf.data);
   // Every field of a change, each set here: one left out would carry over
@@ -134,9 +135,9 @@ Result<bool> decode_ref_change(const FosSave& save, const ChangeForm& cf, RefCha
   if (f & 0x01) out.form_flags = ZIZ_TRY(u32_field(r));
   if (f & 0x10) out.scale = ZIZ_TRY(f32_field(r));
   if (f & REF_EXTRA_FLAGS) {
-    if (!ZIZ_TRY(read_ref_extra(save, r, out))) return false;
+    if (!ZIZ_TRY(read_ref_extra(save, r, out, values))) return false;
     if (f & REF_INVENTORY_FLAGS) {
-      ZIZ_TRY(read_inventory_into(save, r, room));
+      ZIZ_TRY(read_inventory_into(save, r, room, values));
       out.inventory = std::move(room);
     }
   }
@@ -159,13 +160,15 @@ Result<MoveBlock> read_move_block(const FosSave& save, std::uint32_t change_flag
 void for_each_ref_change(const FosSave& save, const std::function<void(RefChange&)>& visit) {
   // One change is decoded into form after form, and its inventory's vector
   // taken back after each: no change's worth of bytes zeroed and no vector
-  // allocated per form. The room kept is that of the largest inventory.
+  // allocated per form. The room kept is that of the largest inventory. One
+  // set of extra-data values serves every list of every form.
   RefChange change;
   std::vector<InventoryEntry> room;
+  ExtraValues values;
   for (const ChangeForm& cf : save.change_forms) {
     if (cf.change_type != 0 || cf.form_id >= CREATED_FORM_BASE || (cf.change_flags & REF_CHANGE_MASK) == 0)
       continue;
-    const auto kept = decode_ref_change(save, cf, change, room);
+    const auto kept = decode_ref_change(save, cf, change, room, values);
     if (!kept) {
       log::debug("ziz_save::fos", "reference change form left out",
                  {{"form_id", cf.form_id}, {"reason", kept.error().message}});

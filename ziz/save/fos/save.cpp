@@ -129,25 +129,9 @@ Result<FosSave> read_fos_in_place(ByteSpan file) {
   return save;
 }
 
-Result<std::optional<std::uint32_t>> resolve_ref_id(const FosSave& save, PackedRefId ref) {
-  const std::uint32_t value = ref_id_value(ref);
-  switch (ref_id_kind(ref)) {
-    case 0:
-      if (value == 0) return std::nullopt;
-      if (value > save.form_ids.size()) return fail("reference {} past the form ID array", value);
-      return save.form_ids[value - 1];
-    case 1:
-      return value;
-    case 2:
-      return CREATED_FORM_BASE | value;
-    default:
-      return fail("reference of unknown kind {}", 3);
-  }
-}
-
-std::optional<std::uint32_t> form_id_or_none(const FosSave& save, PackedRefId ref) {
-  auto r = resolve_ref_id(save, ref);
-  return r ? *r : std::nullopt;
+Error detail::bad_ref_id(PackedRefId ref) {
+  if (ref_id_kind(ref) == 0) return fail("reference {} past the form ID array", ref_id_value(ref)).error();
+  return fail("reference of unknown kind {}", 3).error();
 }
 
 const GlobalDataEntry* find_global_data(const FosSave& save, std::uint32_t data_type) {

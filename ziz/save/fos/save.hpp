@@ -60,11 +60,39 @@ Result<void> check_fos_magic(ByteSpan head);
 // null). For a save read once and dropped, spared a copy of its bytes.
 Result<FosSave> read_fos_in_place(ByteSpan file);
 
+namespace detail {
+// The failure of a RefId that does not resolve, out of line.
+Error bad_ref_id(PackedRefId ref);
+}  // namespace detail
+
 // No reference (nullopt), a form id, or the error of an unknown kind or an
-// index past the form-id array.
-Result<std::optional<std::uint32_t>> resolve_ref_id(const FosSave& save, PackedRefId ref);
-// Every failure taken as no reference.
-std::optional<std::uint32_t> form_id_or_none(const FosSave& save, PackedRefId ref);
+// index past the form-id array. In line, as every change form's body holds
+// several RefIds; only a failure is a call.
+inline Result<std::optional<std::uint32_t>> resolve_ref_id(const FosSave& save, PackedRefId ref) {
+  const std::uint32_t value = ref_id_value(ref);
+  switch (ref_id_kind(ref)) {
+    case 0:
+      if (value == 0) return std::nullopt;
+      if (value <= save.form_ids.size()) return save.form_ids[value - 1];
+      break;
+    case 1: return value;
+    case 2: return CREATED_FORM_BASE | value;
+    default: break;
+  }
+  return std::unexpected(detail::bad_ref_id(ref));
+}
+// Every failure taken as no reference; no error is made for it.
+inline std::optional<std::uint32_t> form_id_or_none(const FosSave& save, PackedRefId ref) {
+  const std::uint32_t value = ref_id_value(ref);
+  switch (ref_id_kind(ref)) {
+    case 0:
+      if (value == 0 || value > save.form_ids.size()) return std::nullopt;
+      return save.form_ids[value - 1];
+    case 1: return value;
+    case 2: return CREATED_FORM_BASE | value;
+    default: return std::nullopt;
+  }
+}
 
 // The first global data entry of that type, or null.
 const GlobalDataEntry* find_global_data(const FosSave& save, std::uint32_t data_type);

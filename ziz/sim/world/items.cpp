@@ -42,15 +42,21 @@ SimResult<Inventory*> inventory_mut(World& w, FormId ref) { return reach(w, ref)
 
 SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t count,
                                AddCondition condition) {
-  ZIZ_TRY(positive(count));
   // The item's record is found once: whether it is a leveled list, whether
   // it is an item, and what a roll would make of it.
-  const snap::BaseRecord* record = base_record(*w.sim, item);
+  ItemCounts added;
+  ZIZ_TRY(add_item_into(w, ref, item, base_record(*w.sim, item), count, condition, added));
+  return added;
+}
+
+SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::BaseRecord* record,
+                              std::int32_t count, AddCondition condition, ItemCounts& added) {
+  added.clear();
+  ZIZ_TRY(positive(count));
   const bool leveled = record != nullptr && std::holds_alternative<snap::BaseLeveled>(record->data);
   const bool plain_item = record != nullptr && std::holds_alternative<snap::BaseItem>(record->data);
   if (!leveled && !plain_item && !w.clone_aliases.contains(item)) ZIZ_TRY(inventory_item_check(w, item));
   Inventory* inv = ZIZ_TRY(reach(w, ref));
-  ItemCounts added;
   const auto put = [&](ItemEntry& e) {
     if (e.count < 1) return;
     if (condition.mode == AddCondition::Mode::Full) e.extra.condition.reset();
@@ -68,7 +74,7 @@ SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t c
     e.item = item;
     e.count = count;
     put(e);
-    return added;
+    return {};
   }
   std::vector<ItemEntry> resolved;
   if (auto bad = resolve_leveled(LeveledContext::of(w), item, count, 1, std::nullopt,
@@ -76,7 +82,7 @@ SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t c
     return std::unexpected(SimError::leveled_nesting(*bad));
   inv = ZIZ_TRY(reach(w, ref));
   for (ItemEntry& e : resolved) put(e);
-  return added;
+  return {};
 }
 
 SimResult<std::int32_t> add_item_plain(World& w, FormId ref, FormId item, std::int32_t count,

@@ -26,6 +26,12 @@ SimResult<std::int32_t> item_count(World& w, FormId ref, FormId item);
 SimResult<Inventory*> inventory_mut(World& w, FormId ref);
 SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t count,
                                AddCondition condition);
+// The same for an item whose base record (`record`, null for none) the
+// caller has already found in `*w.sim`, what was added put into `added`
+// (emptied first): a caller adding to inventory after inventory keeps one
+// vector's room and searches for each item's record once.
+SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::BaseRecord* record,
+                              std::int32_t count, AddCondition condition, ItemCounts& added);
 SimResult<std::int32_t> add_item_plain(World& w, FormId ref, FormId item, std::int32_t count,
                                        const ItemExtra& key);
 SimResult<std::int32_t> remove_item(World& w, FormId ref, FormId item, std::int32_t count);

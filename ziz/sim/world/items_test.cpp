@@ -8,6 +8,7 @@
 #include "testing/cpu_time.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::sim {
@@ -84,6 +85,29 @@ TEST_F(Items, LeveledListsResolveOnlyThroughAddItem) {
   EXPECT_EQ(words_used(), before);
   EXPECT_EQ(add_item(w, PLAYER_REF, SELF_LIST, 1, AddCondition::keep()).error(),
             SimError::leveled_nesting(SELF_LIST));
+}
+
+// One vector of what was added, kept from add to add with the item's record
+// found beforehand, holds what each add alone reports, on a twin world.
+TEST_F(Items, AddingIntoAKeptVectorReportsEachAddAlone) {
+  World twin = new_world(snap.sim, snap.world, {.seed = 11, .player_level = 3});
+  constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+  for (World* v : {&w, &twin}) ASSERT_TRUE(add_item_plain(*v, PLAYER_REF, HAT, MAX - 2, {}));
+  const struct {
+    FormId item;
+    std::int32_t count;
+  } adds[] = {{LOOT_LIST, 3}, {HAT, 5}, {PISTOL, 1}, {HAT, 5}, {SELF_LIST, 1}, {PISTOL, 0}, {LOOT_LIST, 1}};
+  ItemCounts kept{{0x1234, 9}};
+  for (const auto& a : adds) {
+    SCOPED_TRACE(::testing::Message() << std::hex << a.item << " " << std::dec << a.count);
+    const auto alone = add_item(twin, PLAYER_REF, a.item, a.count, AddCondition::keep());
+    const auto into = add_item_into(w, PLAYER_REF, a.item, base_record(snap.sim, a.item), a.count,
+                                    AddCondition::keep(), kept);
+    ASSERT_EQ(into.has_value(), alone.has_value());
+    if (alone) EXPECT_EQ(kept, *alone);
+    else EXPECT_EQ(into.error(), alone.error());
+  }
+  EXPECT_EQ(inv(PLAYER_REF), *(*ref_mut(twin, PLAYER_REF))->inventory);
 }
 
 TEST_F(Items, AddingReportsWhatAFullStackTook) {

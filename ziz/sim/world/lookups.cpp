@@ -88,7 +88,11 @@ std::optional<FormId> exterior_cell_in_worldspace(const snap::WorldData& wd, For
                                                   float x, float y) {
   const snap::CellGrid* grid = find_ptr(wd.cell_grid, worldspace);
   if (grid == nullptr) return std::nullopt;
-  if (auto p = find_ptr(*grid, snap::grid_cell_of(x, y))) return *p;
+  return exterior_cell_in_grid(*grid, x, y);
+}
+
+std::optional<FormId> exterior_cell_in_grid(const snap::CellGrid& grid, float x, float y) {
+  if (auto p = find_ptr(grid, snap::grid_cell_of(x, y))) return *p;
   return std::nullopt;
 }
 

@@ -52,6 +52,8 @@ std::optional<std::pair<FormId, std::int32_t>> placed_extra_item(const snap::Wor
 std::optional<FormId> cell_worldspace(const snap::WorldData& wd, FormId cell);
 std::optional<FormId> exterior_cell_in_worldspace(const snap::WorldData& wd, FormId worldspace,
                                                   float x, float y);
+// The same in a worldspace's grid already found.
+std::optional<FormId> exterior_cell_in_grid(const snap::CellGrid& grid, float x, float y);
 std::optional<FormId> exterior_cell_at(const snap::WorldData& wd, FormId cell, float x, float y);
 // The placed actors ("ACHR", "ACRE") as entries of the placed references'
 // table, in id order: one pass over the whole table for passes that visit
