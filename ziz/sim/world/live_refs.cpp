@@ -74,18 +74,18 @@ const LiveRefs::Slot* LiveRefs::find_slot(FormId id) const noexcept {
   }
 }
 
-const RefState* LiveRefs::find_state(FormId id) const noexcept {
+std::uint32_t LiveRefs::find_entry(FormId id) const noexcept {
   const std::uint64_t wanted = LIVE | id;
   std::uint32_t at = hint_.load(std::memory_order_relaxed);
-  if (at < pool_.used() && tags_[at] == wanted) return &entry(at)->second;
-  if (++at < pool_.used() && tags_[at] == wanted) {
+  if (at < pool_.used() && (tags_[at] & ~MARKED) == wanted) return at;
+  if (++at < pool_.used() && (tags_[at] & ~MARKED) == wanted) {
     hint_.store(at, std::memory_order_relaxed);
-    return &entry(at)->second;
+    return at;
   }
   const Slot* found = find_slot(id);
-  if (found == index_.data() + index_.size()) return nullptr;
+  if (found == index_.data() + index_.size()) return pool_.used();
   hint_.store(found->at, std::memory_order_relaxed);
-  return &entry(found->at)->second;
+  return found->at;
 }
 
 std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id) {
