@@ -166,18 +166,24 @@ class LiveRefs {
   // the order put, and the index is made once at the end, in the order of
   // its slots, rather than with a cache miss in it per state. A later put of
   // an id already put is dropped. Nothing may look the table up meanwhile.
+  // The source is a saved world's drain, each of whose blocks the pool's
+  // next block takes as it is given back: its pages are in already, and
+  // asking for them again would be a call per block for nothing.
   template <class F>
   void fill(size_type expected, F&& source) {
     clear();
     pool_.reserve(expected);
     tags_.reserve(expected);
+    pool_.set_pages(RefPool::Pages::AsTouched);
     try {
       source([this](FormId id, auto&& state) { this->put_entry(id, std::forward<decltype(state)>(state)); });
       index_all();
     } catch (...) {
+      pool_.set_pages(RefPool::Pages::AtOnce);
       clear();
       throw;
     }
+    pool_.set_pages(RefPool::Pages::AtOnce);
   }
 
   // Hands every state over as `f(id, std::move(state))` in the order of
