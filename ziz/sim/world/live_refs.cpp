@@ -129,13 +129,21 @@ void LiveRefs::index_all() {
     ++starts[(homes[at] >> shift) + 1];
   }
   for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-  std::vector<std::uint32_t> order(size_);
+  // Each entry goes into the order with its id and home, so that the pass
+  // that puts them reads one array in turn, not the tags and homes of
+  // entries in no order.
+  struct Put {
+    std::uint32_t at;
+    FormId id;
+    std::uint32_t home;
+  };
+  std::vector<Put> order(size_);
   for (std::uint32_t at = 0; at < pool_.used(); ++at)
-    if (is_live(at)) order[starts[homes[at] >> shift]++] = at;
+    if (is_live(at)) order[starts[homes[at] >> shift]++] = Put{at, static_cast<FormId>(tags_[at]), homes[at]};
+  std::vector<std::uint32_t>().swap(homes);
   const std::size_t mask = slots - 1;
-  for (const std::uint32_t at : order) {
-    const auto id = static_cast<FormId>(tags_[at]);
-    std::size_t i = homes[at];
+  for (const auto& [at, id, first] : order) {
+    std::size_t i = first;
     while (index_[i].at != EMPTY && index_[i].id != id) i = (i + 1) & mask;
     if (index_[i].at == EMPTY) {
       index_[i] = Slot{id, at};
