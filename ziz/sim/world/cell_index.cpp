@@ -71,7 +71,9 @@ void live_refs_in_cell(const World& world, FormId cell, std::vector<FormId>& out
 
 void note_ref_changed(World& world, FormId ref) {
   CellIndex& ix = world.cell_index->index;
-  if (ix.built) ix.pending.push_back(ref);
+  // A drain looks at each queued reference as it is then, and a second
+  // look changes nothing: a reference changed twice in a row is queued once.
+  if (ix.built && (ix.pending.empty() || ix.pending.back() != ref)) ix.pending.push_back(ref);
 }
 
 }  // namespace ziz::sim

@@ -64,6 +64,28 @@ TEST_F(Cells, MovesDeletionsAndRepeatedQueues) {
   EXPECT_FALSE(w.cell_index->index.ref_cell.contains(CHEST_REF));
 }
 
+// Changes of one reference in a row queue it once; a change after another
+// reference's, or after a query drained the queue, queues it again; each
+// query files it where it then is.
+TEST_F(Cells, AReferenceChangedInARowIsQueuedOnceAndFiledWhereItEndsUp) {
+  for (FormId id : {CHEST_REF, ROCK_REF}) ASSERT_TRUE(ref_mut(w, id));
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF, ROCK_REF}));
+  const std::vector<FormId>& pending = w.cell_index->index.pending;
+  (*ref_mut(w, CHEST_REF))->cell = CELL_WEST;
+  (*ref_mut(w, CHEST_REF))->cell = INTERIOR;
+  ASSERT_TRUE(ref_mut(w, ROCK_REF));
+  (*ref_mut(w, CHEST_REF))->cell = CELL_WEST;
+  EXPECT_EQ(pending, (std::vector<FormId>{CHEST_REF, ROCK_REF, CHEST_REF}));
+  EXPECT_EQ(in(CELL_WEST), (std::vector<FormId>{CHEST_REF}));
+  EXPECT_EQ(in(INTERIOR), (std::vector<FormId>{}));
+  EXPECT_TRUE(pending.empty());
+
+  (*ref_mut(w, CHEST_REF))->cell = CELL;
+  EXPECT_EQ(pending, (std::vector<FormId>{CHEST_REF}));
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF, ROCK_REF}));
+  EXPECT_EQ(in(CELL_WEST), (std::vector<FormId>{}));
+}
+
 TEST_F(Cells, SwapRemoveKeepsTheOthers) {
   for (FormId id : {CHEST_REF, RAIDER_REF, ROCK_REF, PISTOL_REF}) ASSERT_TRUE(ref_mut(w, id));
   EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF, RAIDER_REF, ROCK_REF, PISTOL_REF}));

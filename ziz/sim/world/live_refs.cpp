@@ -74,18 +74,18 @@ const LiveRefs::Slot* LiveRefs::find_slot(FormId id) const noexcept {
   }
 }
 
-const RefState* LiveRefs::find_state(FormId id) const noexcept {
+std::uint32_t LiveRefs::find_entry(FormId id) const noexcept {
   const std::uint64_t wanted = LIVE | id;
   std::uint32_t at = hint_.load(std::memory_order_relaxed);
-  if (at < pool_.used() && tags_[at] == wanted) return &entry(at)->second;
-  if (++at < pool_.used() && tags_[at] == wanted) {
+  if (at < pool_.used() && (tags_[at] & ~MARKED) == wanted) return at;
+  if (++at < pool_.used() && (tags_[at] & ~MARKED) == wanted) {
     hint_.store(at, std::memory_order_relaxed);
-    return &entry(at)->second;
+    return at;
   }
   const Slot* found = find_slot(id);
-  if (found == index_.data() + index_.size()) return nullptr;
+  if (found == index_.data() + index_.size()) return pool_.used();
   hint_.store(found->at, std::memory_order_relaxed);
-  return &entry(found->at)->second;
+  return found->at;
 }
 
 std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id) {
@@ -129,13 +129,21 @@ void LiveRefs::index_all() {
     ++starts[(homes[at] >> shift) + 1];
   }
   for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-  std::vector<std::uint32_t> order(size_);
+  // Each entry goes into the order with its id and home, so that the pass
+  // that puts them reads one array in turn, not the tags and homes of
+  // entries in no order.
+  struct Put {
+    std::uint32_t at;
+    FormId id;
+    std::uint32_t home;
+  };
+  std::vector<Put> order(size_);
   for (std::uint32_t at = 0; at < pool_.used(); ++at)
-    if (is_live(at)) order[starts[homes[at] >> shift]++] = at;
+    if (is_live(at)) order[starts[homes[at] >> shift]++] = Put{at, static_cast<FormId>(tags_[at]), homes[at]};
+  std::vector<std::uint32_t>().swap(homes);
   const std::size_t mask = slots - 1;
-  for (const std::uint32_t at : order) {
-    const auto id = static_cast<FormId>(tags_[at]);
-    std::size_t i = homes[at];
+  for (const auto& [at, id, first] : order) {
+    std::size_t i = first;
     while (index_[i].at != EMPTY && index_[i].id != id) i = (i + 1) & mask;
     if (index_[i].at == EMPTY) {
       index_[i] = Slot{id, at};

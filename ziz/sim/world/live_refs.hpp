@@ -107,7 +107,31 @@ class LiveRefs {
   // entry after the last one found, and that one again, are tried first: a
   // tag read in the pool's order instead of a cache miss in the index.
   RefState* find_state(FormId id) noexcept { return const_cast<RefState*>(std::as_const(*this).find_state(id)); }
-  const RefState* find_state(FormId id) const noexcept;
+  const RefState* find_state(FormId id) const noexcept {
+    const std::uint32_t at = find_entry(id);
+    return at == pool_.used() ? nullptr : &entry(at)->second;
+  }
+
+  // Each entry carries one mark for its owner, unset while the entry is
+  // made and gone with it: the world marks a state once it has recorded the
+  // reference as changed, so that a reference changed again and again is
+  // put in that record once rather than at every change.
+  //
+  // `find_state`, with whether the state found was marked already; it is
+  // marked from now on.
+  std::pair<RefState*, bool> find_state_marking(FormId id) noexcept {
+    const std::uint32_t at = find_entry(id);
+    if (at == pool_.used()) return {nullptr, false};
+    const bool marked = (tags_[at] & MARKED) != 0;
+    tags_[at] |= MARKED;
+    return {&entry(at)->second, marked};
+  }
+  // Marks the state `it` points to; whether it was marked already.
+  bool mark(iterator it) noexcept {
+    const bool marked = (tags_[it.at_] & MARKED) != 0;
+    tags_[it.at_] |= MARKED;
+    return marked;
+  }
 
   // Starts bringing in the index slot where a look-up of `id` begins, for a
   // caller that will look it up after other work: the cache miss in the
@@ -142,18 +166,24 @@ class LiveRefs {
   // the order put, and the index is made once at the end, in the order of
   // its slots, rather than with a cache miss in it per state. A later put of
   // an id already put is dropped. Nothing may look the table up meanwhile.
+  // The source is a saved world's drain, each of whose blocks the pool's
+  // next block takes as it is given back: its pages are in already, and
+  // asking for them again would be a call per block for nothing.
   template <class F>
   void fill(size_type expected, F&& source) {
     clear();
     pool_.reserve(expected);
     tags_.reserve(expected);
+    pool_.set_pages(RefPool::Pages::AsTouched);
     try {
       source([this](FormId id, auto&& state) { this->put_entry(id, std::forward<decltype(state)>(state)); });
       index_all();
     } catch (...) {
+      pool_.set_pages(RefPool::Pages::AtOnce);
       clear();
       throw;
     }
+    pool_.set_pages(RefPool::Pages::AtOnce);
   }
 
   // Hands every state over as `f(id, std::move(state))` in the order of
@@ -173,8 +203,10 @@ class LiveRefs {
   }
 
  private:
-  // An entry's tag: its id with this bit, or 0 while it holds no state.
+  // An entry's tag: its id with this bit, and the owner's mark, or 0 while
+  // it holds no state.
   static constexpr std::uint64_t LIVE = std::uint64_t{1} << 32;
+  static constexpr std::uint64_t MARKED = std::uint64_t{1} << 33;
 
   std::size_t home(FormId id) const noexcept {
     return static_cast<std::size_t>(sip13_word(key_, id)) & (index_.size() - 1);
@@ -203,6 +235,8 @@ class LiveRefs {
   // whose id an earlier one holds.
   void index_all();
   const Slot* find_slot(FormId id) const noexcept;
+  // The pool entry holding `id`'s state, or `pool_.used()` for none.
+  std::uint32_t find_entry(FormId id) const noexcept;
   // The id's slot, or the free slot it goes into (the index grown first when
   // it would be too full); true when the id is there.
   std::pair<Slot*, bool> slot_for(FormId id);

@@ -277,6 +277,57 @@ TEST(LiveRefs, AFilledTableHoldsWhatWasPutOnceAndGoesOnAsAnyOther) {
   EXPECT_EQ(table.find_state(5), nullptr);
 }
 
+// An entry's mark is unset when its state is made, set by the first
+// marking look-up or `mark`, and gone with the entry: an entry given back and
+// taken by another id, or a table filled afresh, starts unmarked. A marked
+// state is found by every kind of look-up, the one after the entry last
+// found and that one again among them.
+TEST(LiveRefs, AMarkStaysWithItsEntryAndGoesWithIt) {
+  LiveRefs table;
+  std::map<FormId, std::int32_t> model;
+  for (FormId id = 0x100; id < 0x140; ++id) {
+    table.emplace(id, state_of(id, static_cast<std::int32_t>(id)));
+    model.emplace(id, static_cast<std::int32_t>(id));
+  }
+  struct Step {
+    FormId id;
+    bool was_marked;
+  };
+  const Step steps[] = {{0x110, false}, {0x110, true}, {0x111, false}, {0x110, true}, {0x111, true},
+                        {0x112, false}, {0x999, false}};
+  for (const Step& step : steps) {
+    const auto [state, marked] = table.find_state_marking(step.id);
+    EXPECT_EQ(state, table.find_state(step.id)) << std::hex << step.id;
+    EXPECT_EQ(marked, step.was_marked) << std::hex << step.id;
+  }
+  EXPECT_EQ(table.find_state_marking(0x999).first, nullptr);
+  for (const FormId id : std::vector<FormId>{0x10F, 0x110, 0x111, 0x112, 0x113, 0x111, 0x111})
+    expect_state_found(table, model, id);
+  expect_same(table, model);
+
+  EXPECT_FALSE(table.mark(table.find(0x120)));
+  EXPECT_TRUE(table.mark(table.find(0x120)));
+  EXPECT_TRUE(table.find_state_marking(0x120).second);
+
+  ASSERT_EQ(table.erase(0x110), 1u);
+  table.emplace(0x5000, state_of(0x5000, 1));  // takes the given-back entry
+  model.erase(0x110);
+  model.emplace(0x5000, 1);
+  EXPECT_FALSE(table.find_state_marking(0x5000).second);
+  table.emplace(0x110, state_of(0x110, 2));
+  model[0x110] = 2;
+  EXPECT_FALSE(table.find_state_marking(0x110).second);
+  expect_same(table, model);
+
+  table.fill(2, [](auto&& put) {
+    put(0x111, state_of(0x111, 3));
+    put(0x120, state_of(0x120, 4));
+  });
+  EXPECT_FALSE(table.find_state_marking(0x120).second);
+  EXPECT_FALSE(table.find_state_marking(0x111).second);
+  EXPECT_TRUE(table.find_state_marking(0x120).second);
+}
+
 TEST(ChangedIds, HoldsEveryIdInsertedHoweverOftenAndInWhateverOrder) {
   ChangedIds ids;
   std::set<FormId> model;

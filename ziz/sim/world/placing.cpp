@@ -28,6 +28,7 @@ bool has_signature(const World& w, FormId base, std::initializer_list<const char
 }
 
 // Books a new live id: stamp, journal, changed and live sets, cell index.
+// Its state, made next, is marked as in the changed set.
 void announce_new_ref(World& w, FormId id) {
   w.change_stamp += 1;
   journal_change(w, id, w.change_stamp);
@@ -72,7 +73,7 @@ SimResult<FormId> place_at(World& w, FormId base, std::optional<FormId> cell, Ve
   s.inventory = std::move(inventory);
   s.outfitted = outfitted;
   // The id was free: the allocator passes over every live one.
-  w.live_refs.insert_or_assign(id, std::move(s));
+  w.live_refs.mark(w.live_refs.insert_or_assign(id, std::move(s)).first);
   register_dynamic_object(w, id, base);
   return id;
 }
@@ -130,7 +131,7 @@ SimResult<std::vector<FormId>> drop_stacks(World& w, FormId dropper, FormId item
     s.count = stack.count;
     s.extra = stack.extra;
     s.player_drop = dropper == PLAYER_REF;
-    w.live_refs.insert_or_assign(id, std::move(s));
+    w.live_refs.mark(w.live_refs.insert_or_assign(id, std::move(s)).first);
     register_dynamic_object(w, id, item);
     out.push_back(id);
   }

@@ -32,6 +32,8 @@ class RefPool {
   enum class Pages : std::uint8_t { AtOnce, AsTouched };
 
   explicit RefPool(Pages pages) noexcept : pages_(pages) {}
+  // For the blocks taken from now on.
+  void set_pages(Pages pages) noexcept { pages_ = pages; }
   RefPool(RefPool&& other) noexcept;
   // Only into a pool whose states are destroyed already.
   RefPool& operator=(RefPool&& other) noexcept;

@@ -22,9 +22,11 @@ bool may_hold_contents(const World& w, FormId base, const snap::BaseRecord* r) {
          (std::holds_alternative<snap::BaseContainer>(r->data) || std::holds_alternative<snap::BaseActor>(r->data));
 }
 
-RefState* touch_live(World& w, FormId id, RefState& s) {
+// `recorded`: the state's mark, set once its id went into `changed_ids`,
+// which then holds it already.
+RefState* touch_live(World& w, FormId id, RefState& s, bool recorded) {
   register_dynamic_object(w, id, s.base);
-  w.changed_ids.insert(id);
+  if (!recorded) w.changed_ids.insert(id);
   note_ref_changed(w, id);
   return &s;
 }
@@ -114,6 +116,7 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
     journal_change(w, id, w.change_stamp);
   }
   w.changed_ids.insert(id);
+  w.live_refs.mark(slot);
   note_ref_changed(w, id);
   return &slot->second;
 }
@@ -121,7 +124,7 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
 }  // namespace
 
 SimResult<RefState*> ref_mut(World& w, FormId id) {
-  if (RefState* live = w.live_refs.find_state(id)) return touch_live(w, id, *live);
+  if (auto [live, recorded] = w.live_refs.find_state_marking(id); live) return touch_live(w, id, *live, recorded);
   if (w.deleted_created.contains(id)) return std::unexpected(SimError::deleted(id));
   return first_touch(w, id, placed_ref(*w.world_data, id));
 }
@@ -132,7 +135,7 @@ FormId placed_base(const World& w, FormId id, const snap::PlacedRef& placed) {
 }
 
 SimResult<RefState*> ref_mut_placed(World& w, FormId id, const snap::PlacedRef& placed) {
-  if (RefState* live = w.live_refs.find_state(id)) return touch_live(w, id, *live);
+  if (auto [live, recorded] = w.live_refs.find_state_marking(id); live) return touch_live(w, id, *live, recorded);
   if (w.deleted_created.contains(id)) return std::unexpected(SimError::deleted(id));
   return first_touch(w, id, &placed);
 }

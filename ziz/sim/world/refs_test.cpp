@@ -5,6 +5,8 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/placing.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 
 namespace ziz::sim {
 namespace ZIZ_FILE_LOCAL {
@@ -99,6 +101,31 @@ TEST_F(Refs, SecondAccessReturnsTheLiveStateUnchanged) {
   EXPECT_EQ(w.change_stamp, stamp);
   EXPECT_EQ(w.cell_index->index.pending, (std::vector<FormId>{CHEST_REF}));
   EXPECT_EQ(w.live_ids.size(), 1u);
+}
+
+// A change records the reference in `changed_ids` whatever made its state:
+// a first touch, a state put in directly, a created reference, or a world
+// rebuilt from a saved one, whose changed set starts empty. Touched again, it
+// stays recorded.
+TEST_F(Refs, EveryChangedReferenceIsRecordedHoweverItsStateWasMade) {
+  ASSERT_TRUE(ref_mut(w, CHEST_REF));
+  w.live_refs.emplace(ROCK_REF, RefState{.base = ROCK});
+  w.live_ids.insert(ROCK_REF);
+  EXPECT_FALSE(w.changed_ids.contains(ROCK_REF));
+  const FormId made = *place_at(w, ROCK, CELL, {1, 2, 3}, {}, 1);
+  for (const FormId id : {CHEST_REF, ROCK_REF, made, CHEST_REF, ROCK_REF, made}) {
+    ASSERT_TRUE(ref_mut(w, id));
+    EXPECT_TRUE(w.changed_ids.contains(id)) << std::hex << id;
+  }
+
+  SimState saved = take_snapshot_world(w);
+  World again = *build_world_taking_refs(snap.sim, snap.world, saved);
+  for (const FormId id : {CHEST_REF, ROCK_REF, made}) {
+    ASSERT_TRUE(again.is_live(id));
+    EXPECT_FALSE(again.changed_ids.contains(id)) << std::hex << id;
+    ASSERT_TRUE(ref_mut(again, id));
+    EXPECT_TRUE(again.changed_ids.contains(id)) << std::hex << id;
+  }
 }
 
 TEST_F(Refs, RefusesDeletedAndUnknownIds) {
