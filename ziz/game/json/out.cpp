@@ -284,8 +284,10 @@ void JsonOut::hand_on() {
     handed_ += len_;
     // A sink that took the piece left a buffer of its own, which `grow`
     // sizes for the next piece: after the first piece, one that held a
-    // piece, so no allocation.
+    // piece, so no allocation. Until then the room is what that buffer
+    // holds, also for a write after `finish`.
     data_ = buf_.data();
+    cap_ = std::min(cap_, buf_.size());
   }
   len_ = 0;
 }

@@ -406,7 +406,8 @@ TEST(GameJsonOut, ASinkGetsTheWholeTextInPiecesHeldToTheBound) {
 // A sink that takes each piece's buffer, leaving one of its own in its
 // place: empty, smaller than a piece, larger, or the piece taken before.
 // The writer goes on in whatever it was left, so the pieces still make the
-// whole text, each taken whole and not copied.
+// whole text, each taken whole and not copied; also when it goes on after
+// `finish`, the last piece taken with the buffer that held it.
 TEST(GameJsonOut, ASinkTakingThePiecesLeavesTheWriterABufferOfItsOwn) {
   JsonOut whole;
   mixed_text(whole);
@@ -433,9 +434,13 @@ TEST(GameJsonOut, ASinkTakingThePiecesLeavesTheWriterABufferOfItsOwn) {
           bound);
       mixed_text(o);
       ASSERT_TRUE(o.finish());
+      mixed_text(o);
+      const auto total = o.finish();
+      ASSERT_TRUE(total);
+      EXPECT_EQ(*total, 2 * expected.size());
       std::string joined;
       for (const auto& p : got) joined += p;
-      EXPECT_TRUE(joined == expected) << static_cast<int>(left) << " " << bound;
+      EXPECT_TRUE(joined == expected + expected) << static_cast<int>(left) << " " << bound;
       EXPECT_EQ(copied, 0u);
     }
   }
