@@ -132,6 +132,11 @@ class LiveRefs {
     tags_[it.at_] |= MARKED;
     return marked;
   }
+  // Takes the mark off `id`'s state, for an owner whose record of it failed
+  // after a marking look-up; nothing for an id without a state.
+  void unmark(FormId id) noexcept {
+    if (const std::uint32_t at = find_entry(id); at != pool_.used()) tags_[at] &= ~MARKED;
+  }
 
   // Starts bringing in the index slot where a look-up of `id` begins, for a
   // caller that will look it up after other work: the cache miss in the
