@@ -132,6 +132,11 @@ class LiveRefs {
     tags_[it.at_] |= MARKED;
     return marked;
   }
+  // Takes the mark off `id`'s state, for an owner whose record of it failed
+  // after a marking look-up; nothing for an id without a state.
+  void unmark(FormId id) noexcept {
+    if (const std::uint32_t at = find_entry(id); at != pool_.used()) tags_[at] &= ~MARKED;
+  }
 
   // Starts bringing in the index slot where a look-up of `id` begins, for a
   // caller that will look it up after other work: the cache miss in the
@@ -257,6 +262,20 @@ class LiveRefs {
 // doubled since, rather than into a tree node per id and a walk per touch.
 class ChangedIds {
  public:
+  ChangedIds() = default;
+  ChangedIds(const ChangedIds&) = default;
+  ChangedIds& operator=(const ChangedIds&) = default;
+  // A moved-from set is empty, its sorted run too: a run longer than the
+  // ids left would be searched and merged past their end.
+  ChangedIds(ChangedIds&& o) noexcept : ids_(std::move(o.ids_)), sorted_(std::exchange(o.sorted_, 0)) { o.ids_.clear(); }
+  ChangedIds& operator=(ChangedIds&& o) noexcept {
+    ids_ = std::move(o.ids_);
+    sorted_ = std::exchange(o.sorted_, 0);
+    o.ids_.clear();
+    return *this;
+  }
+  ~ChangedIds() = default;
+
   void insert(FormId id) {
     if (!ids_.empty() && ids_.back() == id) return;
     ids_.push_back(id);

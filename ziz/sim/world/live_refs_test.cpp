@@ -344,5 +344,29 @@ TEST(ChangedIds, HoldsEveryIdInsertedHoweverOftenAndInWhateverOrder) {
   for (FormId probe = 0; probe < 1000; ++probe) EXPECT_EQ(ids.contains(probe), model.contains(probe)) << probe;
 }
 
+// A set moved away from is used again, as a world's is after its state moved
+// into another world: it starts empty, holds what it is given, and the set it
+// moved into holds what it held.
+TEST(ChangedIds, ASetMovedFromStartsEmptyAndHoldsWhatItIsGivenAgain) {
+  for (const bool assign : {false, true}) {
+    SCOPED_TRACE(assign ? "move-assigned" : "move-constructed");
+    ChangedIds ids;
+    for (FormId id = 0; id < 300; ++id) ids.insert(1000 - id);  // compacted: a sorted run of about 200
+    ChangedIds moved;
+    if (assign) {
+      moved = std::move(ids);
+    } else {
+      ChangedIds made(std::move(ids));
+      moved = made;
+    }
+    EXPECT_TRUE(moved.contains(1000));
+    EXPECT_TRUE(moved.contains(701));
+    EXPECT_FALSE(ids.contains(1000));  // NOLINT(bugprone-use-after-move): its reuse is the case
+    for (FormId id = 0; id < 100; ++id) ids.insert(5000 + id);
+    for (FormId id = 0; id < 100; ++id) EXPECT_TRUE(ids.contains(5000 + id)) << id;
+    EXPECT_FALSE(ids.contains(1000));
+  }
+}
+
 }  // namespace
 }  // namespace ziz::sim

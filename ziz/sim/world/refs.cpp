@@ -23,10 +23,16 @@ bool may_hold_contents(const World& w, FormId base, const snap::BaseRecord* r) {
 }
 
 // `recorded`: the state's mark, set once its id went into `changed_ids`,
-// which then holds it already.
+// which then holds it already. The look-up set the mark; a record that
+// fails takes it off again, so that the next change records the reference.
 RefState* touch_live(World& w, FormId id, RefState& s, bool recorded) {
-  register_dynamic_object(w, id, s.base);
-  if (!recorded) w.changed_ids.insert(id);
+  try {
+    register_dynamic_object(w, id, s.base);
+    if (!recorded) w.changed_ids.insert(id);
+  } catch (...) {
+    if (!recorded) w.live_refs.unmark(id);
+    throw;
+  }
   note_ref_changed(w, id);
   return &s;
 }

@@ -2,11 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/placing.hpp"
 #include "ziz/sim/world/state_taking.hpp"
+
+// The allocation-failure hook: while `left` is not negative, the
+// allocation it counts down to throws `std::bad_alloc`. Every other
+// allocation of this program goes to the C library as usual.
+namespace ziz_refs_alloc {
+thread_local std::int64_t left = -1;
+}  // namespace ziz_refs_alloc
+
+void* operator new(std::size_t n) {
+  if (ziz_refs_alloc::left == 0) {
+    ziz_refs_alloc::left = -1;
+    throw std::bad_alloc();
+  }
+  if (ziz_refs_alloc::left > 0) --ziz_refs_alloc::left;
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace ziz::sim {
 namespace ZIZ_FILE_LOCAL {
@@ -125,6 +156,34 @@ TEST_F(Refs, EveryChangedReferenceIsRecordedHoweverItsStateWasMade) {
     EXPECT_FALSE(again.changed_ids.contains(id)) << std::hex << id;
     ASSERT_TRUE(ref_mut(again, id));
     EXPECT_TRUE(again.changed_ids.contains(id)) << std::hex << id;
+  }
+}
+
+// A change whose record runs out of memory leaves the reference to be
+// recorded by the next change: each allocation of a run of changes fails in
+// turn, for live states no change has recorded yet, placed or created.
+TEST_F(Refs, AChangeWhoseRecordFailsIsRecordedByTheNext) {
+  constexpr FormId RUN = 40;
+  for (const FormId first : {FormId{0x2000}, FormId{DYNAMIC_FIRST + 0x800}}) {
+    bool failed = true;
+    for (std::int64_t n = 0; failed; ++n) {
+      World fresh = new_world(snap.sim, snap.world, {.seed = 9, .player_level = 3});
+      for (FormId id = first; id < first + RUN; ++id) {
+        fresh.live_refs.emplace(id, RefState{.base = ROCK});
+        fresh.live_ids.insert(id);
+      }
+      ziz_refs_alloc::left = n;
+      try {
+        for (FormId id = first; id < first + RUN; ++id) (void)ref_mut(fresh, id);
+        failed = false;
+      } catch (const std::bad_alloc&) {
+      }
+      ziz_refs_alloc::left = -1;
+      for (FormId id = first; id < first + RUN; ++id) {
+        ASSERT_TRUE(ref_mut(fresh, id));
+        EXPECT_TRUE(fresh.changed_ids.contains(id)) << std::hex << id << " after allocation " << std::dec << n;
+      }
+    }
   }
 }
 
