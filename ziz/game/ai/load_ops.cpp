@@ -1,9 +1,11 @@
 #include "ziz/game/ai/load_ops.hpp"
 
+#include <cstddef>
 #include <map>
 
 #include <fmt/format.h>
 
+#include "ziz/base/os_memory.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/runs/texture_swaps.hpp"
@@ -42,8 +44,12 @@ bool pair_state_recent(const Game& game, FormId actor) {
 void placed_refs_of(Game& game, bool all) { placed_refs_of(game, all, sim::placed_actors(*game.sim.world_data)); }
 
 void placed_refs_of(Game& game, bool all, const sim::PlacedActors& placed_actors) {
-  for (const auto* actor : placed_actors) {
-    const auto& [id, placed] = *actor;
+  // The actors lie apart in a table far larger than the cache: the one some
+  // places ahead is asked for while this one is resolved.
+  constexpr std::size_t AHEAD = 8;
+  for (std::size_t i = 0; i < placed_actors.size(); ++i) {
+    if (i + AHEAD < placed_actors.size()) ziz::prefetch(&placed_actors[i + AHEAD]->second.base);
+    const auto& [id, placed] = *placed_actors[i];
     // A leveled list changed: an actor already given its own inventory keeps its pick.
     if (!all) {
       const sim::RefState* live = game.sim.live_ref(id);

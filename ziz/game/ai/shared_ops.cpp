@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "ziz/base/os_memory.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/settings.hpp"
 #include "ziz/game/state/game.hpp"
@@ -86,7 +87,18 @@ void restore_planted_marks(Game& game) {
     if (n < std::numeric_limits<std::int32_t>::max()) ++n;
   }
   // The world's actors: the player and every live reference of an actor base.
-  for (const auto& [id, state] : game.sim.live_refs) {
+  // Each state read is a cache miss of its own, the pool being far larger
+  // than the cache: the state some places ahead is asked for meanwhile.
+  constexpr int AHEAD = 8;
+  const auto end = game.sim.live_refs.end();
+  auto ahead = game.sim.live_refs.begin();
+  for (int i = 0; i < AHEAD && ahead != end; ++i) ++ahead;
+  for (auto it = game.sim.live_refs.begin(); it != end; ++it) {
+    if (ahead != end) {
+      ziz::prefetch(&ahead->second.inventory);
+      ++ahead;
+    }
+    const auto& [id, state] = *it;
     if (!state.inventory || (id != PLAYER_REF && !game.data.actor_bases.contains(state.base))) continue;
     for (const auto& [item, stacks] : state.inventory->items)
       for (const snap::ItemStack& s : stacks)
