@@ -16,7 +16,7 @@
 
 #include "ziz/esm/schema.hpp"
 #include "ziz/game/convert/handled_ids.hpp"
-#include "ziz/game/convert/item_records.hpp"
+#include "ziz/game/convert/item_bases.hpp"
 #include "ziz/game/convert/recent_counts.hpp"
 #include "ziz/game/convert/fos_convert.hpp"
 #include "ziz/game/convert/report.hpp"
@@ -148,7 +148,7 @@ struct Conversion {
   RecentCounts left_out_counts{report.left_out};
   std::size_t placed_near = 0;  // the table positions `placed_ref` and `place_cell` found last
   std::size_t cell_near = 0;
-  ItemRecords item_records{};  // of the items put into inventories
+  ItemBases item_bases{};  // of the items put into inventories
   std::vector<std::pair<FormId, std::int32_t>> added_items{};  // what an add gave, its room kept for the next
   // The worldspaces' cell grids by id, sorted at the first place asked for:
   // most places name a cell, which a search of these few tells from a

@@ -65,7 +65,7 @@ bool convert_item(Conversion& c, const ItemKeys& keys, FormId ref, const save::I
     return count_or_refuse(sim::remove_item(c.game.sim, ref, *item, -e.count).has_value());
   }
   const snap::SimData& bases = *c.game.sim.sim;
-  const snap::BaseRecord* record = c.item_records.record(bases, *item);
+  const snap::BaseRecord* record = c.item_bases.record(bases, *item);
   if (e.extra_lists.empty())
     return count_or_refuse(
         sim::add_item_into(c.game.sim, ref, *item, record, e.count, sim::AddCondition::keep(), c.added_items)
@@ -121,7 +121,7 @@ bool equip_actor_items(Conversion& c, FormId actor, std::span<const save::Invent
     if (!e.equipped) continue;
     auto item = c.resolve(EQUIPPED, e.item);
     if (!item) continue;
-    const snap::BaseItem* base = c.item_records.item_data(c.sim, *item);
+    const snap::BaseItem* base = c.item_bases.item_data(c.sim, *item);
     // Once the item is worn every further worn stack counts as equipped
     // whatever its equip does; those equips run together after the last.
     std::vector<sim::StackFilter> again;

@@ -16,7 +16,7 @@
 
 namespace ziz::game {
 
-class ItemRecords {
+class ItemBases {
  public:
   // The base record of `item` in `sim`, null for none.
   const snap::BaseRecord* record(const snap::SimData& sim, std::uint32_t item) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ziz/base/chacha.hpp"
-#include "ziz/game/convert/item_records.hpp"
+#include "ziz/game/convert/item_bases.hpp"
 #include "ziz/sim/world/lookups.hpp"
 
 namespace ziz::game {
@@ -26,9 +26,9 @@ snap::SimData bases_every(std::uint32_t step) {
   return sim;
 }
 
-TEST(ItemRecords, FindsWhatASearchOfEveryBaseFinds) {
+TEST(ItemBases, FindsWhatASearchOfEveryBaseFinds) {
   const snap::SimData first = bases_every(1), second = bases_every(2);
-  ItemRecords kept;
+  ItemBases kept;
   ChaCha8 rng = ChaCha8::from_seed(3);
   for (int i = 0; i < 5000; ++i) {
     // Runs of one item, then ids far more than the slots, some of no base.
