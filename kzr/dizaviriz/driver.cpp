@@ -22,6 +22,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/session/load.hpp"
 #include "ziz/game/session/validate.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/state_taking.hpp"
 #include "ziz/sim/world/world.hpp"
 #include "ziz/save/fos/save.hpp"
@@ -110,7 +111,11 @@ ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const 
 
 ImportCalls library_calls() {
   return {ziz::game::fos_convert, ziz::game::validate_snapshot, ziz::sim::build_world_taking_refs,
-          ziz::game::load_game, [](const ziz::game::GameSnapshot& snapshot, const ziz::game::JsonSink& sink) {
+          [](const ziz::snap::GameData& data, ziz::sim::World world, const ziz::game::GameConfig& config,
+             const ziz::game::GameSnapshot& snapshot, const ziz::sim::PlacedActors* placed_actors) {
+            return ziz::game::load_game(data, std::move(world), config, snapshot, placed_actors);
+          },
+          [](const ziz::game::GameSnapshot& snapshot, const ziz::game::JsonSink& sink) {
             // Pieces of a quarter of the usual size: the text appender holds
             // one while the next is made, two pieces in all.
             return ziz::game::stream_game_snapshot(snapshot, sink, ziz::game::JSON_SINK_BOUND / 4);
@@ -123,7 +128,12 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   ImportResult result{{}, std::move(parsed.lines)};
   const ziz::save::FosSave& save = parsed.save;
 
+  // The conversion's new game and the loaded one each settle the placed
+  // actors' bases over the same world data: one pass over its placed
+  // references finds the actors for both.
+  const ziz::sim::PlacedActors placed_actors = ziz::sim::placed_actors(*request.world);
   ziz::game::ConvertOptions options;
+  options.placed_actors = &placed_actors;
   options.load_order = std::move(parsed.load_order);
   options.make_thumbnail = false;
   options.cosave_detected = parsed.cosave.has_value();
@@ -175,8 +185,8 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   const auto verify = [&]() -> ziz::Result<PlayerSummary> {
     auto world = calls.build_world(*request.sim, *request.world, snapshot.sim);
     if (!world) return ziz::fail("world: {}", quote_text(world.error().message));
-    auto game =
-        calls.load_game(*request.game_data, std::move(*world), ziz::game::GameConfig::verification(), snapshot);
+    auto game = calls.load_game(*request.game_data, std::move(*world), ziz::game::GameConfig::verification(),
+                                snapshot, &placed_actors);
     if (!game) return ziz::fail("game: {}", game.error().message);
     return summarize_player(request, save, *game);
   };

@@ -26,8 +26,9 @@
 #include "ziz/snap/world_data.hpp"
 
 namespace ziz::sim {
+class PlacedActors;
 struct SimState;
-}
+}  // namespace ziz::sim
 
 namespace kzr::dizaviriz {
 
@@ -45,8 +46,10 @@ struct ImportCalls {
   std::function<ziz::Result<ziz::sim::World>(const ziz::snap::SimData&, const ziz::snap::WorldData&,
                                              ziz::sim::SimState&)>
       build_world;
+  // Given the world data's placed actors, which the conversion found too.
   std::function<ziz::Result<ziz::game::Game>(const ziz::snap::GameData&, ziz::sim::World,
-                                             const ziz::game::GameConfig&, const ziz::game::GameSnapshot&)>
+                                             const ziz::game::GameConfig&, const ziz::game::GameSnapshot&,
+                                             const ziz::sim::PlacedActors*)>
       load_game;
   // Hands the JSON text to the sink as it is made; gives its length.
   std::function<ziz::Result<std::uint64_t>(const ziz::game::GameSnapshot&, const ziz::game::JsonSink&)> to_json;

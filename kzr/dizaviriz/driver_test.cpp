@@ -28,6 +28,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/session/load.hpp"
 #include "ziz/game/session/new_game.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/world.hpp"
 
 namespace kzr::dizaviriz {
@@ -196,6 +197,32 @@ TEST_F(Import, TheExampleBecomesASlotWithItsReport) {
   EXPECT_EQ(json.front(), '{');
   EXPECT_EQ(json.back(), '}');
   EXPECT_FALSE(json.contains("\n"));
+}
+
+// The conversion and the load are handed the one list of the placed actors,
+// found in the world data they both read, rather than each scanning it.
+TEST_F(Import, TheConversionAndTheLoadShareThePlacedActorsOfTheWorldData) {
+  ImportRequest r = request();
+  std::vector<const ziz::sim::PlacedActors*> given;
+  r.calls.convert = [&](const ziz::save::FosSave& save, const ziz::save::NvseCosave* cosave,
+                        const ziz::snap::GameData& data, const ziz::snap::SimData& sim,
+                        const ziz::snap::WorldData& world, const ziz::game::ConvertOptions& options) {
+    EXPECT_EQ(&world, r.world);
+    EXPECT_TRUE(options.placed_actors != nullptr && options.placed_actors->of(world));
+    given.push_back(options.placed_actors);
+    return ziz::game::fos_convert(save, cosave, data, sim, world, options);
+  };
+  r.calls.load_game = [&](const ziz::snap::GameData& data, ziz::sim::World world, const ziz::game::GameConfig& config,
+                          const ziz::game::GameSnapshot& snapshot, const ziz::sim::PlacedActors* placed_actors) {
+    EXPECT_EQ(world.world_data, r.world);
+    EXPECT_TRUE(placed_actors != nullptr && placed_actors->of(*world.world_data));
+    given.push_back(placed_actors);
+    return ziz::game::load_game(data, std::move(world), config, snapshot, placed_actors);
+  };
+  const auto imported = import_save(r);
+  ASSERT_TRUE(imported) << imported.error().message;
+  ASSERT_EQ(given.size(), 2u);
+  EXPECT_EQ(given[0], given[1]);
 }
 
 TEST_F(Import, ACoSaveThatDoesNotReadStillImportsIntoTheSlotAskedFor) {

@@ -55,7 +55,7 @@ Result<FosConversion> fos_convert(const save::FosSave& save, const save::NvseCos
                                           report.missing_plugins.size(), fmt::join(report.missing_plugins, ", ")));
 
   sim::World world = sim::new_world(sim_data, world_data, sim::SimConfig{0, 1, false, std::nullopt});
-  Game game = new_game(game_data, std::move(world), GameConfig::conversion());
+  Game game = new_game(game_data, std::move(world), GameConfig::conversion(), options.placed_actors);
   take_play_time(game, save);
 
   Conversion c{save, game_data, sim_data, world_data, options, game, report, std::move(mods), {}, {}, {}, {}, {}, {}, {}};

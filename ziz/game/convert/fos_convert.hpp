@@ -23,6 +23,9 @@ namespace ziz::save {
 struct FosSave;
 struct NvseCosave;
 }  // namespace ziz::save
+namespace ziz::sim {
+class PlacedActors;
+}  // namespace ziz::sim
 namespace ziz::snap {
 struct GameData;
 struct SimData;
@@ -38,6 +41,9 @@ struct ConvertOptions {
   bool make_thumbnail = false;   // encode the save's screenshot
   bool cosave_detected = false;  // a co-save lies beside the save
   std::uint8_t slot = 0;
+  // The world data's placed actors when the caller has found them already,
+  // to be used again after the conversion; found here otherwise.
+  const sim::PlacedActors* placed_actors = nullptr;
 };
 
 inline constexpr std::string_view ENGINE_STATE_FORMAT = "tmr.engine.state/1";

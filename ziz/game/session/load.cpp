@@ -25,12 +25,14 @@ std::map<K, V> map_from_list(const std::vector<std::pair<K, V>>& list) {
 }  // namespace
 
 Result<Game> load_game(const snap::GameData& data, sim::World world, const GameConfig& config,
-                       const GameSnapshot& s) {
+                       const GameSnapshot& s, const sim::PlacedActors* placed_actors) {
   ZIZ_TRY(validate_snapshot(s));
   // The placed actors' bases are settled for the new game and again once the
-  // state is in: one pass over the placed references finds them for both.
-  const sim::PlacedActors actors = sim::placed_actors(*world.world_data);
-  Game game = new_game(data, std::move(world), config, actors);
+  // state is in: one pass over the placed references, or none when the
+  // caller found them, serves both.
+  sim::PlacedActors found;
+  const sim::PlacedActors& actors = sim::placed_actors_of(*world.world_data, placed_actors, found);
+  Game game = new_game(data, std::move(world), config, &actors);
   ZIZ_TRY(check_retired_scene_bases(game, s));
 
   game.retired_scene_bases = s.retired_scene_bases;

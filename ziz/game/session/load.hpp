@@ -7,14 +7,16 @@
 #include "ziz/base/result.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/snapshot.hpp"
+#include "ziz/sim/world/lookups.hpp"
 
 namespace ziz::game {
 
 // Validates the state, builds a fresh game with `new_game` and restores the
 // saved keys into it in a fixed order. On any failure the partly restored
-// game is dropped and only the error text comes back.
+// game is dropped and only the error text comes back. The world's placed
+// actors, when the caller has found them already, serve as in `new_game`.
 Result<Game> load_game(const snap::GameData& data, sim::World world, const GameConfig& config,
-                       const GameSnapshot& snapshot);
+                       const GameSnapshot& snapshot, const sim::PlacedActors* placed_actors = nullptr);
 
 // ---- steps of the load, in the order `load_game` takes them ----
 

@@ -6,6 +6,7 @@
 #include "testing/game_fixture.hpp"
 #include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "testing/snap_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/session/save.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -149,6 +150,23 @@ TEST_F(Load, LeveledListPlayerLevel) {
     s.player.level = c.level;
     s.sim.config.player_level = c.configured;
     EXPECT_EQ(loaded(s).sim.player_level_now, c.expected);
+  }
+}
+
+TEST_F(Load, PlacedActorsFoundBeforeAreTakenOnlyFromTheSameWorldData) {
+  const GameSnapshot s = fresh();
+  const std::map<FormId, FormId> settled = loaded(s).sim.placed_actor_bases;
+  ASSERT_EQ(settled, (std::map<FormId, FormId>{{LEVELED_REF, GUARD}}));
+  snap::WorldData without_actors = cooked->world;
+  for (auto& [id, placed] : without_actors.refs) placed.signature = testing::sig("REFR");
+  const sim::PlacedActors none = sim::placed_actors(without_actors);
+  const sim::PlacedActors own = sim::placed_actors(cooked->world);
+  for (const sim::PlacedActors* given : {&own, &none}) {
+    auto world = testing::build_world(cooked->sim, cooked->world, s.sim);
+    ASSERT_TRUE(world);
+    auto g = load_game(cooked->data, std::move(*world), GameConfig::verification(), s, given);
+    ASSERT_TRUE(g) << g.error().message;
+    EXPECT_EQ(g->sim.placed_actor_bases, settled);
   }
 }
 

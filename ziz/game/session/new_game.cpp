@@ -48,16 +48,12 @@ std::uint8_t weather_flags(const snap::GameData& data) {
 
 }  // namespace
 
-Game new_game(const snap::GameData& data, sim::World world, const GameConfig& config) {
-  const sim::PlacedActors actors = sim::placed_actors(*world.world_data);
-  return new_game(data, std::move(world), config, actors);
-}
-
 Game new_game(const snap::GameData& data, sim::World world, const GameConfig& config,
-              const sim::PlacedActors& placed_actors) {
+              const sim::PlacedActors* placed_actors) {
   (void)creation_instant();
 
-  settle_placed_actor_bases(data, world, placed_actors);
+  sim::PlacedActors found;
+  settle_placed_actor_bases(data, world, sim::placed_actors_of(*world.world_data, placed_actors, found));
   (void)set_jip_ccc_mod_index(data.plugin_names, world);
   TweaksSettings tweaks;
   const TweaksIni tweaks_ini = read_tweaks_ini_values();

@@ -16,10 +16,10 @@ inline constexpr FormId START_WEATHER = 0x00064609;
 // plugin's game-setting overrides), reads the tweaks and animation-extender
 // INI files, seeds the random generators and gives every field its
 // starting value. The game data
-// is borrowed for the game's whole life; the world moves in.
-Game new_game(const snap::GameData& data, sim::World world, const GameConfig& config);
-// As above, with the world's placed actors already found.
+// is borrowed for the game's whole life; the world moves in. A caller that
+// has found the world's placed actors already passes them; without them, or
+// with the actors of another world data, they are found here.
 Game new_game(const snap::GameData& data, sim::World world, const GameConfig& config,
-              const sim::PlacedActors& placed_actors);
+              const sim::PlacedActors* placed_actors = nullptr);
 
 }  // namespace ziz::game

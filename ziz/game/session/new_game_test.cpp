@@ -6,6 +6,7 @@
 
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "testing/snap_world_fixtures.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/ui/tree.hpp"
@@ -151,6 +152,31 @@ TEST(NewGame, PlacedLeveledActorsGetTheirEffectiveBase) {
   auto live = sim::ref_mut(g.sim, LEVELED_REF);
   ASSERT_TRUE(live);
   EXPECT_EQ((*live)->base, GUARD);
+}
+
+TEST(NewGame, PlacedActorsFoundBeforeAreTakenOnlyFromTheSameWorldData) {
+  auto cooked = testing::sample_cooked_game();
+  // The same world data with no actor placed: its list must not stand in
+  // for the cooked world's.
+  snap::WorldData without_actors = cooked->world;
+  for (auto& [id, placed] : without_actors.refs) placed.signature = testing::sig("REFR");
+  const sim::PlacedActors none = sim::placed_actors(without_actors);
+  const sim::PlacedActors own = sim::placed_actors(cooked->world);
+  for (const sim::PlacedActors* given : {&own, &none, static_cast<const sim::PlacedActors*>(nullptr)}) {
+    Game g = new_game(cooked->data, cooked->new_world(), GameConfig::conversion(), given);
+    EXPECT_EQ(g.sim.placed_actor_bases, (std::map<FormId, FormId>{{LEVELED_REF, GUARD}}));
+  }
+
+  // One more leveled actor placed after the list was made: the list is of
+  // the table as it stood, and the new game finds the actors again.
+  constexpr FormId SECOND_LEVELED = 0x1FFFF;
+  ASSERT_GT(SECOND_LEVELED, cooked->world.refs.rbegin()->first);
+  const snap::PlacedRef leveled = cooked->world.refs.at(LEVELED_REF);
+  cooked->world.refs.reserve(cooked->world.refs.size() + 1);
+  const sim::PlacedActors before = sim::placed_actors(cooked->world);
+  cooked->world.refs[SECOND_LEVELED] = leveled;
+  Game g = new_game(cooked->data, cooked->new_world(), GameConfig::conversion(), &before);
+  EXPECT_EQ(g.sim.placed_actor_bases, (std::map<FormId, FormId>{{LEVELED_REF, GUARD}, {SECOND_LEVELED, GUARD}}));
 }
 
 TEST(NewGame, CompanionControlIndexFollowsThePluginPosition) {

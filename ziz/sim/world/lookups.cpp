@@ -104,9 +104,18 @@ std::optional<FormId> exterior_cell_at(const snap::WorldData& wd, FormId cell, f
 
 PlacedActors placed_actors(const snap::WorldData& wd) {
   PlacedActors out;
+  out.source_ = &wd;
+  out.table_ = PlacedActors::table_start(wd);
+  out.table_size_ = wd.refs.size();
   for (const auto& entry : wd.refs)
-    if (entry.second.is_actor()) out.push_back(&entry);
+    if (entry.second.is_actor()) out.actors_.push_back(&entry);
   return out;
+}
+
+const PlacedActors& placed_actors_of(const snap::WorldData& wd, const PlacedActors* given, PlacedActors& found) {
+  if (given != nullptr && given->of(wd)) return *given;
+  found = placed_actors(wd);
+  return found;
 }
 
 std::vector<FormId> placed_actors_in_cells(const snap::WorldData& wd,

@@ -3,6 +3,7 @@
 // first, and the two setters of per-reference carrying records. None fails:
 // an unknown id gives an absent answer.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,9 +58,42 @@ std::optional<FormId> exterior_cell_in_grid(const snap::CellGrid& grid, float x,
 std::optional<FormId> exterior_cell_at(const snap::WorldData& wd, FormId cell, float x, float y);
 // The placed actors ("ACHR", "ACRE") as entries of the placed references'
 // table, in id order: one pass over the whole table for passes that visit
-// only the actors.
-using PlacedActors = std::vector<const std::pair<std::uint32_t, snap::PlacedRef>*>;
+// only the actors. The entries point into the table they were found in, so
+// a list handed on from one step to the next says which world data it
+// belongs to, and a step given another's finds its own.
+class PlacedActors {
+ public:
+  using Entry = std::pair<std::uint32_t, snap::PlacedRef>;
+
+  PlacedActors() = default;
+
+  // Whether these are the actors of `wd` as its table stands: the same
+  // world data, its table neither moved nor resized since they were found.
+  bool of(const snap::WorldData& wd) const {
+    return source_ == &wd && table_ == table_start(wd) && table_size_ == wd.refs.size();
+  }
+
+  std::size_t size() const { return actors_.size(); }
+  bool empty() const { return actors_.empty(); }
+  const Entry* operator[](std::size_t i) const { return actors_[i]; }
+  auto begin() const { return actors_.begin(); }
+  auto end() const { return actors_.end(); }
+
+ private:
+  friend PlacedActors placed_actors(const snap::WorldData& wd);
+  static const Entry* table_start(const snap::WorldData& wd) {
+    return wd.refs.empty() ? nullptr : &*wd.refs.begin();
+  }
+
+  const snap::WorldData* source_ = nullptr;
+  const Entry* table_ = nullptr;
+  std::size_t table_size_ = 0;
+  std::vector<const Entry*> actors_;
+};
 PlacedActors placed_actors(const snap::WorldData& wd);
+// `given` when it holds the actors of `wd`, else those found afresh in
+// `found`, which holds them for as long as the answer is used.
+const PlacedActors& placed_actors_of(const snap::WorldData& wd, const PlacedActors* given, PlacedActors& found);
 // The placed actors ("ACHR", "ACRE") filed under the cells, in order.
 std::vector<FormId> placed_actors_in_cells(const snap::WorldData& wd,
                                            const std::vector<FormId>& cells);

@@ -128,5 +128,43 @@ TEST_F(Lookups, PlacedActorsOfCells) {
   EXPECT_EQ(placed_extra_item(wd, CHEST_REF), std::nullopt);
 }
 
+TEST(PlacedActors, TheActorsInIdOrderOfTheirOwnWorldDataOnly) {
+  snap::WorldData wd = testing::sample_world_data();
+  constexpr FormId CREATURE_REF = 0x0FFF;  // below every other id
+  wd.refs[CREATURE_REF].signature = testing::sig("ACRE");
+  const PlacedActors actors = placed_actors(wd);
+  std::vector<FormId> ids;
+  for (const auto* entry : actors) {
+    EXPECT_EQ(entry, &*wd.refs.find(entry->first)) << "an entry of the table itself";
+    ids.push_back(entry->first);
+  }
+  EXPECT_EQ(ids, (std::vector<FormId>{CREATURE_REF, RAIDER_REF}));
+  EXPECT_TRUE(actors.of(wd));
+
+  // A copy holds equal references at other addresses; an empty list
+  // belongs to no world data, not even an empty one.
+  const snap::WorldData copy = wd;
+  EXPECT_FALSE(actors.of(copy));
+  EXPECT_FALSE(PlacedActors{}.of(snap::WorldData{}));
+  EXPECT_TRUE(placed_actors(snap::WorldData{}).empty());
+
+  PlacedActors found;
+  EXPECT_EQ(&placed_actors_of(wd, &actors, found), &actors);
+  EXPECT_TRUE(found.empty());
+  EXPECT_EQ(&placed_actors_of(copy, &actors, found), &found);
+  EXPECT_TRUE(found.of(copy));
+  EXPECT_EQ(found.size(), 2u);
+  EXPECT_EQ(&placed_actors_of(wd, nullptr, found), &found);
+  EXPECT_TRUE(found.of(wd));
+
+  // A reference added since: the list no longer stands for the table, moved
+  // or not.
+  wd.refs.reserve(wd.refs.size() + 8);
+  const PlacedActors before = placed_actors(wd);
+  wd.refs[0x7777].signature = testing::sig("ACHR");
+  EXPECT_FALSE(before.of(wd));
+  EXPECT_EQ(placed_actors_of(wd, &before, found).size(), 3u);
+}
+
 }  // namespace
 }  // namespace ziz::sim
