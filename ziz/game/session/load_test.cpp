@@ -154,9 +154,14 @@ TEST_F(Load, LeveledListPlayerLevel) {
 }
 
 TEST_F(Load, PlacedActorsFoundBeforeAreTakenOnlyFromTheSameWorldData) {
-  const GameSnapshot s = fresh();
+  // The leveled actor's list gains a pick from level 10 and the saved player
+  // stands at 12: the new game settles its base at the starting level, and
+  // the load resolves it again once the player's level is in.
+  GameSnapshot s = fresh();
+  cooked->data.leveled_lists.at(LEVELED_ACTOR).entries.push_back(snap::LeveledEntry{10, sample::RAIDER});
+  s.player.level = 12;
   const std::map<FormId, FormId> settled = loaded(s).sim.placed_actor_bases;
-  ASSERT_EQ(settled, (std::map<FormId, FormId>{{LEVELED_REF, GUARD}}));
+  ASSERT_EQ(settled, (std::map<FormId, FormId>{{LEVELED_REF, sample::RAIDER}}));
   snap::WorldData without_actors = cooked->world;
   for (auto& [id, placed] : without_actors.refs) placed.signature = testing::sig("REFR");
   const sim::PlacedActors none = sim::placed_actors(without_actors);

@@ -164,6 +164,14 @@ TEST(PlacedActors, TheActorsInIdOrderOfTheirOwnWorldDataOnly) {
   wd.refs[0x7777].signature = testing::sig("ACHR");
   EXPECT_FALSE(before.of(wd));
   EXPECT_EQ(placed_actors_of(wd, &before, found).size(), 3u);
+
+  // The table taken anew in its place, as large as before: the old entries
+  // are gone, so the list of them stands for nothing.
+  const PlacedActors of_old_table = placed_actors(wd);
+  auto taken = wd.refs;
+  wd.refs = std::move(taken);
+  EXPECT_FALSE(of_old_table.of(wd));
+  EXPECT_EQ(&placed_actors_of(wd, &of_old_table, found), &found);
 }
 
 }  // namespace
