@@ -47,14 +47,20 @@ std::optional<FormId> stack_owner(Conversion& c, const ItemKeys& keys, const sav
   return std::nullopt;
 }
 
-// Whether the item made its converted count.
-bool convert_item(Conversion& c, const ItemKeys& keys, FormId ref, const save::InventoryEntry& e, bool worn_first) {
+ItemTallies tallies_of(Conversion& c, const ItemKeys& keys) {
+  return ItemTallies{KeyTally(c.converted_counts, keys.converted),
+                     KeyTally(c.left_out_counts, keys.item, keys.not_accepted)};
+}
+
+// Whether the item made its converted count (`tallies`: of `keys`).
+bool convert_item(Conversion& c, const ItemKeys& keys, ItemTallies& tallies, FormId ref, const save::InventoryEntry& e,
+                  bool worn_first) {
   if (e.count == 0) return false;
   auto item = c.resolve(keys.item, e.item);
   if (!item) return false;
   auto count_or_refuse = [&](bool ok) {
-    if (ok) c.count(keys.converted);
-    else c.leave_out(keys.item, keys.not_accepted);
+    if (ok) tallies.converted.add();
+    else tallies.not_accepted.add();
     return ok;
   };
   if (e.count < 0) {
@@ -95,7 +101,7 @@ bool convert_item(Conversion& c, const ItemKeys& keys, FormId ref, const save::I
     if (sim::inventory_item_check(c.game.sim, *item))
       if (auto h = sim::ref_mut(c.game.sim, ref)) holder = *h;
     if (holder == nullptr || holder->deleted || !holder->inventory) {
-      c.leave_out(keys.item, keys.not_accepted);
+      tallies.not_accepted.add();
       return false;
     }
     sim::insert_items(*holder->inventory, *item, n, extra);
@@ -105,7 +111,7 @@ bool convert_item(Conversion& c, const ItemKeys& keys, FormId ref, const save::I
     return count_or_refuse(
         sim::add_item_into(c.game.sim, ref, *item, record, remaining, sim::AddCondition::keep(), c.added_items)
             .has_value());
-  c.count(keys.converted);
+  tallies.converted.add();
   return true;
 }
 
@@ -170,16 +176,21 @@ std::optional<float> stack_condition(const snap::BaseItem* base, float health, s
   return std::clamp(health / static_cast<float>(*base->health), 0.0f, 1.0f);
 }
 
-bool convert_container_items(Conversion& c, FormId reference, std::span<const save::InventoryEntry> items) {
+ItemTallies container_item_tallies(Conversion& c) { return tallies_of(c, CONTAINER_KEYS); }
+
+bool convert_container_items(Conversion& c, FormId reference, std::span<const save::InventoryEntry> items,
+                             ItemTallies& tallies) {
   bool any = false;
-  for (const save::InventoryEntry& e : items) any = convert_item(c, CONTAINER_KEYS, reference, e, false) || any;
+  for (const save::InventoryEntry& e : items)
+    any = convert_item(c, CONTAINER_KEYS, tallies, reference, e, false) || any;
   return any;
 }
 
 bool convert_actor_items(Conversion& c, FormId actor, std::span<const save::InventoryEntry> items) {
   (void)sim::ensure_outfitted(c.game.sim, actor);
+  ItemTallies tallies = tallies_of(c, ACTOR_KEYS);
   bool any = false;
-  for (const save::InventoryEntry& e : items) any = convert_item(c, ACTOR_KEYS, actor, e, true) || any;
+  for (const save::InventoryEntry& e : items) any = convert_item(c, ACTOR_KEYS, tallies, actor, e, true) || any;
   bool added = false;
   if (equip_actor_items(c, actor, items, added)) {
     any = true;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "ziz/game/convert/recent_counts.hpp"
 #include "ziz/game/convert/report.hpp"
 #include "ziz/save/fos/extra_data.hpp"
 
@@ -24,8 +25,18 @@ using FormId = std::uint32_t;
 // 0 and 1; none without a maximum of at least `least_maximum`.
 std::optional<float> stack_condition(const snap::BaseItem* base, float health, std::int32_t least_maximum);
 
+// The two counts that nearly every item of an inventory makes, converted or
+// not accepted, for a pass over many inventories to keep from one to the next.
+struct ItemTallies {
+  KeyTally converted;
+  KeyTally not_accepted;
+};
+// Those of the items of containers.
+ItemTallies container_item_tallies(Conversion& c);
+
 // True when an item was counted as converted.
-bool convert_container_items(Conversion& c, FormId reference, std::span<const save::InventoryEntry> items);
+bool convert_container_items(Conversion& c, FormId reference, std::span<const save::InventoryEntry> items,
+                             ItemTallies& tallies);
 // True when an item was counted, equipped, or a worn armour unit added.
 bool convert_actor_items(Conversion& c, FormId actor, std::span<const save::InventoryEntry> items);
 

@@ -62,7 +62,7 @@ inline RecentCounts::Print RecentCounts::print_of(std::string_view category, std
                load8(reason.data() + reason.size() - 8)};
 }
 
-void RecentCounts::add(std::string_view key) {
+ReportCounts::value_type& RecentCounts::add(std::string_view key) {
   const Print print = print_of(key);
   for (const Recent& r : recent_) {
     // Alike in print, a key of up to sixteen bytes is alike whole; a longer
@@ -70,13 +70,15 @@ void RecentCounts::add(std::string_view key) {
     if (r.entry != nullptr && r.print == print &&
         (key.size() <= 16 || same_bytes(r.entry->first.data() + 8, key.data() + 8, key.size() - 16))) {
       ++r.entry->second;
-      return;
+      return *r.entry;
     }
   }
-  keep(count_report_key(*counts_, key), print);
+  ReportCounts::value_type& entry = count_report_key(*counts_, key);
+  keep(entry, print);
+  return entry;
 }
 
-void RecentCounts::add(std::string_view category, std::string_view reason) {
+ReportCounts::value_type& RecentCounts::add(std::string_view category, std::string_view reason) {
   // The key "category: reason" recognised without spelling it.
   const Print print = print_of(category, reason);
   for (const Recent& r : recent_) {
@@ -85,11 +87,12 @@ void RecentCounts::add(std::string_view category, std::string_view reason) {
     if (same_bytes(k, category.data(), category.size()) && k[category.size()] == ':' &&
         k[category.size() + 1] == ' ' && same_bytes(k + category.size() + 2, reason.data(), reason.size())) {
       ++r.entry->second;
-      return;
+      return *r.entry;
     }
   }
   ReportCounts::value_type& entry = count_report_pair(*counts_, category, reason);
   keep(entry, print);
+  return entry;
 }
 
 void RecentCounts::keep(ReportCounts::value_type& entry, const Print& print) {

@@ -20,10 +20,10 @@ class RecentCounts {
  public:
   explicit RecentCounts(ReportCounts& counts) : counts_(&counts) {}
 
-  // One more of `key`.
-  void add(std::string_view key);
-  // One more of "category: reason".
-  void add(std::string_view category, std::string_view reason);
+  // One more of `key`; its entry in the report's counts.
+  ReportCounts::value_type& add(std::string_view key);
+  // One more of "category: reason"; its entry.
+  ReportCounts::value_type& add(std::string_view category, std::string_view reason);
 
  private:
   static constexpr std::size_t KEPT = 8;
@@ -51,6 +51,33 @@ class RecentCounts {
   ReportCounts* counts_;
   std::array<Recent, KEPT> recent_{};
   std::size_t next_ = 0;  // the entry a new key replaces
+};
+
+// A key that a pass counts for form after form: its entry in the report's
+// counts is found through the recent keys at its first count, and counted
+// in place after that, with no key compared. The entry stays where it is
+// while the map grows; the key is not in the report before its first count.
+class KeyTally {
+ public:
+  KeyTally(RecentCounts& counts, std::string_view key) : counts_(&counts), key_(key) {}
+  // "category: reason".
+  KeyTally(RecentCounts& counts, std::string_view category, std::string_view reason)
+      : counts_(&counts), key_(category), reason_(reason), pair_(true) {}
+
+  void add() {
+    if (entry_ != nullptr) {
+      ++entry_->second;
+      return;
+    }
+    entry_ = pair_ ? &counts_->add(key_, reason_) : &counts_->add(key_);
+  }
+
+ private:
+  RecentCounts* counts_;
+  std::string_view key_;
+  std::string_view reason_;
+  bool pair_ = false;
+  ReportCounts::value_type* entry_ = nullptr;
 };
 
 }  // namespace ziz::game

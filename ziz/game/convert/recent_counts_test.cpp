@@ -50,5 +50,29 @@ TEST(RecentCounts, CountsWhatThePlainCountCounts) {
   EXPECT_TRUE(pairs_recent.contains("x: y: z"));
 }
 
+// Tallies counted in place among the recent keys' counts of the same keys:
+// the report as the plain count has it, and no key for a tally not counted.
+TEST(KeyTally, CountsInPlaceWhatThePlainCountCounts) {
+  ReportCounts through, plain;
+  RecentCounts recent(through);
+  KeyTally places(recent, "reference_places");
+  KeyTally owner(recent, "ref_owner", "not an NPC_ or FACT record");
+  KeyTally spelled_apart(recent, "x: y", "z");
+  KeyTally never(recent, "never_counted");
+  ChaCha8 rng = ChaCha8::from_seed(9);
+  for (int i = 0; i < 2000; ++i) {
+    switch (rng.next_u32() % 6) {
+      case 0: places.add(); count_report_key(plain, "reference_places"); break;
+      case 1: recent.add("reference_places"); count_report_key(plain, "reference_places"); break;
+      case 2: owner.add(); count_report_pair(plain, "ref_owner", "not an NPC_ or FACT record"); break;
+      case 3: recent.add("ref_owner", "not an NPC_ or FACT record"); count_report_key(plain, "ref_owner: not an NPC_ or FACT record"); break;
+      case 4: spelled_apart.add(); count_report_key(plain, "x: y: z"); break;
+      default: recent.add("x", "y: z"); count_report_key(plain, "x: y: z"); break;
+    }
+  }
+  EXPECT_EQ(through, plain);
+  EXPECT_FALSE(through.contains("never_counted"));
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -55,11 +55,19 @@ constexpr snap::Signature CONT{'C', 'O', 'N', 'T'}, DOOR{'D', 'O', 'O', 'R'}, TE
 constexpr FormId MAP_MARKER_BASE = 0x10;
 constexpr std::uint32_t FORM_DESTROYED = 0x00800000;
 
+// The counts of containers' inventories, kept from one to the next.
+struct InventoryTallies {
+  explicit InventoryTallies(Conversion& c)
+      : containers(c.converted_counts, key::CONTAINERS), items(container_item_tallies(c)) {}
+  KeyTally containers;
+  ItemTallies items;
+};
+
 // The inventory of a placed container (`base`: its base record); true when
 // it counts as converted.
-bool take_inventory(Conversion& c, std::uint32_t save_id, FormId ref, FormId base,
+bool take_inventory(Conversion& c, InventoryTallies& tallies, std::uint32_t save_id, FormId ref, FormId base,
                     const std::vector<save::InventoryEntry>& items) {
-  bool converted = convert_container_items(c, ref, items);
+  bool converted = convert_container_items(c, ref, items, tallies.items);
   // An emptied container's inventory (every count 0) counts too; the items
   // are asked first, the base's signature only for such a list.
   if (!converted)
@@ -67,7 +75,7 @@ bool take_inventory(Conversion& c, std::uint32_t save_id, FormId ref, FormId bas
                 sim::form_signature(c.sim, base) == CONT;
   if (!converted) return false;
   c.handled.containers.insert(save_id);
-  c.count(key::CONTAINERS);
+  tallies.containers.add();
   return true;
 }
 
@@ -157,7 +165,21 @@ bool take_destruction(Conversion& c, FormId ref, const snap::PlacedRef& placed, 
   return applied;
 }
 
-bool take_owner(Conversion& c, FormId ref, const save::ExtraRef& owner) {
+// The counts that nearly every reference change makes, kept from one change
+// to the next.
+struct ExtraTallies {
+  explicit ExtraTallies(Conversion& c)
+      : scales(c.converted_counts, key::SCALES),
+        owners(c.converted_counts, key::OWNERS),
+        not_owner(c.left_out_counts, key::OWNER, reason::NOT_OWNER),
+        inventories(c) {}
+  KeyTally scales;
+  KeyTally owners;
+  KeyTally not_owner;
+  InventoryTallies inventories;
+};
+
+bool take_owner(Conversion& c, ExtraTallies& tallies, FormId ref, const save::ExtraRef& owner) {
   if (owner.is_absent()) return false;
   if (owner.kind == save::ExtraRef::Kind::no_form) {
     c.leave_out(key::OWNER, REASON_NOT_IN_ARRAY);
@@ -168,19 +190,20 @@ bool take_owner(Conversion& c, FormId ref, const save::ExtraRef& owner) {
   // The owner's record type looked up once for both kinds.
   const std::optional<esm::Signature> kind = c.signature(*id);
   if (kind != esm::make_signature("NPC_") && kind != esm::make_signature("FACT")) {
-    c.leave_out(key::OWNER, reason::NOT_OWNER);
+    tallies.not_owner.add();
     return false;
   }
   auto s = sim::ref_mut(c.game.sim, ref);
   if (!s) return false;
   (*s)->extra.owner = *id;
-  c.count(key::OWNERS);
+  tallies.owners.add();
   return true;
 }
 
 }  // namespace
 
 void convert_containers(Conversion& c) {
+  InventoryTallies tallies(c);
   for (const auto& entry : save::read_containers(c.save)) {
     if (!entry) {
       c.leave_out(key::CONTAINER, reason::INVENTORY_LAYOUT);
@@ -193,14 +216,15 @@ void convert_containers(Conversion& c) {
       c.leave_out(key::CONTAINER, REASON_NOT_PLACED);
       continue;
     }
-    take_inventory(c, entry->form_id, *ref, placed->base, entry->inventory);
+    take_inventory(c, tallies, entry->form_id, *ref, placed->base, entry->inventory);
   }
 }
 
 namespace {
 
 // The extra data of one reference's change form.
-void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const save::RefChange& r) {
+void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, ObjectGroup>& groups,
+                     const save::RefChange& r) {
   auto resolved = resolve_save_form(c.mods, r.form_id);
   if (!resolved) return;
   const snap::PlacedRef* placed = c.placed_ref(*resolved);
@@ -219,7 +243,7 @@ void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const
     } else if (s > 0.0f && std::fabs(s - 1.0f) > 0.00001f) {
       if (auto state = sim::ref_mut_placed(c.game.sim, ref, *placed)) {
         (*state)->scale = s;
-        c.count(key::SCALES);
+        tallies.scales.add();
         applied = true;
       }
     }
@@ -241,13 +265,13 @@ void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const
       applied = true;
     }
   }
-  applied = take_owner(c, ref, r.owner) || applied;
+  applied = take_owner(c, tallies, ref, r.owner) || applied;
   if (r.script)
     applied = convert_saved_ref_vars(c.game, ref, *r.script, c.mods, c.created_ref_ids,
                                      key::SCRIPT_VARS, key::SCRIPT_VAR, c.report.converted, c.report.left_out) ||
               applied;
   if (r.inventory && !c.handled.containers.contains(r.form_id))
-    applied = take_inventory(c, r.form_id, ref, placed->base, *r.inventory) || applied;
+    applied = take_inventory(c, tallies.inventories, r.form_id, ref, placed->base, *r.inventory) || applied;
   if (applied) c.handled.ref_extras.insert(r.form_id);
 }
 
@@ -255,7 +279,8 @@ void take_ref_change(Conversion& c, std::map<FormId, ObjectGroup>& groups, const
 
 void convert_reference_extras(Conversion& c) {
   std::map<FormId, ObjectGroup> groups;
-  save::for_each_ref_change(c.save, [&](const save::RefChange& r) { take_ref_change(c, groups, r); });
+  ExtraTallies tallies(c);
+  save::for_each_ref_change(c.save, [&](const save::RefChange& r) { take_ref_change(c, tallies, groups, r); });
   // The new table replaces the cooked game's whole.
   if (!groups.empty()) replace_object_anim_groups(c.game, std::move(groups));
 }

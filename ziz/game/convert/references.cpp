@@ -95,7 +95,15 @@ save::HeaderPlace player_place_record(const snap::WorldData& world, std::optiona
 
 namespace {
 
-void take_placement(Conversion& c, const Result<save::RefPlacement>& entry) {
+// The counts that nearly every placement makes, kept from one to the next.
+struct PlacementTallies {
+  explicit PlacementTallies(Conversion& c)
+      : references(c.converted_counts, key::REFERENCES), places(c.converted_counts, key::PLACES) {}
+  KeyTally references;
+  KeyTally places;
+};
+
+void take_placement(Conversion& c, PlacementTallies& tallies, const Result<save::RefPlacement>& entry) {
   if (!entry) {
     c.leave_out(key::REFERENCE, UNMAPPED_LAYOUT);
     return;
@@ -112,7 +120,7 @@ void take_placement(Conversion& c, const Result<save::RefPlacement>& entry) {
         c.count(key::ACTOR_DEAD);
       }
     }
-    c.count(key::REFERENCES);
+    tallies.references.add();
   }
   if (!r.place) return;
   if (!finite(r.place->position) || !finite(r.place->rotation)) {
@@ -126,7 +134,7 @@ void take_placement(Conversion& c, const Result<save::RefPlacement>& entry) {
     c.leave_out(key::PLACE, REASON_NO_CELL);
     return;
   }
-  if (move_to(c, *ref, *cell, *r.place)) c.count(key::PLACES);
+  if (move_to(c, *ref, *cell, *r.place)) tallies.places.add();
 }
 
 }  // namespace
@@ -138,8 +146,9 @@ void convert_reference_places(Conversion& c) {
   const auto ahead = [&](std::uint32_t form_id) {
     if (auto ref = resolve_save_form(c.mods, form_id)) c.game.sim.live_refs.prefetch(*ref);
   };
+  PlacementTallies tallies(c);
   save::for_each_ref_placement(c.save, ahead,
-                               [&](const Result<save::RefPlacement>& entry) { take_placement(c, entry); });
+                               [&](const Result<save::RefPlacement>& entry) { take_placement(c, tallies, entry); });
 }
 
 void convert_grenades(Conversion& c) {

@@ -34,15 +34,19 @@ Result<void> read_move_block_into(const FosSave& save, std::uint32_t change_flag
              std::uint32_t{p[at + 3]} << 24;
     };
     r.seek(r.position() + 3);
-    const std::optional<std::uint32_t> cell = ZIZ_TRY(resolve_ref_id(save, u32_at(0) & 0xFFFFFF));
-    if (out != nullptr && cell) {
-      RefPlace& place = out->emplace();
-      place.cell = *cell;
-      for (std::size_t i = 0; i < 3; ++i) {
-        place.position[i] = std::bit_cast<float>(u32_at(3 + 4 * i));
-        place.rotation[i] = std::bit_cast<float>(u32_at(15 + 4 * i));
+    // The cell's check and its id apart, rather than through a result that
+    // goes by the stack in pieces and is read back whole.
+    const PackedRefId cell_ref = u32_at(0) & 0xFFFFFF;
+    if (!ref_id_resolves(save, cell_ref)) return std::unexpected(detail::bad_ref_id(cell_ref));
+    if (out != nullptr)
+      if (const std::optional<std::uint32_t> cell = form_id_or_none(save, cell_ref)) {
+        RefPlace& place = out->emplace();
+        place.cell = *cell;
+        for (std::size_t i = 0; i < 3; ++i) {
+          place.position[i] = std::bit_cast<float>(u32_at(3 + 4 * i));
+          place.rotation[i] = std::bit_cast<float>(u32_at(15 + 4 * i));
+        }
       }
-    }
     r.seek(r.position() + head - 3 + 1);
   } else {
     const PackedRefId cell_ref = ZIZ_TRY(r.read_ref_id());
@@ -189,7 +193,7 @@ bool is_placement(const ChangeForm& cf) {
          (cf.change_flags & 0x0F) != 0;
 }
 
-// The rest of a placement `p` made fresh for `cf`, read into it.
+// The rest of a placement `p` set afresh for `cf`, read into it.
 Result<void> read_placement(const FosSave& save, const ChangeForm& cf, RefPlacement& p) {
   FosReader r(cf.data);
   ZIZ_TRY(read_move_block_into(save, cf.change_flags, r, &p.place));
@@ -209,7 +213,9 @@ void for_each_ref_placement(const FosSave& save, const std::function<void(std::u
     return i;
   };
   // Each placement is read where the visitor is handed it, rather than into
-  // a position block, then a placement, then a result, each moved on.
+  // a position block, then a placement, then a result, each moved on; its
+  // fields are set one by one, not copied whole from one made aside in
+  // pieces (a copy that waits for those pieces' stores).
   Result<RefPlacement> entry;
   std::size_t next = placement_from(0);
   if (next < forms.size()) ahead(forms[next].form_id);
@@ -217,8 +223,16 @@ void for_each_ref_placement(const FosSave& save, const std::function<void(std::u
     const ChangeForm& cf = forms[next];
     next = placement_from(next + 1);
     if (next < forms.size()) ahead(forms[next].form_id);
-    entry.emplace(RefPlacement{cf.form_id, cf.change_type});
-    if (auto read = read_placement(save, cf, *entry); !read)
+    // Every field, each set here: one left out would carry over from the
+    // placement before.
+    if (!entry) entry.emplace();
+    RefPlacement& p = *entry;
+    p.form_id = cf.form_id;
+    p.change_type = cf.change_type;
+    p.form_flags.reset();
+    p.place.reset();
+    p.cell_changed = false;
+    if (auto read = read_placement(save, cf, p); !read)
       entry = fail("reference {:08X}: {}", cf.form_id, read.error().message);
     visit(entry);
   }

@@ -65,21 +65,11 @@ namespace detail {
 Error bad_ref_id(PackedRefId ref);
 }  // namespace detail
 
-// No reference (nullopt), a form id, or the error of an unknown kind or an
-// index past the form-id array. In line, as every change form's body holds
-// several RefIds; only a failure is a call.
-inline Result<std::optional<std::uint32_t>> resolve_ref_id(const FosSave& save, PackedRefId ref) {
-  const std::uint32_t value = ref_id_value(ref);
-  switch (ref_id_kind(ref)) {
-    case 0:
-      if (value == 0) return std::nullopt;
-      if (value <= save.form_ids.size()) return save.form_ids[value - 1];
-      break;
-    case 1: return value;
-    case 2: return CREATED_FORM_BASE | value;
-    default: break;
-  }
-  return std::unexpected(detail::bad_ref_id(ref));
+// Whether a RefId resolves: not when of an unknown kind or an index past
+// the form-id array.
+inline bool ref_id_resolves(const FosSave& save, PackedRefId ref) {
+  const std::uint8_t kind = ref_id_kind(ref);
+  return kind == 1 || kind == 2 || (kind == 0 && ref_id_value(ref) <= save.form_ids.size());
 }
 // Every failure taken as no reference; no error is made for it.
 inline std::optional<std::uint32_t> form_id_or_none(const FosSave& save, PackedRefId ref) {
@@ -92,6 +82,13 @@ inline std::optional<std::uint32_t> form_id_or_none(const FosSave& save, PackedR
     case 2: return CREATED_FORM_BASE | value;
     default: return std::nullopt;
   }
+}
+// No reference (nullopt), a form id, or the error of an unknown kind or an
+// index past the form-id array. In line, as every change form's body holds
+// several RefIds; only a failure is a call.
+inline Result<std::optional<std::uint32_t>> resolve_ref_id(const FosSave& save, PackedRefId ref) {
+  if (!ref_id_resolves(save, ref)) return std::unexpected(detail::bad_ref_id(ref));
+  return form_id_or_none(save, ref);
 }
 
 // The first global data entry of that type, or null.
