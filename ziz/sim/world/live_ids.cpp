@@ -1,6 +1,7 @@
 #include "ziz/sim/world/live_ids.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace ziz::sim {
 
@@ -9,6 +10,38 @@ namespace {
 // Small enough that shifting within a block is one short move, large enough
 // that the block list stays a few thousand entries for a whole world.
 constexpr std::size_t BLOCK_IDS = 512;
+
+// Sorts `ids`: a few thousand and more by their digits, eleven bits at a
+// time from the lowest, which is linear where a comparison sort of the
+// touches of a whole save is not; a pass whose digit all share moves
+// nothing and is skipped (ids of one plugin share their top bits).
+void sort_ids(std::vector<FormId>& ids) {
+  if (std::ranges::is_sorted(ids)) return;
+  if (ids.size() < 2048) {
+    std::ranges::sort(ids);
+    return;
+  }
+  constexpr unsigned BITS = 11;
+  constexpr std::size_t DIGITS = std::size_t{1} << BITS;
+  constexpr unsigned PASSES = (32 + BITS - 1) / BITS;
+  std::array<std::array<std::uint32_t, DIGITS>, PASSES> counts{};  // a save holds far fewer than 2^32 ids
+  for (const FormId id : ids)
+    for (unsigned pass = 0; pass < PASSES; ++pass) ++counts[pass][(id >> (pass * BITS)) & (DIGITS - 1)];
+  std::vector<FormId> other(ids.size());
+  FormId* from = ids.data();
+  FormId* to = other.data();
+  const std::size_t n = ids.size();
+  for (unsigned pass = 0; pass < PASSES; ++pass) {
+    const unsigned shift = pass * BITS;
+    std::array<std::uint32_t, DIGITS>& at = counts[pass];
+    if (at[(from[0] >> shift) & (DIGITS - 1)] == n) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : at) sum += std::exchange(c, sum);
+    for (std::size_t i = 0; i < n; ++i) to[at[(from[i] >> shift) & (DIGITS - 1)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from == other.data()) ids.swap(other);
+}
 
 }  // namespace
 
@@ -31,24 +64,67 @@ LiveIds::const_iterator& LiveIds::const_iterator::operator--() {
   return *this;
 }
 
+LiveIds::LiveIds(const LiveIds& other) {
+  other.settle();
+  blocks_ = other.blocks_;
+  lasts_ = other.lasts_;
+  size_ = other.size_;
+}
+
+LiveIds::LiveIds(LiveIds&& other) noexcept
+    : blocks_(std::move(other.blocks_)),
+      lasts_(std::move(other.lasts_)),
+      size_(std::exchange(other.size_, 0)),
+      aside_(std::move(other.aside_)),
+      unsettled_(other.unsettled_.exchange(false)) {
+  other.blocks_.clear();
+  other.lasts_.clear();
+  other.aside_.clear();
+}
+
+LiveIds& LiveIds::operator=(const LiveIds& other) {
+  if (this != &other) *this = LiveIds(other);
+  return *this;
+}
+
+LiveIds& LiveIds::operator=(LiveIds&& other) noexcept {
+  if (this == &other) return *this;
+  blocks_ = std::move(other.blocks_);
+  lasts_ = std::move(other.lasts_);
+  size_ = std::exchange(other.size_, 0);
+  aside_ = std::move(other.aside_);
+  unsettled_.store(other.unsettled_.exchange(false));
+  other.blocks_.clear();
+  other.lasts_.clear();
+  other.aside_.clear();
+  return *this;
+}
+
 std::size_t LiveIds::block_for(FormId id) const {
   return static_cast<std::size_t>(std::ranges::lower_bound(lasts_, id) - lasts_.begin());
 }
 
+LiveIds::const_iterator LiveIds::append(FormId id) {
+  // Ids arriving in order fill each block whole.
+  if (blocks_.empty() || blocks_.back().size() >= BLOCK_IDS) {
+    blocks_.emplace_back().reserve(BLOCK_IDS);
+    lasts_.push_back(id);
+  }
+  blocks_.back().push_back(id);
+  lasts_.back() = id;
+  ++size_;
+  return const_iterator(this, blocks_.size() - 1, blocks_.back().size() - 1);
+}
+
 std::pair<LiveIds::const_iterator, bool> LiveIds::insert(FormId id) {
+  settle();
+  return insert_settled(id);
+}
+
+std::pair<LiveIds::const_iterator, bool> LiveIds::insert_settled(FormId id) {
   // Ids mostly arrive in order: one past the last needs no search.
   std::size_t b = !lasts_.empty() && lasts_.back() < id ? blocks_.size() : block_for(id);
-  if (b == blocks_.size()) {
-    // Past the last id: ids arriving in order fill each block whole.
-    if (blocks_.empty() || blocks_.back().size() >= BLOCK_IDS) {
-      blocks_.emplace_back().reserve(BLOCK_IDS);
-      lasts_.push_back(id);
-    }
-    blocks_.back().push_back(id);
-    lasts_.back() = id;
-    ++size_;
-    return {const_iterator(this, blocks_.size() - 1, blocks_.back().size() - 1), true};
-  }
+  if (b == blocks_.size()) return {append(id), true};
   // One search in the block finds the id or where it goes.
   auto at = std::ranges::lower_bound(blocks_[b], id);
   if (at != blocks_[b].end() && *at == id)
@@ -76,7 +152,65 @@ std::pair<LiveIds::const_iterator, bool> LiveIds::insert(FormId id) {
 
 LiveIds::const_iterator LiveIds::insert(const_iterator, FormId id) { return insert(id).first; }
 
+void LiveIds::add(FormId id) {
+  // Past the last (also with ids aside, all below it), it goes in at once.
+  if (blocks_.empty() || lasts_.back() < id) {
+    append(id);
+    return;
+  }
+  aside_.push_back(id);
+  unsettled_.store(true, std::memory_order_relaxed);  // no reader runs beside a change
+}
+
+void LiveIds::settle_aside() const {
+  const std::lock_guard lock(settling_);
+  if (!unsettled_.load(std::memory_order_relaxed)) return;  // another reader merged them meanwhile
+  // Every member is mutable: the set is the same set, now in order.
+  LiveIds& self = const_cast<LiveIds&>(*this);
+  sort_ids(self.aside_);
+  self.aside_.erase(std::unique(self.aside_.begin(), self.aside_.end()), self.aside_.end());
+  self.merge_sorted(self.aside_);
+  std::vector<FormId>().swap(self.aside_);
+  unsettled_.store(false, std::memory_order_release);
+}
+
+void LiveIds::merge_sorted(const std::vector<FormId>& ids) {
+  // Into the blocks one by one costs a search and a short move each; afresh,
+  // a pass over the whole set: the latter once they are a fair share of it.
+  if (ids.size() * 32 < size_) {
+    for (const FormId id : ids) insert_settled(id);
+    return;
+  }
+  std::vector<FormId> all;
+  all.reserve(size_ + ids.size());
+  auto in = ids.begin();
+  for (const std::vector<FormId>& block : blocks_) {
+    for (const FormId id : block) {
+      while (in != ids.end() && *in < id) all.push_back(*in++);
+      if (in != ids.end() && *in == id) ++in;
+      all.push_back(id);
+    }
+  }
+  all.insert(all.end(), in, ids.end());
+  std::vector<std::vector<FormId>> blocks;
+  std::vector<FormId> lasts;
+  const std::size_t count = (all.size() + BLOCK_IDS - 1) / BLOCK_IDS;
+  blocks.reserve(count);
+  lasts.reserve(count);
+  for (std::size_t from = 0; from < all.size(); from += BLOCK_IDS) {
+    const std::size_t to = std::min(from + BLOCK_IDS, all.size());
+    std::vector<FormId>& block = blocks.emplace_back();
+    block.reserve(BLOCK_IDS);
+    block.assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to));
+    lasts.push_back(block.back());
+  }
+  blocks_.swap(blocks);
+  lasts_.swap(lasts);
+  size_ = all.size();
+}
+
 LiveIds::size_type LiveIds::erase(FormId id) {
+  settle();
   const std::size_t b = block_for(id);
   if (b == blocks_.size()) return 0;
   std::vector<FormId>& block = blocks_[b];
@@ -97,10 +231,13 @@ void LiveIds::clear() {
   // The memory goes too: the set is cleared once its world is taken apart.
   std::vector<std::vector<FormId>>().swap(blocks_);
   std::vector<FormId>().swap(lasts_);
+  std::vector<FormId>().swap(aside_);
+  unsettled_.store(false, std::memory_order_relaxed);
   size_ = 0;
 }
 
 LiveIds::const_iterator LiveIds::lower_bound(FormId id) const {
+  settle();
   const std::size_t b = block_for(id);
   if (b == blocks_.size()) return end();
   const std::vector<FormId>& block = blocks_[b];

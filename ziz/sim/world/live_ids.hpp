@@ -6,11 +6,21 @@
 // splits) rather than in a tree node apiece. A block is found by a binary
 // search over the blocks' last ids; one that fills up splits in two.
 //
-// Inserting or erasing invalidates every iterator, as a vector's does.
+// The first touches of a converted save come in the save's order, not the
+// ids': `add` puts an id that is not past the last aside, unsorted, and the
+// next read that needs the order (iterating, a search, the size, an insert
+// or erase) sorts those put aside and merges them in at once. Readers
+// sharing a const set race on nothing: the first of them merges, under a
+// lock, and the others wait for it.
+//
+// Adding, inserting or erasing invalidates every iterator, as a vector's
+// changes do.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -63,31 +73,68 @@ class LiveIds {
   using key_type = FormId;
   using size_type = std::size_t;
 
+  LiveIds() = default;
+  LiveIds(const LiveIds& other);
+  LiveIds(LiveIds&& other) noexcept;
+  LiveIds& operator=(const LiveIds& other);
+  LiveIds& operator=(LiveIds&& other) noexcept;
+  ~LiveIds() = default;
+
   std::pair<const_iterator, bool> insert(FormId id);
   // The hint is not needed: an id past the last goes straight to the end.
   const_iterator insert(const_iterator hint, FormId id);
+  // `insert` without its answer, cheap in any order of ids: one not past the
+  // last is merged in at the next ordered read. An id there already stays
+  // once.
+  void add(FormId id);
   size_type erase(FormId id);
   void clear();
 
-  size_type size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  size_type size() const {
+    settle();
+    return size_;
+  }
+  bool empty() const { return size() == 0; }
   bool contains(FormId id) const;
   const_iterator find(FormId id) const;
   const_iterator lower_bound(FormId id) const;
 
-  const_iterator begin() const { return {this, 0, 0}; }
-  const_iterator end() const { return {this, blocks_.size(), 0}; }
+  const_iterator begin() const {
+    settle();
+    return {this, 0, 0};
+  }
+  const_iterator end() const {
+    settle();
+    return {this, blocks_.size(), 0};
+  }
   const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
  private:
   // The first block whose last id is at least `id`, or the block count.
   std::size_t block_for(FormId id) const;
+  // Merges the ids put aside, if any, before an ordered read.
+  void settle() const {
+    if (unsettled_.load(std::memory_order_acquire)) settle_aside();
+  }
+  void settle_aside() const;
+  // Puts the sorted, unique `ids` into the blocks: one by one when they are
+  // few beside the set, or by making the blocks afresh from a merge. When it
+  // throws, the blocks hold the set they held or some of `ids` more.
+  void merge_sorted(const std::vector<FormId>& ids);
+  std::pair<const_iterator, bool> insert_settled(FormId id);
+  // An id past the last, at the end of the last block or of a new one.
+  const_iterator append(FormId id);
 
-  // Never an empty block: a block emptied by an erase goes.
-  std::vector<std::vector<FormId>> blocks_;
-  std::vector<FormId> lasts_;  // each block's last id, for the search
-  size_type size_ = 0;
+  // What an ordered read sees, made up to date by whoever reads first once
+  // ids were put aside. Never an empty block: a block emptied by an erase
+  // goes.
+  mutable std::vector<std::vector<FormId>> blocks_;
+  mutable std::vector<FormId> lasts_;  // each block's last id, for the search
+  mutable size_type size_ = 0;         // the ids in the blocks
+  mutable std::vector<FormId> aside_;  // added below the last, unsorted, maybe present already
+  mutable std::atomic<bool> unsettled_{false};  // whether `aside_` holds any
+  mutable std::mutex settling_;
 };
 
 }  // namespace ziz::sim

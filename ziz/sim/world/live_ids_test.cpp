@@ -5,6 +5,7 @@
 #include <random>
 #include <ranges>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "ziz/sim/world/records.hpp"
@@ -152,6 +153,119 @@ TEST(LiveIds, InOrderFillThenInsertsBetweenKeepTheOrderAcrossBlocks) {
   for (auto it = s.end(); it != s.begin();) back.push_back(*--it);
   EXPECT_EQ(back, walk_back(model));
   EXPECT_EQ(created_forward(s), (std::vector<FormId>{DYNAMIC_FIRST, DYNAMIC_FIRST + 1, DYNAMIC_FIRST + 5}));
+}
+
+// A save's first touches come in its own order: ids added in any order, again
+// and already present, in batches of every size between the reads (a batch
+// of a few merged one by one, a large one sorted by digits and merged whole),
+// read back exactly as the ordered set of them, by every kind of read.
+TEST(LiveIds, AddedIdsInAnyOrderReadAsTheOrderedSet) {
+  struct Case {
+    const char* name;
+    std::size_t before;  // ids inserted in order first
+    std::size_t batch;   // ids added between two reads
+    std::uint32_t span;  // ids drawn below this, over a base
+    FormId base;
+  };
+  const std::vector<Case> cases = {
+      {"few between reads", 3000, 5, 20000, 0x00100000},
+      {"a batch a fair share of the set", 3000, 400, 20000, 0x00100000},
+      {"a whole save, one plugin's ids", 0, 16000, 100000, 0x01000000},
+      {"a whole save, ids of every bit", 2000, 12000, 0xFFFFFFFFu, 0},
+      {"a tiny set", 0, 3, 8, 0x10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(20270101);
+    const auto draw = [&] { return static_cast<FormId>(c.base + rng() % c.span); };
+    LiveIds s;
+    std::set<FormId> model;
+    for (std::size_t i = 0; i < c.before; ++i) {
+      const auto id = static_cast<FormId>(c.base + i * 3);
+      s.insert(s.end(), id);
+      model.insert(id);
+    }
+    for (int round = 0; round < 6; ++round) {
+      std::vector<FormId> added;
+      for (std::size_t i = 0; i < c.batch; ++i) {
+        // Mostly scrambled, some past the last, some repeated.
+        FormId id = draw();
+        if (i % 5 == 1 && !model.empty()) id = *model.rbegin() + 1 + static_cast<FormId>(rng() % 4);
+        if (i % 7 == 2 && !added.empty()) id = added[rng() % added.size()];
+        s.add(id);
+        model.insert(id);
+        added.push_back(id);
+      }
+      // Each round starts with a different kind of read, which merges.
+      switch (round % 6) {
+        case 0: ASSERT_EQ(s.size(), model.size()); break;
+        case 1: ASSERT_EQ(walk(s), walk(model)); break;
+        case 2: ASSERT_EQ(walk_back(s), walk_back(model)); break;
+        case 3: {
+          const FormId probe = added.empty() ? 0 : added[rng() % added.size()];
+          ASSERT_EQ(around(s, probe), around(model, probe));
+          break;
+        }
+        case 4: {
+          const FormId id = added.empty() ? 0 : added.front();
+          ASSERT_EQ(s.erase(id), model.erase(id));
+          break;
+        }
+        default: {
+          const FormId id = draw();
+          ASSERT_EQ(s.insert(id).second, model.insert(id).second);
+          break;
+        }
+      }
+      expect_same(s, model, round);
+      for (int probe = 0; probe < 50; ++probe) {
+        const FormId id = probe % 2 == 0 && !added.empty() ? added[rng() % added.size()] : draw();
+        ASSERT_EQ(s.contains(id), model.contains(id)) << id;
+        ASSERT_EQ(around(s, id), around(model, id)) << id;
+      }
+    }
+    // An added set copies and moves whole, before any read merged it.
+    s.add(c.base);
+    model.insert(c.base);
+    const LiveIds copy = s;
+    LiveIds moved = std::move(s);
+    expect_same(copy, model, -1);
+    expect_same(moved, model, -1);
+    EXPECT_TRUE(s.empty());  // NOLINT(bugprone-use-after-move): a moved-from set is empty
+    moved.add(c.base + 1);
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(moved.begin(), moved.end());
+  }
+}
+
+// Readers sharing a const set whose added ids are not merged yet each see the
+// ordered set: one merges, the others wait for it.
+TEST(LiveIds, ReadersSharingAConstSetSeeItInOrder) {
+  std::mt19937 rng(7);
+  LiveIds s;
+  std::set<FormId> model;
+  for (int i = 0; i < 20000; ++i) {
+    const auto id = static_cast<FormId>(rng() % 1'000'000);
+    s.add(id);
+    model.insert(id);
+  }
+  const LiveIds& shared = s;
+  const std::vector<FormId> want = walk(model);
+  std::vector<std::vector<FormId>> seen(4);
+  std::vector<std::size_t> sizes(4);
+  {
+    std::vector<std::jthread> readers;
+    for (std::size_t r = 0; r < seen.size(); ++r)
+      readers.emplace_back([&, r] {
+        sizes[r] = shared.size();
+        seen[r] = walk(shared);
+      });
+  }
+  for (std::size_t r = 0; r < seen.size(); ++r) {
+    EXPECT_EQ(sizes[r], want.size());
+    EXPECT_EQ(seen[r], want);
+  }
 }
 
 }  // namespace

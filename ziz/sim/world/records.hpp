@@ -46,30 +46,35 @@ using MadeAt = std::pair<std::optional<FormId>, Vec3>;
 // Hundreds of thousands are held at once (and twice while a save is
 // imported), so what most references lack is boxed: an inventory, actor
 // values and equip locks, and the place a created reference was made at.
+// The fields go by alignment, the flags together at the end, so that only
+// the tail is padding (160 bytes, not 176): fewer pages to fault in for a
+// save's states and fewer bytes to move. The written form keeps its own
+// order of fields.
 struct RefState {
   FormId base = 0;
   std::optional<FormId> cell;
   Vec3 pos{};
   Vec3 rot{};
-  bool enabled = true;
-  bool deleted = false;
   std::int32_t count = 1;
   snap::BoxedOptional<Inventory> inventory;
-  bool open = false;
-  ItemExtra extra;
   BoxedMap<std::string, float> actor_values;
-  std::optional<RefLock> lock;
-  std::optional<float> last_restock;
-  bool outfitted = false;
-  std::optional<float> scale;
   BoxedMap<FormId, EquipLock> equip_locks;
-  std::optional<FormId> dropped_by;
-  bool player_drop = false;
   snap::BoxedOptional<MadeAt> made_at;
   snap::BoxedOptional<Vec3> made_rot;
+  ItemExtra extra;
+  std::optional<RefLock> lock;
+  std::optional<float> last_restock;
+  std::optional<float> scale;
+  std::optional<FormId> dropped_by;
+  bool enabled = true;
+  bool deleted = false;
+  bool open = false;
+  bool outfitted = false;
+  bool player_drop = false;
   bool shot = false;
   friend bool operator==(const RefState&, const RefState&) = default;
 };
+static_assert(sizeof(void*) != 8 || sizeof(RefState) == 160, "a field that breaks the packing of RefState");
 
 struct EnableLink {
   FormId parent = 0;

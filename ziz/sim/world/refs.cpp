@@ -116,7 +116,7 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
       s.open = placed != nullptr && placed->extras->default_open;
     }
   }
-  w.live_ids.insert(id);
+  w.live_ids.add(id);
   if (placed == nullptr) {
     w.change_stamp += 1;
     journal_change(w, id, w.change_stamp);
