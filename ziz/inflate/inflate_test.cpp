@@ -213,8 +213,8 @@ void agrees_when_damaged(const Bytes& plain, const Bytes& stream) {
     same(stream, declared);
 }
 
-// The one-call path takes only streams that fill the declared size and hold
-// no fixed-Huffman block; streams of several blocks must come out alike too.
+// The one-call path takes only streams that fill the declared size; streams
+// of one block or several must come out alike.
 TEST(InflateZlib, OneCallPathAgreesWithStepwiseZlib) {
   struct Case {
     const char* what;
@@ -595,6 +595,36 @@ TEST(InflateZlib, LargeStreamsOfEveryBlockKind) {
         ASSERT_FALSE(shorter.has_value());
         EXPECT_EQ(shorter.error().kind, InflateErrorKind::output_limit);
       }
+}
+
+// The one-call path writes past the declared size into spare room before
+// it checks: output that runs over by a byte, by a match's length or by
+// more than the room is reported as zlib reports it, in one block or many.
+TEST(InflateZlib, OutputPastTheDeclaredSizeIsZlibsReport) {
+  const Bytes text = words(20000, 11);
+  const std::vector<Bytes> parts = {words(7000, 12), words(7000, 13), words(7000, 14)};
+  const Bytes runs(5000, 'x');
+  struct Case {
+    const char* what;
+    Bytes plain;
+    Bytes stream;
+  };
+  const Case cases[] = {
+      {"one dynamic block", text, testing::zlib_stream(text)},
+      {"dynamic blocks", joined(parts), flushed_stream(parts, 6)},
+      {"one fixed block", text, deflated(text, 6, Z_FIXED)},
+      {"a run of one byte", runs, testing::zlib_stream(runs)},
+  };
+  for (const Case& c : cases)
+    for (const std::size_t over : {1, 3, 31, 32, 258, 300, 511, 512, 600, 3000}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", " << over << " bytes over");
+      const std::uint64_t declared = c.plain.size() - over;
+      const auto fast = inflate_zlib(c.stream, declared);
+      const auto reference = inflate_zlib_stepwise(c.stream, declared);
+      ASSERT_FALSE(fast.has_value());
+      ASSERT_FALSE(reference.has_value());
+      EXPECT_EQ(fast.error(), reference.error());
+    }
 }
 
 TEST(InflateZlib, EmptyOutput) {
