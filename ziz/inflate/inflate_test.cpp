@@ -599,26 +599,40 @@ TEST(InflateZlib, LargeStreamsOfEveryBlockKind) {
 
 // The one-call path writes past the declared size into spare room before
 // it checks: output that runs over by a byte, by a match's length or by
-// more than the room is reported as zlib reports it, in one block or many.
+// more than the room is reported as zlib reports it, in one block or many,
+// also where a block that ran over is followed by a stored block, whose
+// bytes would go on past the room.
 TEST(InflateZlib, OutputPastTheDeclaredSizeIsZlibsReport) {
   const Bytes text = words(20000, 11);
   const std::vector<Bytes> parts = {words(7000, 12), words(7000, 13), words(7000, 14)};
   const Bytes runs(5000, 'x');
+  const Bytes first = words(7000, 15);
+  const Bytes then_stored = [&] {
+    Bytes s = flushed_stream({first}, 6, false);
+    const Bytes kept = sample(2000);
+    s.insert(s.end(), {0x01, 0xD0, 0x07, 0x2F, 0xF8});
+    s.insert(s.end(), kept.begin(), kept.end());
+    const Bytes t = adler_trailer(joined({first, kept}));
+    s.insert(s.end(), t.begin(), t.end());
+    return s;
+  }();
   struct Case {
     const char* what;
-    Bytes plain;
+    std::size_t end;  // where the output the declared sizes fall short of ends
     Bytes stream;
   };
   const Case cases[] = {
-      {"one dynamic block", text, testing::zlib_stream(text)},
-      {"dynamic blocks", joined(parts), flushed_stream(parts, 6)},
-      {"one fixed block", text, deflated(text, 6, Z_FIXED)},
-      {"a run of one byte", runs, testing::zlib_stream(runs)},
+      {"one dynamic block", text.size(), testing::zlib_stream(text)},
+      {"dynamic blocks", joined(parts).size(), flushed_stream(parts, 6)},
+      {"one fixed block", text.size(), deflated(text, 6, Z_FIXED)},
+      {"a run of one byte", runs.size(), testing::zlib_stream(runs)},
+      {"a dynamic block, then a stored one", first.size(), then_stored},
   };
+  ASSERT_TRUE(inflate_zlib(then_stored, first.size() + 2000).has_value());
   for (const Case& c : cases)
     for (const std::size_t over : {1, 3, 31, 32, 258, 300, 511, 512, 600, 3000}) {
       SCOPED_TRACE(::testing::Message() << c.what << ", " << over << " bytes over");
-      const std::uint64_t declared = c.plain.size() - over;
+      const std::uint64_t declared = c.end - over;
       const auto fast = inflate_zlib(c.stream, declared);
       const auto reference = inflate_zlib_stepwise(c.stream, declared);
       ASSERT_FALSE(fast.has_value());
