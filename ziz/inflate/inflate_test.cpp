@@ -404,9 +404,9 @@ const Bytes EMPTY_STORED = {0x00, 0x00, 0x00, 0xFF, 0xFF};
 
 Bytes text_bytes(std::string_view t) { return Bytes(t.begin(), t.end()); }
 
-// Blocks at the edges of what zlib takes, alone (the stream libdeflate is
-// given) and after an empty stored block (our own decoder's): each comes
-// out as zlib has it, the same bytes or the same refusal.
+// Blocks at the edges of what zlib takes, alone (the first block of the
+// stream) and after an empty stored block: each comes out as zlib has it,
+// the same bytes or the same refusal.
 TEST(InflateZlib, BlocksAtTheEdgesOfWhatZlibTakes) {
   const auto ab_eob = lengths_of(257, {{'A', 1}, {256, 1}});
   const auto a_eob_len3 = lengths_of(258, {{'A', 1}, {256, 2}, {257, 2}});
