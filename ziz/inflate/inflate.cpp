@@ -10,7 +10,6 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-#include <memory>
 
 namespace ziz::inflate {
 namespace {
@@ -93,39 +92,15 @@ std::expected<Inflated, InflateError> with_trailer(std::vector<std::uint8_t> out
   return Inflated{std::move(out), Extra{rest.size() - 4}};
 }
 
-struct DecompressorFree {
-  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-
-// One decompressor per thread, made on first use (it holds its tables).
-libdeflate_decompressor* thread_decompressor() {
-  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
-  return d.get();
-}
-
-// Output room past the declared size for libdeflate's one pass: at most
-// an eighth more, so a record's memory stays bounded by its declared size.
-constexpr std::size_t LIBDEFLATE_ROOM = 512;
+// Output room past the declared size for the one pass, where the decoder
+// copies by whole words up to the last byte: at most an eighth more, so a
+// record's memory stays bounded by its declared size.
+constexpr std::size_t FILL_ROOM = 512;
 
 // Deflate gives at most 258 bytes for two bits: a declared size beyond that
 // can only end in a size mismatch, which zlib reports with its byte count.
 bool may_fill(std::uint64_t declared_size, std::size_t deflate_bytes) {
   return declared_size / 1032 <= deflate_bytes;
-}
-
-// libdeflate takes the two length symbols that the fixed Huffman code
-// reserves (286 and 287) as lengths, a dynamic block's header that counts
-// more than 286 length codes or 30 distance codes, and the unused half of a
-// code of one symbol as that symbol, where zlib refuses the stream. A
-// stream whose first block is its last holds nothing else to read, so only
-// such a stream whose block is stored, or dynamic with none of those (and
-// codes of two symbols or more), is given to libdeflate.
-bool one_block_libdeflate_reads_alike(std::span<const std::uint8_t> deflate) {
-  if (deflate.empty()) return false;
-  const bool final_block = (deflate[0] & 1) != 0;
-  const unsigned type = (deflate[0] >> 1) & 3;
-  if (!final_block || type == 1) return false;
-  return type != 2 || codes_of_two_or_more(deflate);
 }
 
 }  // namespace
@@ -198,27 +173,15 @@ std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t>
   if (auto h = check_header(stream); !h) return std::unexpected(std::move(h).error());
   const std::span<const std::uint8_t> deflate = stream.subspan(2);
   if (may_fill(declared_size, deflate.size())) {
-    // The whole output in one pass into a buffer of the declared size. Only
-    // a stream that fills it exactly is taken from here; every other outcome
-    // (a fault, a size mismatch, output past the size) is read again by the
-    // stepwise inflater, whose reports and byte counts are the reference.
+    // The whole output in one pass into a buffer of the declared size (and
+    // the room after it, trimmed off again). Only a stream that fills it
+    // exactly is taken from here; every other outcome (a fault, a size
+    // mismatch, output past the size) is read again by the stepwise
+    // inflater, whose reports and byte counts are the reference.
     const auto size = static_cast<std::size_t>(declared_size);
-    std::vector<std::uint8_t> out;
-    if (one_block_libdeflate_reads_alike(deflate)) {
-      // Room past the declared size keeps libdeflate in its fast loop up to
-      // the last bytes, which it leaves early when the output ends right
-      // at the buffer's end; a stream that writes into that room is no fill.
-      out.resize(size + std::min<std::size_t>(LIBDEFLATE_ROOM, size / 8));
-      std::size_t used = 0, written = 0;
-      const libdeflate_result rc = libdeflate_deflate_decompress_ex(
-          thread_decompressor(), deflate.data(), deflate.size(), out.data(), out.size(), &used, &written);
-      if (rc == LIBDEFLATE_SUCCESS && written == size) {
-        out.resize(size);
-        return with_trailer(std::move(out), deflate.subspan(used));
-      }
-    } else if (out.resize(size); const auto used = inflate_filling(deflate, out)) {
-      // Blocks libdeflate could misread: our own decoder, sure only of
-      // what zlib inflates too.
+    std::vector<std::uint8_t> out(size + std::min<std::size_t>(FILL_ROOM, size / 8));
+    if (const auto used = inflate_filling(deflate, out, size)) {
+      out.resize(size);
       return with_trailer(std::move(out), deflate.subspan(*used));
     }
   }

@@ -2,9 +2,9 @@
 // The zlib streams of compressed plugin records: a 2-byte header, a raw
 // deflate stream and a big-endian Adler-32 trailer. The header and the trailer
 // are checked here. A stream that fills the declared size is inflated in
-// one pass, by libdeflate where it reads the stream as zlib does, else by a
-// decoder of our own; zlib, step by step, reads every other (so that faults
-// and byte counts are reported alike whatever went wrong). A trailer that is missing,
+// one pass by a decoder of our own, sure only of what zlib inflates too;
+// zlib, step by step, reads every other (so that faults and byte counts
+// are reported alike whatever went wrong). A trailer that is missing,
 // wrong or followed by extra bytes is reported, not refused.
 
 #include <cstdint>

@@ -213,8 +213,8 @@ void agrees_when_damaged(const Bytes& plain, const Bytes& stream) {
     same(stream, declared);
 }
 
-// The one-call path takes only streams that fill the declared size and hold
-// no fixed-Huffman block; streams of several blocks must come out alike too.
+// The one-call path takes only streams that fill the declared size; streams
+// of one block or several must come out alike.
 TEST(InflateZlib, OneCallPathAgreesWithStepwiseZlib) {
   struct Case {
     const char* what;
@@ -404,9 +404,9 @@ const Bytes EMPTY_STORED = {0x00, 0x00, 0x00, 0xFF, 0xFF};
 
 Bytes text_bytes(std::string_view t) { return Bytes(t.begin(), t.end()); }
 
-// Blocks at the edges of what zlib takes, alone (the stream libdeflate is
-// given) and after an empty stored block (our own decoder's): each comes
-// out as zlib has it, the same bytes or the same refusal.
+// Blocks at the edges of what zlib takes, alone (the first block of the
+// stream) and after an empty stored block: each comes out as zlib has it,
+// the same bytes or the same refusal.
 TEST(InflateZlib, BlocksAtTheEdgesOfWhatZlibTakes) {
   const auto ab_eob = lengths_of(257, {{'A', 1}, {256, 1}});
   const auto a_eob_len3 = lengths_of(258, {{'A', 1}, {256, 2}, {257, 2}});
@@ -595,6 +595,50 @@ TEST(InflateZlib, LargeStreamsOfEveryBlockKind) {
         ASSERT_FALSE(shorter.has_value());
         EXPECT_EQ(shorter.error().kind, InflateErrorKind::output_limit);
       }
+}
+
+// The one-call path writes past the declared size into spare room before
+// it checks: output that runs over by a byte, by a match's length or by
+// more than the room is reported as zlib reports it, in one block or many,
+// also where a block that ran over is followed by a stored block, whose
+// bytes would go on past the room.
+TEST(InflateZlib, OutputPastTheDeclaredSizeIsZlibsReport) {
+  const Bytes text = words(20000, 11);
+  const std::vector<Bytes> parts = {words(7000, 12), words(7000, 13), words(7000, 14)};
+  const Bytes runs(5000, 'x');
+  const Bytes first = words(7000, 15);
+  const Bytes then_stored = [&] {
+    Bytes s = flushed_stream({first}, 6, false);
+    const Bytes kept = sample(2000);
+    s.insert(s.end(), {0x01, 0xD0, 0x07, 0x2F, 0xF8});
+    s.insert(s.end(), kept.begin(), kept.end());
+    const Bytes t = adler_trailer(joined({first, kept}));
+    s.insert(s.end(), t.begin(), t.end());
+    return s;
+  }();
+  struct Case {
+    const char* what;
+    std::size_t end;  // where the output the declared sizes fall short of ends
+    Bytes stream;
+  };
+  const Case cases[] = {
+      {"one dynamic block", text.size(), testing::zlib_stream(text)},
+      {"dynamic blocks", joined(parts).size(), flushed_stream(parts, 6)},
+      {"one fixed block", text.size(), deflated(text, 6, Z_FIXED)},
+      {"a run of one byte", runs.size(), testing::zlib_stream(runs)},
+      {"a dynamic block, then a stored one", first.size(), then_stored},
+  };
+  ASSERT_TRUE(inflate_zlib(then_stored, first.size() + 2000).has_value());
+  for (const Case& c : cases)
+    for (const std::size_t over : {1, 3, 31, 32, 258, 300, 511, 512, 600, 3000}) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", " << over << " bytes over");
+      const std::uint64_t declared = c.end - over;
+      const auto fast = inflate_zlib(c.stream, declared);
+      const auto reference = inflate_zlib_stepwise(c.stream, declared);
+      ASSERT_FALSE(fast.has_value());
+      ASSERT_FALSE(reference.has_value());
+      EXPECT_EQ(fast.error(), reference.error());
+    }
 }
 
 TEST(InflateZlib, EmptyOutput) {

@@ -61,20 +61,28 @@ unsigned reversed(unsigned code, unsigned len) {
   return ((unsigned{REVERSED_BYTE[code & 0xFF]} << 8) | REVERSED_BYTE[code >> 8]) >> (16 - len);
 }
 
-std::uint32_t literal_entry(unsigned sym, unsigned len) {
-  if (sym < 256) return LITERAL | (sym << 16) | (len << 8) | len;
-  if (sym == 256) return EXCEPTIONAL | END_OF_BLOCK | (len << 8) | len;
-  // The fixed code has symbols 286 and 287, which stand for no length.
-  if (sym >= 286) return NO_LITERAL | len;
-  const unsigned i = sym - 257;
-  return (unsigned{LENGTH_BASE[i]} << 16) | ((len + LENGTH_EXTRA[i]) << 8) | len;
-}
+// Entries by symbol with the code's length left out: it is added, to both
+// of its fields, as the table is built.
+constexpr std::uint32_t LENGTH_TWICE = 0x101;
 
-std::uint32_t distance_entry(unsigned sym, unsigned len) {
+constexpr std::array<std::uint32_t, 288> LITERAL_ENTRY = [] {
+  std::array<std::uint32_t, 288> t{};
+  for (unsigned sym = 0; sym < 256; ++sym) t[sym] = LITERAL | (sym << 16);
+  t[256] = EXCEPTIONAL | END_OF_BLOCK;
+  for (unsigned i = 0; i < 29; ++i) t[257 + i] = (unsigned{LENGTH_BASE[i]} << 16) | (unsigned{LENGTH_EXTRA[i]} << 8);
+  // The fixed code has symbols 286 and 287, which stand for no length.
+  t[286] = t[287] = NO_LITERAL;
+  return t;
+}();
+
+constexpr std::array<std::uint32_t, 32> DISTANCE_ENTRY = [] {
+  std::array<std::uint32_t, 32> t{};
+  for (unsigned i = 0; i < 30; ++i)
+    t[i] = (unsigned{DISTANCE_BASE[i]} << 16) | (unsigned{DISTANCE_EXTRA[i]} << 8);
   // Likewise the fixed code's distance symbols 30 and 31.
-  if (sym >= 30) return NO_DISTANCE | len;
-  return (unsigned{DISTANCE_BASE[sym]} << 16) | ((len + DISTANCE_EXTRA[sym]) << 8) | len;
-}
+  t[30] = t[31] = NO_DISTANCE;
+  return t;
+}();
 
 // A code-length symbol by the first 7 bits of its code: read by fields,
 // each a load of its own, so that the chain from one symbol to the next
@@ -122,16 +130,46 @@ bool build_length_codes(const std::uint8_t (&code_lengths)[19], LengthCode (&cod
   return true;
 }
 
+// Copies `n` entries, a power of two, by 16 bytes at a time past the
+// first few: a string copy starts too slowly for the tables' small sizes.
+void copy_entries(std::uint32_t* to, const std::uint32_t* from, std::size_t n) {
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    return;
+  }
+  for (std::size_t i = 0; i < n; i += 4) std::memcpy(to + i, from + i, 16);
+}
+
 // Fills `table` for the canonical code of `lengths` (0: the symbol is not
 // coded). Codes longer than `primary` bits go through subtables. Refuses a
 // set of lengths as zlib does: over-subscribed, or incomplete unless it is
 // one 1-bit code (or no code at all, which a distance code may be); the
 // missing codes are entries of `invalid`.
-template <class Entry>
 bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std::uint32_t* table, std::size_t cap,
-                 std::uint32_t invalid, std::uint32_t link, Entry entry) {
+                 std::uint32_t invalid, std::uint32_t link, const std::uint32_t* entries) {
+  // Most symbols of a block's alphabet are not coded, in long runs: eight
+  // lengths are skipped at a time while all are zero.
+  const auto word_at = [lengths](unsigned i) {
+    std::uint64_t w;
+    std::memcpy(&w, lengths + i, 8);
+    return w;
+  };
+  const unsigned whole = n & ~7u;
+  // Two sets of counters, so that a run of one length is not one chain of
+  // increments through memory.
   int count[16] = {};
-  for (unsigned i = 0; i < n; ++i) ++count[lengths[i]];
+  {
+    int other[16] = {};
+    for (unsigned i = 0; i < whole; i += 8) {
+      if (word_at(i) == 0) continue;
+      for (unsigned j = 0; j < 8; j += 2) {
+        ++count[lengths[i + j]];
+        ++other[lengths[i + j + 1]];
+      }
+    }
+    for (unsigned i = whole; i < n; ++i) ++count[lengths[i]];
+    for (unsigned len = 0; len < 16; ++len) count[len] += other[len];
+  }
   count[0] = 0;
   int left = 1;
   unsigned max = 0;
@@ -153,16 +191,20 @@ bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std:
     code = (code + static_cast<unsigned>(count[len - 1])) << 1;
     next[len] = code;
   }
+  // The coded symbols by length, then by symbol; the uncoded ones of a
+  // word that has some coded go after them all, so that no store needs a
+  // branch.
   unsigned offset[16];
   offset[1] = 0;
   for (unsigned len = 1; len < 15; ++len) offset[len + 1] = offset[len] + static_cast<unsigned>(count[len]);
+  const unsigned coded = offset[15] + static_cast<unsigned>(count[15]);
+  offset[0] = coded;
   std::uint16_t sorted[MAX_LITERAL_LENGTHS + 2];
-  unsigned coded = 0;
-  for (unsigned i = 0; i < n; ++i)
-    if (lengths[i]) {
-      sorted[offset[lengths[i]]++] = static_cast<std::uint16_t>(i);
-      ++coded;
-    }
+  for (unsigned i = 0; i < whole; i += 8) {
+    if (word_at(i) == 0) continue;
+    for (unsigned j = i; j < i + 8; ++j) sorted[offset[lengths[j]]++] = static_cast<std::uint16_t>(j);
+  }
+  for (unsigned i = whole; i < n; ++i) sorted[offset[lengths[i]]++] = static_cast<std::uint16_t>(i);
 
   // The codes of each length up to `primary` bits, shortest first, each at
   // its reversed code; the part of the table filled so far is then copied
@@ -175,9 +217,10 @@ bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std:
     // In locals: the table's stores could otherwise alias them.
     unsigned c = next[len];
     const unsigned end = k + static_cast<unsigned>(count[len]);
-    for (; k < end; ++k) table[reversed(c++, len)] = entry(sorted[k], len);
+    const std::uint32_t length = len * LENGTH_TWICE;
+    for (; k < end; ++k) table[reversed(c++, len)] = entries[sorted[k]] + length;
     next[len] = c;
-    if (len < primary) std::memcpy(table + (std::size_t{1} << len), table, sizeof(std::uint32_t) << len);
+    if (len < primary) copy_entries(table + (std::size_t{1} << len), table, std::size_t{1} << len);
   }
 
   std::size_t used = root;
@@ -188,7 +231,7 @@ bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std:
     const unsigned sym = sorted[k];
     const unsigned len = lengths[sym];
     const unsigned rev = reversed(next[len]++, len);
-    const std::uint32_t e = entry(sym, len);
+    const std::uint32_t e = entries[sym] + len * LENGTH_TWICE;
     const unsigned prefix = rev & static_cast<unsigned>(root - 1);
     if (prefix != prefix_of_sub) {
       // The subtable is as deep as the longest code under this prefix:
@@ -229,10 +272,10 @@ const FixedTables& fixed_tables() {
     std::fill(lengths + 256, lengths + 280, 7);
     std::fill(lengths + 280, lengths + 288, 8);
     build_table(lengths, 288, LITERAL_BITS, f.literals, std::size(f.literals), NO_LITERAL, EXCEPTIONAL | LINK,
-                literal_entry);
+                LITERAL_ENTRY.data());
     std::fill(lengths, lengths + 32, 5);
     build_table(lengths, 32, DISTANCE_BITS, f.distances, std::size(f.distances), NO_DISTANCE, DIST_LINK,
-                distance_entry);
+                DISTANCE_ENTRY.data());
     return f;
   }();
   return t;
@@ -382,9 +425,9 @@ bool read_dynamic_header(BitReader& br, DynamicTables& t) {
   unsigned nlen = 0, ndist = 0;
   return read_code_lengths(br, lengths, nlen, ndist) &&
          build_table(lengths, nlen, LITERAL_BITS, t.literals, LITERAL_TABLE, NO_LITERAL, EXCEPTIONAL | LINK,
-                     literal_entry) &&
+                     LITERAL_ENTRY.data()) &&
          build_table(lengths + nlen, ndist, DISTANCE_BITS, t.distances, DISTANCE_TABLE, NO_DISTANCE, DIST_LINK,
-                     distance_entry);
+                     DISTANCE_ENTRY.data());
 }
 
 // A link gives where its subtable starts after the primary table.
@@ -415,21 +458,36 @@ unsigned take_distance(BitReader& br, std::uint32_t d) {
 
 // Enough output room for two literals and a match with the word copies'
 // overshoot; enough input for two 8-byte refills.
-constexpr std::ptrdiff_t FAST_OUT = 2 + 258 + 16;
+constexpr std::ptrdiff_t FAST_OUT = 2 + 258 + 32;
 constexpr std::ptrdiff_t FAST_IN = 16;
 
 // Copies a match whose source starts `dist` bytes back, with room for
-// writing up to 15 bytes past its end.
+// writing up to 31 bytes past its end. Most matches of a record's text are
+// a few words long: the first 32 bytes are copied with no test, and the
+// loop only runs for longer ones.
 void copy_match_fast(std::uint8_t* out, unsigned dist, unsigned len) {
   const std::uint8_t* src = out - dist;
   std::uint8_t* const end = out + len;
   if (dist >= 16) {
+    // Each copy reads what the one before wrote where they overlap.
+    std::memcpy(out, src, 16);
+    std::memcpy(out + 16, src + 16, 16);
+    if (len <= 32) return;
+    out += 32;
+    src += 32;
     do {
       std::memcpy(out, src, 16);
       out += 16;
       src += 16;
     } while (out < end);
   } else if (dist >= 8) {
+    std::memcpy(out, src, 8);
+    std::memcpy(out + 8, src + 8, 8);
+    std::memcpy(out + 16, src + 16, 8);
+    std::memcpy(out + 24, src + 24, 8);
+    if (len <= 32) return;
+    out += 32;
+    src += 32;
     do {
       std::memcpy(out, src, 8);
       out += 8;
@@ -449,9 +507,12 @@ void copy_match_fast(std::uint8_t* out, unsigned dist, unsigned len) {
 
 enum class BlockEnd : std::uint8_t { ended, refused };
 
-// The symbols of one Huffman block, to its end-of-block code.
+// The symbols of one Huffman block, to its end-of-block code. The fast
+// loop may write up to `room_end`; a stream whose output goes past
+// `out_end` is refused.
 BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::uint32_t* dist,
-                       std::uint8_t* const out_begin, std::uint8_t*& out_ref, std::uint8_t* const out_end) {
+                       std::uint8_t* const out_begin, std::uint8_t*& out_ref, std::uint8_t* const out_end,
+                       std::uint8_t* const room_end) {
   // A copy of the reader that the output's byte stores cannot alias, so
   // that the bit buffer stays in registers.
   BitReader br = reader;
@@ -465,7 +526,7 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
   br.refill();
   std::uint32_t next = lit[br.bits() & LIT_MASK];
   for (;;) {
-    if (br.bytes_left() >= FAST_IN && out_end - out >= FAST_OUT) {
+    if (br.bytes_left() >= FAST_IN && room_end - out >= FAST_OUT) {
       // 56 bits cover two literals and a length (15 + 15 + 15 + 5); a
       // distance (15 + 13) and the next lookup (11) after a second refill
       // if fewer are left.
@@ -520,6 +581,7 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
 
     // Near the end of the input or the output: one symbol at a time, each
     // step checked.
+    if (out > out_end) break;
     br.refill();
     std::uint32_t e = lit[br.bits() & LIT_MASK];
     if (e & LINK) e = literal_link(lit, e, br.bits());
@@ -558,27 +620,12 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
 
 }  // namespace
 
-bool codes_of_two_or_more(std::span<const std::uint8_t> deflate) {
+std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate, std::span<std::uint8_t> buffer,
+                                           std::size_t size) {
   BitReader br(deflate);
-  br.refill();
-  br.drop(3);
-  std::uint8_t lengths[LENGTHS_ROOM];
-  unsigned nlen = 0, ndist = 0;
-  // Zero bytes read past the end into the buffer are no fault; taking
-  // them as bits is.
-  if (!read_code_lengths(br, lengths, nlen, ndist) || br.bit_position() > deflate.size() * 8) return false;
-  const auto coded = [](const std::uint8_t* l, unsigned n) {
-    unsigned c = 0;
-    for (unsigned i = 0; i < n; ++i) c += l[i] != 0;
-    return c;
-  };
-  return coded(lengths, nlen) >= 2 && coded(lengths + nlen, ndist) >= 2;
-}
-
-std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate, std::span<std::uint8_t> out) {
-  BitReader br(deflate);
-  std::uint8_t* const out_begin = out.data();
-  std::uint8_t* const out_end = out_begin + out.size();
+  std::uint8_t* const out_begin = buffer.data();
+  std::uint8_t* const out_end = out_begin + size;
+  std::uint8_t* const room_end = out_begin + buffer.size();
   std::uint8_t* at = out_begin;
   DynamicTables dynamic;
   bool final_block = false;
@@ -619,7 +666,8 @@ std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate
       default:
         return std::nullopt;
     }
-    if (inflate_block(br, lit, dist, out_begin, at, out_end) != BlockEnd::ended) return std::nullopt;
+    if (inflate_block(br, lit, dist, out_begin, at, out_end, room_end) != BlockEnd::ended || at > out_end)
+      return std::nullopt;
   }
   const std::size_t bits = br.bit_position();
   if (at != out_end || bits > deflate.size() * 8) return std::nullopt;

@@ -11,17 +11,13 @@
 
 namespace ziz::inflate {
 
-// Inflates `deflate` into all of `out`. Returns how many bytes of
-// `deflate` the stream took (the last one possibly in part) when the
-// final block ends with `out` exactly full, as zlib would count them;
+// Inflates `deflate` into the first `size` bytes of `buffer`; the bytes
+// after them are room the decoder may scribble on, so that it copies by
+// whole words up to the last byte. Returns how many bytes of `deflate` the
+// stream took (the last one possibly in part) when the final block ends
+// with those `size` bytes exactly full, as zlib would count them;
 // std::nullopt when zlib would refuse the stream or report another size.
-std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate, std::span<std::uint8_t> out);
-
-// Whether the dynamic block that starts `deflate` has a header zlib takes
-// and codes of two symbols or more. zlib refuses the unused half of a code
-// of one symbol, and any code of an empty one, where libdeflate may read
-// them as a symbol; zlib's own deflate always sends two codes or more.
-// Past the header nothing is read.
-bool codes_of_two_or_more(std::span<const std::uint8_t> deflate);
+std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate, std::span<std::uint8_t> buffer,
+                                           std::size_t size);
 
 }  // namespace ziz::inflate
