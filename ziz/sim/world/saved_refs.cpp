@@ -51,21 +51,71 @@ void SavedRefs::clear() noexcept {
   pool_.release();
 }
 
-void SavedRefs::order_by_id(std::vector<std::pair<FormId, std::uint32_t>>& put_order) {
-  // Ascending id, a byte of the id at a time from the lowest: four stable
-  // passes with no comparison, where a comparison sort of as many references
-  // takes several times as long. Equal ids keep the order they were put in.
-  std::vector<std::pair<FormId, std::uint32_t>> other(put_order.size());
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::array<std::size_t, 257> start{};
-    for (const auto& e : put_order) ++start[((e.first >> shift) & 0xFF) + 1];
+namespace {
+
+using Placed = std::pair<FormId, std::uint32_t>;
+
+// Where each ascending run of ids starts, and the end; nothing when there
+// are more than `most` runs.
+std::vector<std::size_t> ascending_runs(const std::vector<Placed>& put_order, std::size_t most) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < put_order.size(); ++i) {
+    if (put_order[i].first >= put_order[i - 1].first) continue;
+    if (starts.size() == most) return {};
+    starts.push_back(i);
+  }
+  starts.push_back(put_order.size());
+  return starts;
+}
+
+// Ascending id, a byte of the id at a time from the lowest: stable passes
+// with no comparison, where a comparison sort of as many references takes
+// several times as long. The counts of all four bytes come from one pass.
+void sort_by_id_bytes(std::vector<Placed>& put_order) {
+  std::array<std::array<std::size_t, 257>, 4> starts{};
+  for (const auto& e : put_order)
+    for (int b = 0; b < 4; ++b) ++starts[b][((e.first >> (8 * b)) & 0xFF) + 1];
+  std::vector<Placed> other;
+  for (int b = 0; b < 4; ++b) {
+    auto& start = starts[b];
     // A byte that every id shares moves nothing.
     if (std::ranges::find(start, put_order.size()) != start.end()) continue;
-    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    if (other.empty()) other.resize(put_order.size());
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    const int shift = 8 * b;
     for (const auto& e : put_order) other[start[(e.first >> shift) & 0xFF]++] = e;
     put_order.swap(other);
   }
-  std::vector<std::pair<FormId, std::uint32_t>>().swap(other);
+}
+
+}  // namespace
+
+void SavedRefs::order_by_id(std::vector<std::pair<FormId, std::uint32_t>>& put_order) {
+  // The live pool is walked in the order its states were made, which for a
+  // converted save follows its forms: a few ascending runs, merged where they
+  // stand rather than passed over byte by byte. Equal ids keep the order they
+  // were put in, either way.
+  constexpr std::size_t MERGED_RUNS = 8;
+  if (std::vector<std::size_t> runs = ascending_runs(put_order, MERGED_RUNS); !runs.empty()) {
+    const auto by_id = [](const Placed& a, const Placed& b) { return a.first < b.first; };
+    const auto at = [&](std::size_t i) { return put_order.begin() + static_cast<std::ptrdiff_t>(i); };
+    while (runs.size() > 2) {
+      // Runs side by side merged two by two, so that no entry moves more
+      // than a few times.
+      std::size_t kept = 1;
+      for (std::size_t r = 0; r + 2 < runs.size(); r += 2) {
+        std::inplace_merge(at(runs[r]), at(runs[r + 1]), at(runs[r + 2]), by_id);
+        runs[kept++] = runs[r + 2];
+      }
+      if (runs.size() % 2 == 1) runs.resize(kept);
+      else {
+        runs[kept++] = runs.back();
+        runs.resize(kept);
+      }
+    }
+  } else {
+    sort_by_id_bytes(put_order);
+  }
   auto kept = put_order.begin();
   for (auto it = put_order.begin(); it != put_order.end(); ++it) {
     if (kept != put_order.begin() && std::prev(kept)->first == it->first) pool_.give_back(it->second);

@@ -99,16 +99,46 @@ TEST(SavedRefs, FollowsAMapOverAScrambledRun) {
   EXPECT_NE(copy, refs);
 }
 
-// A fill puts the states in any order and orders them once; of two puts of
-// one id the first is kept. A drain hands every state over once, in the
-// order of the slots, and skips the slots that erasures emptied.
+// `runs` ascending runs of ids, each starting below the one before and
+// overlapping it, so that some ids repeat; the ids are apart in every byte.
+std::vector<FormId> in_runs(std::size_t runs, std::size_t per_run) {
+  std::vector<FormId> ids;
+  ChaCha8 rng = ChaCha8::from_seed(runs);
+  for (std::size_t r = 0; r < runs; ++r) {
+    auto id = static_cast<FormId>(40 * (runs - r));
+    for (std::size_t i = 0; i < per_run; ++i) {
+      ids.push_back(id * 0x00010101u);
+      id += 1 + rng.next_u32() % 3;
+    }
+  }
+  return ids;
+}
+
+// A fill puts the states in any order and orders them once, the few
+// ascending runs of a converted save's order as well as any other; of two
+// puts of one id the first is kept. A drain hands every state over once, in
+// the order of the slots, and skips the slots that erasures emptied.
 TEST(SavedRefs, FillsInAnyOrderAndDrainsEveryStateOnce) {
   struct Case {
     const char* name;
     std::vector<FormId> put;  // in order; a repeated id is dropped
     std::vector<FormId> erased;
   };
+  std::vector<FormId> scrambled;
+  ChaCha8 rng = ChaCha8::from_seed(5);
+  for (int i = 0; i < 400; ++i) scrambled.push_back(rng.next_u32() % 300 * 0x01010101u);
   const std::vector<Case> cases = {
+      {"one run", in_runs(1, 50), {}},
+      {"two runs", in_runs(2, 50), {}},
+      {"two runs, one cut by a lower id", [] {
+         std::vector<FormId> ids = in_runs(2, 60);
+         ids.insert(ids.begin() + 30, 3);
+         return ids;
+       }(),
+       {}},
+      {"as many runs as are merged", in_runs(8, 30), {}},
+      {"one run more", in_runs(9, 30), {}},
+      {"scrambled, with repeats", scrambled, {}},
       {"nothing", {}, {}},
       {"ascending", {1, 2, 3, 0x100, 0xFF000001}, {}},
       {"descending", {0xFF000001, 0x00120000, 0x14, 7}, {}},
