@@ -107,13 +107,23 @@ std::size_t LiveIds::block_for(FormId id) const {
 LiveIds::const_iterator LiveIds::append(FormId id) {
   // Ids arriving in order fill each block whole.
   if (blocks_.empty() || blocks_.back().size() >= BLOCK_IDS) {
-    blocks_.emplace_back().reserve(BLOCK_IDS);
+    std::vector<FormId> block;
+    block.reserve(BLOCK_IDS);
+    room_for_a_block();
+    blocks_.push_back(std::move(block));
     lasts_.push_back(id);
   }
   blocks_.back().push_back(id);
   lasts_.back() = id;
   ++size_;
   return const_iterator(this, blocks_.size() - 1, blocks_.back().size() - 1);
+}
+
+void LiveIds::room_for_a_block() {
+  // Doubling, as the lists would grow by themselves; a list that cannot
+  // grow throws here, before a block is cut or half made.
+  if (blocks_.size() == blocks_.capacity()) blocks_.reserve(blocks_.size() * 2 + 1);
+  if (lasts_.size() == lasts_.capacity()) lasts_.reserve(lasts_.size() * 2 + 1);
 }
 
 std::pair<LiveIds::const_iterator, bool> LiveIds::insert(FormId id) {
@@ -131,6 +141,7 @@ std::pair<LiveIds::const_iterator, bool> LiveIds::insert_settled(FormId id) {
     return {const_iterator(this, b, static_cast<std::size_t>(at - blocks_[b].begin())), false};
   if (blocks_[b].size() >= BLOCK_IDS) {
     // A full block splits in two halves before it would regrow.
+    room_for_a_block();
     std::vector<FormId>& full = blocks_[b];
     const auto half = static_cast<std::ptrdiff_t>(full.size() / 2);
     std::vector<FormId> upper;

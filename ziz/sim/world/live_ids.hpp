@@ -125,6 +125,9 @@ class LiveIds {
   std::pair<const_iterator, bool> insert_settled(FormId id);
   // An id past the last, at the end of the last block or of a new one.
   const_iterator append(FormId id);
+  // Room in the block list for one block more, made before a block opens or
+  // splits: running out of memory then leaves every id where it was.
+  void room_for_a_block();
 
   // What an ordered read sees, made up to date by whoever reads first once
   // ids were put aside. Never an empty block: a block emptied by an erase

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <set>
+#include <vector>
 
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/live_ids.hpp"
 #include "ziz/sim/world/placing.hpp"
 #include "ziz/sim/world/state_taking.hpp"
 
@@ -183,6 +186,60 @@ TEST_F(Refs, AChangeWhoseRecordFailsIsRecordedByTheNext) {
         ASSERT_TRUE(ref_mut(fresh, id));
         EXPECT_TRUE(fresh.changed_ids.contains(id)) << std::hex << id << " after allocation " << std::dec << n;
       }
+    }
+  }
+}
+
+// The live set of first touches that runs out of memory loses no id: each
+// allocation fails in turn while an id opens a block past the last full one,
+// or while ids put aside split full blocks as they are merged in. The set
+// then holds what it held and the ids whose add returned, and takes more.
+TEST(LiveIdsOutOfMemory, ARunOutOfMemoryKeepsEveryId) {
+  struct Case {
+    const char* name;
+    std::vector<FormId> added;  // over 64 full blocks of the even ids below 0x10000
+  };
+  const std::vector<Case> cases = {
+      {"past the last, opening a block", {0x20000}},
+      {"put aside, splitting full blocks at the merge", {0x0101, 0x5001, 0x9001, 0xF001}},
+  };
+  // The walk stops past the ids there should be: a broken block list may
+  // never reach its end.
+  const auto ids_of = [](const LiveIds& s, std::size_t want) {
+    std::vector<FormId> out;
+    for (auto it = s.begin(); it != s.end() && out.size() <= want; ++it) out.push_back(*it);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failed = true;
+    for (std::int64_t n = 0; failed; ++n) {
+      LiveIds s;
+      std::set<FormId> model;
+      for (FormId id = 0; id < 0x10000; id += 2) {
+        s.insert(s.end(), id);
+        model.insert(id);
+      }
+      std::size_t returned = 0;
+      ziz_refs_alloc::left = n;
+      try {
+        for (const FormId id : c.added) {
+          s.add(id);
+          ++returned;
+        }
+        (void)s.size();
+        failed = false;
+      } catch (const std::bad_alloc&) {
+      }
+      ziz_refs_alloc::left = -1;
+      model.insert(c.added.begin(), c.added.begin() + static_cast<std::ptrdiff_t>(returned));
+      ASSERT_EQ(ids_of(s, model.size()), std::vector<FormId>(model.begin(), model.end()))
+          << "after allocation " << n;
+      s.add(0x30000);
+      s.add(0x0003);
+      model.insert({0x30000, 0x0003});
+      ASSERT_EQ(ids_of(s, model.size()), std::vector<FormId>(model.begin(), model.end()))
+          << "after allocation " << n;
     }
   }
 }
