@@ -178,6 +178,10 @@ struct ExtraTallies {
   KeyTally owners;
   KeyTally not_owner;
   InventoryTallies inventories;
+  // The owner whose record type was asked last, and that type: a save's
+  // references are owned by few, mostly one after another by the same.
+  std::optional<FormId> owner_asked;
+  std::optional<esm::Signature> owner_kind;
 };
 
 bool take_owner(Conversion& c, ExtraTallies& tallies, FormId ref, const save::ExtraRef& owner) {
@@ -189,7 +193,11 @@ bool take_owner(Conversion& c, ExtraTallies& tallies, FormId ref, const save::Ex
   auto id = c.resolve(key::OWNER, owner.form);
   if (!id) return false;
   // The owner's record type looked up once for both kinds.
-  const std::optional<esm::Signature> kind = c.signature(*id);
+  if (tallies.owner_asked != *id) {
+    tallies.owner_kind = c.signature(*id);
+    tallies.owner_asked = *id;
+  }
+  const std::optional<esm::Signature> kind = tallies.owner_kind;
   if (kind != esm::make_signature("NPC_") && kind != esm::make_signature("FACT")) {
     tallies.not_owner.add();
     return false;
@@ -288,6 +296,9 @@ void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, Obje
 void convert_reference_extras(Conversion& c) {
   std::map<FormId, ObjectGroup> groups;
   ExtraTallies tallies(c);
+  // At most a set id per change form: the set's run is made once, not
+  // grown and copied page by page.
+  c.handled.ref_extras.reserve_more(c.save.change_forms.size());
   save::for_each_ref_change(c.save, [&](const save::RefChange& r) { take_ref_change(c, tallies, groups, r); });
   // The new table replaces the cooked game's whole.
   if (!groups.empty()) replace_object_anim_groups(c.game, std::move(groups));
