@@ -97,14 +97,14 @@ bool convert_item(Conversion& c, const ItemKeys& keys, ItemTallies& tallies, sim
     }
     extra.owner = stack_owner(c, keys, s->owner);
     extra.mods = s->value_8d;
-    sim::RefState* holder = nullptr;
+    sim::Inventory* inventory = nullptr;
     if (sim::inventory_item_check(c.game.sim, *item))
-      if (auto h = ref.state(c.game.sim)) holder = *h;
-    if (holder == nullptr || holder->deleted || !holder->inventory) {
+      if (auto inv = ref.inventory(c.game.sim)) inventory = *inv;
+    if (inventory == nullptr) {
       tallies.not_accepted.add();
       return false;
     }
-    sim::insert_items(*holder->inventory, *item, n, extra);
+    sim::insert_items(*inventory, *item, n, extra);
     remaining -= n;
   }
   if (remaining > 0)

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "ziz/sim/leveled.hpp"
-#include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/outfits.hpp"
 #include "ziz/sim/world/placing.hpp"
@@ -100,17 +99,13 @@ SimResult<RefState*> HeldRef::state(World& w) {
     state_ = placed_ != nullptr ? ZIZ_TRY(ref_mut_placed(w, id_, *placed_)) : ZIZ_TRY(ref_mut(w, id_));
     return state_;
   }
-  // What `ref_mut` does to a live state it finds marked as recorded.
-  register_dynamic_object(w, id_, state_->base);
-  note_ref_changed(w, id_);
-  return state_;
+  return touch_recorded(w, id_, *state_);
 }
 
 SimResult<Inventory*> HeldRef::inventory(World& w) {
   RefState* s = ZIZ_TRY(state(w));
-  if (s->deleted) return std::unexpected(SimError::deleted(id_));
-  if (!s->inventory) return std::unexpected(SimError::no_inventory(id_));
-  return &*s->inventory;
+  RefState* holder = ZIZ_TRY(inventory_holder(id_, *s));
+  return &*holder->inventory;
 }
 
 SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::BaseRecord* record,

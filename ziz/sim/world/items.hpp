@@ -35,12 +35,12 @@ SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::Bas
 // One reference's live state for a caller changing its inventory item
 // after item: found (or made, at its first change) once, through
 // `ref_mut_placed` when the caller has the placed record, else `ref_mut`,
-// then held. Each later reach touches the held state again as `ref_mut`
-// touches a live state already recorded as changed (a created reference's
-// change counted, the cell index's queue told), without the look-up; a
-// failed look-up is not held, so the next reach tries again. The holder
-// may be handed the state its caller reached for this change already. The
-// state must stay live while held: nothing in between may erase it.
+// then held. Each later reach touches the held state through
+// `touch_recorded`, as `ref_mut` touches a live state already recorded as
+// changed, without the look-up; a failed look-up is not held, so the next
+// reach tries again. The holder may be handed the state its caller reached
+// for this change already. The state must stay live while held: nothing in
+// between may erase it.
 class HeldRef {
  public:
   explicit HeldRef(FormId id, const snap::PlacedRef* placed = nullptr, RefState* state = nullptr) noexcept
@@ -48,7 +48,7 @@ class HeldRef {
   FormId id() const noexcept { return id_; }
   // `ref_mut`.
   SimResult<RefState*> state(World& w);
-  // `ref_inventory`: `Deleted` or `NoInventory` after the touch.
+  // `ref_inventory`: its `inventory_holder` check after the touch.
   SimResult<Inventory*> inventory(World& w);
 
  private:

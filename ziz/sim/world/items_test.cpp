@@ -49,6 +49,7 @@ TEST_F(Items, CountsBelowOneAreRefusedFirst) {
 
 TEST_F(Items, ReachingAnInventoryFailsInOrder) {
   ASSERT_TRUE(set_deleted(w, RAIDER_REF, true));
+  ASSERT_TRUE(set_deleted(w, DOOR_REF, true));  // a deleted reference without an inventory
   struct Case {
     FormId ref;
     FormId item;
@@ -60,6 +61,7 @@ TEST_F(Items, ReachingAnInventoryFailsInOrder) {
       {NOWHERE, STIMPAK, SimError::unknown_ref(NOWHERE)},
       {RAIDER_REF, STIMPAK, SimError::deleted(RAIDER_REF)},
       {ROCK_REF, STIMPAK, SimError::no_inventory(ROCK_REF)},
+      {DOOR_REF, STIMPAK, SimError::deleted(DOOR_REF)},
   };
   for (const Case& c : cases) {
     auto got = add_item(w, c.ref, c.item, 1, AddCondition::keep());
