@@ -34,6 +34,9 @@ class HandledIds {
     const bool in_run = !run_.empty() && id <= run_.back() && std::binary_search(run_.begin(), run_.end(), id);
     return in_run || (rest_size_ != 0 && in_rest(id));
   }
+  // Room on the run for `n` more ids, for a pass that knows how many forms
+  // it walks at most; the table of ids out of order still grows as they come.
+  void reserve_more(std::size_t n) { run_.reserve(run_.size() + n); }
   std::size_t size() const noexcept { return run_.size() + rest_size_; }
   bool empty() const noexcept { return size() == 0; }
   // The ids in ascending order, for a check that wants them all.

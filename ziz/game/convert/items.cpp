@@ -53,8 +53,8 @@ ItemTallies tallies_of(Conversion& c, const ItemKeys& keys) {
 }
 
 // Whether the item made its converted count (`tallies`: of `keys`).
-bool convert_item(Conversion& c, const ItemKeys& keys, ItemTallies& tallies, FormId ref, const save::InventoryEntry& e,
-                  bool worn_first) {
+bool convert_item(Conversion& c, const ItemKeys& keys, ItemTallies& tallies, sim::HeldRef& ref,
+                  const save::InventoryEntry& e, bool worn_first) {
   if (e.count == 0) return false;
   auto item = c.resolve(keys.item, e.item);
   if (!item) return false;
@@ -97,14 +97,14 @@ bool convert_item(Conversion& c, const ItemKeys& keys, ItemTallies& tallies, For
     }
     extra.owner = stack_owner(c, keys, s->owner);
     extra.mods = s->value_8d;
-    sim::RefState* holder = nullptr;
+    sim::Inventory* inventory = nullptr;
     if (sim::inventory_item_check(c.game.sim, *item))
-      if (auto h = sim::ref_mut(c.game.sim, ref)) holder = *h;
-    if (holder == nullptr || holder->deleted || !holder->inventory) {
+      if (auto inv = ref.inventory(c.game.sim)) inventory = *inv;
+    if (inventory == nullptr) {
       tallies.not_accepted.add();
       return false;
     }
-    sim::insert_items(*holder->inventory, *item, n, extra);
+    sim::insert_items(*inventory, *item, n, extra);
     remaining -= n;
   }
   if (remaining > 0)
@@ -178,7 +178,7 @@ std::optional<float> stack_condition(const snap::BaseItem* base, float health, s
 
 ItemTallies container_item_tallies(Conversion& c) { return tallies_of(c, CONTAINER_KEYS); }
 
-bool convert_container_items(Conversion& c, FormId reference, std::span<const save::InventoryEntry> items,
+bool convert_container_items(Conversion& c, sim::HeldRef& reference, std::span<const save::InventoryEntry> items,
                              ItemTallies& tallies) {
   bool any = false;
   for (const save::InventoryEntry& e : items)
@@ -190,7 +190,8 @@ bool convert_actor_items(Conversion& c, FormId actor, std::span<const save::Inve
   (void)sim::ensure_outfitted(c.game.sim, actor);
   ItemTallies tallies = tallies_of(c, ACTOR_KEYS);
   bool any = false;
-  for (const save::InventoryEntry& e : items) any = convert_item(c, ACTOR_KEYS, tallies, actor, e, true) || any;
+  sim::HeldRef held(actor);
+  for (const save::InventoryEntry& e : items) any = convert_item(c, ACTOR_KEYS, tallies, held, e, true) || any;
   bool added = false;
   if (equip_actor_items(c, actor, items, added)) {
     any = true;

@@ -16,6 +16,10 @@ struct BaseItem;
 struct SimData;
 }  // namespace ziz::snap
 
+namespace ziz::sim {
+class HeldRef;
+}  // namespace ziz::sim
+
 namespace ziz::game {
 
 struct Conversion;
@@ -34,8 +38,9 @@ struct ItemTallies {
 // Those of the items of containers.
 ItemTallies container_item_tallies(Conversion& c);
 
-// True when an item was counted as converted.
-bool convert_container_items(Conversion& c, FormId reference, std::span<const save::InventoryEntry> items,
+// True when an item was counted as converted. The container's state is
+// reached through `reference` once and held for the items after the first.
+bool convert_container_items(Conversion& c, sim::HeldRef& reference, std::span<const save::InventoryEntry> items,
                              ItemTallies& tallies);
 // True when an item was counted, equipped, or a worn armour unit added.
 bool convert_actor_items(Conversion& c, FormId actor, std::span<const save::InventoryEntry> items);

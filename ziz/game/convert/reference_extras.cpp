@@ -14,6 +14,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/references.hpp"
 #include "ziz/save/fos/world_records.hpp"
+#include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/ref_placed.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -65,7 +66,7 @@ struct InventoryTallies {
 
 // The inventory of a placed container (`base`: its base record); true when
 // it counts as converted.
-bool take_inventory(Conversion& c, InventoryTallies& tallies, std::uint32_t save_id, FormId ref, FormId base,
+bool take_inventory(Conversion& c, InventoryTallies& tallies, std::uint32_t save_id, sim::HeldRef& ref, FormId base,
                     const std::vector<save::InventoryEntry>& items) {
   bool converted = convert_container_items(c, ref, items, tallies.items);
   // An emptied container's inventory (every count 0) counts too; the items
@@ -177,6 +178,10 @@ struct ExtraTallies {
   KeyTally owners;
   KeyTally not_owner;
   InventoryTallies inventories;
+  // The owner whose record type was asked last, and that type: a save's
+  // references are owned by few, mostly one after another by the same.
+  std::optional<FormId> owner_asked;
+  std::optional<esm::Signature> owner_kind;
 };
 
 bool take_owner(Conversion& c, ExtraTallies& tallies, FormId ref, const save::ExtraRef& owner) {
@@ -188,7 +193,11 @@ bool take_owner(Conversion& c, ExtraTallies& tallies, FormId ref, const save::Ex
   auto id = c.resolve(key::OWNER, owner.form);
   if (!id) return false;
   // The owner's record type looked up once for both kinds.
-  const std::optional<esm::Signature> kind = c.signature(*id);
+  if (tallies.owner_asked != *id) {
+    tallies.owner_kind = c.signature(*id);
+    tallies.owner_asked = *id;
+  }
+  const std::optional<esm::Signature> kind = tallies.owner_kind;
   if (kind != esm::make_signature("NPC_") && kind != esm::make_signature("FACT")) {
     tallies.not_owner.add();
     return false;
@@ -216,7 +225,8 @@ void convert_containers(Conversion& c) {
       c.leave_out(key::CONTAINER, REASON_NOT_PLACED);
       continue;
     }
-    take_inventory(c, tallies, entry->form_id, *ref, placed->base, entry->inventory);
+    sim::HeldRef held(*ref, placed);
+    take_inventory(c, tallies, entry->form_id, held, placed->base, entry->inventory);
   }
 }
 
@@ -235,6 +245,9 @@ void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, Obje
   const std::optional<snap::Signature> signature =
       r.lock || r.terminal || r.door_open || r.anim_group ? sim::form_signature(c.sim, placed->base) : std::nullopt;
   bool applied = false;
+  // The state the scale's change reached, held for the inventory's items:
+  // nothing between them erases a state.
+  sim::RefState* touched = nullptr;
 
   if (r.scale) {
     const float s = *r.scale;
@@ -243,6 +256,7 @@ void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, Obje
     } else if (s > 0.0f && std::fabs(s - 1.0f) > 0.00001f) {
       if (auto state = sim::ref_mut_placed(c.game.sim, ref, *placed)) {
         (*state)->scale = s;
+        touched = *state;
         tallies.scales.add();
         applied = true;
       }
@@ -270,8 +284,10 @@ void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, Obje
     applied = convert_saved_ref_vars(c.game, ref, *r.script, c.mods, c.created_ref_ids,
                                      key::SCRIPT_VARS, key::SCRIPT_VAR, c.report.converted, c.report.left_out) ||
               applied;
-  if (r.inventory && !c.handled.containers.contains(r.form_id))
-    applied = take_inventory(c, tallies.inventories, r.form_id, ref, placed->base, *r.inventory) || applied;
+  if (r.inventory && !c.handled.containers.contains(r.form_id)) {
+    sim::HeldRef held(ref, placed, touched);
+    applied = take_inventory(c, tallies.inventories, r.form_id, held, placed->base, *r.inventory) || applied;
+  }
   if (applied) c.handled.ref_extras.insert(r.form_id);
 }
 
@@ -280,6 +296,9 @@ void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, Obje
 void convert_reference_extras(Conversion& c) {
   std::map<FormId, ObjectGroup> groups;
   ExtraTallies tallies(c);
+  // At most a set id per change form: the set's run is made once, not
+  // grown and copied page by page.
+  c.handled.ref_extras.reserve_more(c.save.change_forms.size());
   save::for_each_ref_change(c.save, [&](const save::RefChange& r) { take_ref_change(c, tallies, groups, r); });
   // The new table replaces the cooked game's whole.
   if (!groups.empty()) replace_object_anim_groups(c.game, std::move(groups));

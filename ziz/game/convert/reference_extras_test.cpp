@@ -6,6 +6,7 @@
 
 #include "testing/convert_fixture.hpp"
 #include "ziz/game/session/validate.hpp"
+#include "ziz/sim/world/items.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -46,6 +47,52 @@ TEST(ReferenceExtras, ScaleDoorStateAndOwners) {
   };
   EXPECT_EQ(out.report.left_out, expected);
   ASSERT_TRUE(validate_snapshot(out.body.snapshot));
+}
+
+// A change that scales a reference and carries its inventory: the items go
+// into the state the scale changed, a container's taken, a rock's refused
+// item by item, and the owner's record type asked once serves the next
+// reference owned by the same.
+TEST(ReferenceExtras, AScaledReferencesItemsGoIntoTheStateTheScaleChanged) {
+  auto cooked = testing::convert_cooked_game();
+  testing::FosWriter save = testing::convert_save();
+  const auto scaled_with = [](std::vector<testing::FosInventoryItem> items) {
+    return FosBody()
+        .f32s(2.0f)
+        .extra_list({extra_entry(0x21, FosBody().refs(FosRef::form(FACTION)))})
+        .body(testing::fos_inventory(items))
+        .take();
+  };
+  const std::vector<FosBody> worn_half = {extra_entry(0x25, FosBody().f32s(0.5f))};
+  save.change_form(0, CHEST_REF, 0x10 | 0x400 | 0x20,
+                   scaled_with({{FosRef::form(PISTOL), 2, {}}, {FosRef::form(STIMPAK), 3, {worn_half}}}));
+  save.change_form(0, ROCK_REF, 0x10 | 0x400 | 0x20,
+                   scaled_with({{FosRef::form(PISTOL), 1, {}}, {FosRef::form(STIMPAK), 1, {worn_half}}}));
+
+  testing::StageRun before(*cooked, save);
+  const std::int32_t pistols = sim::item_count(before.game.sim, CHEST_REF, PISTOL).value_or(0);
+  const std::int32_t stimpaks = sim::item_count(before.game.sim, CHEST_REF, STIMPAK).value_or(0);
+
+  testing::StageRun stage(*cooked, save);
+  convert_reference_extras(stage.c);
+  const sim::World& w = stage.game.sim;
+  EXPECT_EQ(sim::item_count(stage.game.sim, CHEST_REF, PISTOL).value_or(-1), pistols + 2);
+  EXPECT_EQ(sim::item_count(stage.game.sim, CHEST_REF, STIMPAK).value_or(-1), stimpaks + 3);
+  for (FormId ref : {CHEST_REF, ROCK_REF}) {
+    SCOPED_TRACE(ref);
+    ASSERT_NE(w.live_ref(ref), nullptr);
+    EXPECT_EQ(w.live_ref(ref)->scale, std::optional<float>(2.0f));
+    EXPECT_EQ(w.live_ref(ref)->extra.owner, std::optional<FormId>(FACTION));
+    EXPECT_TRUE(w.changed_ids.contains(ref));
+    EXPECT_TRUE(stage.c.handled.ref_extras.contains(ref));
+  }
+  EXPECT_FALSE(w.live_ref(ROCK_REF)->inventory);
+  EXPECT_TRUE(stage.c.handled.containers.contains(CHEST_REF));
+  EXPECT_FALSE(stage.c.handled.containers.contains(ROCK_REF));
+  EXPECT_EQ(testing::report_count(stage.report.converted, "container_items"), 2u);
+  EXPECT_EQ(testing::report_count(stage.report.converted, "ref_owners"), 2u);
+  EXPECT_EQ(testing::report_count(stage.report.left_out, "container_item: unknown or non-container/non-inventory form"),
+            2u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/outfits.hpp"
 #include "ziz/sim/world/placing.hpp"
+#include "ziz/sim/world/ref_placed.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/zones.hpp"
 
@@ -49,14 +50,20 @@ SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t c
   return added;
 }
 
-SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::BaseRecord* record,
-                              std::int32_t count, AddCondition condition, ItemCounts& added) {
+namespace {
+
+// `add_item_into` with the inventory reached by `reach_inventory()`, asked
+// only once the count and the item passed, and again after a leveled list
+// rolled.
+template <class Reach>
+SimResult<void> add_reaching(World& w, Reach&& reach_inventory, FormId item, const snap::BaseRecord* record,
+                             std::int32_t count, AddCondition condition, ItemCounts& added) {
   added.clear();
   ZIZ_TRY(positive(count));
   const bool leveled = record != nullptr && std::holds_alternative<snap::BaseLeveled>(record->data);
   const bool plain_item = record != nullptr && std::holds_alternative<snap::BaseItem>(record->data);
   if (!leveled && !plain_item && !w.clone_aliases.contains(item)) ZIZ_TRY(inventory_item_check(w, item));
-  Inventory* inv = ZIZ_TRY(reach(w, ref));
+  Inventory* inv = ZIZ_TRY(reach_inventory());
   const auto put = [&](ItemEntry& e) {
     if (e.count < 1) return;
     if (condition.mode == AddCondition::Mode::Full) e.extra.condition.reset();
@@ -80,9 +87,35 @@ SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::Bas
   if (auto bad = resolve_leveled(LeveledContext::of(w), item, count, 1, std::nullopt,
                                  w.player_level(), w.rng, resolved, 0))
     return std::unexpected(SimError::leveled_nesting(*bad));
-  inv = ZIZ_TRY(reach(w, ref));
+  inv = ZIZ_TRY(reach_inventory());
   for (ItemEntry& e : resolved) put(e);
   return {};
+}
+
+}  // namespace
+
+SimResult<RefState*> HeldRef::state(World& w) {
+  if (state_ == nullptr) {
+    state_ = placed_ != nullptr ? ZIZ_TRY(ref_mut_placed(w, id_, *placed_)) : ZIZ_TRY(ref_mut(w, id_));
+    return state_;
+  }
+  return touch_recorded(w, id_, *state_);
+}
+
+SimResult<Inventory*> HeldRef::inventory(World& w) {
+  RefState* s = ZIZ_TRY(state(w));
+  RefState* holder = ZIZ_TRY(inventory_holder(id_, *s));
+  return &*holder->inventory;
+}
+
+SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::BaseRecord* record,
+                              std::int32_t count, AddCondition condition, ItemCounts& added) {
+  return add_reaching(w, [&] { return reach(w, ref); }, item, record, count, condition, added);
+}
+
+SimResult<void> add_item_into(World& w, HeldRef& ref, FormId item, const snap::BaseRecord* record,
+                              std::int32_t count, AddCondition condition, ItemCounts& added) {
+  return add_reaching(w, [&] { return ref.inventory(w); }, item, record, count, condition, added);
 }
 
 SimResult<std::int32_t> add_item_plain(World& w, FormId ref, FormId item, std::int32_t count,
@@ -93,12 +126,25 @@ SimResult<std::int32_t> add_item_plain(World& w, FormId ref, FormId item, std::i
   return insert_items(*inv, item, count, key);
 }
 
-SimResult<std::int32_t> remove_item(World& w, FormId ref, FormId item, std::int32_t count) {
+namespace {
+
+template <class Reach>
+SimResult<std::int32_t> remove_reaching(Reach&& reach_inventory, FormId item, std::int32_t count) {
   ZIZ_TRY(positive(count));
-  Inventory* inv = ZIZ_TRY(reach(w, ref));
+  Inventory* inv = ZIZ_TRY(reach_inventory());
   std::int32_t taken = 0;
   for (const ItemStack& p : take_items(*inv, item, count, {})) taken += p.count;
   return taken;
+}
+
+}  // namespace
+
+SimResult<std::int32_t> remove_item(World& w, FormId ref, FormId item, std::int32_t count) {
+  return remove_reaching([&] { return reach(w, ref); }, item, count);
+}
+
+SimResult<std::int32_t> remove_item(World& w, HeldRef& ref, FormId item, std::int32_t count) {
+  return remove_reaching([&] { return ref.inventory(w); }, item, count);
 }
 
 SimResult<std::vector<FormId>> drop_items(World& w, FormId ref, FormId item, std::int32_t count,

@@ -32,6 +32,36 @@ SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t c
 // vector's room and searches for each item's record once.
 SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::BaseRecord* record,
                               std::int32_t count, AddCondition condition, ItemCounts& added);
+// One reference's live state for a caller changing its inventory item
+// after item: found (or made, at its first change) once, through
+// `ref_mut_placed` when the caller has the placed record, else `ref_mut`,
+// then held. Each later reach touches the held state through
+// `touch_recorded`, as `ref_mut` touches a live state already recorded as
+// changed, without the look-up; a failed look-up is not held, so the next
+// reach tries again. The holder may be handed the state its caller reached
+// for this change already. The state must stay live while held: nothing in
+// between may erase it.
+class HeldRef {
+ public:
+  explicit HeldRef(FormId id, const snap::PlacedRef* placed = nullptr, RefState* state = nullptr) noexcept
+      : id_(id), placed_(placed), state_(state) {}
+  FormId id() const noexcept { return id_; }
+  // `ref_mut`.
+  SimResult<RefState*> state(World& w);
+  // `ref_inventory`: its `inventory_holder` check after the touch.
+  SimResult<Inventory*> inventory(World& w);
+
+ private:
+  FormId id_;
+  const snap::PlacedRef* placed_;
+  RefState* state_;
+};
+
+// `add_item_into` reaching the inventory through `ref`: the same checks in
+// the same order, the same errors.
+SimResult<void> add_item_into(World& w, HeldRef& ref, FormId item, const snap::BaseRecord* record,
+                              std::int32_t count, AddCondition condition, ItemCounts& added);
+SimResult<std::int32_t> remove_item(World& w, HeldRef& ref, FormId item, std::int32_t count);
 SimResult<std::int32_t> add_item_plain(World& w, FormId ref, FormId item, std::int32_t count,
                                        const ItemExtra& key);
 SimResult<std::int32_t> remove_item(World& w, FormId ref, FormId item, std::int32_t count);

@@ -7,8 +7,10 @@
 
 #include "testing/cpu_time.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/placing.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::sim {
@@ -47,6 +49,7 @@ TEST_F(Items, CountsBelowOneAreRefusedFirst) {
 
 TEST_F(Items, ReachingAnInventoryFailsInOrder) {
   ASSERT_TRUE(set_deleted(w, RAIDER_REF, true));
+  ASSERT_TRUE(set_deleted(w, DOOR_REF, true));  // a deleted reference without an inventory
   struct Case {
     FormId ref;
     FormId item;
@@ -58,6 +61,7 @@ TEST_F(Items, ReachingAnInventoryFailsInOrder) {
       {NOWHERE, STIMPAK, SimError::unknown_ref(NOWHERE)},
       {RAIDER_REF, STIMPAK, SimError::deleted(RAIDER_REF)},
       {ROCK_REF, STIMPAK, SimError::no_inventory(ROCK_REF)},
+      {DOOR_REF, STIMPAK, SimError::deleted(DOOR_REF)},
   };
   for (const Case& c : cases) {
     auto got = add_item(w, c.ref, c.item, 1, AddCondition::keep());
@@ -108,6 +112,90 @@ TEST_F(Items, AddingIntoAKeptVectorReportsEachAddAlone) {
     else EXPECT_EQ(into.error(), alone.error());
   }
   EXPECT_EQ(inv(PLAYER_REF), *(*ref_mut(twin, PLAYER_REF))->inventory);
+}
+
+// A reference held from add to add reaches its inventory as a look-up each
+// time does, on a twin world: the same results and errors in the same
+// order, the same states made and recorded as changed, the same queue of
+// the cell index (another reference changed in between), the same rolls.
+TEST_F(Items, AHeldReferenceReachesAsALookUpEachTime) {
+  struct Op {
+    FormId item;
+    std::int32_t count;  // below 0: removed
+  };
+  // A bad item or count comes before the reach, and leaves an untouched
+  // reference untouched.
+  const std::vector<Op> ops = {{TERMINAL, 1}, {STIMPAK, 0}, {STIMPAK, 2}, {LOOT_LIST, 3}, {STIMPAK, -1}, {HAT, 1}};
+  struct Case {
+    const char* what;
+    FormId ref;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"the player, no placed record", PLAYER_REF, false},
+      {"a placed container, made live at its first add", CHEST_REF, false},
+      {"a deleted actor", RAIDER_REF, true},
+      {"a placed rock, no inventory", ROCK_REF, false},
+      {"no reference", NOWHERE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World looked = new_world(snap.sim, snap.world, {.seed = 11, .player_level = 3});
+    World held = new_world(snap.sim, snap.world, {.seed = 11, .player_level = 3});
+    HeldRef ref(c.ref, placed_ref(snap.world, c.ref));
+    std::vector<FormId> cell_refs;
+    for (World* v : {&looked, &held}) {
+      if (c.deleted) ASSERT_TRUE(set_deleted(*v, c.ref, true));
+      live_refs_in_cell(*v, CELL, cell_refs);  // builds the index, which then queues changes
+    }
+    ItemCounts added_looked, added_held;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+      const Op& op = ops[i];
+      SCOPED_TRACE(::testing::Message() << "op " << i);
+      const snap::BaseRecord* record = base_record(snap.sim, op.item);
+      SimResult<std::int32_t> by_look_up{0}, by_held{0};
+      if (op.count < 0) {
+        by_look_up = remove_item(looked, c.ref, op.item, -op.count);
+        by_held = remove_item(held, ref, op.item, -op.count);
+      } else {
+        auto a = add_item_into(looked, c.ref, op.item, record, op.count, AddCondition::keep(), added_looked);
+        auto b = add_item_into(held, ref, op.item, record, op.count, AddCondition::keep(), added_held);
+        by_look_up = a ? SimResult<std::int32_t>{0} : std::unexpected(a.error());
+        by_held = b ? SimResult<std::int32_t>{0} : std::unexpected(b.error());
+        EXPECT_EQ(added_held, added_looked);
+      }
+      EXPECT_EQ(by_held, by_look_up);
+      EXPECT_EQ(held.live_refs.contains(c.ref), looked.live_refs.contains(c.ref));
+      EXPECT_EQ(held.changed_ids.contains(c.ref), looked.changed_ids.contains(c.ref));
+      EXPECT_EQ(held.cell_index->index.pending, looked.cell_index->index.pending);
+      EXPECT_EQ(held.rng.word_pos().lo, looked.rng.word_pos().lo);
+      for (World* v : {&looked, &held}) ASSERT_TRUE(ref_mut(*v, DOOR_REF));
+    }
+    if (const RefState* s = looked.live_ref(c.ref); s != nullptr && s->inventory) {
+      ASSERT_NE(held.live_ref(c.ref), nullptr);
+      EXPECT_EQ(*held.live_ref(c.ref)->inventory, *s->inventory);
+    }
+  }
+}
+
+// The state a caller reached itself, handed in: every later add to a
+// created reference counts as a change of a created object, as a look-up's
+// touch counts it.
+TEST_F(Items, AHandedInCreatedReferenceCountsEachAdd) {
+  World held = new_world(snap.sim, snap.world, {.seed = 11, .player_level = 3});
+  const FormId looked_chest = *place_at(w, CHEST, CELL, {}, {}, 1);
+  const FormId held_chest = *place_at(held, CHEST, CELL, {}, {}, 1);
+  ASSERT_EQ(held_chest, looked_chest);
+  ASSERT_GE(held_chest, DYNAMIC_FIRST);
+  HeldRef ref(held_chest, nullptr, *ref_mut(held, held_chest));
+  ASSERT_TRUE(ref_mut(w, looked_chest));
+  ItemCounts added;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(add_item_into(w, looked_chest, STIMPAK, base_record(snap.sim, STIMPAK), 1, AddCondition::keep(), added));
+    ASSERT_TRUE(add_item_into(held, ref, STIMPAK, base_record(snap.sim, STIMPAK), 1, AddCondition::keep(), added));
+    EXPECT_EQ(held.dynamic_object_changes, w.dynamic_object_changes);
+  }
+  EXPECT_EQ(item_count(held, held_chest, STIMPAK), item_count(w, looked_chest, STIMPAK));
 }
 
 TEST_F(Items, AddingReportsWhatAFullStackTook) {

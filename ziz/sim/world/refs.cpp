@@ -156,11 +156,17 @@ SimResult<void> move_ref(World& w, FormId id) {
   return {};
 }
 
+RefState* touch_recorded(World& w, FormId id, RefState& s) { return touch_live(w, id, s, true); }
+
+SimResult<RefState*> inventory_holder(FormId id, RefState& s) {
+  if (s.deleted) return std::unexpected(SimError::deleted(id));
+  if (!s.inventory) return std::unexpected(SimError::no_inventory(id));
+  return &s;
+}
+
 SimResult<RefState*> ref_inventory(World& w, FormId id) {
   RefState* s = ZIZ_TRY(ref_mut(w, id));
-  if (s->deleted) return std::unexpected(SimError::deleted(id));
-  if (!s->inventory) return std::unexpected(SimError::no_inventory(id));
-  return s;
+  return inventory_holder(id, *s);
 }
 
 std::optional<FormId> next_respawning_container(const World& w, std::span<const FormId> ids,

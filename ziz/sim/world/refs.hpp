@@ -19,6 +19,13 @@ SimResult<RefState*> ref_mut(World& w, FormId id);
 SimResult<void> move_ref(World& w, FormId id);
 // `ref_mut`, then `Deleted` or `NoInventory`.
 SimResult<RefState*> ref_inventory(World& w, FormId id);
+// What `ref_mut` does to `s`, the live state of `id` already recorded as
+// changed, for a caller that holds it from an earlier `ref_mut`: a created
+// reference's change counted, the cell index's queue told; no look-up.
+RefState* touch_recorded(World& w, FormId id, RefState& s);
+// `s` (the state of `id`) when it can take items: `Deleted` first, then
+// `NoInventory`, as `ref_inventory` checks the state it reached.
+SimResult<RefState*> inventory_holder(FormId id, RefState& s);
 // Advances `cursor` past the next live reference of a respawning container base.
 std::optional<FormId> next_respawning_container(const World& w, std::span<const FormId> ids,
                                                 std::size_t& cursor);
