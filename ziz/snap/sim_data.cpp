@@ -20,6 +20,37 @@ const Setting* SimData::setting(std::string_view name) const {
   return it == settings.end() ? nullptr : &it->second;
 }
 
+void BaseTable::index_windows() {
+  // A window costs a pointer for each id of its range: taken where the ids
+  // fill at least a quarter of it, or the range is short anyway.
+  constexpr std::uint64_t THINNEST = 4, SHORT = 256;
+  Windows windows{};
+  std::size_t total = 0;
+  for (std::size_t b = 0; b < ids_.size();) {
+    const std::uint32_t top = ids_[b] >> 24;
+    std::size_t e = b + 1;
+    while (e < ids_.size() && ids_[e] >> 24 == top) ++e;
+    const std::uint64_t span = std::uint64_t{ids_[e - 1]} - ids_[b] + 1;
+    Window& w = windows[top];
+    if (span <= THINNEST * (e - b) || span <= SHORT) {
+      w.first = ids_[b];
+      w.span = static_cast<std::uint32_t>(span);
+      w.start = static_cast<std::uint32_t>(total);
+      total += span;
+    } else {
+      w.searched = true;
+    }
+    b = e;
+  }
+  std::vector<BaseRecord*> direct(total, nullptr);
+  for (std::size_t i = 0; i < ids_.size(); ++i) {
+    const Window& w = windows[ids_[i] >> 24];
+    if (!w.searched) direct[w.start + (ids_[i] - w.first)] = records_[i];
+  }
+  windows_ = windows;
+  direct_ = std::move(direct);
+}
+
 Result<Setting> read_setting(SnapReader& r) {
   switch (ZIZ_TRY(read_variant(r, "Setting", SETTING_COUNT))) {
     case 0:

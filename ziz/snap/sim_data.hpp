@@ -4,6 +4,7 @@
 // the closing pair of text maps.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -43,8 +44,12 @@ struct EncounterZone {
 // looks its base up: beside the map, whose records stay put as others are
 // added, their ids are kept in one sorted array with a pointer to each
 // record, so that a look-up halves a few kilobytes that stay in cache
-// instead of walking a dozen nodes spread over the heap. The interface is
-// the part of `std::map` the game needs.
+// instead of walking a dozen nodes spread over the heap. A plugin's forms
+// share the id's top byte and mostly lie close together, so where the ids of
+// one top byte fill enough of their range, a window of pointers over that
+// range answers in one read instead of a dozen halvings; the ids of a top
+// byte spread too thinly for one are searched. The interface is the part of
+// `std::map` the game needs.
 class BaseTable {
  public:
   using Map = std::map<std::uint32_t, BaseRecord>;
@@ -66,7 +71,11 @@ class BaseTable {
   }
   // A moved map keeps its nodes, so the pointers stay right.
   BaseTable(BaseTable&& other) noexcept
-      : bases_(std::move(other.bases_)), ids_(std::move(other.ids_)), records_(std::move(other.records_)) {
+      : bases_(std::move(other.bases_)),
+        ids_(std::move(other.ids_)),
+        records_(std::move(other.records_)),
+        windows_(other.windows_),
+        direct_(std::move(other.direct_)) {
     other.clear();
   }
   BaseTable& operator=(BaseTable&& other) noexcept {
@@ -74,6 +83,8 @@ class BaseTable {
       bases_ = std::move(other.bases_);
       ids_ = std::move(other.ids_);
       records_ = std::move(other.records_);
+      windows_ = other.windows_;
+      direct_ = std::move(other.direct_);
       other.clear();
     }
     return *this;
@@ -82,12 +93,10 @@ class BaseTable {
 
   // The record of `id`, or none.
   const BaseRecord* record(std::uint32_t id) const noexcept {
-    if (ids_.empty()) return nullptr;
-    // Halved without a branch on the comparison, which would mispredict at
-    // every other step.
-    const std::uint32_t* first = ids_.data();
-    for (std::size_t n = ids_.size(); n > 1; n -= n / 2) first = first[n / 2] <= id ? first + n / 2 : first;
-    return *first == id ? records_[static_cast<std::size_t>(first - ids_.data())] : nullptr;
+    const Window& w = windows_[id >> 24];
+    const std::uint32_t at = id - w.first;
+    if (at < w.span) return direct_[w.start + at];
+    return w.searched ? search(id) : nullptr;
   }
   BaseRecord* record(std::uint32_t id) noexcept {
     return const_cast<BaseRecord*>(std::as_const(*this).record(id));
@@ -135,40 +144,80 @@ class BaseTable {
   friend bool operator==(const BaseTable& a, const BaseTable& b) { return a.bases_ == b.bases_; }
 
  private:
+  // The ids of one top byte: those in [first, first + span) are answered by
+  // `direct_[start + (id - first)]`, which holds every record of that range
+  // and none for the ids between them; an id outside is searched when
+  // `searched`, else it has no record (no id of that top byte lies outside).
+  struct Window {
+    std::uint32_t first = 0;
+    std::uint32_t span = 0;
+    std::uint32_t start = 0;
+    bool searched = false;
+  };
+  using Windows = std::array<Window, 256>;
+
+  // Halved without a branch on the comparison, which would mispredict at
+  // every other step.
+  const BaseRecord* search(std::uint32_t id) const noexcept {
+    if (ids_.empty()) return nullptr;
+    const std::uint32_t* first = ids_.data();
+    for (std::size_t n = ids_.size(); n > 1; n -= n / 2) first = first[n / 2] <= id ? first + n / 2 : first;
+    return *first == id ? records_[static_cast<std::size_t>(first - ids_.data())] : nullptr;
+  }
   void clear() noexcept {
     bases_.clear();
     ids_.clear();
     records_.clear();
+    windows_ = Windows{};
+    direct_.clear();
   }
   void index_all() {
     ids_.clear();
     records_.clear();
+    windows_ = Windows{};
+    direct_.clear();
     ids_.reserve(bases_.size());
     records_.reserve(bases_.size());
     for (auto& [id, r] : bases_) {
       ids_.push_back(id);
       records_.push_back(&r);
     }
+    index_windows();
   }
   // Both arrays grown before the map takes a record, so that adding its id
   // and pointer cannot fail: a failure after the map took it would leave a
-  // record the search never finds, or an id with no pointer beside it.
+  // record the search never finds, or an id with no pointer beside it. The
+  // windows are made afresh at each growth, for the ids added since.
   void make_room() {
     if (ids_.size() < ids_.capacity() && records_.size() < records_.capacity()) return;
     const std::size_t n = std::max<std::size_t>(16, 2 * ids_.size());
     ids_.reserve(n);
     records_.reserve(n);
+    index_windows();
   }
-  // Bases mostly come in id order: each then goes on the end.
+  // Bases mostly come in id order: each then goes on the end. An id outside
+  // its top byte's window leaves that top byte to the search until the
+  // windows are made again.
   void index_one(std::uint32_t id, BaseRecord* r) {
     const auto at = static_cast<std::size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
     ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(at), id);
     records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(at), r);
+    Window& w = windows_[id >> 24];
+    if (const std::uint32_t d = id - w.first; d < w.span) {
+      direct_[w.start + d] = r;
+    } else {
+      w = Window{.searched = true};
+    }
   }
+  // Made aside and put in whole: one that runs out of memory leaves the
+  // windows as they were, which still answer right.
+  void index_windows();
 
   Map bases_;
   std::vector<std::uint32_t> ids_;
   std::vector<BaseRecord*> records_;
+  Windows windows_{};
+  std::vector<BaseRecord*> direct_;
 };
 
 struct SimData {

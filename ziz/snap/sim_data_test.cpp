@@ -181,5 +181,53 @@ TEST(BaseTable, LooksUpWhatItsMapHoldsThroughCopiesAndMoves) {
   EXPECT_EQ(BaseTable().record(0x10), nullptr);
 }
 
+// Ids over top bytes of every kind: a plugin's forms close together, a top
+// byte whose few ids spread over its whole range, a lone id at the very
+// top. Read in whole, then added to inside and outside what was read, and
+// then past a growth of the table: at each stage every id gives its own
+// record and no neighbour, window edge or id of an empty top byte gives one.
+TEST(BaseTable, EveryTopByteAnswersAsItsMap) {
+  BaseTable::Map read;
+  const auto put = [](auto& table, std::uint32_t id) {
+    BaseRecord r;
+    r.form_id = id;
+    table.emplace(id, std::move(r));
+  };
+  for (std::uint32_t id = 0x01000800; id < 0x01001000; id += 3) put(read, id);  // close together
+  for (std::uint32_t id : {0x02000001u, 0x02400000u, 0x02FFFFFFu}) put(read, id);  // spread thinly
+  for (std::uint32_t id : {0x00000007u, 0x0000000Fu, 0x000000F0u}) put(read, id);   // a short range
+  put(read, 0xFFFFFFFFu);
+  BaseTable table(std::move(read));
+
+  const auto expect_as_map = [](const BaseTable& t, const char* stage) {
+    std::vector<std::uint32_t> probes = {0x00000000, 0x00FFFFFF, 0x01000000, 0x03000000, 0x7F123456, 0xFFFFFFFE};
+    for (const auto& [id, r] : t) {
+      EXPECT_EQ(t.record(id), &r) << stage << " " << std::hex << id;
+      EXPECT_EQ(r.form_id, id);
+      probes.insert(probes.end(), {id - 1, id + 1});
+    }
+    for (std::uint32_t id : probes) {
+      auto it = t.find(id);
+      EXPECT_EQ(t.record(id), it == t.end() ? nullptr : &it->second) << stage << " " << std::hex << id;
+    }
+  };
+  expect_as_map(table, "read");
+
+  put(table, 0x01000801);  // between two read ids of a window
+  put(table, 0x01000400);  // below the window: its top byte goes to the search
+  put(table, 0x02000002);  // a spread top byte
+  put(table, 0x03000010);  // a top byte that had no id
+  put(table, 0x00000001);  // below a short range
+  expect_as_map(table, "added to");
+
+  for (std::uint32_t id = 0x04000000; table.size() < 2000; id += 2) put(table, id);  // the arrays grow
+  put(table, 0x01000402);
+  expect_as_map(table, "grown");
+
+  BaseTable moved(std::move(table));
+  expect_as_map(moved, "moved");
+  EXPECT_EQ(table.record(0x01000800), nullptr);  // NOLINT(bugprone-use-after-move): a moved table is left empty
+}
+
 }  // namespace
 }  // namespace ziz::snap

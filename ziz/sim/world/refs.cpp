@@ -116,7 +116,14 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
       s.open = placed != nullptr && placed->extras->default_open;
     }
   }
-  w.live_ids.add(id);
+  // A state made here whose id cannot join the live set goes again: left,
+  // it would be a state that the walks over the live ids never see.
+  try {
+    w.live_ids.add(id);
+  } catch (...) {
+    if (inserted) w.live_refs.erase(id);
+    throw;
+  }
   if (placed == nullptr) {
     w.change_stamp += 1;
     journal_change(w, id, w.change_stamp);

@@ -244,6 +244,30 @@ TEST(LiveIdsOutOfMemory, ARunOutOfMemoryKeepsEveryId) {
   }
 }
 
+// A first touch that runs out of memory leaves no state outside the live
+// ids: each allocation of a run of first touches (placed references and the
+// player) fails in turn; every state then made has its id in the live set,
+// and the touches done again make each reference live once.
+TEST_F(Refs, AFirstTouchThatFailsLeavesNoStateWithoutItsId) {
+  const std::vector<FormId> ids = {CHEST_REF, RAIDER_REF, DOOR_REF, ROCK_REF, PISTOL_REF, SAFE_REF, PLAYER_REF};
+  bool failed = true;
+  for (std::int64_t n = 0; failed; ++n) {
+    World fresh = new_world(snap.sim, snap.world, {.seed = 9, .player_level = 3});
+    ziz_refs_alloc::left = n;
+    try {
+      for (const FormId id : ids) (void)ref_mut(fresh, id);
+      failed = false;
+    } catch (const std::bad_alloc&) {
+    }
+    ziz_refs_alloc::left = -1;
+    for (const auto& [id, s] : fresh.live_refs)
+      EXPECT_TRUE(fresh.live_ids.contains(id)) << std::hex << id << " after allocation " << std::dec << n;
+    for (const FormId id : ids) ASSERT_TRUE(ref_mut(fresh, id)) << std::hex << id;
+    EXPECT_EQ(fresh.live_refs.size(), ids.size()) << "after allocation " << n;
+    EXPECT_EQ(fresh.live_ids.size(), ids.size()) << "after allocation " << n;
+  }
+}
+
 TEST_F(Refs, RefusesDeletedAndUnknownIds) {
   w.deleted_created[0xFF000005] = ROCK;
   EXPECT_EQ(ref_mut(w, 0xFF000005).error(), SimError::deleted(0xFF000005));
