@@ -181,7 +181,12 @@ void LiveIds::assign(R&& ids) {
     else later.push_back(id);
   }
   filler.into(*this);
-  for (const FormId id : later) add(id);
+  // Below the run's last, they are put aside as `add` would put them, moved
+  // in whole: nothing left to allocate once the old set is gone.
+  if (!later.empty()) {
+    aside_ = std::move(later);
+    unsettled_.store(true, std::memory_order_relaxed);  // no reader runs beside a change
+  }
 }
 
 }  // namespace ziz::sim

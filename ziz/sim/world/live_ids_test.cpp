@@ -266,7 +266,7 @@ TEST(LiveIds, AssignedRunReadsAsTheOrderedSetAndTakesChangesAfter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LiveIds s;
-    for (FormId id : {0x00000001u, 0x00012345u, 0xFF000001u}) s.insert(id);  // replaced whole
+    for (FormId id : {0xFF000001u, 0x00012345u, 0x00000001u}) s.add(id);  // replaced whole, two still put aside
     s.assign(c.run);
     std::set<FormId> model(c.run.begin(), c.run.end());
     expect_same(s, model, 0);
