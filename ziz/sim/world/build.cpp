@@ -62,7 +62,7 @@ Result<World> build_from(const snap::SimData& sim, const snap::WorldData& world,
   World w = new_world(sim, world, state.config);
   w.rng.set_word_pos(*pos);
   w.next_dynamic = state.next_dynamic;
-  for (const FormId id : state.refs.ids()) w.live_ids.insert(w.live_ids.end(), id);
+  w.live_ids.assign(state.refs.ids());
   w.live_refs.fill(state.refs.size(), [&](auto&& put) { state.refs.drain(put); });
   for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it)
     if (!is_actor_signature(form_signature(sim, w.live_refs.find(*it)->second.base)))

@@ -7,10 +7,6 @@ namespace ziz::sim {
 
 namespace {
 
-// Small enough that shifting within a block is one short move, large enough
-// that the block list stays a few thousand entries for a whole world.
-constexpr std::size_t BLOCK_IDS = 512;
-
 // Sorts `ids`: a few thousand and more by their digits, eleven bits at a
 // time from the lowest, which is linear where a comparison sort of the
 // touches of a whole save is not; a pass whose digit all share moves
@@ -102,6 +98,27 @@ LiveIds& LiveIds::operator=(LiveIds&& other) noexcept {
 
 std::size_t LiveIds::block_for(FormId id) const {
   return static_cast<std::size_t>(std::ranges::lower_bound(lasts_, id) - lasts_.begin());
+}
+
+LiveIds::Filler::Filler(std::size_t expected) { blocks_.reserve((expected + BLOCK_IDS - 1) / BLOCK_IDS); }
+
+void LiveIds::Filler::open_block() {
+  std::vector<FormId> block;
+  block.reserve(BLOCK_IDS);
+  blocks_.push_back(std::move(block));
+  open_ = &blocks_.back();
+}
+
+void LiveIds::Filler::into(LiveIds& ids) {
+  std::vector<FormId> lasts;
+  lasts.reserve(blocks_.size());
+  for (const std::vector<FormId>& block : blocks_) lasts.push_back(block.back());
+  ids.clear();
+  ids.blocks_ = std::move(blocks_);
+  ids.lasts_ = std::move(lasts);
+  ids.size_ = size_;
+  open_ = nullptr;
+  size_ = 0;
 }
 
 LiveIds::const_iterator LiveIds::append(FormId id) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <iterator>
 #include <mutex>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,11 @@ class LiveIds {
   void add(FormId id);
   size_type erase(FormId id);
   void clear();
+  // The set made afresh from `ids`: blocks filled whole from an ascending
+  // run, as a saved world's ids come, with no search or settling per id.
+  // An id not past the one before it is added as `add` would.
+  template <std::ranges::input_range R>
+  void assign(R&& ids);
 
   size_type size() const {
     settle();
@@ -111,6 +117,30 @@ class LiveIds {
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
  private:
+  // Small enough that shifting within a block is one short move, large enough
+  // that the block list stays a few thousand entries for a whole world.
+  static constexpr std::size_t BLOCK_IDS = 512;
+
+  // The ids the blocks will hold, cut into blocks of the usual size.
+  class Filler {
+   public:
+    explicit Filler(std::size_t expected);
+    void push(FormId id) {
+      if (open_ == nullptr || open_->size() == BLOCK_IDS) open_block();
+      open_->push_back(id);
+      ++size_;
+    }
+    FormId last() const { return open_->back(); }
+    bool empty() const { return open_ == nullptr; }
+    void into(LiveIds& ids);
+
+   private:
+    void open_block();
+    std::vector<std::vector<FormId>> blocks_;
+    std::vector<FormId>* open_ = nullptr;
+    size_type size_ = 0;
+  };
+
   // The first block whose last id is at least `id`, or the block count.
   std::size_t block_for(FormId id) const;
   // Merges the ids put aside, if any, before an ordered read.
@@ -139,5 +169,24 @@ class LiveIds {
   mutable std::atomic<bool> unsettled_{false};  // whether `aside_` holds any
   mutable std::mutex settling_;
 };
+
+template <std::ranges::input_range R>
+void LiveIds::assign(R&& ids) {
+  std::size_t expected = 0;
+  if constexpr (std::ranges::sized_range<R>) expected = static_cast<std::size_t>(std::ranges::size(ids));
+  Filler filler(expected);
+  std::vector<FormId> later;  // out of order, added once the blocks stand
+  for (const FormId id : ids) {
+    if (filler.empty() || filler.last() < id) filler.push(id);
+    else later.push_back(id);
+  }
+  filler.into(*this);
+  // Below the run's last, they are put aside as `add` would put them, moved
+  // in whole: nothing left to allocate once the old set is gone.
+  if (!later.empty()) {
+    aside_ = std::move(later);
+    unsettled_.store(true, std::memory_order_relaxed);  // no reader runs beside a change
+  }
+}
 
 }  // namespace ziz::sim

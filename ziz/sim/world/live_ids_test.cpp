@@ -239,6 +239,54 @@ TEST(LiveIds, AddedIdsInAnyOrderReadAsTheOrderedSet) {
   }
 }
 
+// A set made afresh from a run of ids replaces what it held and reads as the
+// ordered set of the run, block edges included; ids out of order (lower,
+// repeated) land as added ids do; and the blocks it made take inserts,
+// splits and erasures after it as any others.
+TEST(LiveIds, AssignedRunReadsAsTheOrderedSetAndTakesChangesAfter) {
+  const auto ascending = [](FormId from, std::size_t n, FormId step) {
+    std::vector<FormId> v;
+    for (std::size_t i = 0; i < n; ++i) v.push_back(from + static_cast<FormId>(i) * step);
+    return v;
+  };
+  struct Case {
+    const char* name;
+    std::vector<FormId> run;
+  };
+  std::vector<FormId> mixed = ascending(0x00010000, 1500, 3);
+  mixed.insert(mixed.begin() + 700, {0x00010001, 0x00010000 + 600 * 3, 0x00000005});  // lower, repeated, lowest
+  mixed.push_back(0x00010002);
+  const std::vector<Case> cases{
+      {"empty", {}},
+      {"one", {0x00FF0001}},
+      {"a block exactly", ascending(0x00010000, 512, 1)},
+      {"blocks and a part", ascending(0x00010000, 1300, 7)},
+      {"out of order ids within", mixed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveIds s;
+    for (FormId id : {0xFF000001u, 0x00012345u, 0x00000001u}) s.add(id);  // replaced whole, two still put aside
+    s.assign(c.run);
+    std::set<FormId> model(c.run.begin(), c.run.end());
+    expect_same(s, model, 0);
+    for (FormId id : c.run) ASSERT_TRUE(s.contains(id)) << id;
+    EXPECT_FALSE(s.contains(0x00012345));
+
+    std::mt19937 rng(static_cast<unsigned>(c.run.size()));
+    for (int step = 1; step <= 2000; ++step) {
+      const auto id = static_cast<FormId>(0x00010000 + rng() % 6000);
+      if (step % 3 == 0) {
+        ASSERT_EQ(s.erase(id), model.erase(id)) << "step " << step;
+      } else {
+        ASSERT_EQ(s.insert(id).second, model.insert(id).second) << "step " << step;
+      }
+      if (step % 250 == 0) expect_same(s, model, step);
+    }
+    expect_same(s, model, -1);
+  }
+}
+
 // Readers sharing a const set whose added ids are not merged yet each see the
 // ordered set: one merges, the others wait for it.
 TEST(LiveIds, ReadersSharingAConstSetSeeItInOrder) {

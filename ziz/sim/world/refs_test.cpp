@@ -190,6 +190,14 @@ TEST_F(Refs, AChangeWhoseRecordFailsIsRecordedByTheNext) {
   }
 }
 
+// The ids of `s` in order; the walk stops past the ids there should be: a
+// broken block list may never reach its end.
+std::vector<FormId> ids_of(const LiveIds& s, std::size_t want) {
+  std::vector<FormId> out;
+  for (auto it = s.begin(); it != s.end() && out.size() <= want; ++it) out.push_back(*it);
+  return out;
+}
+
 // The live set of first touches that runs out of memory loses no id: each
 // allocation fails in turn while an id opens a block past the last full one,
 // or while ids put aside split full blocks as they are merged in. The set
@@ -202,13 +210,6 @@ TEST(LiveIdsOutOfMemory, ARunOutOfMemoryKeepsEveryId) {
   const std::vector<Case> cases = {
       {"past the last, opening a block", {0x20000}},
       {"put aside, splitting full blocks at the merge", {0x0101, 0x5001, 0x9001, 0xF001}},
-  };
-  // The walk stops past the ids there should be: a broken block list may
-  // never reach its end.
-  const auto ids_of = [](const LiveIds& s, std::size_t want) {
-    std::vector<FormId> out;
-    for (auto it = s.begin(); it != s.end() && out.size() <= want; ++it) out.push_back(*it);
-    return out;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,6 +266,41 @@ TEST_F(Refs, AFirstTouchThatFailsLeavesNoStateWithoutItsId) {
     for (const FormId id : ids) ASSERT_TRUE(ref_mut(fresh, id)) << std::hex << id;
     EXPECT_EQ(fresh.live_refs.size(), ids.size()) << "after allocation " << n;
     EXPECT_EQ(fresh.live_ids.size(), ids.size()) << "after allocation " << n;
+  }
+}
+
+// A set made afresh that runs out of memory is the set it was, or, once
+// `assign` returned, the whole set it was made into, ids out of order among
+// the run included: each allocation fails in turn, while the run fills its
+// blocks, while the ids out of order are put aside, or while they merge in.
+TEST(LiveIdsOutOfMemory, AnAssignOutOfMemoryLeavesTheOldSetOrTheNew) {
+  std::vector<FormId> run;
+  for (FormId id = 0x100; id < 0x100 + 3 * 1024; id += 2) run.push_back(id);
+  run.insert(run.begin() + 700, {0x0101, 0x0103, 0x0105, 0x0107, 0x0109, 0x010B, 0x010D});
+  const std::set<FormId> made(run.begin(), run.end());
+  const std::vector<FormId> before = {0x0001, 0x20000, 0xFF000001};
+  bool failed = true;
+  for (std::int64_t n = 0; failed; ++n) {
+    LiveIds s;
+    for (const FormId id : before) s.insert(id);
+    bool assigned = false;
+    ziz_refs_alloc::left = n;
+    try {
+      s.assign(run);
+      assigned = true;
+      (void)s.size();
+      failed = false;
+    } catch (const std::bad_alloc&) {
+    }
+    ziz_refs_alloc::left = -1;
+    std::set<FormId> model = assigned ? made : std::set<FormId>(before.begin(), before.end());
+    ASSERT_EQ(ids_of(s, model.size()), std::vector<FormId>(model.begin(), model.end()))
+        << "after allocation " << n << (assigned ? ", assigned" : ", not assigned");
+    s.add(0x30000);
+    s.add(0x0003);
+    model.insert({0x30000, 0x0003});
+    ASSERT_EQ(ids_of(s, model.size()), std::vector<FormId>(model.begin(), model.end()))
+        << "after allocation " << n;
   }
 }
 
