@@ -1,4 +1,5 @@
 #include "ziz/inflate/inflate.hpp"
+#include "ziz/inflate/raw_deflate.hpp"
 
 #include <gtest/gtest.h>
 
@@ -539,6 +540,66 @@ TEST(InflateZlib, BlocksAtTheEdgesOfWhatZlibTakes) {
       }
     }
   }
+}
+
+// Codes of every length from 1 to 15 bits, in both codes: those that
+// decoding finds at once and those behind a second lookup, under prefixes
+// whose longest codes differ (two codes of 11 bits under one, codes of 11
+// to 15 bits under the other). Each symbol comes at the start of a block,
+// read word by word, and again near its end, read symbol by symbol.
+TEST(InflateZlib, CodesOfEveryLength) {
+  // 'A'-'H' of 1-8 bits, 'I' and 'J' of 10; 'K', 'L' and the end of block
+  // of 11; 'M'-'P' of 12-15 and length 3 (symbol 257) of 15.
+  const auto literals = lengths_of(258, {{'A', 1},  {'B', 2},  {'C', 3},  {'D', 4},  {'E', 5},  {'F', 6},
+                                         {'G', 7},  {'H', 8},  {'I', 10}, {'J', 10}, {'K', 11}, {'L', 11},
+                                         {256, 11}, {'M', 12}, {'N', 13}, {'O', 14}, {'P', 15}, {257, 15}});
+  // Distance codes 0-13 of 1-14 bits, 14 and 15 of 15.
+  std::vector<std::uint8_t> distances(16);
+  for (unsigned d = 0; d < 14; ++d) distances[d] = static_cast<std::uint8_t>(d + 1);
+  distances[14] = distances[15] = 15;
+  constexpr unsigned BASE[16] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193};
+  constexpr unsigned EXTRA[16] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6};
+
+  std::vector<Symbol> symbols;
+  Bytes plain;
+  const auto literals_run = [&] {
+    for (unsigned i = 0; i < 300; ++i) {
+      const unsigned byte = 'A' + (i * 7) % 16;
+      symbols.push_back(lit(byte));
+      plain.push_back(static_cast<std::uint8_t>(byte));
+    }
+  };
+  const auto matches = [&] {
+    for (unsigned d = 0; d < 16; ++d) {
+      const unsigned extra = (1u << EXTRA[d]) - 1;
+      symbols.push_back(match(257, d, extra, EXTRA[d]));
+      for (unsigned k = 0, from = static_cast<unsigned>(plain.size()) - (BASE[d] + extra); k < 3; ++k)
+        plain.push_back(plain[from + k]);
+      // A literal of each length right after a match.
+      symbols.push_back(lit('A' + d));
+      plain.push_back(static_cast<std::uint8_t>('A' + d));
+    }
+  };
+  literals_run();
+  matches();
+  literals_run();
+  matches();
+  const Bytes block = DynamicBlock{literals, distances, symbols}.bytes();
+  // Our decoder itself, which inflate_zlib would quietly leave to zlib if it
+  // gave up on the block.
+  Bytes buffer(plain.size() + 64);
+  ASSERT_EQ(inflate_filling(block, buffer, plain.size()), block.size());
+  buffer.resize(plain.size());
+  EXPECT_EQ(buffer, plain);
+
+  const Bytes stream = zlib_of({block}, plain);
+  const auto r = inflate_zlib(stream, plain.size());
+  const auto reference = inflate_zlib_stepwise(stream, plain.size());
+  ASSERT_TRUE(reference.has_value()) << reference.error().message;
+  ASSERT_TRUE(r.has_value()) << r.error().message;
+  EXPECT_EQ(reference->data, plain);
+  EXPECT_EQ(r->data, plain);
+  EXPECT_EQ(r->trailer, TrailerStatus(Verified{}));
 }
 
 // A zlib stream by zlib's own strategies, which choose the block kinds:

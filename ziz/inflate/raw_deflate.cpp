@@ -21,7 +21,12 @@ constexpr std::uint32_t NO_LITERAL = EXCEPTIONAL;
 constexpr std::uint32_t DIST_LINK = 1u << 6;
 constexpr std::uint32_t NO_DISTANCE = 1u << 7;
 
-constexpr unsigned LITERAL_BITS = 11;
+// A plugin record is mostly one block of a few KiB, so the primary
+// literal/length table is filled about as often as it is read: 10 bits
+// fill half what 11 do, while the codes longer than that (rare bytes of a
+// block's binary subrecords) are few enough that their subtable lookups
+// cost less than the fill saves.
+constexpr unsigned LITERAL_BITS = 10;
 constexpr unsigned DISTANCE_BITS = 8;
 constexpr unsigned LENGTHS_BITS = 7;
 // Room for the subtables of any complete code, with margin; a code that
@@ -522,14 +527,14 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
   BlockEnd result = BlockEnd::refused;
   // The next literal/length entry, looked up before a match is copied so
   // that the lookup is not held up behind the copy's branches. Taken with
-  // 11 bits or more buffered, it stays right after a refill.
+  // LITERAL_BITS or more buffered, it stays right after a refill.
   br.refill();
   std::uint32_t next = lit[br.bits() & LIT_MASK];
   for (;;) {
     if (br.bytes_left() >= FAST_IN && room_end - out >= FAST_OUT) {
       // 56 bits cover two literals and a length (15 + 15 + 15 + 5); a
-      // distance (15 + 13) and the next lookup (11) after a second refill
-      // if fewer are left.
+      // distance (15 + 13) and the next lookup (LITERAL_BITS) after a second
+      // refill if fewer are left.
       br.refill_fast();
       std::uint32_t e = next;
       if (e & LITERAL) {
