@@ -160,20 +160,25 @@ bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std:
     return w;
   };
   const unsigned whole = n & ~7u;
-  // Two sets of counters, so that a run of one length is not one chain of
-  // increments through memory.
+  // The symbols are sorted by length in two halves at once, each with its
+  // own counters: a run of one length is then two chains of increments
+  // through memory, each half as long. The first half is whole words.
+  const unsigned half = (whole / 16) * 8;
   int count[16] = {};
+  int first[16] = {};
   {
-    int other[16] = {};
-    for (unsigned i = 0; i < whole; i += 8) {
-      if (word_at(i) == 0) continue;
-      for (unsigned j = 0; j < 8; j += 2) {
-        ++count[lengths[i + j]];
-        ++other[lengths[i + j + 1]];
-      }
+    int second[16] = {};
+    for (unsigned i = 0; i < half; i += 8) {
+      if (word_at(i) != 0)
+        for (unsigned j = i; j < i + 8; ++j) ++first[lengths[j]];
+      if (word_at(half + i) != 0)
+        for (unsigned j = half + i; j < half + i + 8; ++j) ++second[lengths[j]];
     }
-    for (unsigned i = whole; i < n; ++i) ++count[lengths[i]];
-    for (unsigned len = 0; len < 16; ++len) count[len] += other[len];
+    for (unsigned i = 2 * half; i < whole; i += 8)
+      if (word_at(i) != 0)
+        for (unsigned j = i; j < i + 8; ++j) ++second[lengths[j]];
+    for (unsigned i = whole; i < n; ++i) ++second[lengths[i]];
+    for (unsigned len = 0; len < 16; ++len) count[len] = first[len] + second[len];
   }
   count[0] = 0;
   int left = 1;
@@ -198,18 +203,25 @@ bool build_table(const std::uint8_t* lengths, unsigned n, unsigned primary, std:
   }
   // The coded symbols by length, then by symbol; the uncoded ones of a
   // word that has some coded go after them all, so that no store needs a
-  // branch.
+  // branch. The second half's symbols of each length follow the first's.
   unsigned offset[16];
   offset[1] = 0;
   for (unsigned len = 1; len < 15; ++len) offset[len + 1] = offset[len] + static_cast<unsigned>(count[len]);
   const unsigned coded = offset[15] + static_cast<unsigned>(count[15]);
   offset[0] = coded;
+  unsigned later[16];
+  for (unsigned len = 0; len < 16; ++len) later[len] = offset[len] + static_cast<unsigned>(first[len]);
   std::uint16_t sorted[MAX_LITERAL_LENGTHS + 2];
-  for (unsigned i = 0; i < whole; i += 8) {
-    if (word_at(i) == 0) continue;
-    for (unsigned j = i; j < i + 8; ++j) sorted[offset[lengths[j]]++] = static_cast<std::uint16_t>(j);
+  for (unsigned i = 0; i < half; i += 8) {
+    if (word_at(i) != 0)
+      for (unsigned j = i; j < i + 8; ++j) sorted[offset[lengths[j]]++] = static_cast<std::uint16_t>(j);
+    if (word_at(half + i) != 0)
+      for (unsigned j = half + i; j < half + i + 8; ++j) sorted[later[lengths[j]]++] = static_cast<std::uint16_t>(j);
   }
-  for (unsigned i = whole; i < n; ++i) sorted[offset[lengths[i]]++] = static_cast<std::uint16_t>(i);
+  for (unsigned i = 2 * half; i < whole; i += 8)
+    if (word_at(i) != 0)
+      for (unsigned j = i; j < i + 8; ++j) sorted[later[lengths[j]]++] = static_cast<std::uint16_t>(j);
+  for (unsigned i = whole; i < n; ++i) sorted[later[lengths[i]]++] = static_cast<std::uint16_t>(i);
 
   // The codes of each length up to `primary` bits, shortest first, each at
   // its reversed code; the part of the table filled so far is then copied
