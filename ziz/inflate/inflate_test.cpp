@@ -602,6 +602,89 @@ TEST(InflateZlib, CodesOfEveryLength) {
   EXPECT_EQ(r->trailer, TrailerStatus(Verified{}));
 }
 
+// Every size a dynamic block's header may give either alphabet, with its
+// coded symbols spread from the first to the last (word boundaries, the
+// lengths' end, the last symbol), nearly all of one length: a symbol taken
+// out of its place among those of its length gets another's code. After a
+// stored block, so that every distance code reaches back far enough.
+TEST(InflateZlib, EveryAlphabetSizeKeepsItsCanonicalOrder) {
+  constexpr unsigned LENGTH_BASE[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  constexpr unsigned LENGTH_EXTRA[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  constexpr unsigned DISTANCE_BASE[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                          193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  constexpr unsigned DISTANCE_EXTRA[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                           6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+  // A complete code over `symbols` (ascending): the first few one bit
+  // shorter, the rest of one length.
+  const auto complete = [](std::size_t n, const std::vector<unsigned>& symbols) {
+    std::vector<std::uint8_t> lengths(n, 0);
+    unsigned depth = 0;
+    while ((1u << depth) < symbols.size()) ++depth;
+    const std::size_t shorter = (1u << depth) - symbols.size();
+    for (std::size_t k = 0; k < symbols.size(); ++k)
+      lengths[symbols[k]] = static_cast<std::uint8_t>(std::max(1u, k < shorter ? depth - 1 : depth));
+    return lengths;
+  };
+  const auto spread = [](unsigned n, std::initializer_list<unsigned> at) {
+    std::vector<unsigned> s;
+    for (unsigned sym : at)
+      if (sym < n) s.push_back(sym);
+    s.push_back(n - 1);
+    std::sort(s.begin(), s.end());
+    s.erase(std::unique(s.begin(), s.end()), s.end());
+    return s;
+  };
+  const Bytes before = sample(32768);
+  const Bytes stored = [&] {
+    Bytes b = {0x00, 0x00, 0x80, 0xFF, 0x7F};
+    b.insert(b.end(), before.begin(), before.end());
+    return b;
+  }();
+  for (unsigned nlit = 257; nlit <= 286; ++nlit)
+    for (unsigned ndist = 1; ndist <= 30; ++ndist) {
+      SCOPED_TRACE(::testing::Message() << nlit << " literal/length codes, " << ndist << " distance codes");
+      const auto lit_symbols = spread(nlit, {'A', 'B', 127, 128, 135, 136, 143, 144, 200, 255, 256, 257, 263, 264,
+                                             265, 271, 272, 273, 279, 280, 281});
+      const auto dist_symbols = spread(ndist, {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 25});
+      std::vector<unsigned> lengths_used;
+      for (unsigned sym : lit_symbols)
+        if (sym > 256) lengths_used.push_back(sym);
+      std::vector<Symbol> symbols;
+      Bytes plain = before;
+      const auto send_match = [&](unsigned sym, unsigned d) {
+        symbols.push_back({Symbol::match, sym, 0, LENGTH_EXTRA[sym - 257], d, 0, DISTANCE_EXTRA[d]});
+        const std::size_t from = plain.size() - DISTANCE_BASE[d];
+        for (unsigned k = 0; k < LENGTH_BASE[sym - 257]; ++k) plain.push_back(plain[from + k]);
+      };
+      // Twice: word by word at the start, symbol by symbol near the end.
+      for (int pass = 0; pass < 2; ++pass) {
+        std::size_t d = 0;
+        for (unsigned sym : lit_symbols) {
+          if (sym < 256) {
+            symbols.push_back(lit(sym));
+            plain.push_back(static_cast<std::uint8_t>(sym));
+          } else if (sym > 256) {
+            send_match(sym, dist_symbols[d++ % dist_symbols.size()]);
+          }
+        }
+        for (std::size_t k = 0; k < dist_symbols.size() && !lengths_used.empty(); ++k)
+          send_match(lengths_used[k % lengths_used.size()], dist_symbols[k]);
+      }
+      const Bytes block = DynamicBlock{complete(nlit, lit_symbols), complete(ndist, dist_symbols), symbols}.bytes();
+      const Bytes deflate = joined({stored, block});
+      const Bytes stream = zlib_of({stored, block}, plain);
+      const auto reference = inflate_zlib_stepwise(stream, plain.size());
+      ASSERT_TRUE(reference.has_value()) << reference.error().message;
+      ASSERT_EQ(reference->data, plain);
+      Bytes buffer(plain.size() + 64);
+      ASSERT_EQ(inflate_filling(deflate, buffer, plain.size()), deflate.size());
+      buffer.resize(plain.size());
+      EXPECT_TRUE(buffer == plain);
+    }
+}
+
 // A zlib stream by zlib's own strategies, which choose the block kinds:
 // fixed codes only, Huffman codes without matches, runs only.
 Bytes deflated(const Bytes& plain, int level, int strategy) {
