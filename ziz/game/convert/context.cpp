@@ -85,7 +85,8 @@ bool Conversion::is_record(FormId id, std::string_view four) const {
   return s && *s == esm::make_signature(four);
 }
 
-std::optional<FormId> Conversion::place_cell(FormId id, float x, float y) {
+std::uint64_t Conversion::place_cell_word(FormId id, float x, float y) {
+  constexpr std::uint64_t FOUND = std::uint64_t{1} << 32;
   if (!worldspace_grids_made) {
     worldspace_grids.reserve(world.cell_grid.size());
     for (const auto& [worldspace, grid] : world.cell_grid) worldspace_grids.emplace_back(worldspace, &grid);
@@ -94,10 +95,10 @@ std::optional<FormId> Conversion::place_cell(FormId id, float x, float y) {
   }
   const auto ws = std::ranges::lower_bound(worldspace_grids, id, {}, &std::pair<FormId, const snap::CellGrid*>::first);
   if (ws != worldspace_grids.end() && ws->first == id)
-    if (auto cell = sim::exterior_cell_in_grid(*ws->second, x, y)) return cell;
-  if (find_near(world.cell_refs, id, cell_near) != world.cell_refs.end()) return id;
-  if (sim::cell_worldspace(world, id)) return id;
-  return std::nullopt;
+    if (const FormId* cell = sim::grid_cell_at(*ws->second, x, y)) return FOUND | *cell;
+  if (find_near(world.cell_refs, id, cell_near) != world.cell_refs.end()) return FOUND | id;
+  if (sim::cell_worldspace(world, id)) return FOUND | id;
+  return 0;
 }
 
 const snap::PlacedRef* Conversion::placed_ref(FormId id) {

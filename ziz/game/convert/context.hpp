@@ -140,7 +140,16 @@ struct Conversion {
   // references together, so each search widens from what the last one found
   // instead of halving the whole table each time.
   const snap::PlacedRef* placed_ref(FormId id);
-  std::optional<FormId> place_cell(FormId id, float x, float y);
+  std::optional<FormId> place_cell(FormId id, float x, float y) {
+    const std::uint64_t cell = place_cell_word(id, x, y);
+    if (cell == 0) return std::nullopt;
+    return static_cast<FormId>(cell);
+  }
+  // `place_cell`'s answer in one register, the cell with bit 32 set, or 0
+  // for none; the optional is made in line where it is read, as one handed
+  // back from a call goes through the stack in two stores that its one load
+  // then waits on.
+  std::uint64_t place_cell_word(FormId id, float x, float y);
 
   // The report's counts, through the keys counted last.
   RecentCounts converted_counts{report.converted};

@@ -96,6 +96,8 @@ TEST(ConversionPlacedRef, AnyOrderFindsWhatTheWholeTableHolds) {
     if (i % 40 == 0) cooked->world.cell_grid[FIRST + 3 * i + 2].emplace(snap::GridCoord{0, 0}, FIRST + 3 * i + 1);
     if (i == 120) cooked->world.cell_grid[FIRST + 3 * i + 1].emplace(snap::GridCoord{0, 0}, FIRST + 1);
   }
+  // A grid cell numbered 0 is still a cell found, not taken for none.
+  cooked->world.cell_grid[FIRST + 2].emplace(snap::GridCoord{1, 0}, 0);
   const FormId below = cooked->world.refs.begin()->first - 1;
   const FormId above = std::prev(cooked->world.refs.end())->first + 1;
   std::vector<FormId> up;
@@ -115,7 +117,7 @@ TEST(ConversionPlacedRef, AnyOrderFindsWhatTheWholeTableHolds) {
     for (const FormId id : order.ids) {
       SCOPED_TRACE(::testing::Message() << order.name << " " << std::hex << id);
       EXPECT_EQ(stage.c.placed_ref(id), sim::placed_ref(cooked->world, id));
-      for (const float x : {0.0f, 9000.0f})  // in a grid cell, and past every grid's
+      for (const float x : {0.0f, 5000.0f, 9000.0f})  // in a grid cell, in the one numbered 0, past every grid's
         EXPECT_EQ(stage.c.place_cell(id, x, 0), find_place_cell(cooked->world, id, x, 0)) << x;
     }
   }

@@ -92,8 +92,12 @@ std::optional<FormId> exterior_cell_in_worldspace(const snap::WorldData& wd, For
 }
 
 std::optional<FormId> exterior_cell_in_grid(const snap::CellGrid& grid, float x, float y) {
-  if (auto p = find_ptr(grid, snap::grid_cell_of(x, y))) return *p;
+  if (const FormId* p = grid_cell_at(grid, x, y)) return *p;
   return std::nullopt;
+}
+
+const FormId* grid_cell_at(const snap::CellGrid& grid, float x, float y) {
+  return find_ptr(grid, snap::grid_cell_of(x, y));
 }
 
 std::optional<FormId> exterior_cell_at(const snap::WorldData& wd, FormId cell, float x, float y) {

@@ -55,6 +55,9 @@ std::optional<FormId> exterior_cell_in_worldspace(const snap::WorldData& wd, For
                                                   float x, float y);
 // The same in a worldspace's grid already found.
 std::optional<FormId> exterior_cell_in_grid(const snap::CellGrid& grid, float x, float y);
+// The same as a pointer into the grid, null for none: for a caller that
+// hands the cell on in a register rather than as an optional.
+const FormId* grid_cell_at(const snap::CellGrid& grid, float x, float y);
 std::optional<FormId> exterior_cell_at(const snap::WorldData& wd, FormId cell, float x, float y);
 // The placed actors ("ACHR", "ACRE") as entries of the placed references'
 // table, in id order: one pass over the whole table for passes that visit
