@@ -65,6 +65,8 @@ TEST(BodyFields, ValuesSeparatorsAndTheirErrors) {
       {"count of four bytes", count, {(100000 << 2 | 2) & 0xFF, (100000 << 2) >> 8 & 0xFF, 100000 >> 14, 0, S}, 0,
        100000, 5, ""},
       {"count of the width 3", count, {3, S}, 0, 0, 0, "bad vsval at 0"},
+      {"count of the width 3, eight bytes and a bar after it", count, {3, 0, 0, 0, 0, 0, 0, 0, S}, 0, 0, 0,
+       "bad vsval at 0"},
       {"count of two bytes that end in a bar", count, {1, S}, 0, 0, 0, "1 bytes past the end at 2"},
       {"count of four bytes, three there", count, {2, 0, 0}, 0, 0, 0, "4 bytes past the end at 0"},
       {"count of four bytes, the last a bar", count, {2, 0, 0, S}, 0, 0, 0, "1 bytes past the end at 4"},
