@@ -80,7 +80,7 @@ bool take_inventory(Conversion& c, InventoryTallies& tallies, std::uint32_t save
   return true;
 }
 
-bool take_lock(Conversion& c, FormId ref, const save::RefLock& lock) {
+bool take_lock(Conversion& c, sim::HeldRef& ref, const save::RefLock& lock) {
   std::optional<FormId> key;
   if (lock.key) {
     if (auto id = c.resolve(key::LOCK_KEY, lock.key)) {
@@ -88,7 +88,7 @@ bool take_lock(Conversion& c, FormId ref, const save::RefLock& lock) {
       else c.leave_out(key::LOCK_KEY, reason::NOT_ITEM);
     }
   }
-  auto s = sim::ref_mut(c.game.sim, ref);
+  auto s = ref.state(c.game.sim);
   if (!s) return false;
   (*s)->lock = sim::RefLock{lock.first_byte, key, (lock.second_byte & 0x01) != 0};
   c.count(key::LOCKS);
@@ -184,7 +184,7 @@ struct ExtraTallies {
   std::optional<esm::Signature> owner_kind;
 };
 
-bool take_owner(Conversion& c, ExtraTallies& tallies, FormId ref, const save::ExtraRef& owner) {
+bool take_owner(Conversion& c, ExtraTallies& tallies, sim::HeldRef& ref, const save::ExtraRef& owner) {
   if (owner.is_absent()) return false;
   if (owner.kind == save::ExtraRef::Kind::no_form) {
     c.leave_out(key::OWNER, REASON_NOT_IN_ARRAY);
@@ -202,7 +202,7 @@ bool take_owner(Conversion& c, ExtraTallies& tallies, FormId ref, const save::Ex
     tallies.not_owner.add();
     return false;
   }
-  auto s = sim::ref_mut(c.game.sim, ref);
+  auto s = ref.state(c.game.sim);
   if (!s) return false;
   (*s)->extra.owner = *id;
   tallies.owners.add();
@@ -245,28 +245,28 @@ void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, Obje
   const std::optional<snap::Signature> signature =
       r.lock || r.terminal || r.door_open || r.anim_group ? sim::form_signature(c.sim, placed->base) : std::nullopt;
   bool applied = false;
-  // The state the scale's change reached, held for the inventory's items:
-  // nothing between them erases a state.
-  sim::RefState* touched = nullptr;
+  // The live state is found (or made) by the first extra that changes it
+  // and held for the rest and the inventory's items: nothing between them
+  // erases a state.
+  sim::HeldRef held(ref, placed);
 
   if (r.scale) {
     const float s = *r.scale;
     if (!std::isfinite(s)) {
       c.leave_out(key::SCALE, REASON_NON_FINITE);
     } else if (s > 0.0f && std::fabs(s - 1.0f) > 0.00001f) {
-      if (auto state = sim::ref_mut_placed(c.game.sim, ref, *placed)) {
+      if (auto state = held.state(c.game.sim)) {
         (*state)->scale = s;
-        touched = *state;
         tallies.scales.add();
         applied = true;
       }
     }
   }
-  if (r.lock && (signature == CONT || signature == DOOR)) applied = take_lock(c, ref, *r.lock) || applied;
+  if (r.lock && (signature == CONT || signature == DOOR)) applied = take_lock(c, held, *r.lock) || applied;
   if (r.terminal && signature == TERM) applied = take_terminal(c, ref, r.terminal->first, r.terminal->second) || applied;
   applied = take_destruction(c, ref, *placed, r) || applied;
   if (r.door_open && signature == DOOR) {
-    if (auto state = sim::ref_mut(c.game.sim, ref)) {
+    if (auto state = held.state(c.game.sim)) {
       (*state)->open = *r.door_open;
       c.count(key::DOORS);
       applied = true;
@@ -279,15 +279,13 @@ void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, Obje
       applied = true;
     }
   }
-  applied = take_owner(c, tallies, ref, r.owner) || applied;
+  applied = take_owner(c, tallies, held, r.owner) || applied;
   if (r.script)
     applied = convert_saved_ref_vars(c.game, ref, *r.script, c.mods, c.created_ref_ids,
                                      key::SCRIPT_VARS, key::SCRIPT_VAR, c.report.converted, c.report.left_out) ||
               applied;
-  if (r.inventory && !c.handled.containers.contains(r.form_id)) {
-    sim::HeldRef held(ref, placed, touched);
+  if (r.inventory && !c.handled.containers.contains(r.form_id))
     applied = take_inventory(c, tallies.inventories, r.form_id, held, placed->base, *r.inventory) || applied;
-  }
   if (applied) c.handled.ref_extras.insert(r.form_id);
 }
 
@@ -296,9 +294,10 @@ void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, Obje
 void convert_reference_extras(Conversion& c) {
   std::map<FormId, ObjectGroup> groups;
   ExtraTallies tallies(c);
-  // At most a set id per change form: the set's run is made once, not
-  // grown and copied page by page.
+  // At most an id per change form in each set: each set's run is made
+  // once, not grown and copied page by page.
   c.handled.ref_extras.reserve_more(c.save.change_forms.size());
+  c.handled.containers.reserve_more(c.save.change_forms.size());
   save::for_each_ref_change(c.save, [&](const save::RefChange& r) { take_ref_change(c, tallies, groups, r); });
   // The new table replaces the cooked game's whole.
   if (!groups.empty()) replace_object_anim_groups(c.game, std::move(groups));

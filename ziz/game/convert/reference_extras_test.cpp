@@ -164,6 +164,52 @@ TEST_F(ReferenceExtraPass, LocksOfDoorsAndContainersKeepOnlyAKeyThatIsAnItem) {
   }
 }
 
+// Whichever extra of a change reaches the reference's live state first,
+// the others change that same state: an owner without a scale, a scale of
+// 1 that changes nothing, a lock beside an owner, a lock and an open door.
+TEST_F(ReferenceExtraPass, EveryExtraOfAChangeLandsOnOneState) {
+  constexpr std::uint32_t SCALE = 0x10, INVENTORY = 0x20, ANIMATION = 0x00800000;
+  const FosBody owner = extra_entry(0x21, FosBody().refs(FosRef::form(FACTION)));
+  const FosBody lock = extra_entry(0x2A, FosBody().u8s(25).u8s(1).refs(FosRef::null()).u32s(0).u32s(0));
+  const Bytes pistols = testing::fos_inventory({{FosRef::form(PISTOL), 2, {}}}).take();
+  struct Case {
+    const char* what;
+    FormId ref;
+    std::uint32_t flags;
+    Bytes body;
+    bool owned, locked, opened;
+    std::int32_t pistols_added;
+  };
+  const Case cases[] = {
+      {"an owner, then items", CRATE_REF, EXTRAS | INVENTORY,
+       FosBody().extra_list({owner}).bytes(pistols).take(), true, false, false, 2},
+      {"a scale of 1, an owner, then items", CRATE_REF, SCALE | EXTRAS | INVENTORY,
+       FosBody().f32s(1.0f).extra_list({owner}).bytes(pistols).take(), true, false, false, 2},
+      {"a lock beside an owner", CRATE_REF, EXTRAS, extras({lock, owner}), true, true, false, 0},
+      {"a lock and an open door", DOOR_PLACED, EXTRAS | ANIMATION,
+       FosBody().extra_list({lock}).vsvals(1).string("Open").take(), false, true, true, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    testing::FosWriter plain = testing::convert_save();
+    testing::StageRun before(*cooked, plain);
+    const std::int32_t held = sim::item_count(before.game.sim, k.ref, PISTOL).value_or(0);
+    const auto run_of = run(k.ref, k.flags, k.body);
+    testing::StageRun& stage = *run_of;
+    const sim::RefState* s = stage.game.sim.live_ref(k.ref);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->extra.owner, k.owned ? std::optional<FormId>(FACTION) : std::nullopt);
+    EXPECT_EQ(s->lock.has_value(), k.locked);
+    EXPECT_EQ(s->open, k.opened);
+    if (k.pistols_added != 0) {
+      EXPECT_EQ(sim::item_count(stage.game.sim, k.ref, PISTOL).value_or(-1), held + k.pistols_added);
+      EXPECT_TRUE(stage.c.handled.containers.contains(k.ref));
+    }
+    EXPECT_TRUE(stage.game.sim.changed_ids.contains(k.ref));
+    EXPECT_TRUE(stage.c.handled.ref_extras.contains(k.ref));
+  }
+}
+
 TEST_F(ReferenceExtraPass, TerminalsKeepTheirStateAndLock) {
   struct Case {
     std::uint8_t state, lock;

@@ -8,20 +8,10 @@ namespace ziz::save {
 using namespace detail;
 namespace {
 
-constexpr std::array<std::int8_t, 256> make_layout_index() {
-  std::array<std::int8_t, 256> index{};
-  for (auto& i : index) i = -1;
-  for (std::size_t i = 0; i < std::size(EXTRA_DATA_LAYOUTS); ++i)
-    index[EXTRA_DATA_LAYOUTS[i].code] = static_cast<std::int8_t>(i);
-  return index;
-}
-
-constexpr auto LAYOUT_INDEX = make_layout_index();
-
 static_assert(std::size(EXTRA_DATA_LAYOUTS) == 44);
 static_assert([] {
   std::size_t known = 0;
-  for (auto i : LAYOUT_INDEX) known += i >= 0;
+  for (auto i : extra_layout_detail::LAYOUT_INDEX) known += i >= 0;
   return known == std::size(EXTRA_DATA_LAYOUTS);
 }(), "each extra-data code has one layout");
 
@@ -58,16 +48,6 @@ Result<void> limb(FosReader& r, ExtraValues& v) {
 
 }  // namespace
 
-const ExtraDataLayout* find_extra_layout(std::uint8_t code) {
-  const int i = LAYOUT_INDEX[code];
-  return i < 0 ? nullptr : &EXTRA_DATA_LAYOUTS[i];
-}
-
-const ExtraDataLayout* extra_layout_for(std::uint8_t code, ExtraReader reader) {
-  const ExtraDataLayout* layout = find_extra_layout(code);
-  return layout && (layout->readers & reader) ? layout : nullptr;
-}
-
 float ExtraValues::f32(std::size_t i) const { return std::bit_cast<float>(words[i]); }
 
 Result<void> read_extra_body(const FosSave& save, FosReader& r, const ExtraDataLayout& layout, ExtraReader reader,
@@ -84,21 +64,20 @@ Result<void> read_extra_body(const FosSave& save, FosReader& r, const ExtraDataL
     switch (field) {
       case ExtraField::none:
         return {};
+      // Each value with its '|'.
       case ExtraField::u8:
-        keep(ZIZ_TRY(r.read_u8()));
-        break;
+        keep(ZIZ_TRY(u8_field(r)));
+        continue;
       case ExtraField::u16:
-        keep(ZIZ_TRY(r.read_u16()));
-        break;
+        keep(ZIZ_TRY(u16_field(r)));
+        continue;
       case ExtraField::u32:
-        keep(ZIZ_TRY(r.read_u32()));
-        break;
-      case ExtraField::f32:
-        keep(std::bit_cast<std::uint32_t>(ZIZ_TRY(r.read_f32())));
-        break;
+      case ExtraField::f32:  // kept as its bits
+        keep(ZIZ_TRY(u32_field(r)));
+        continue;
       case ExtraField::ref:
-        keep(ZIZ_TRY(r.read_ref_id()));
-        break;
+        keep(ZIZ_TRY(ref_field(r)));
+        continue;
       case ExtraField::bytes12:
         ZIZ_TRY(r.skip(12));
         break;
@@ -215,8 +194,9 @@ Result<void> read_inventory_into(const FosSave& save, FosReader& r, std::vector<
                                  ExtraValues& values) {
   items.clear();
   const std::uint32_t n = ZIZ_TRY(count_field(r));
-  // An item is at least RefId, '|', count, '|', vsval, '|'.
-  items.reserve(r.reservable(n, 11, 4096));
+  // An item is at least RefId, '|', count, '|', vsval, '|'. A pass's room
+  // kept from the inventories before nearly always holds the next.
+  if (n > items.capacity()) items.reserve(r.reservable(n, 11, 4096));
   for (std::uint32_t i = 0; i < n; ++i) {
     // Filled where it stays: an entry put together aside and then moved in
     // goes through the stack a byte at a time.
@@ -224,6 +204,7 @@ Result<void> read_inventory_into(const FosSave& save, FosReader& r, std::vector<
     item.item = form_id_or_none(save, ZIZ_TRY(ref_field(r)));
     item.count = static_cast<std::int32_t>(ZIZ_TRY(u32_field(r)));
     const std::uint32_t lists = ZIZ_TRY(count_field(r));
+    if (lists == 0) continue;  // as most items are: no room to ask for
     item.extra_lists.reserve(r.reservable(lists, 2, 64));
     for (std::uint32_t l = 0; l < lists; ++l) {
       ExtraListSummary s = ZIZ_TRY(read_inventory_list(save, r, values));

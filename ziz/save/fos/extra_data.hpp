@@ -100,14 +100,31 @@ inline constexpr ExtraDataLayout EXTRA_DATA_LAYOUTS[] = {
     {0x0D, {F::script}, I | R | A},
 };
 // clang-format on
+
+// Each code's place in the table, -1 for a code no reader knows: every
+// entry of every list asks it once.
+constexpr std::array<std::int8_t, 256> make_layout_index() {
+  std::array<std::int8_t, 256> index{};
+  for (auto& i : index) i = -1;
+  for (std::size_t i = 0; i < std::size(EXTRA_DATA_LAYOUTS); ++i)
+    index[EXTRA_DATA_LAYOUTS[i].code] = static_cast<std::int8_t>(i);
+  return index;
+}
+inline constexpr std::array<std::int8_t, 256> LAYOUT_INDEX = make_layout_index();
 }  // namespace extra_layout_detail
 
 using extra_layout_detail::EXTRA_DATA_LAYOUTS;
 
 // The layout of a code, or null for a code no reader knows.
-const ExtraDataLayout* find_extra_layout(std::uint8_t code);
+inline const ExtraDataLayout* find_extra_layout(std::uint8_t code) {
+  const int i = extra_layout_detail::LAYOUT_INDEX[code];
+  return i < 0 ? nullptr : &EXTRA_DATA_LAYOUTS[i];
+}
 // The layout when `reader` accepts the code, else null.
-const ExtraDataLayout* extra_layout_for(std::uint8_t code, ExtraReader reader);
+inline const ExtraDataLayout* extra_layout_for(std::uint8_t code, ExtraReader reader) {
+  const ExtraDataLayout* layout = find_extra_layout(code);
+  return layout && (layout->readers & reader) ? layout : nullptr;
+}
 
 // A reference-valued extra: no entry, an entry without a form, or a form.
 struct ExtraRef {
