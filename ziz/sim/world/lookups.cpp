@@ -8,13 +8,6 @@ namespace ziz::sim {
 
 namespace {
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  return out;
-}
-
 template <class Map, class Key>
 auto find_ptr(const Map& m, const Key& k) -> const typename Map::mapped_type* {
   auto it = m.find(k);
