@@ -112,10 +112,18 @@ std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id) {
   return {&index_[i], false};
 }
 
+std::vector<LiveRefs::Slot> LiveRefs::fresh_index(std::size_t slots) {
+  std::vector<Slot> v;
+  v.reserve(slots);
+  advise_huge_pages(v.data(), slots * sizeof(Slot));
+  v.resize(slots);
+  return v;
+}
+
 void LiveRefs::index_all() {
   std::size_t slots = 16;
   while (slots / 2 < size_) slots *= 2;
-  std::vector<Slot>(slots).swap(index_);
+  fresh_index(slots).swap(index_);
   // The entries by the block of slots their home lies in (a counting sort),
   // then put in block after block: each block's probes stay within a few
   // cache lines.
@@ -158,7 +166,7 @@ void LiveRefs::index_all() {
 }
 
 void LiveRefs::grow_index(std::size_t slots) {
-  std::vector<Slot> old = std::exchange(index_, std::vector<Slot>(slots));
+  std::vector<Slot> old = std::exchange(index_, fresh_index(slots));
   const std::size_t mask = slots - 1;
   for (const Slot& s : old) {
     if (s.at == EMPTY) continue;

@@ -246,6 +246,7 @@ class LiveRefs {
   // it would be too full); true when the id is there.
   std::pair<Slot*, bool> slot_for(FormId id);
   void grow_index(std::size_t slots);
+  static std::vector<Slot> fresh_index(std::size_t slots);
 
   HashKey key_ = current_hash_key();
   std::vector<Slot> index_;  // a power of two of slots, at most half full
