@@ -54,7 +54,7 @@ World new_world(const snap::SimData& sim, const snap::WorldData& world, SimConfi
 
 namespace {
 
-// The state's reference states are moved into the world, block by block.
+// The world's live pool is the state's pool of reference states, taken whole.
 Result<World> build_from(const snap::SimData& sim, const snap::WorldData& world, SimState& state) {
   ZIZ_TRY(check_sim_state(state));
   auto pos = parse_uint128(state.rng_word_pos);
@@ -63,7 +63,7 @@ Result<World> build_from(const snap::SimData& sim, const snap::WorldData& world,
   w.rng.set_word_pos(*pos);
   w.next_dynamic = state.next_dynamic;
   w.live_ids.assign(state.refs.ids());
-  w.live_refs.fill(state.refs.size(), [&](auto&& put) { state.refs.drain(put); });
+  state.refs.hand_over([&w](RefPool& pool, std::span<const SavedRefs::Placed> placed) { w.live_refs.adopt(pool, placed); });
   for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it)
     if (!is_actor_signature(form_signature(sim, w.live_refs.find(*it)->second.base)))
       w.dynamic_object_refs.insert(*it);

@@ -38,9 +38,34 @@ void LiveRefs::clear() noexcept {
     if (is_live(at)) std::destroy_at(entry(at));
   index_.clear();
   pool_.release();
-  std::vector<std::uint64_t>().swap(tags_);  // a drained table holds no memory of its states
+  std::vector<std::uint64_t>().swap(tags_);  // a cleared table holds no memory of its states
   size_ = 0;
   hint_.store(0, std::memory_order_relaxed);
+}
+
+void LiveRefs::adopt(RefPool& pool, std::span<const std::pair<FormId, std::uint32_t>> placed) {
+  clear();
+  bool taken = false;
+  try {
+    tags_.assign(pool.used(), 0);
+    for (const auto& [id, at] : placed) tags_[at] = LIVE | id;
+    size_ = placed.size();
+    pool_ = std::move(pool);
+    taken = true;
+    // With each id once, the index gives no state back: when it throws,
+    // every state is where it came.
+    index_all();
+  } catch (...) {
+    if (taken) pool = std::move(pool_);
+    index_.clear();
+    std::vector<std::uint64_t>().swap(tags_);
+    size_ = 0;
+    throw;
+  }
+  // The live side's own way with new blocks, and its new states after the
+  // ones it takes, so that iteration keeps the order the pool had.
+  pool_.set_pages(RefPool::Pages::AtOnce);
+  pool_.keep_holes();
 }
 
 void LiveRefs::reserve(size_type n) {
@@ -112,10 +137,18 @@ std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id) {
   return {&index_[i], false};
 }
 
+std::vector<LiveRefs::Slot> LiveRefs::fresh_index(std::size_t slots) {
+  std::vector<Slot> v;
+  v.reserve(slots);
+  advise_huge_pages(v.data(), slots * sizeof(Slot));
+  v.resize(slots);
+  return v;
+}
+
 void LiveRefs::index_all() {
   std::size_t slots = 16;
   while (slots / 2 < size_) slots *= 2;
-  std::vector<Slot>(slots).swap(index_);
+  fresh_index(slots).swap(index_);
   // The entries by the block of slots their home lies in (a counting sort),
   // then put in block after block: each block's probes stay within a few
   // cache lines.
@@ -158,7 +191,7 @@ void LiveRefs::index_all() {
 }
 
 void LiveRefs::grow_index(std::size_t slots) {
-  std::vector<Slot> old = std::exchange(index_, std::vector<Slot>(slots));
+  std::vector<Slot> old = std::exchange(index_, fresh_index(slots));
   const std::size_t mask = slots - 1;
   for (const Slot& s : old) {
     if (s.at == EMPTY) continue;

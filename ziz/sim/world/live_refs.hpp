@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -166,40 +167,37 @@ class LiveRefs {
   }
   size_type erase(FormId id);
 
-  // Fills the table afresh with what `source(put)` puts, `put(id, state)`
-  // once per id, about `expected` of them: the states go into the pool in
-  // the order put, and the index is made once at the end, in the order of
-  // its slots, rather than with a cache miss in it per state. A later put of
-  // an id already put is dropped. Nothing may look the table up meanwhile.
-  // The source is a saved world's drain, each of whose blocks the pool's
-  // next block takes as it is given back: its pages are in already, and
-  // asking for them again would be a call per block for nothing.
-  template <class F>
-  void fill(size_type expected, F&& source) {
-    clear();
-    pool_.reserve(expected);
-    tags_.reserve(expected);
-    pool_.set_pages(RefPool::Pages::AsTouched);
-    try {
-      source([this](FormId id, auto&& state) { this->put_entry(id, std::forward<decltype(state)>(state)); });
-      index_all();
-    } catch (...) {
-      pool_.set_pages(RefPool::Pages::AtOnce);
-      clear();
-      throw;
-    }
-    pool_.set_pages(RefPool::Pages::AtOnce);
-  }
+  // Takes `pool` whole as the table's, its states those in the slots
+  // `placed` gives with their ids (each id once), and makes the index for
+  // them once, in the order of its slots: no state moves. Iteration then
+  // goes as the pool's slots do; a slot that holds no state stays empty.
+  // The table is cleared first; when it throws, the pool is given back as it
+  // came and the table is left empty.
+  void adopt(RefPool& pool, std::span<const std::pair<FormId, std::uint32_t>> placed);
 
-  // Hands every state over as `f(id, std::move(state))` in the order of
-  // iteration, each block of the pool given back once its states are handed
-  // over (see `RefPool::drain`). The table is empty afterwards, also when
-  // `f` throws.
-  template <class F>
-  void drain(F&& f) {
-    std::vector<Slot>().swap(index_);  // the pool is walked without it
+  // Hands the whole pool over as `take(pool, placed)`, `placed` the id and
+  // slot of each state `keep(id, state)` holds for, in the order of
+  // iteration; the states it refuses are destroyed first. `take` moves the
+  // pool out or throws. The table is empty afterwards, also when anything
+  // throws.
+  template <class K, class F>
+  void hand_over(K&& keep, F&& take) {
+    std::vector<Slot>().swap(index_);  // its memory goes first; the pool is walked without it
     try {
-      pool_.drain([this](std::uint32_t at) { return is_live(at); }, std::forward<F>(f));
+      std::vector<std::pair<FormId, std::uint32_t>> placed;
+      placed.reserve(size_);
+      for (std::uint32_t at = 0; at < pool_.used(); ++at) {
+        if (!is_live(at)) continue;
+        const value_type* e = entry(at);
+        if (keep(e->first, e->second)) {
+          placed.emplace_back(e->first, at);
+          continue;
+        }
+        pool_.give_back(at);
+        tags_[at] = 0;
+        --size_;
+      }
+      std::forward<F>(take)(pool_, placed);
     } catch (...) {
       clear();
       throw;
@@ -229,8 +227,10 @@ class LiveRefs {
     // The tag of an entry the pool hands out fresh is there before its
     // state, so that every entry below `used()` has one. A given-back entry
     // has its tag already: a spare one pushed for it would outgrow the room
-    // a fill reserved and double the tags.
-    if (pool_.takes_fresh()) tags_.push_back(0);
+    // reserved and double the tags.
+    // Past a short last block (an adopted pool's), the fresh slot is the
+    // next block's first: the tags of the slots between stay 0.
+    if (pool_.takes_fresh()) tags_.resize(std::max<std::size_t>(tags_.size(), pool_.next_fresh() + std::size_t{1}));
     const std::uint32_t at = pool_.put(id, std::forward<A>(args)...);
     tags_[at] = LIVE | id;
     ++size_;
@@ -246,6 +246,7 @@ class LiveRefs {
   // it would be too full); true when the id is there.
   std::pair<Slot*, bool> slot_for(FormId id);
   void grow_index(std::size_t slots);
+  static std::vector<Slot> fresh_index(std::size_t slots);
 
   HashKey key_ = current_hash_key();
   std::vector<Slot> index_;  // a power of two of slots, at most half full

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -149,45 +150,51 @@ TEST(LiveRefs, ClearingDestroysEachHeldStateOnceAcrossGivenBackEntries) {
   }
 }
 
-// A drain hands every held state over once, in the order the pool walk
-// shows them, across chunks and given-back entries, and leaves the table
-// empty and usable; one stopped by a throw destroys what it did not hand
-// over (a leak or a double destruction shows under the sanitizers).
-TEST(LiveRefs, ADrainHandsEachStateOverOnceInPoolOrderAndLeavesTheTableEmpty) {
-  for (const int throw_at : {-1, 0, 300, 599}) {
+// A hand-over passes the whole pool with the id and slot of each kept state
+// in the order the walk shows them, across given-back entries, the refused
+// states destroyed; the table is left empty and usable, also when the taker
+// throws (a leak or a double destruction shows under the sanitizers).
+TEST(LiveRefs, AHandOverPassesThePoolWithEachKeptStateInWalkOrderAndLeavesTheTableEmpty) {
+  using Placed = std::pair<FormId, std::uint32_t>;
+  const auto keep = [](FormId id, const RefState& s) {
+    EXPECT_EQ(s.base, id);
+    return id % 7 != 0;
+  };
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws);
     LiveRefs table;
-    std::map<FormId, std::int32_t> model;
     for (FormId id = 1; id <= 700; ++id) table.emplace(id, owning_state(id));
     for (FormId id = 3; id <= 700; id += 5) table.erase(id);
     for (FormId id = 2000; id < 2040; ++id) table.emplace(id, owning_state(id));  // into given-back entries
-    for (const auto& [id, s] : table) model.emplace(id, s.count);
+    std::vector<FormId> kept;
+    for (const auto& [id, s] : table)
+      if (id % 7 != 0) kept.push_back(id);
 
-    std::vector<FormId> walked;
-    for (const auto& [id, s] : table) walked.push_back(id);
-    ASSERT_EQ(walked.size(), model.size());
-
-    std::vector<FormId> handed;
-    std::map<FormId, std::int32_t> got;
-    const auto drain = [&] {
-      table.drain([&](FormId id, RefState&& s) {
-        if (static_cast<int>(handed.size()) == throw_at) throw std::runtime_error("stop");
-        handed.push_back(id);
-        RefState taken = std::move(s);
-        ASSERT_EQ(taken.actor_values.size(), 1u) << id;
-        got.emplace(id, taken.count);
-      });
+    RefPool got(RefPool::Pages::AtOnce);
+    std::vector<Placed> got_placed;
+    const auto take = [&](RefPool& pool, std::vector<Placed>& placed) {
+      if (throws) throw std::runtime_error("stop");
+      got = std::move(pool);
+      got_placed = placed;
     };
-    if (throw_at < 0) {
-      drain();
-      EXPECT_EQ(handed, walked);
-      EXPECT_EQ(got, model);
+    if (throws) {
+      EXPECT_THROW(table.hand_over(keep, take), std::runtime_error);
     } else {
-      EXPECT_THROW(drain(), std::runtime_error);
-      EXPECT_EQ(handed.size(), static_cast<std::size_t>(throw_at));
+      table.hand_over(keep, take);
+      std::vector<FormId> handed;
+      for (const auto& [id, at] : got_placed) {
+        handed.push_back(id);
+        EXPECT_EQ(got.slot(at)->first, id);
+        EXPECT_EQ(got.slot(at)->second.count, static_cast<std::int32_t>(id));
+        EXPECT_EQ(got.slot(at)->second.actor_values.size(), 1u);
+      }
+      EXPECT_EQ(handed, kept);
+      for (const auto& [id, at] : got_placed) got.give_back(at);
     }
     EXPECT_TRUE(table.empty());
     EXPECT_EQ(table.begin(), table.end());
     EXPECT_FALSE(table.contains(1));
+    EXPECT_EQ(table.find_state(1), nullptr);
     table.emplace(5, owning_state(5));
     EXPECT_EQ(table.at(5).actor_values.size(), 1u);
   }
@@ -220,36 +227,53 @@ TEST(LiveRefs, LookUpsInTheOrderStatesWereMadeFindEachAndNoStaleOne) {
   expect_same(table, model);
 }
 
-// A fill puts its states in the order given and indexes them once: every
-// one is found, a second put of an id is dropped (its state destroyed, so a
-// leak shows under the sanitizers), the table then grows and shrinks as any
-// other, and a fill stopped by a throw leaves it empty.
-TEST(LiveRefs, AFilledTableHoldsWhatWasPutOnceAndGoesOnAsAnyOther) {
+// An adopted pool's states are found by id and walked in the order of their
+// slots, the slots that hold none (given back, past a short block) passed
+// over and never taken again: a new state goes after the adopted ones, as
+// in a table filled afresh. The table then grows and shrinks as any other.
+TEST(LiveRefs, AnAdoptedPoolIsWalkedInSlotOrderAndGoesOnAsAnyOther) {
   const ScopedHashKey scope(HashKey{0x3333, 0x4444});
   LiveRefs table;
-  table.emplace(0x77, owning_state(0x77));  // gone with the fill
+  table.emplace(0x77, owning_state(0x77));  // gone with the adoption
+  RefPool pool(RefPool::Pages::AsTouched);
+  pool.expect(300);  // a short second block
+  std::vector<std::pair<FormId, std::uint32_t>> placed;
+  std::vector<FormId> slot_order;
   std::map<FormId, std::int32_t> model;
-  std::vector<FormId> put_order;
-  ChaCha8 rng = ChaCha8::from_seed(11);
-  table.fill(3000, [&](auto&& put) {
-    for (int i = 0; i < 3000; ++i) {
-      const FormId id = 0x00300000 + rng.next_u32() % 2500;  // repeats
-      RefState s = owning_state(id);
-      s.count = i;
-      if (model.emplace(id, i).second) put_order.push_back(id);
-      put(id, std::move(s));
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    const FormId id = 0x00300000 + (i * 7919) % 5000;  // distinct, in no order
+    const std::uint32_t at = pool.put(id, owning_state(id));
+    if (i % 10 == 3) {
+      pool.give_back(at);  // a hole, filed to be taken again
+      continue;
     }
-  });
+    placed.emplace_back(id, at);
+    slot_order.push_back(id);
+    model.emplace(id, static_cast<std::int32_t>(id));
+  }
+  pool.end_expectation();
+  std::ranges::sort(placed);  // as a saved world gives them
+  table.adopt(pool, placed);
+  EXPECT_EQ(pool.used(), 0u);
   expect_same(table, model);
   EXPECT_FALSE(table.contains(0x77));
-  std::vector<FormId> walked;
-  for (const auto& [id, s] : table) {
-    walked.push_back(id);
-    EXPECT_EQ(s.actor_values.size(), 1u);
-  }
-  EXPECT_EQ(walked, put_order);
+  const auto walk = [&] {
+    std::vector<FormId> walked;
+    for (const auto& [id, s] : table) walked.push_back(id);
+    return walked;
+  };
+  EXPECT_EQ(walk(), slot_order);
 
-  for (FormId id = 0x00300000; id < 0x00300000 + 2500; id += 2) {
+  for (const FormId id : {FormId{0x00900001}, FormId{0x00900002}}) {
+    table.emplace(id, owning_state(id));
+    model.emplace(id, static_cast<std::int32_t>(id));
+    slot_order.push_back(id);
+  }
+  EXPECT_EQ(walk(), slot_order);
+  expect_same(table, model);
+
+  for (const auto& [id, at] : placed) {
+    if (id % 2 == 0) continue;
     table.erase(id);
     model.erase(id);
   }
@@ -259,27 +283,17 @@ TEST(LiveRefs, AFilledTableHoldsWhatWasPutOnceAndGoesOnAsAnyOther) {
   }
   expect_same(table, model);
 
-  EXPECT_THROW(table.fill(10,
-                          [&](auto&& put) {
-                            put(1, owning_state(1));
-                            put(2, owning_state(2));
-                            throw std::runtime_error("stop");
-                          }),
-               std::runtime_error);
+  RefPool empty(RefPool::Pages::AsTouched);
+  table.adopt(empty, {});
   EXPECT_TRUE(table.empty());
-  EXPECT_FALSE(table.contains(1));
-  EXPECT_EQ(table.find_state(1), nullptr);
+  EXPECT_EQ(table.find_state(0x00400000), nullptr);
   table.emplace(5, owning_state(5));
   EXPECT_EQ(table.at(5).actor_values.size(), 1u);
-
-  table.fill(0, [](auto&&) {});
-  EXPECT_TRUE(table.empty());
-  EXPECT_EQ(table.find_state(5), nullptr);
 }
 
 // An entry's mark is unset when its state is made, set by the first
 // marking look-up or `mark`, and gone with the entry: an entry given back and
-// taken by another id, or a table filled afresh, starts unmarked. A marked
+// taken by another id, or a table made afresh from a pool, starts unmarked. A marked
 // state is found by every kind of look-up, the one after the entry last
 // found and that one again among them.
 TEST(LiveRefs, AMarkStaysWithItsEntryAndGoesWithIt) {
@@ -319,10 +333,10 @@ TEST(LiveRefs, AMarkStaysWithItsEntryAndGoesWithIt) {
   EXPECT_FALSE(table.find_state_marking(0x110).second);
   expect_same(table, model);
 
-  table.fill(2, [](auto&& put) {
-    put(0x111, state_of(0x111, 3));
-    put(0x120, state_of(0x120, 4));
-  });
+  RefPool pool(RefPool::Pages::AsTouched);
+  const std::vector<std::pair<FormId, std::uint32_t>> placed = {{0x111, pool.put(0x111, state_of(0x111, 3))},
+                                                                {0x120, pool.put(0x120, state_of(0x120, 4))}};
+  table.adopt(pool, placed);
   EXPECT_FALSE(table.find_state_marking(0x120).second);
   EXPECT_FALSE(table.find_state_marking(0x111).second);
   EXPECT_TRUE(table.find_state_marking(0x120).second);

@@ -4,8 +4,9 @@
 // `std::pair<const FormId, RefState>`, so that a state stays where it is
 // while others come and go, a slot given back being taken again first. The
 // pool does not know which of its slots hold a state: its owner does (the
-// live tags, the saved id order), makes and destroys the states through it,
-// and tells it which slots to hand over in a drain.
+// live tags, the saved id order), makes and destroys the states through it.
+// A world built from a saved world takes the saved pool whole, and a saved
+// world taken from a world the live one: the states never move.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,13 +23,10 @@ namespace ziz::sim {
 class RefPool {
  public:
   using value_type = std::pair<const FormId, RefState>;
-  // States per block: a block the live states give back in a drain is just
-  // the memory a block of the saved states takes, and the other way round.
-  static constexpr std::size_t BLOCK = 256;
+  static constexpr std::size_t BLOCK = 256;  // states per block
 
   // How a new block's pages come in: at once, for a pool filled state by
-  // state from fresh memory; or as its states touch them, for one that takes
-  // the memory the other pool's drain has just given back, already in.
+  // state from fresh memory; or as its states touch them.
   enum class Pages : std::uint8_t { AtOnce, AsTouched };
 
   explicit RefPool(Pages pages) noexcept : pages_(pages) {}
@@ -84,32 +82,14 @@ class RefPool {
     file(at);
   }
 
-  // Hands the state of every slot `live(at)` holds for over as `f(id,
-  // std::move(state))`, in the order of the slots, each block freed once its
-  // states are handed over: what the states move into takes the memory the
-  // blocks held, instead of the pool and the states' new home being held at
-  // once. The pool is empty afterwards, also when `f` throws, the states not
-  // handed over then destroyed.
-  template <class L, class F>
-  void drain(L&& live, F&& f) {
-    std::vector<std::uint32_t>().swap(free_);
-    std::uint32_t at = 0;
-    try {
-      for (; at < used_; ++at) {
-        if (live(at)) {
-          value_type* e = slot(at);
-          f(e->first, std::move(e->second));
-          std::destroy_at(e);
-        }
-        if ((at + 1) % BLOCK == 0 || at + 1 == used_) blocks_[at / BLOCK].reset();
-      }
-    } catch (...) {
-      for (; at < used_; ++at)
-        if (live(at)) std::destroy_at(slot(at));
-      release();
-      throw;
-    }
-    release();
+  // Forgets the slots given back: they stay empty rather than taken again,
+  // so that a pool handed to a new owner puts that owner's new states after
+  // the ones it holds, in the order they come, as a pool filled afresh would.
+  void keep_holes() noexcept { std::vector<std::uint32_t>().swap(free_); }
+  // The slot the next take hands out when it takes a fresh one: past a short
+  // last block, the next block's first.
+  std::uint32_t next_fresh() const noexcept {
+    return used_ == room_end_ ? static_cast<std::uint32_t>(blocks_.size() * BLOCK) : used_;
   }
 
   // Frees every block and forgets the slots; their states are gone already.

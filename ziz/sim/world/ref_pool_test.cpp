@@ -1,9 +1,8 @@
 // The slots of reference states, below the live and the saved states: a
 // slot given back is taken first; a fill expecting fewer states than come
 // puts the rest into whole blocks of their own; a state whose making throws
-// gives its slot back; a drain stopped part way, also in a short block,
-// destroys each state it did not hand over once (ASan shows a leak or a
-// double destruction).
+// gives its slot back; slots forgotten stay empty, the next state going into
+// a fresh slot (ASan shows a leak or a double destruction).
 
 #include <gtest/gtest.h>
 
@@ -43,18 +42,15 @@ TEST(RefPool, TakesGivenBackSlotsFirstAndPutsWhatExceedsTheExpectationInWholeBlo
     std::size_t puts;       // ids 1 to `puts`
     std::set<FormId> fail;  // ids whose state throws while being made
     std::set<FormId> given_back;
-    std::size_t drain_stops_at;  // the state handed over when the drain throws; 0: never
   };
   const std::vector<Case> cases = {
-      {"whole blocks", 0, 300, {}, {}, 0},
-      {"as many as expected", 3, 3, {}, {}, 0},
-      {"past a short block", 3, 5, {}, {}, 0},
-      {"past a short block, given back", 3, 260, {}, {2, 4, 259}, 0},
-      {"past a block and a short one", 300, 520, {}, {1, 300}, 0},
-      {"a state that fails", 4, 6, {2, 5}, {}, 0},
-      {"a drain stopped in a short block", 3, 6, {}, {}, 2},
-      {"a drain stopped past it", 3, 6, {}, {1}, 4},
-      {"a drain stopped in whole blocks", 0, 600, {}, {7, 300}, 400},
+      {"whole blocks", 0, 300, {}, {}},
+      {"as many as expected", 3, 3, {}, {}},
+      {"past a short block", 3, 5, {}, {}},
+      {"past a short block, given back", 3, 260, {}, {2, 4, 259}},
+      {"past a block and a short one", 300, 520, {}, {1, 300}},
+      {"a state that fails", 4, 6, {2, 5}, {}},
+      {"a short block just full", 3, 3, {}, {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,28 +88,25 @@ TEST(RefPool, TakesGivenBackSlotsFirstAndPutsWhatExceedsTheExpectationInWholeBlo
       held.emplace(at, id);
     }
 
-    std::vector<FormId> handed;
-    std::vector<FormId> in_slot_order;
-    for (const auto& [at, id] : held) in_slot_order.push_back(id);
-    const auto drain = [&] {
-      pool.drain([&](std::uint32_t at) { return held.contains(at); },
-                 [&](FormId id, RefState&& s) {
-                   EXPECT_EQ(s.base, id);
-                   handed.push_back(id);
-                   if (handed.size() == c.drain_stops_at) throw std::runtime_error("stop");
-                   const RefState taken = std::move(s);
-                   (void)taken;
-                 });
-    };
-    if (c.drain_stops_at == 0) {
-      drain();
-      EXPECT_EQ(handed, in_slot_order);
-    } else {
-      EXPECT_THROW(drain(), std::runtime_error);
-      EXPECT_EQ(handed.size(), c.drain_stops_at);
-    }
+    // A slot given back and then forgotten stays empty: the next state goes
+    // into a fresh slot, after every slot handed out, past a short block.
+    const std::uint32_t first = held.begin()->first;
+    pool.give_back(first);
+    held.erase(first);
+    const std::uint32_t used = pool.used();
+    pool.keep_holes();
+    ASSERT_TRUE(pool.takes_fresh());
+    const std::uint32_t fresh = pool.next_fresh();
+    EXPECT_GE(fresh, used);
+    const std::uint32_t at = pool.put(9999, owning_state(9999));
+    EXPECT_EQ(at, fresh);
+    EXPECT_EQ(pool.used(), at + 1);
+    if (c.expected == c.puts && c.expected % RefPool::BLOCK != 0) EXPECT_EQ(at, RefPool::BLOCK);
+    held.emplace(at, 9999);
+    for (const auto& [slot, id] : held) EXPECT_EQ(pool.slot(slot)->first, id);
+    for (const auto& [slot, id] : held) pool.give_back(slot);
+    pool.release();
     EXPECT_EQ(pool.used(), 0u);
-    // The pool takes states again, from its first slot.
     EXPECT_EQ(pool.put(1, owning_state(1)), 0u);
     pool.give_back(0);
   }

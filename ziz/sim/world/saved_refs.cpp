@@ -12,7 +12,6 @@ SavedRefs::SavedRefs(const SavedRefs& other) {
     pool_.expect(other.size());
     order.reserve(other.size());
     for (const auto& [id, state] : other) {
-      // A copy moved in, as a fill moves its states in: one way to fill a slot.
       const std::uint32_t at = pool_.put(id, RefState(state));
       order.emplace_back(id, at);
     }
@@ -125,10 +124,19 @@ void SavedRefs::order_by_id(std::vector<std::pair<FormId, std::uint32_t>>& put_o
   order_ = snap::FlatMap<FormId, std::uint32_t>::from_entries(std::move(put_order), true);
 }
 
-std::vector<bool> SavedRefs::live_slots() const {
-  std::vector<bool> live(pool_.used(), false);
-  for (const auto& [id, at] : order_) live[at] = true;
-  return live;
+void SavedRefs::adopt(RefPool& pool, std::vector<Placed>& placed) {
+  clear();
+  pool_ = std::move(pool);
+  try {
+    order_by_id(placed);
+  } catch (...) {
+    pool = std::move(pool_);  // nothing ordered: every state is where it came
+    throw;
+  }
+  // The saved side's own way with new blocks, and its later states after the
+  // ones it takes.
+  pool_.set_pages(RefPool::Pages::AsTouched);
+  pool_.keep_holes();
 }
 
 bool operator==(const SavedRefs& a, const SavedRefs& b) {

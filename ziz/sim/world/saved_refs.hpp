@@ -1,10 +1,9 @@
 #pragma once
 // The saved reference states of a world, by ascending id. The states stand
 // in fixed blocks, in the order they were put, and a sorted table of (id,
-// place) orders them. A save takes the states out of the live pool into the
-// blocks the pool's chunks just gave back, each moved once, with no node to
-// make or link per state; a world built from the save takes them back block
-// by block, each block freed once passed, with no node to unlink or free.
+// place) orders them. A save takes the live pool whole and orders its
+// states, none of them moved; a world built from the save takes the pool
+// back whole, with no node to make, link, unlink or free.
 //
 // The interface is the part of `std::map` the world's users need, entries
 // `std::pair<const FormId, RefState>` in ascending id. A state stays where
@@ -17,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <ranges>
+#include <span>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -195,15 +195,25 @@ class SavedRefs {
     pool_.end_expectation();
   }
 
-  // Hands every state over as `f(id, std::move(state))`, in the order of the
-  // slots, each block of the pool given back once its states are handed over
-  // (see `RefPool::drain`). The store is empty afterwards, also when `f`
-  // throws.
+  // Each saved id with its slot, in ascending id.
+  using Placed = std::pair<FormId, std::uint32_t>;
+
+  // Takes `pool` whole as the store's, its states those in the slots
+  // `placed` gives with their ids, in any order of ids, and orders them by
+  // id; of equal ids the first placed is kept, the other states destroyed.
+  // No state moves. The store is cleared first; when it throws, the pool is
+  // given back as it came and the store is left empty.
+  void adopt(RefPool& pool, std::vector<Placed>& placed);
+
+  // Hands the whole pool over as `take(pool, placed)`, `placed` each saved
+  // id with its slot in ascending id. `take` either moves the pool out or
+  // throws leaving it as it was: the store is empty afterwards, or whole
+  // when `take` throws.
   template <class F>
-  void drain(F&& f) {
-    const std::vector<bool> live = live_slots();
-    order_ = {};  // its memory goes first
-    pool_.drain([&live](std::uint32_t at) { return live[at]; }, std::forward<F>(f));
+  void hand_over(F&& take) {
+    std::forward<F>(take)(pool_, std::span<const Placed>(order_.begin(), order_.end()));
+    order_ = {};
+    pool_.release();
   }
 
   friend bool operator==(const SavedRefs& a, const SavedRefs& b);
@@ -217,9 +227,8 @@ class SavedRefs {
   // equal ids is kept, the states of the others destroyed. When it throws,
   // it has changed nothing.
   void order_by_id(std::vector<std::pair<FormId, std::uint32_t>>& put_order);
-  std::vector<bool> live_slots() const;
 
-  RefPool pool_{RefPool::Pages::AsTouched};  // a save's blocks take what the live chunks give back
+  RefPool pool_{RefPool::Pages::AsTouched};
   snap::FlatMap<FormId, std::uint32_t> order_;  // each saved id with its slot
 };
 

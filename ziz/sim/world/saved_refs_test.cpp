@@ -1,11 +1,13 @@
 // The saved states against a plain map through a scrambled run of puts,
 // assignments and erasures; states that stay where they are while others
-// come and go; a bulk fill in any order; a drain that hands every state over
-// once, also past erased slots, and leaves nothing behind when it stops.
+// come and go; a bulk fill or a pool adopted in any order; a hand-over of
+// the pool that gives every state once, also past erased slots, and leaves
+// the store whole when it stops.
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -114,11 +116,12 @@ std::vector<FormId> in_runs(std::size_t runs, std::size_t per_run) {
   return ids;
 }
 
-// A fill puts the states in any order and orders them once, the few
-// ascending runs of a converted save's order as well as any other; of two
-// puts of one id the first is kept. A drain hands every state over once, in
-// the order of the slots, and skips the slots that erasures emptied.
-TEST(SavedRefs, FillsInAnyOrderAndDrainsEveryStateOnce) {
+// A fill, or a pool adopted with its states placed, puts the states in any
+// order and orders them once, the few ascending runs of a converted save's
+// order as well as any other; of two puts of one id the first is kept. A
+// hand-over gives a live table every state once, the slots that erasures
+// emptied skipped, and leaves the store empty and usable.
+TEST(SavedRefs, OrdersStatesPutInAnyOrderAndHandsEveryOneOverOnce) {
   struct Case {
     const char* name;
     std::vector<FormId> put;  // in order; a repeated id is dropped
@@ -164,38 +167,52 @@ TEST(SavedRefs, FillsInAnyOrderAndDrainsEveryStateOnce) {
     }
     expect_same(refs, model);
 
-    std::map<FormId, std::int32_t> drained;
-    refs.drain([&](FormId id, RefState&& s) {
+    // The same states in a pool of their own, adopted whole.
+    SavedRefs adopted;
+    adopted.emplace(99, owning_state(99, 1));  // gone with the adoption
+    RefPool pool(RefPool::Pages::AtOnce);
+    std::vector<SavedRefs::Placed> placed;
+    for (std::size_t i = 0; i < c.put.size(); ++i)
+      placed.emplace_back(c.put[i], pool.put(c.put[i], owning_state(c.put[i], static_cast<std::int32_t>(i))));
+    adopted.adopt(pool, placed);
+    EXPECT_EQ(pool.used(), 0u);
+    for (FormId id : c.erased) adopted.erase_if([&](const auto& e) { return e.first == id; });
+    expect_same(adopted, model);
+
+    LiveRefs live;
+    refs.hand_over([&](RefPool& p, std::span<const SavedRefs::Placed> saved) { live.adopt(p, saved); });
+    std::map<FormId, std::int32_t> handed;
+    for (const auto& [id, s] : live) {
       EXPECT_EQ(s.base, id);
-      EXPECT_TRUE(drained.emplace(id, s.count).second) << "handed over twice: " << id;
-      const RefState taken = std::move(s);
-      (void)taken;
-    });
-    EXPECT_EQ(drained, model);
+      EXPECT_TRUE(handed.emplace(id, s.count).second) << "handed over twice: " << id;
+    }
+    EXPECT_EQ(handed, model);
     EXPECT_TRUE(refs.empty());
     EXPECT_EQ(refs.begin(), refs.end());
 
-    // The store takes states again after a drain.
+    // The store takes states again after a hand-over.
     refs.emplace(77, owning_state(77, 1));
     expect_same(refs, {{77, 1}});
   }
 }
 
-// A drain that stops part way leaves an empty store, every state it still
-// held destroyed (ASan shows a leak or a double destruction).
-TEST(SavedRefs, ADrainThatThrowsLeavesNothingBehind) {
+// A hand-over whose taker throws leaves the store whole (ASan shows a state
+// lost or destroyed twice).
+TEST(SavedRefs, AHandOverThatThrowsLeavesTheStoreWhole) {
   SavedRefs refs;
-  refs.fill(1000, [](auto&& put) {
-    for (FormId id = 1000; id > 0; --id) put(id * 7, owning_state(id * 7, static_cast<std::int32_t>(id)));
+  std::map<FormId, std::int32_t> model;
+  refs.fill(1000, [&](auto&& put) {
+    for (FormId id = 1000; id > 0; --id) {
+      put(id * 7, owning_state(id * 7, static_cast<std::int32_t>(id)));
+      model.emplace(id * 7, static_cast<std::int32_t>(id));
+    }
   });
-  std::size_t handed = 0;
-  EXPECT_THROW(refs.drain([&](FormId, RefState&&) {
-    if (++handed == 600) throw std::runtime_error("stop");
-  }),
+  EXPECT_THROW(refs.hand_over([](RefPool&, std::span<const SavedRefs::Placed>) { throw std::runtime_error("stop"); }),
                std::runtime_error);
-  EXPECT_TRUE(refs.empty());
+  expect_same(refs, model);
   refs[3] = owning_state(3, 3);
-  expect_same(refs, {{3, 3}});
+  model.emplace(3, 3);
+  expect_same(refs, model);
 }
 
 // An erasure whose test throws part way has erased the entries it was sure
@@ -221,9 +238,9 @@ TEST(SavedRefs, AnErasureThatThrowsKeepsWhatItDidNotErase) {
 using testing::heap_in_use;
 
 // A saved world holds about the memory of its states: a few states take a
-// few states' room, not a block's, and a drained store keeps nothing of its
-// order or its blocks while the states' new home holds them.
-TEST(SavedRefs, HoldsTheMemoryOfItsStatesAndNoneOnceDrained) {
+// few states' room, not a block's, and a store that handed its pool over
+// keeps nothing of its order.
+TEST(SavedRefs, HoldsTheMemoryOfItsStatesAndNoneOnceHandedOver) {
   ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
   constexpr std::size_t STATE = sizeof(SavedRefs::value_type);
   for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{40}, std::size_t{700}}) {
@@ -238,10 +255,19 @@ TEST(SavedRefs, HoldsTheMemoryOfItsStatesAndNoneOnceDrained) {
       EXPECT_LE(heap_in_use() - before, n * (STATE + 16) + 512);
       const SavedRefs copy = refs;  // NOLINT(performance-unnecessary-copy-initialization): the copy is measured
       EXPECT_LE(heap_in_use() - before, 2 * (n * (STATE + 16) + 512));
-      std::size_t handed = 0;
-      refs.drain([&](FormId, RefState&&) { ++handed; });
-      EXPECT_EQ(handed, n);
-      EXPECT_LE(heap_in_use() - before, n * (STATE + 16) + 512) << "the drained store still holds memory";
+      RefPool taken(RefPool::Pages::AtOnce);
+      std::vector<SavedRefs::Placed> handed;
+      refs.hand_over([&](RefPool& pool, std::span<const SavedRefs::Placed> placed) {
+        handed.assign(placed.begin(), placed.end());
+        taken = std::move(pool);
+      });
+      EXPECT_EQ(handed.size(), n);
+      for (const auto& [id, at] : handed) taken.give_back(at);
+      taken.release();
+      std::vector<SavedRefs::Placed>().swap(handed);
+      // What is left is the copy's.
+      EXPECT_LE(heap_in_use() - before, n * (STATE + 16) + 512)
+          << "the store that handed its pool over still holds memory";
     }
   }
   // Puts past the expected count still find room, after the short block.
@@ -257,13 +283,15 @@ TEST(SavedRefs, HoldsTheMemoryOfItsStatesAndNoneOnceDrained) {
   model.erase(7);
   model.emplace(1000, 1000);
   expect_same(refs, model);
-  std::map<FormId, std::int32_t> drained;
-  refs.drain([&](FormId id, RefState&& s) { drained.emplace(id, s.count); });
-  EXPECT_EQ(drained, model);
+  LiveRefs live;
+  refs.hand_over([&](RefPool& pool, std::span<const SavedRefs::Placed> placed) { live.adopt(pool, placed); });
+  std::map<FormId, std::int32_t> handed;
+  for (const auto& [id, s] : live) handed.emplace(id, s.count);
+  EXPECT_EQ(handed, model);
 }
 
-// A live table filled from a drained store has room for just its states'
-// tags; a reference erased and another made takes the erased entry again, so
+// A live table that took a store's pool has room for just its slots' tags;
+// a reference erased and another made takes the erased entry again, so
 // the table holds no more than before (a tag pushed for the reused entry
 // would double the room of the tags, 8 bytes per reference).
 TEST(SavedRefs, ALiveTableRebuiltFromTheStoreReusesAnErasedEntryWithoutGrowing) {
@@ -275,7 +303,7 @@ TEST(SavedRefs, ALiveTableRebuiltFromTheStoreReusesAnErasedEntryWithoutGrowing) 
       for (std::size_t i = 0; i < n; ++i) put(static_cast<FormId>(i + 1), RefState{});
     });
     LiveRefs live;
-    live.fill(saved.size(), [&](auto&& put) { saved.drain(put); });
+    saved.hand_over([&](RefPool& pool, std::span<const SavedRefs::Placed> placed) { live.adopt(pool, placed); });
     const std::size_t before = heap_in_use();
     live.erase(FormId{7});
     live.try_emplace(FormId{5000});

@@ -86,13 +86,10 @@ bool kept_in_save(FormId id, const RefState& r) { return !(id >= DYNAMIC_FIRST &
 
 SimState take_snapshot_world(World& w) {
   SimState s = snapshot_world_but_refs(w);
-  // The states leave the pool chunk by chunk into the saved blocks, which
-  // take the memory the chunks held: the pool and the saved states are
-  // never both whole.
-  s.refs.fill(w.live_refs.size(), [&w](auto&& put) {
-    w.live_refs.drain([&put](FormId id, RefState&& r) {
-      if (kept_in_save(id, r)) put(id, std::move(r));
-    });
+  // The saved states are the live pool itself, taken whole once the states
+  // left out are gone: none of them moves.
+  w.live_refs.hand_over(kept_in_save, [&s](RefPool& pool, std::vector<SavedRefs::Placed>& placed) {
+    s.refs.adopt(pool, placed);
   });
   w.live_ids.clear();
   return s;
