@@ -56,7 +56,10 @@ void LiveRefs::adopt(RefPool& pool, std::span<const std::pair<FormId, std::uint3
     // every state is where it came.
     index_all();
   } catch (...) {
+    // The pool goes back with its owner's way with new blocks, and the
+    // table keeps its own.
     if (taken) pool = std::move(pool_);
+    pool_.set_pages(RefPool::Pages::AtOnce);
     index_.clear();
     std::vector<std::uint64_t>().swap(tags_);
     size_ = 0;

@@ -178,13 +178,14 @@ class LiveRefs {
   // Hands the whole pool over as `take(pool, placed)`, `placed` the id and
   // slot of each state `keep(id, state)` holds for, in the order of
   // iteration; the states it refuses are destroyed first. `take` moves the
-  // pool out or throws. The table is empty afterwards, also when anything
-  // throws.
+  // pool out, or throws leaving the pool as it came and the slots of
+  // `placed` its states, in any order. The table is empty afterwards, also
+  // when anything throws.
   template <class K, class F>
   void hand_over(K&& keep, F&& take) {
     std::vector<Slot>().swap(index_);  // its memory goes first; the pool is walked without it
+    std::vector<std::pair<FormId, std::uint32_t>> placed;
     try {
-      std::vector<std::pair<FormId, std::uint32_t>> placed;
       placed.reserve(size_);
       for (std::uint32_t at = 0; at < pool_.used(); ++at) {
         if (!is_live(at)) continue;
@@ -197,8 +198,18 @@ class LiveRefs {
         tags_[at] = 0;
         --size_;
       }
+    } catch (...) {
+      clear();
+      throw;
+    }
+    // `placed` names every state now: the tags go before the taker orders
+    // them, so that the pool and its order are not held beside them.
+    std::vector<std::uint64_t>().swap(tags_);
+    try {
       std::forward<F>(take)(pool_, placed);
     } catch (...) {
+      for (const auto& [id, at] : placed) std::destroy_at(entry(at));
+      pool_.release();
       clear();
       throw;
     }

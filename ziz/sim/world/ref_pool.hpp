@@ -32,6 +32,7 @@ class RefPool {
   explicit RefPool(Pages pages) noexcept : pages_(pages) {}
   // For the blocks taken from now on.
   void set_pages(Pages pages) noexcept { pages_ = pages; }
+  Pages pages() const noexcept { return pages_; }
   RefPool(RefPool&& other) noexcept;
   // Only into a pool whose states are destroyed already.
   RefPool& operator=(RefPool&& other) noexcept;

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <map>
 #include <set>
+#include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "testing/sim_world_fixtures.hpp"
@@ -301,6 +304,106 @@ TEST(LiveIdsOutOfMemory, AnAssignOutOfMemoryLeavesTheOldSetOrTheNew) {
     model.insert({0x30000, 0x0003});
     ASSERT_EQ(ids_of(s, model.size()), std::vector<FormId>(model.begin(), model.end()))
         << "after allocation " << n;
+  }
+}
+
+// A state that owns heap memory, so that a state lost or destroyed twice
+// shows under the sanitizers.
+RefState owning(FormId id) {
+  RefState s{.base = id};
+  s.actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
+  return s;
+}
+
+// A pool handed from the saved states to a live table, and back, that runs
+// out of memory at each allocation in turn: a failed build's saved states
+// are whole, a failed save's live table empty, no state lost or destroyed
+// twice; and each side's pool keeps its own way with new blocks (the live
+// one's pages at once, the saved one's as touched), not the other's.
+TEST(RefsOutOfMemory, AHandOverOfThePoolThatFailsLeavesEachSideAsItWas) {
+  const auto pages_of = [](auto&& hand_over) {
+    RefPool::Pages pages{};
+    try {
+      hand_over([&pages](RefPool& pool, auto&&) {
+        pages = pool.pages();
+        throw std::runtime_error("looked");
+      });
+    } catch (const std::runtime_error&) {
+    }
+    return pages;
+  };
+  const auto saved_pages = [&](SavedRefs& s) { return pages_of([&](auto&& take) { s.hand_over(take); }); };
+  const auto live_pages = [&](LiveRefs& l) {
+    return pages_of([&](auto&& take) { l.hand_over([](FormId, const RefState&) { return true; }, take); });
+  };
+  // Ids in several descending runs, some erased: holes in the pool, and an
+  // order that takes the byte sort.
+  std::map<FormId, FormId> model;
+  SavedRefs saved_model;
+  saved_model.fill(600, [&](auto&& put) {
+    for (FormId i = 0; i < 600; ++i) put((i % 20) * 1000 + (600 - i), owning(i));
+  });
+  saved_model.erase_if([](const auto& e) { return e.first % 9 == 0; });
+  for (const auto& [id, s] : saved_model) model.emplace(id, s.base);
+  const auto states = [](const auto& refs) {
+    std::map<FormId, FormId> got;
+    for (const auto& [id, s] : refs) got.emplace(id, s.base);
+    return got;
+  };
+
+  bool failed = true;
+  for (std::int64_t n = 0; failed; ++n) {
+    SCOPED_TRACE(n);
+    SavedRefs saved;
+    saved.fill(600, [&](auto&& put) {
+      for (FormId i = 0; i < 600; ++i) put((i % 20) * 1000 + (600 - i), owning(i));
+    });
+    saved.erase_if([](const auto& e) { return e.first % 9 == 0; });
+    LiveRefs live;
+    ziz_refs_alloc::left = n;
+    try {
+      saved.hand_over([&](RefPool& pool, std::span<const SavedRefs::Placed> placed) { live.adopt(pool, placed); });
+      failed = false;
+    } catch (const std::bad_alloc&) {
+    }
+    ziz_refs_alloc::left = -1;
+    if (failed) {
+      EXPECT_TRUE(live.empty());
+      EXPECT_EQ(live_pages(live), RefPool::Pages::AtOnce);
+      EXPECT_EQ(states(saved), model);
+      EXPECT_EQ(saved_pages(saved), RefPool::Pages::AsTouched);
+      continue;
+    }
+    EXPECT_EQ(states(live), model);
+    EXPECT_EQ(live_pages(live), RefPool::Pages::AtOnce);
+
+    // And back: the saved states of the live table.
+    for (std::int64_t m = 0;; ++m) {
+      SCOPED_TRACE(m);
+      LiveRefs again;
+      for (const auto& [id, s] : saved_model) again.emplace(id, owning(s.base));
+      for (FormId id = 0x40000; id < 0x40100; ++id) again.emplace(id, owning(id));
+      for (FormId id = 0x40000; id < 0x40100; id += 3) again.erase(id);
+      std::map<FormId, FormId> kept = model;
+      for (FormId id = 0x40000; id < 0x40100; ++id)
+        if ((id - 0x40000) % 3 != 0 && id % 5 != 0) kept.emplace(id, id);
+      SavedRefs out;
+      ziz_refs_alloc::left = m;
+      try {
+        again.hand_over([](FormId id, const RefState&) { return id < 0x40000 || id % 5 != 0; },
+                        [&](RefPool& pool, std::vector<SavedRefs::Placed>& placed) { out.adopt(pool, placed); });
+        ziz_refs_alloc::left = -1;
+        EXPECT_EQ(states(out), kept);
+        EXPECT_EQ(saved_pages(out), RefPool::Pages::AsTouched);
+        break;
+      } catch (const std::bad_alloc&) {
+      }
+      ziz_refs_alloc::left = -1;
+      EXPECT_TRUE(again.empty());
+      EXPECT_TRUE(out.empty());
+      EXPECT_EQ(saved_pages(out), RefPool::Pages::AsTouched);
+      EXPECT_EQ(live_pages(again), RefPool::Pages::AtOnce);
+    }
   }
 }
 

@@ -131,6 +131,7 @@ void SavedRefs::adopt(RefPool& pool, std::vector<Placed>& placed) {
     order_by_id(placed);
   } catch (...) {
     pool = std::move(pool_);  // nothing ordered: every state is where it came
+    pool_.set_pages(RefPool::Pages::AsTouched);  // the store's own, not the pool's owner's
     throw;
   }
   // The saved side's own way with new blocks, and its later states after the

@@ -202,7 +202,8 @@ class SavedRefs {
   // `placed` gives with their ids, in any order of ids, and orders them by
   // id; of equal ids the first placed is kept, the other states destroyed.
   // No state moves. The store is cleared first; when it throws, the pool is
-  // given back as it came and the store is left empty.
+  // given back as it came, `placed` still naming its states, and the store
+  // is left empty.
   void adopt(RefPool& pool, std::vector<Placed>& placed);
 
   // Hands the whole pool over as `take(pool, placed)`, `placed` each saved

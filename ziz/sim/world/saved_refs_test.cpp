@@ -290,6 +290,29 @@ TEST(SavedRefs, HoldsTheMemoryOfItsStatesAndNoneOnceHandedOver) {
   EXPECT_EQ(handed, model);
 }
 
+// A live table handing its pool to a save keeps nothing of its own while the
+// save orders the states, its tags (8 bytes a reference) no more than its
+// index: the pool and its (id, slot) pairs are all the heap holds then,
+// as when the states were moved over and the live table gone before.
+TEST(SavedRefs, ALiveTableHandingItsPoolOverHoldsOnlyThePoolWhileTheSaveOrdersIt) {
+  ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
+  constexpr std::size_t N = 4096;
+  const std::size_t before = heap_in_use();
+  {
+    LiveRefs live;
+    for (FormId id = 1; id <= N; ++id) live.emplace(id, RefState{});
+    std::size_t held = 0;
+    SavedRefs saved;
+    live.hand_over([](FormId, const RefState&) { return true; },
+                   [&](RefPool& pool, std::vector<SavedRefs::Placed>& placed) {
+                     held = heap_in_use() - before;
+                     saved.adopt(pool, placed);
+                   });
+    EXPECT_LE(held, N * sizeof(SavedRefs::value_type) + N * sizeof(SavedRefs::Placed) + 4096);
+    EXPECT_EQ(saved.size(), N);
+  }
+}
+
 // A live table that took a store's pool has room for just its slots' tags;
 // a reference erased and another made takes the erased entry again, so
 // the table holds no more than before (a tag pushed for the reused entry
