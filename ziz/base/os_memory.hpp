@@ -1,8 +1,10 @@
 #pragma once
 // Advice to the system about large blocks of memory the process is about to
-// fill. Advice only: where the system takes none, nothing changes.
+// fill, and such blocks of huge pages of its own. Advice only: where the
+// system takes none, nothing changes.
 
 #include <cstddef>
+#include <utility>
 
 namespace ziz {
 
@@ -15,6 +17,45 @@ void advise_huge_pages(void* p, std::size_t bytes) noexcept;
 // call, instead of a page fault at the first write to each: for a block
 // about to be filled whole, such as a chunk of a pool.
 void prefault_pages(void* p, std::size_t bytes) noexcept;
+
+// Whether every whole page inside [p, p + bytes) is in memory already, so
+// that filling it faults nothing in. False where the system cannot tell:
+// the caller then treats it as fresh memory, which is never wrong.
+bool pages_resident(const void* p, std::size_t bytes) noexcept;
+
+// Fresh memory of whole 2 MiB huge pages at a 2 MiB boundary, each coming
+// in at its first touch (a fault per 2 MiB rather than one per 4 KiB page;
+// a page never touched takes no memory), for a pool that knows it is about
+// to fill that much. Empty where the system gives none, off Linux among
+// them. Unmapped with the object, so nothing may point into it after.
+class HugePages {
+ public:
+  static constexpr std::size_t PAGE_BYTES = std::size_t{2} << 20;
+
+  HugePages() = default;
+  // `bytes` rounded up to whole huge pages; empty for none.
+  static HugePages map(std::size_t bytes) noexcept;
+  HugePages(HugePages&& o) noexcept : p_(std::exchange(o.p_, nullptr)), bytes_(std::exchange(o.bytes_, 0)) {}
+  HugePages& operator=(HugePages&& o) noexcept {
+    if (this != &o) {
+      unmap();
+      p_ = std::exchange(o.p_, nullptr);
+      bytes_ = std::exchange(o.bytes_, 0);
+    }
+    return *this;
+  }
+  HugePages(const HugePages&) = delete;
+  HugePages& operator=(const HugePages&) = delete;
+  ~HugePages() { unmap(); }
+
+  std::byte* data() const noexcept { return p_; }
+  std::size_t size() const noexcept { return bytes_; }
+
+ private:
+  void unmap() noexcept;
+  std::byte* p_ = nullptr;
+  std::size_t bytes_ = 0;
+};
 
 // Starts bringing the cache line at `p` in, for a read soon after. Written
 // as the instruction itself: the compiler drops its own prefetch built-in

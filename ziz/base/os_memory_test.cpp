@@ -56,5 +56,39 @@ TEST(OsMemory, PrefaultingKeepsContents) {
   EXPECT_EQ(small[2], 3);
 }
 
+// Huge pages lie on a 2 MiB boundary, whole, writable over their length;
+// they come in only as touched, and go with the object they are moved to.
+// Memory in use counts as in; a range of no whole page does, trivially.
+TEST(OsMemory, HugePagesComeInAsTouchedAndGoWithTheirOwner) {
+  EXPECT_EQ(HugePages::map(0).size(), 0u);
+  EXPECT_EQ(HugePages::map(0).data(), nullptr);
+  HugePages pages = HugePages::map(HugePages::PAGE_BYTES + 4096);
+#if defined(__linux__)
+  ASSERT_NE(pages.data(), nullptr);
+#endif
+  if (pages.data() == nullptr) GTEST_SKIP() << "no huge pages here";
+  ASSERT_EQ(pages.size(), 2 * HugePages::PAGE_BYTES);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pages.data()) % HugePages::PAGE_BYTES, 0u);
+  EXPECT_FALSE(pages_resident(pages.data(), pages.size()));
+  auto* bytes = reinterpret_cast<std::uint8_t*>(pages.data());
+  for (std::size_t i = 0; i < pages.size(); i += 4096) bytes[i] = static_cast<std::uint8_t>(i >> 12);
+  bytes[pages.size() - 1] = 0x77;
+  EXPECT_TRUE(pages_resident(pages.data(), pages.size()));
+
+  HugePages moved(std::move(pages));
+  EXPECT_EQ(pages.data(), nullptr);  // NOLINT(bugprone-use-after-move): a moved-from object is empty
+  EXPECT_EQ(pages.size(), 0u);
+  HugePages other = HugePages::map(1);
+  ASSERT_EQ(other.size(), HugePages::PAGE_BYTES);
+  other = std::move(moved);  // its own pages go
+  bytes = reinterpret_cast<std::uint8_t*>(other.data());
+  EXPECT_EQ(bytes[HugePages::PAGE_BYTES + 3 * 4096], static_cast<std::uint8_t>(HugePages::PAGE_BYTES / 4096 + 3));
+  EXPECT_EQ(bytes[2 * HugePages::PAGE_BYTES - 1], 0x77);
+
+  std::vector<std::uint8_t> used(1 << 20, 1);
+  EXPECT_TRUE(pages_resident(used.data(), used.size()));
+  EXPECT_TRUE(pages_resident(used.data() + 1, 100));
+}
+
 }  // namespace
 }  // namespace ziz

@@ -153,16 +153,20 @@ TEST(LiveRefs, ClearingDestroysEachHeldStateOnceAcrossGivenBackEntries) {
 // A hand-over passes the whole pool with the id and slot of each kept state
 // in the order the walk shows them, across given-back entries, the refused
 // states destroyed; the table is left empty and usable, also when the taker
-// throws (a leak or a double destruction shows under the sanitizers).
+// throws (a leak or a double destruction shows under the sanitizers). A
+// table made ready for many states hands over its blocks in huge pages with
+// the pages under them.
 TEST(LiveRefs, AHandOverPassesThePoolWithEachKeptStateInWalkOrderAndLeavesTheTableEmpty) {
   using Placed = std::pair<FormId, std::uint32_t>;
   const auto keep = [](FormId id, const RefState& s) {
     EXPECT_EQ(s.base, id);
     return id % 7 != 0;
   };
-  for (const bool throws : {false, true}) {
-    SCOPED_TRACE(throws);
+  for (const auto& [throws, reserved] : {std::pair{false, 0}, std::pair{true, 0}, std::pair{false, 40'000},
+                                         std::pair{true, 40'000}}) {
+    SCOPED_TRACE(::testing::Message() << "throws " << throws << ", reserved " << reserved);
     LiveRefs table;
+    table.reserve(static_cast<std::size_t>(reserved));
     for (FormId id = 1; id <= 700; ++id) table.emplace(id, owning_state(id));
     for (FormId id = 3; id <= 700; id += 5) table.erase(id);
     for (FormId id = 2000; id < 2040; ++id) table.emplace(id, owning_state(id));  // into given-back entries
@@ -171,6 +175,7 @@ TEST(LiveRefs, AHandOverPassesThePoolWithEachKeptStateInWalkOrderAndLeavesTheTab
       if (id % 7 != 0) kept.push_back(id);
 
     RefPool got(RefPool::Pages::AtOnce);
+    got.reserve(static_cast<std::size_t>(reserved));  // its own pages go as it takes the table's
     std::vector<Placed> got_placed;
     const auto take = [&](RefPool& pool, std::vector<Placed>& placed) {
       if (throws) throw std::runtime_error("stop");

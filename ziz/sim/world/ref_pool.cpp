@@ -7,31 +7,86 @@
 namespace ziz::sim {
 
 RefPool::RefPool(RefPool&& other) noexcept
-    : blocks_(std::move(other.blocks_)),
+    : huge_(std::move(other.huge_)),
+      huge_at_(std::exchange(other.huge_at_, 0)),
+      huge_next_(std::exchange(other.huge_next_, 0)),
+      huge_planned_(std::exchange(other.huge_planned_, 0)),
+      blocks_(std::move(other.blocks_)),
       free_(std::move(other.free_)),
       used_(std::exchange(other.used_, 0)),
       room_end_(std::exchange(other.room_end_, 0)),
       wanted_(std::exchange(other.wanted_, 0)),
       pages_(other.pages_) {
   other.blocks_.clear();
+  other.huge_.clear();
   other.free_.clear();
 }
 
 RefPool& RefPool::operator=(RefPool&& other) noexcept {
   if (this == &other) return *this;
+  // This pool's blocks go before the huge pages they may lie in.
   blocks_ = std::move(other.blocks_);
+  huge_ = std::move(other.huge_);
+  huge_at_ = std::exchange(other.huge_at_, 0);
+  huge_next_ = std::exchange(other.huge_next_, 0);
+  huge_planned_ = std::exchange(other.huge_planned_, 0);
   free_ = std::move(other.free_);
   used_ = std::exchange(other.used_, 0);
   room_end_ = std::exchange(other.room_end_, 0);
   wanted_ = std::exchange(other.wanted_, 0);
   pages_ = other.pages_;
   other.blocks_.clear();
+  other.huge_.clear();
   other.free_.clear();
   return *this;
 }
 
+void RefPool::reserve(std::size_t n) {
+  const std::size_t blocks = (n + BLOCK - 1) / BLOCK;
+  blocks_.reserve(blocks);
+  const std::size_t coming = blocks > blocks_.size() ? blocks - blocks_.size() : 0;
+  std::size_t held = 0;
+  for (std::size_t r = huge_at_; r < huge_.size(); ++r)
+    held += (huge_[r].size() - (r == huge_at_ ? huge_next_ : 0)) / BLOCK_BYTES;
+  // Mapped only once the heap gives a fresh block (`new_block`).
+  huge_planned_ = coming > held ? coming - held : 0;
+}
+
+RefPool::Block RefPool::new_block(std::size_t bytes) {
+  if (std::byte* huge = huge_room(bytes)) return Block(huge, BlockFree{false});
+  Block heap(new std::byte[bytes]);
+  if (huge_planned_ == 0) return heap;
+  // Heap memory that is in already (what the work before gave back) faults
+  // nothing in: the planned blocks take it first. The first fresh block says
+  // the heap has no more, and the rest planned goes into huge pages, whole
+  // ones only: one only part filled would hold up to 2 MiB that heap blocks
+  // would not. Untouched, they hold nothing.
+  if (pages_resident(heap.get(), bytes)) {
+    --huge_planned_;
+    return heap;
+  }
+  const std::size_t run = huge_planned_ * BLOCK_BYTES / HugePages::PAGE_BYTES * HugePages::PAGE_BYTES;
+  huge_planned_ = 0;
+  if (run == 0) return heap;
+  huge_.reserve(huge_.size() + 1);
+  HugePages pages = HugePages::map(run);
+  if (pages.size() < bytes) return heap;
+  huge_.push_back(std::move(pages));
+  return Block(huge_room(bytes), BlockFree{false});
+}
+
+std::byte* RefPool::huge_room(std::size_t bytes) noexcept {
+  for (; huge_at_ < huge_.size(); ++huge_at_, huge_next_ = 0)
+    if (huge_[huge_at_].size() - huge_next_ >= bytes) return huge_[huge_at_].data() + huge_next_;
+  return nullptr;
+}
+
 void RefPool::release() noexcept {
-  std::vector<std::unique_ptr<std::byte[]>>().swap(blocks_);
+  std::vector<Block>().swap(blocks_);
+  std::vector<HugePages>().swap(huge_);
+  huge_at_ = 0;
+  huge_next_ = 0;
+  huge_planned_ = 0;
   std::vector<std::uint32_t>().swap(free_);
   used_ = 0;
   room_end_ = 0;
@@ -50,9 +105,10 @@ std::uint32_t RefPool::take() {
     const std::size_t first = blocks_.size() * BLOCK;
     const std::size_t room = wanted_ > first ? std::min(wanted_ - first, BLOCK) : BLOCK;
     const std::size_t bytes = room * sizeof(value_type);
-    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+    blocks_.push_back(new_block(bytes));
+    if (!blocks_.back().get_deleter().heap) huge_next_ += bytes;
     // A block about to be filled state by state from fresh memory: its pages
-    // in one call rather than a fault at each.
+    // in one call rather than a fault at each (a huge page's at the first).
     if (pages_ == Pages::AtOnce) prefault_pages(blocks_.back().get(), bytes);
     used_ = static_cast<std::uint32_t>(first);
     room_end_ = static_cast<std::uint32_t>(first + room);

@@ -7,6 +7,14 @@
 // live tags, the saved id order), makes and destroys the states through it.
 // A world built from a saved world takes the saved pool whole, and a saved
 // world taken from a world the live one: the states never move.
+//
+// A pool told to make room for many states takes their blocks from the
+// heap while the heap has memory that is in already, then from huge pages of
+// its own, as far as the blocks still to come fill whole ones: a fill of a
+// hundred thousand states then faults a page in per 2 MiB rather than per
+// 4 KiB, and is read through a few TLB entries. The huge pages go with the
+// pool when it changes hands and are unmapped with it. A small pool, or one
+// where the system gives none, takes its blocks from the heap.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/base/os_memory.hpp"
 #include "ziz/sim/world/records.hpp"
 
 namespace ziz::sim {
@@ -50,8 +59,9 @@ class RefPool {
   // is taken first.
   bool takes_fresh() const noexcept { return free_.empty(); }
 
-  // Room in the table of blocks for `n` slots.
-  void reserve(std::size_t n) { blocks_.reserve((n + BLOCK - 1) / BLOCK); }
+  // Room in the table of blocks for `n` slots; the blocks still to come for
+  // them go into huge pages once the heap has no more memory that is in.
+  void reserve(std::size_t n);
   // About `n` slots are to be taken, as a fill or a copy knows: the block
   // that holds the n-th of them takes only the room up to it, so that a
   // world of a few references keeps a few states' memory, not a block's.
@@ -93,18 +103,39 @@ class RefPool {
     return used_ == room_end_ ? static_cast<std::uint32_t>(blocks_.size() * BLOCK) : used_;
   }
 
-  // Frees every block and forgets the slots; their states are gone already.
+  // Frees every block, its huge pages with it, and forgets the slots; their
+  // states are gone already.
   void release() noexcept;
 
  private:
   static_assert(alignof(value_type) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
+  // A block's memory: the heap's, or a part of one of `huge_`, which frees it.
+  struct BlockFree {
+    bool heap = true;
+    void operator()(std::byte* p) const noexcept {
+      if (heap) delete[] p;
+    }
+  };
+  using Block = std::unique_ptr<std::byte[], BlockFree>;
+  static constexpr std::size_t BLOCK_BYTES = BLOCK * sizeof(value_type);
+
   std::uint32_t take();
+  // Where the next block of `bytes` fits in the huge pages, or null; the
+  // runs it passes over are used up.
+  std::byte* huge_room(std::size_t bytes) noexcept;
+  // The next block's memory; a huge one is counted given once it is held.
+  Block new_block(std::size_t bytes);
   // Files slot `at` to be taken again. When the list cannot grow, the slot
   // stays unused: no state is lost.
   void file(std::uint32_t at) noexcept;
 
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;  // block `b` holds slots from b * BLOCK
+  // Declared before the blocks, so that the blocks lying in them go first.
+  std::vector<HugePages> huge_;                       // runs of huge pages, taken in order
+  std::size_t huge_at_ = 0;                           // the run blocks are taken from
+  std::size_t huge_next_ = 0;                         // its bytes given to blocks
+  std::size_t huge_planned_ = 0;                      // blocks still to come that huge pages may hold
+  std::vector<Block> blocks_;                         // block `b` holds slots from b * BLOCK
   std::vector<std::uint32_t> free_;                   // slots given back
   std::uint32_t used_ = 0;                            // slots ever handed out
   std::uint32_t room_end_ = 0;                        // the slot past the last block's room

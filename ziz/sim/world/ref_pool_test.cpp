@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ziz/sim/world/ref_pool.hpp"
+#include "testing/heap_in_use.hpp"
+#include "testing/platform.hpp"
 
 namespace ziz::sim {
 namespace ZIZ_FILE_LOCAL {
@@ -51,6 +53,8 @@ TEST(RefPool, TakesGivenBackSlotsFirstAndPutsWhatExceedsTheExpectationInWholeBlo
       {"past a block and a short one", 300, 520, {}, {1, 300}},
       {"a state that fails", 4, 6, {2, 5}, {}},
       {"a short block just full", 3, 3, {}, {1}},
+      // Blocks from huge pages, then from the heap past them.
+      {"many, past a short block", 20'000, 20'300, {7, 19'999, 20'001}, {1, 10'000, 19'998, 20'200}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,6 +113,101 @@ TEST(RefPool, TakesGivenBackSlotsFirstAndPutsWhatExceedsTheExpectationInWholeBlo
     EXPECT_EQ(pool.used(), 0u);
     EXPECT_EQ(pool.put(1, owning_state(1)), 0u);
     pool.give_back(0);
+  }
+}
+
+// A pool made ready for many states keeps them off the heap, in huge pages
+// of its own that go with it: each state stays where it was put and whole
+// through a move, a move into a pool that had pages of its own, slots given
+// back and taken again, and a release and a fill afresh; a pool of few
+// states, or one never told, takes heap blocks. A block that outlived its
+// pages would fault; one freed as a heap block shows under ASan.
+TEST(RefPool, APoolReadyForManyStatesKeepsThemInPagesThatGoWithIt) {
+  ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
+  constexpr std::size_t STATE = sizeof(RefPool::value_type);
+  struct Case {
+    const char* name;
+    std::size_t reserved;
+    std::size_t puts;  // ids 1 to `puts`
+    bool off_heap;     // where the system gives huge pages
+  };
+  const std::vector<Case> cases = {
+      {"none reserved", 0, 3000, false},
+      {"few reserved", 5000, 5000, false},  // less than a huge page of blocks
+      {"many reserved, more put", 60'000, 60'600, true},
+  };
+  // Every 16th state owns heap memory, so that a lost one shows, but the
+  // states' own bytes are most of what the heap would hold.
+  const auto state = [](FormId id) {
+    RefState s;
+    s.base = id;
+    s.count = static_cast<std::int32_t>(id);
+    if (id % 16 == 0) s.actor_values.emplace("a value name longer than any inline string buffer", 1.0f);
+    return s;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // By slot: the id and the place of its state. Whole blocks hand out
+    // every slot in turn.
+    std::vector<std::pair<FormId, const RefPool::value_type*>> held(c.puts);
+    const std::size_t before = ziz::testing::heap_in_use();
+    RefPool pool(RefPool::Pages::AtOnce);
+    pool.reserve(c.reserved);
+    for (FormId id = 1; id <= c.puts; ++id) {
+      const std::uint32_t at = pool.put(id, state(id));
+      ASSERT_EQ(at, id - 1);
+      held[at] = {id, pool.slot(at)};
+    }
+    const std::size_t heap = ziz::testing::heap_in_use() - before;
+#if defined(__linux__)
+    if (c.off_heap) EXPECT_LT(heap, c.puts * STATE / 3) << "the states are on the heap";
+#endif
+    if (!c.off_heap) EXPECT_GE(heap, c.puts * STATE);
+
+    // Every fifth state gives its slot back, taken again by a new one.
+    for (std::uint32_t at = 0; at < c.puts; at += 5) {
+      pool.give_back(at);
+      held[at].first += 100'000;
+      EXPECT_EQ(pool.put(held[at].first, state(held[at].first)), at);
+    }
+    const auto expect_held = [&](const RefPool& p) {
+      for (std::uint32_t at = 0; at < c.puts; ++at) {
+        const auto [id, place] = held[at];
+        ASSERT_EQ(p.slot(at), place) << "slot " << at << " moved";
+        ASSERT_EQ(place->first, id);
+        ASSERT_EQ(place->second.count, static_cast<std::int32_t>(id));
+        ASSERT_EQ(place->second.actor_values.size(), id % 16 == 0 ? 1u : 0u);
+      }
+    };
+
+    RefPool moved(std::move(pool));
+    EXPECT_EQ(pool.used(), 0u);  // NOLINT(bugprone-use-after-move): a moved-from pool is empty and usable
+    EXPECT_EQ(pool.put(1, state(16)), 0u);
+    pool.give_back(0);
+    pool.release();
+    expect_held(moved);
+
+    // Into a pool that holds huge pages of its own, its states gone.
+    RefPool target(RefPool::Pages::AsTouched);
+    target.reserve(30'000);
+    std::vector<std::uint32_t> gone;
+    for (FormId id = 1; id <= 600; ++id) gone.push_back(target.put(id, state(id)));
+    for (const std::uint32_t at : gone) target.give_back(at);
+    std::vector<std::uint32_t>().swap(gone);
+    target = std::move(moved);
+    expect_held(target);
+    EXPECT_EQ(target.pages(), RefPool::Pages::AtOnce);
+
+    for (std::uint32_t at = 0; at < c.puts; ++at) target.give_back(at);
+    target.release();
+    EXPECT_EQ(target.used(), 0u);
+    EXPECT_LT(ziz::testing::heap_in_use() - before, 4096u) << "the released pool holds memory";
+    target.reserve(c.reserved);
+    for (FormId id = 1; id <= c.puts; ++id) ASSERT_EQ(target.put(id, state(id)), id - 1);
+    for (FormId id = 1; id <= c.puts; ++id) {
+      ASSERT_EQ(target.slot(id - 1)->first, id);
+      target.give_back(id - 1);
+    }
   }
 }
 

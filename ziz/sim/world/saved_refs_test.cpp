@@ -150,6 +150,8 @@ TEST(SavedRefs, OrdersStatesPutInAnyOrderAndHandsEveryOneOverOnce) {
       {"a repeated id", {5, 3, 5, 1, 3}, {}},
       {"erased first and last", {9, 4, 6, 2, 8}, {2, 9}},
       {"everything erased", {4, 2}, {2, 4}},
+      // Enough states for the fill's blocks to come from huge pages.
+      {"many, in runs", in_runs(3, 12'000), {in_runs(3, 12'000)[5], in_runs(3, 12'000)[30'000]}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
