@@ -2,7 +2,8 @@
 // The bytes the heap holds for the program now, for tests that bound what a
 // structure keeps or reserves: the sanitizer's count under ASan, else the C
 // library's, small blocks and mapped ones alike; 0 on Windows, where such
-// tests are skipped.
+// tests are skipped. And a way to hand the heap's free memory back to the
+// system, for tests of what a structure does with memory not yet in.
 
 #include <cstddef>
 
@@ -16,6 +17,7 @@
 #if defined(ZIZ_HEAP_FROM_ASAN)
 // The sanitizer's allocator keeps the count (its header ships with clang only).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __sanitizer_purge_allocator();
 #elif !defined(_WIN32)
 #include <malloc.h>
 #endif
@@ -30,6 +32,17 @@ inline std::size_t heap_in_use() {
 #else
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
+#endif
+}
+
+// Gives the memory the heap holds free back to the system, so that the
+// blocks taken next come fresh, their pages not in yet, whatever the tests
+// before left freed; nothing on Windows.
+inline void give_back_free_heap() {
+#if defined(ZIZ_HEAP_FROM_ASAN)
+  __sanitizer_purge_allocator();
+#elif !defined(_WIN32)
+  malloc_trim(0);
 #endif
 }
 

@@ -150,6 +150,9 @@ TEST(RefPool, APoolReadyForManyStatesKeepsThemInPagesThatGoWithIt) {
     // By slot: the id and the place of its state. Whole blocks hand out
     // every slot in turn.
     std::vector<std::pair<FormId, const RefPool::value_type*>> held(c.puts);
+    // Heap memory that is in goes to the blocks before any huge page does:
+    // from a heap that holds none spare, the first block is fresh.
+    ziz::testing::give_back_free_heap();
     const std::size_t before = ziz::testing::heap_in_use();
     RefPool pool(RefPool::Pages::AtOnce);
     pool.reserve(c.reserved);
