@@ -1,6 +1,7 @@
 #include "ziz/sim/world/ref_pool.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "ziz/base/os_memory.hpp"
 
@@ -68,7 +69,11 @@ RefPool::Block RefPool::new_block(std::size_t bytes) {
   const std::size_t run = huge_planned_ * BLOCK_BYTES / HugePages::PAGE_BYTES * HugePages::PAGE_BYTES;
   huge_planned_ = 0;
   if (run == 0) return heap;
-  huge_.reserve(huge_.size() + 1);
+  try {
+    huge_.reserve(huge_.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return heap;  // the heap's block serves as well: no put fails for want of huge pages
+  }
   HugePages pages = HugePages::map(run);
   if (pages.size() < bytes) return heap;
   huge_.push_back(std::move(pages));

@@ -11,11 +11,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "testing/heap_in_use.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/live_ids.hpp"
 #include "ziz/sim/world/placing.hpp"
+#include "ziz/sim/world/ref_pool.hpp"
 #include "ziz/sim/world/state_taking.hpp"
 
 // The allocation-failure hook: while `left` is not negative, the
@@ -304,6 +306,45 @@ TEST(LiveIdsOutOfMemory, AnAssignOutOfMemoryLeavesTheOldSetOrTheNew) {
     model.insert({0x30000, 0x0003});
     ASSERT_EQ(ids_of(s, model.size()), std::vector<FormId>(model.begin(), model.end()))
         << "after allocation " << n;
+  }
+}
+
+// A pool made ready for many states fails a put for want of memory only
+// where one made ready for a block's worth would: each allocation of a first
+// put fails in turn, while the block comes from the heap or the pool turns
+// to huge pages (a fresh heap block, the heap's free memory given back
+// first). Either pool then takes states past a block and holds each one.
+TEST(RefPoolOutOfMemory, HugePagesNeverFailAPutTheHeapServes) {
+  bool failed = true;
+  for (std::int64_t n = 0; failed; ++n) {
+    SCOPED_TRACE(::testing::Message() << "allocation " << n);
+    RefPool few(RefPool::Pages::AtOnce);
+    few.reserve(RefPool::BLOCK);
+    RefPool many(RefPool::Pages::AtOnce);
+    many.reserve(60'000);
+    const auto first_put_fails = [n](RefPool& pool) {
+      ziz::testing::give_back_free_heap();
+      ziz_refs_alloc::left = n;
+      bool threw = false;
+      try {
+        EXPECT_EQ(pool.put(1, RefState{.base = 1}), 0u);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      ziz_refs_alloc::left = -1;
+      return threw;
+    };
+    const bool few_failed = first_put_fails(few);
+    failed = first_put_fails(many);
+    EXPECT_EQ(failed, few_failed);
+    for (RefPool* pool : {&few, &many}) {
+      const FormId first = pool->used() == 0 ? 1 : 2;
+      for (FormId id = first; id <= 300; ++id) ASSERT_EQ(pool->put(id, RefState{.base = id}), id - 1);
+      for (std::uint32_t at = 0; at < 300; ++at) {
+        ASSERT_EQ(pool->slot(at)->first, at + 1);
+        pool->give_back(at);
+      }
+    }
   }
 }
 
