@@ -48,7 +48,7 @@ inline constexpr std::array<char, 512> HEX_PAIRS = [] {
 }();
 
 template <class U>
-int decimal_digits(U x) {
+[[gnu::always_inline]] inline int decimal_digits(U x) {
   int n = 1;
   for (;;) {
     if (x < 10) return n;
@@ -62,7 +62,7 @@ int decimal_digits(U x) {
 
 // Two digits at a time from the end.
 template <class U>
-char* put_unsigned(char* p, U x) {
+[[gnu::always_inline]] inline char* put_unsigned(char* p, U x) {
   char* end = p + decimal_digits(x);
   char* q = end;
   while (x >= 100) {
@@ -95,7 +95,7 @@ inline char* put_i64(char* p, std::int64_t x) {
   return detail::put_unsigned(p, std::uint64_t{0} - static_cast<std::uint64_t>(x));
 }
 // "0x0001ABCD" with its quotes: 12 bytes.
-inline char* put_form(char* p, std::uint32_t id) {
+[[gnu::always_inline]] inline char* put_form(char* p, std::uint32_t id) {
   std::memcpy(p, "\"0x", 3);
   std::memcpy(p + 3, &detail::HEX_PAIRS[(id >> 24) * 2], 2);
   std::memcpy(p + 5, &detail::HEX_PAIRS[((id >> 16) & 0xFF) * 2], 2);
@@ -114,21 +114,45 @@ inline char* put_bool(char* p, bool b) {
 // plain notation for decimal exponents within -5..15 (64-bit) or -6..12
 // (32-bit), else "d.ddde±x"; zero as 0.0 or -0.0; not finite as null.
 char* put_f64(char* p, double x);
-inline char* put_f32(char* p, float x) {
-  // A whole number below 2^24 (zero too) is its own shortest text: its
-  // neighbours lie at most 1 away, so no decimal of fewer digits reads back
-  // to it. Placed references mostly stand at such coordinates.
+[[gnu::always_inline]] inline char* put_f32(char* p, float x) {
+  // Placed references mostly stand at whole coordinates and turn and scale
+  // by halves and quarters: floats from 2^-4 to below 2^24 of at most four
+  // fraction bits are written here from their bits, with no digit search.
+  // A whole number is its own shortest text: its neighbours lie at most 1
+  // away. One of s fraction bits, f·2^-s, is the decimal of s digits
+  // f·5^s·10^-s exactly, and every decimal of fewer digits is at least
+  // 10^-s away: none of those reads back to it once its neighbours'
+  // midpoints lie nearer, 2^(biased-151) < 10^-s, which `SHORT_TOP` bounds.
+  static constexpr std::uint32_t SHORT_TOP[5] = {0, 147, 144, 141, 137};
   const auto bits = std::bit_cast<std::uint32_t>(x);
   const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
-  if (magnitude < 0x4B800000u) {
-    const float m = std::bit_cast<float>(magnitude);
-    const auto whole = static_cast<std::uint32_t>(m);
-    if (static_cast<float>(whole) == m) {
-      *p = '-';
-      p = detail::put_unsigned(p + (bits >> 31), whole);
-      std::memcpy(p, ".0", 2);
-      return p + 2;
+  const std::uint32_t biased = magnitude >> 23;
+  *p = '-';
+  char* q = p + (bits >> 31);
+  if (biased - 123 <= 150 - 123) {
+    const std::uint32_t shift = 150 - biased;  // fraction bits, 0..27
+    const std::uint32_t m = (magnitude & 0x7FFFFFu) | 0x800000u;
+    const std::uint32_t whole = m >> shift;
+    const std::uint32_t frac = m & ((1u << shift) - 1);
+    if (frac == 0) {
+      q = detail::put_unsigned(q, whole);
+      std::memcpy(q, ".0", 2);
+      return q + 2;
     }
+    const auto low_zeros = static_cast<std::uint32_t>(std::countr_zero(frac));
+    const std::uint32_t s = shift - low_zeros;
+    if (s <= 4 && biased <= SHORT_TOP[s]) {
+      q = detail::put_unsigned(q, whole);
+      *q++ = '.';
+      // The s digits, as the first of four: f·5^s·10^(4-s) = f·10^4/2^s.
+      const std::uint32_t d = (frac >> low_zeros) * (10000u >> s);
+      std::memcpy(q, &detail::DIGIT_PAIRS[(d / 100) * 2], 2);
+      std::memcpy(q + 2, &detail::DIGIT_PAIRS[(d % 100) * 2], 2);
+      return q + s;
+    }
+  } else if (magnitude == 0) {
+    std::memcpy(q, "0.0", 3);
+    return q + 3;
   }
   return detail::put_float_any(p, x);
 }

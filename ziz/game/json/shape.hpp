@@ -108,7 +108,7 @@ constexpr std::size_t room_for() {
 }
 
 template <class C, class T>
-char* put_at(char* p, const T& v) {
+[[gnu::always_inline]] inline char* put_at(char* p, const T& v) {
   if constexpr (IsOptional<T>::value) {
     if (v) return C::put(p, *v);
     std::memcpy(p, "null", 4);
@@ -140,15 +140,16 @@ struct Field {
   using Codec = C;
   using Value = typename MemberType<decltype(M)>::type;
 
-  // Key and value through a cursor, when the value's text is bounded.
+  // Key and value through a cursor, when the value's text is bounded; 0
+  // when it is not.
   static constexpr std::size_t ROOM =
       room_for<C, Value>() == 0 ? 0 : K.with_comma().size() + room_for<C, Value>();
-  // Written through the cursor of a run of such members, with one room
-  // check for the run: always written and bounded.
-  static constexpr std::size_t RUN_ROOM = O == Omit::Never ? ROOM : 0;
+  // What the record's cursor holds room for: the whole member, or the key
+  // alone of one that writes its value through the writer.
+  static constexpr std::size_t CURSOR_ROOM = ROOM != 0 ? ROOM : K.with_comma().size();
 
   // Two copies of fixed size rather than one of a size chosen at run time.
-  static char* put_key(char* p, bool first) {
+  [[gnu::always_inline]] static char* put_key(char* p, bool first) {
     if (first) {
       std::memcpy(p, K.bare().data(), K.bare().size());
       return p + K.bare().size();
@@ -157,26 +158,8 @@ struct Field {
     return p + K.with_comma().size();
   }
   template <class T>
-  static char* put_at(char* p, const T& rec, bool first) {
+  [[gnu::always_inline]] static char* put_at(char* p, const T& rec, bool first) {
     return shape::put_at<C>(put_key(p, first), rec.*M);
-  }
-
-  // False once a nested writer has refused, which stops the record.
-  template <class T>
-  static bool write(JsonOut& o, const T& rec, bool& first) {
-    const auto& m = rec.*M;
-    if constexpr (O == Omit::Nothing) {
-      if (nothing(m)) return true;
-    }
-    if constexpr (ROOM != 0) {
-      o.commit(put_at(o.room(ROOM), rec, first));
-      first = false;
-    } else {
-      o.commit(put_key(o.room(K.with_comma().size()), first));
-      first = false;
-      put<C>(o, m);
-    }
-    return !o.failed();
   }
 };
 
@@ -191,27 +174,23 @@ template <class... Fs>
 struct Fields {
   using IsShape = void;
 
+  // One room check for the record: its brace, its closing brace and every
+  // bounded member, written through one cursor; another only after a
+  // member of unbounded text that is written, as a reference state's
+  // inventory, for the bounded members left.
   template <class T>
   static void write(JsonOut& o, const T& v) {
+    char* p = o.room(2 + TAIL_ROOMS[0]);
+    *p++ = '{';
     bool first = true;
-    if constexpr (sizeof...(Fs) != 0 && ROOMS[0] != 0) {
-      // The brace goes with the first run.
-      constexpr std::size_t end = run_end(0);
-      char* p = o.room(1 + run_room(0, end));
-      *p++ = '{';
-      o.commit(put_run<0, end>(p, v, true));
-      first = false;
-      if (!o.failed()) write_from<end>(o, v, first);
-    } else {
-      o.byte('{');
-      write_members(o, v, first);
-    }
-    o.byte('}');
+    p = put_from<0>(o, p, v, first);
+    *p++ = '}';
+    o.commit(p);
   }
   // The members alone, for a record that writes some keys of its own.
   template <class T>
   static void write_members(JsonOut& o, const T& v, bool& first) {
-    write_from<0>(o, v, first);
+    o.commit(put_from<0>(o, o.room(TAIL_ROOMS[0] + 1), v, first));
   }
   template <class T>
   static bool nothing(const T& v) {
@@ -221,38 +200,60 @@ struct Fields {
  private:
   template <std::size_t I>
   using At = std::tuple_element_t<I, std::tuple<Fs...>>;
-  static constexpr std::array<std::size_t, sizeof...(Fs)> ROOMS{Fs::RUN_ROOM...};
+  static constexpr std::array<std::size_t, sizeof...(Fs)> ROOMS{Fs::CURSOR_ROOM...};
+  static constexpr std::array<bool, sizeof...(Fs)> ALWAYS{(Fs::OMIT == Omit::Never)...};
 
-  // A run of members always written and of bounded text goes through one
-  // cursor after one room check, as a reference state's leading members.
-  static constexpr std::size_t run_end(std::size_t i) {
-    while (i < ROOMS.size() && ROOMS[i] != 0) ++i;
-    return i;
+  // The cursor's room for the members from each one to the end.
+  static constexpr std::array<std::size_t, sizeof...(Fs) + 1> TAIL_ROOMS = [] {
+    std::array<std::size_t, sizeof...(Fs) + 1> t{};
+    for (std::size_t i = sizeof...(Fs); i-- > 0;) t[i] = t[i + 1] + ROOMS[i];
+    return t;
+  }();
+  // Whether a member always written comes before the I-th: then it is not
+  // the first, whatever was left out.
+  static constexpr bool after_always(std::size_t i) {
+    for (std::size_t j = 0; j < i; ++j)
+      if (ALWAYS[j]) return true;
+    return false;
   }
-  static constexpr std::size_t run_room(std::size_t i, std::size_t end) {
-    std::size_t n = 0;
-    for (; i < end; ++i) n += ROOMS[i];
-    return n;
-  }
-  template <std::size_t I, std::size_t End, class T>
-  static char* put_run(char* p, const T& v, bool first) {
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-      ((p = At<I + K>::put_at(p, v, K == 0 && first)), ...);
-    }(std::make_index_sequence<End - I>{});
-    return p;
-  }
+
+  // The members from the I-th on, at `p`, which has their cursor's room and
+  // one byte more; gives the end of what it wrote, with that byte's room
+  // left after it.
   template <std::size_t I, class T>
-  static void write_from(JsonOut& o, const T& v, bool& first) {
-    if constexpr (I < sizeof...(Fs)) {
-      if constexpr (ROOMS[I] != 0 && run_end(I) > I + 1) {
-        constexpr std::size_t end = run_end(I);
-        o.commit(put_run<I, end>(o.room(run_room(I, end)), v, first));
+  [[gnu::always_inline]] static char* put_from(JsonOut& o, char* p, const T& v, bool& first) {
+    if constexpr (I == sizeof...(Fs)) {
+      return p;
+    } else {
+      // One call on to the next member whatever this one holds: the chain
+      // is in line, and a second call would double it at every member.
+      using F = At<I>;
+      const bool first_here = !after_always(I) && first;
+      if (written<F>(v)) {
+        if constexpr (F::ROOM != 0) {
+          p = F::put_at(p, v, first_here);
+        } else {
+          p = put_unbounded<I>(o, F::put_key(p, first_here), v);
+          // A nested writer's refusal stops the record.
+          if (o.failed()) return o.room(1);
+        }
         first = false;
-        if (!o.failed()) write_from<end>(o, v, first);
-      } else if (At<I>::write(o, v, first)) {
-        write_from<I + 1>(o, v, first);
       }
+      return put_from<I + 1>(o, p, v, first);
     }
+  }
+  template <class F, class T>
+  [[gnu::always_inline]] static bool written(const T& v) {
+    if constexpr (F::OMIT == Omit::Never) return true;
+    else return !shape::nothing(v.*F::MEMBER);
+  }
+  // A member of unbounded text, its key at `p`, through the writer; then
+  // the cursor afresh for the members after it.
+  template <std::size_t I, class T>
+  static char* put_unbounded(JsonOut& o, char* p, const T& v) {
+    o.commit(p);
+    put<typename At<I>::Codec>(o, v.*At<I>::MEMBER);
+    return o.room(TAIL_ROOMS[I + 1] + 1);
   }
 };
 
@@ -271,7 +272,7 @@ bool nothing(const T& v) {
 struct Form {
   static constexpr std::size_t ROOM = 12;
   static void put(JsonOut& o, std::uint32_t id) { o.form(id); }
-  static char* put(char* p, std::uint32_t id) { return put_form(p, id); }
+  [[gnu::always_inline]] static char* put(char* p, std::uint32_t id) { return put_form(p, id); }
 };
 
 // An integer in decimal, whatever its width.
@@ -285,7 +286,7 @@ struct Num {
   }
   template <std::integral I>
     requires(!std::is_same_v<I, bool>)
-  static char* put(char* p, I x) {
+  [[gnu::always_inline]] static char* put(char* p, I x) {
     if constexpr (std::is_signed_v<I>) return put_i64(p, x);
     else return put_u64(p, x);
   }
@@ -305,8 +306,8 @@ struct F32 {
   static constexpr std::size_t ROOM = NUMBER_ROOM;
   static void put(JsonOut& o, float x) { o.f32(x); }
   static void put(JsonOut& o, double x) { o.f32(to_f32(x)); }
-  static char* put(char* p, float x) { return put_f32(p, x); }
-  static char* put(char* p, double x) { return put_f32(p, to_f32(x)); }
+  [[gnu::always_inline]] static char* put(char* p, float x) { return put_f32(p, x); }
+  [[gnu::always_inline]] static char* put(char* p, double x) { return put_f32(p, to_f32(x)); }
 };
 struct F64 {
   static constexpr std::size_t ROOM = NUMBER_ROOM;
@@ -317,7 +318,7 @@ struct F64 {
 struct Bool {
   static constexpr std::size_t ROOM = 5;
   static void put(JsonOut& o, bool b) { o.boolean(b); }
-  static char* put(char* p, bool b) { return put_bool(p, b); }
+  [[gnu::always_inline]] static char* put(char* p, bool b) { return put_bool(p, b); }
 };
 
 struct Text {
@@ -448,7 +449,7 @@ using Pos = Tuple<F32, F32, F32>;
 // Map keys, each with the comma before it (unless first) and the colon
 // after it: a form id, the decimal text of an integer, a text.
 struct FormKey {
-  static void put_key(JsonOut& o, bool first, std::uint32_t id) {
+  [[gnu::always_inline]] static void put_key(JsonOut& o, bool first, std::uint32_t id) {
     char* p = o.room(14);
     if (!first) *p++ = ',';
     p = put_form(p, id);

@@ -52,6 +52,16 @@ struct Placed {
   Sample::Kind kind = Sample::Kind::First;
 };
 
+// Members all left out when they hold nothing, of bounded text and not,
+// as a stack's extra data or a reference state's tail.
+struct Sparse {
+  std::optional<float> condition;
+  std::string note;
+  std::vector<std::uint32_t> mods;
+  bool equipped = false;
+  std::optional<std::uint32_t> owner;
+};
+
 namespace shape {
 template <>
 struct Shape<Sample> : Fields<Always<"id", &Sample::id, Form>,
@@ -82,6 +92,12 @@ struct Shape<Placed> : Fields<Always<"label", &Placed::label, Text>,
                               WhenSet<"scale", &Placed::scale, F32>,
                               Always<"seed", &Placed::seed, Num>,
                               Always<"kind", &Placed::kind, Name<KIND_NAMES>>> {};
+template <>
+struct Shape<Sparse> : Fields<WhenSet<"condition", &Sparse::condition, F32>,
+                              WhenSet<"note", &Sparse::note, Text>,
+                              WhenSet<"mods", &Sparse::mods, Forms>,
+                              WhenSet<"equipped", &Sparse::equipped, Bool>,
+                              WhenSet<"owner", &Sparse::owner, Form>> {};
 }  // namespace shape
 
 namespace ZIZ_FILE_LOCAL {
@@ -187,6 +203,60 @@ TEST(GameJsonShape, RunsOfBoundedMembersWriteEachMemberInTurn) {
         1);
     shape::Rec::put(bytewise, c.placed);
     ASSERT_TRUE(bytewise.finish());
+    EXPECT_EQ(streamed, whole);
+  }
+}
+
+// A record whose every member may be left out: the first member written
+// takes no comma wherever it stands, bounded or not, and the members after
+// one of unbounded text go on after it; alone, after another record's own
+// keys, and through a sink of a one-byte bound that takes each piece, so
+// that the writer starts afresh at every room check with a buffer of just
+// the room asked for, which a member written past its room overruns.
+TEST(GameJsonShape, MembersLeftOutAnywhereLeaveNoStrayComma) {
+  const std::string note(300, 'n');
+  struct Case {
+    Sparse sparse;
+    std::string members;
+  } cases[] = {
+      {{}, ""},
+      {{.equipped = true}, R"("equipped":true)"},
+      {{.owner = 0x14}, R"("owner":"0x00000014")"},
+      {{.note = "x"}, R"("note":"x")"},
+      {{.mods = {1, 2}}, R"("mods":["0x00000001","0x00000002"])"},
+      {{.condition = 0.5f, .owner = 7}, R"("condition":0.5,"owner":"0x00000007")"},
+      {{.note = note, .equipped = true}, R"("note":")" + note + R"(","equipped":true)"},
+      // A list ends with less room left than the members after it take.
+      {{.mods = {1, 2, 3, 4, 5, 6}, .equipped = true, .owner = 0xFFFFFFFF},
+       R"("mods":["0x00000001","0x00000002","0x00000003","0x00000004","0x00000005","0x00000006"],)"
+       R"("equipped":true,"owner":"0xFFFFFFFF")"},
+      {{.condition = -3.4028235e38f, .note = note, .mods = {0xFFFFFFFF}, .equipped = true, .owner = 0xFFFFFFFF},
+       R"("condition":-3.4028235e+38,"note":")" + note +
+           R"(","mods":["0xFFFFFFFF"],"equipped":true,"owner":"0xFFFFFFFF")"},
+  };
+  for (const Case& c : cases) {
+    const std::string whole = "{" + c.members + "}";
+    JsonOut o;
+    shape::Rec::put(o, c.sparse);
+    EXPECT_EQ(o.view(), whole);
+
+    JsonOut after_keys;
+    after_keys.bytes("{\"count\":1");
+    bool first = false;
+    shape::Shape<Sparse>::write_members(after_keys, c.sparse, first);
+    EXPECT_EQ(after_keys.view(), "{\"count\":1" + (c.members.empty() ? "" : "," + c.members));
+
+    std::string streamed;
+    JsonOut tight(
+        [&](JsonPiece piece) -> Result<void> {
+          std::string taken;
+          piece.take(taken);
+          streamed += taken;
+          return {};
+        },
+        1);
+    shape::Rec::put(tight, c.sparse);
+    ASSERT_TRUE(tight.finish());
     EXPECT_EQ(streamed, whole);
   }
 }
