@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -215,6 +216,43 @@ TEST(GameJsonFloat, FewFractionBitsAgreeWithTheReferenceLayout) {
   EXPECT_EQ(f32_text(0.375f), "0.375");
   EXPECT_EQ(f32_text(-1000.125f), "-1000.125");
   EXPECT_EQ(f32_text(8388607.5f), "8388607.5");
+}
+
+// Floats of at most four fraction bits from 2^-4 to below 2^24, of both
+// signs, and their neighbours of one fraction bit more: the text written
+// from the bits is the digit search's, byte for byte. At each exponent
+// every fraction is tried, with every whole part where they are few and
+// the lowest, the highest and a stride of them where they are many, so
+// that every fraction is tried on both sides of the exponent where its
+// neighbours come near enough for fewer digits to read back to it.
+TEST(GameJsonFloat, FewFractionBitsFromTheirBitsMatchTheDigitSearch) {
+  char ours[NUMBER_ROOM];
+  char searched[NUMBER_ROOM];
+  auto check = [&](std::uint32_t bits) {
+    const float f = std::bit_cast<float>(bits);
+    const std::string_view a(ours, static_cast<std::size_t>(put_f32(ours, f) - ours));
+    const std::string_view b(searched, static_cast<std::size_t>(detail::put_float_any(searched, f) - searched));
+    if (a == b) [[likely]]
+      return true;
+    ADD_FAILURE() << std::hex << bits << ": " << a << " != " << b;
+    return false;
+  };
+  constexpr std::uint32_t ENDS = 1u << 14;
+  for (std::uint32_t biased = 122; biased <= 151; ++biased) {
+    // Significand bits below the units: 150 - biased; those past the fourth
+    // are zero, but for the neighbour of one bit more.
+    const int fraction_bits = 150 - static_cast<int>(biased);
+    const int low = std::max(0, fraction_bits - 4);
+    const std::uint32_t count = (1u << 23) >> low;
+    for (const std::uint32_t sign : {0u, 0x80000000u}) {
+      for (std::uint32_t i = 0; i < count; i += (i < ENDS || i >= count - ENDS) ? 1 : 7919) {
+        const std::uint32_t m = i << low;
+        if (!check(sign | biased << 23 | m)) return;
+        if (low > 0 && !check(sign | biased << 23 | (m + (1u << (low - 1))))) return;
+      }
+    }
+  }
+  for (const float f : {0.0f, -0.0f}) ASSERT_TRUE(check(std::bit_cast<std::uint32_t>(f)));
 }
 
 TEST(GameJsonNumbers, IntegersAndFormIds) {
