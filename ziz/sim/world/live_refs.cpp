@@ -52,9 +52,16 @@ void LiveRefs::adopt(RefPool& pool, std::span<const std::pair<FormId, std::uint3
     size_ = placed.size();
     pool_ = std::move(pool);
     taken = true;
-    // With each id once, the index gives no state back: when it throws,
-    // every state is where it came.
-    index_all();
+    // The index the pool kept finds every state of `placed` when it finds as
+    // many: the pool had no slot taken or given back since.
+    if (RefPool::IdIndex kept = pool_.take_index(); !kept.slots.empty() && kept.entries == size_) {
+      key_ = kept.key;
+      index_ = std::move(kept.slots);
+    } else {
+      // With each id once, the index gives no state back: when it throws,
+      // every state is where it came.
+      index_all();
+    }
   } catch (...) {
     // The pool goes back with its owner's way with new blocks, and the
     // table keeps its own.

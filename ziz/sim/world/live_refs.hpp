@@ -27,11 +27,9 @@
 namespace ziz::sim {
 
 class LiveRefs {
-  static constexpr std::uint32_t EMPTY = 0xFFFFFFFFu;
-  struct Slot {
-    FormId id = 0;
-    std::uint32_t at = EMPTY;
-  };
+  // The index's slots are those a pool keeps its index in when handed over.
+  using Slot = RefPool::IdSlot;
+  static constexpr std::uint32_t EMPTY = Slot::EMPTY;
 
  public:
   using key_type = FormId;
@@ -169,7 +167,8 @@ class LiveRefs {
 
   // Takes `pool` whole as the table's, its states those in the slots
   // `placed` gives with their ids (each id once), and makes the index for
-  // them once, in the order of its slots: no state moves. Iteration then
+  // them once, in the order of its slots, unless the pool kept the index of
+  // the table it came from for just these states: no state moves. Iteration then
   // goes as the pool's slots do; a slot that holds no state stays empty.
   // The table is cleared first; when it throws, the pool is given back as it
   // came and the table is left empty.
@@ -179,12 +178,13 @@ class LiveRefs {
   // slot of each state `keep(id, state)` holds for, in the order of
   // iteration; the states it refuses are destroyed first. `take` moves the
   // pool out, or throws leaving the pool as it came and the slots of
-  // `placed` its states, in any order. The table is empty afterwards, also
-  // when anything throws.
+  // `placed` its states, in any order. With every state kept, the pool
+  // keeps the table's index, for the table it comes back to. The table is
+  // empty afterwards, also when anything throws.
   template <class K, class F>
   void hand_over(K&& keep, F&& take) {
-    std::vector<Slot>().swap(index_);  // its memory goes first; the pool is walked without it
     std::vector<std::pair<FormId, std::uint32_t>> placed;
+    const std::size_t states = size_;
     try {
       placed.reserve(size_);
       for (std::uint32_t at = 0; at < pool_.used(); ++at) {
@@ -202,8 +202,15 @@ class LiveRefs {
       clear();
       throw;
     }
-    // `placed` names every state now: the tags go before the taker orders
-    // them, so that the pool and its order are not held beside them.
+    // With every state kept, the index goes with the pool for the live
+    // table the states come back to (unless the pool changes meanwhile);
+    // else its memory goes now. `placed` names every state: the tags go
+    // before the taker orders them, so that the pool and its order are not
+    // held beside them.
+    if (size_ == states && size_ != 0)
+      pool_.keep_index(RefPool::IdIndex{key_, size_, std::exchange(index_, {})});
+    else
+      std::vector<Slot>().swap(index_);
     std::vector<std::uint64_t>().swap(tags_);
     try {
       std::forward<F>(take)(pool_, placed);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -202,6 +203,99 @@ TEST(LiveRefs, AHandOverPassesThePoolWithEachKeptStateInWalkOrderAndLeavesTheTab
     EXPECT_EQ(table.find_state(1), nullptr);
     table.emplace(5, owning_state(5));
     EXPECT_EQ(table.at(5).actor_values.size(), 1u);
+  }
+}
+
+// A table's index goes with its pool when every state is handed over, and
+// serves the table the pool comes back to; a slot taken or given back on the
+// way (another state in a freed slot) or a state refused drops it, and the
+// index is made afresh: each id is found at its own state either way,
+// whatever hash key the new table would have drawn.
+TEST(LiveRefs, TheIndexHandedOverWithThePoolServesOnlyWhileNoSlotChanges) {
+  using Placed = std::pair<FormId, std::uint32_t>;
+  enum class Between { Nothing, SwapOneState, PutOneState, RefuseOne };
+  for (const Between between : {Between::Nothing, Between::SwapOneState, Between::PutOneState, Between::RefuseOne}) {
+    SCOPED_TRACE(static_cast<int>(between));
+    std::map<FormId, std::int32_t> model;
+    RefPool pool(RefPool::Pages::AsTouched);
+    std::vector<Placed> placed;
+    {
+      const ScopedHashKey first(HashKey{0x1111, 0x2222});
+      LiveRefs table;
+      for (FormId id = 0x2000; id < 0x2000 + 900; ++id) {
+        table.emplace(id, owning_state(id));
+        model.emplace(id, static_cast<std::int32_t>(id));
+      }
+      const auto keep = [&](FormId id, const RefState&) { return between != Between::RefuseOne || id != 0x2100; };
+      table.hand_over(keep, [&](RefPool& handed, std::vector<Placed>& states) {
+        pool = std::move(handed);
+        placed = states;
+      });
+      if (between == Between::RefuseOne) model.erase(0x2100);
+    }
+    if (between == Between::SwapOneState) {
+      // One state for another in the same slot: as many states as the index
+      // finds, but not the same ones.
+      const auto gone = std::ranges::find(placed, FormId{0x2200}, &Placed::first);
+      const std::uint32_t freed = gone->second;
+      pool.give_back(freed);
+      model.erase(0x2200);
+      *gone = {0x9000, pool.put(0x9000, owning_state(0x9000))};
+      model.emplace(0x9000, 0x9000);
+      ASSERT_EQ(gone->second, freed);
+    } else if (between == Between::PutOneState) {
+      placed.emplace_back(0x9001, pool.put(0x9001, owning_state(0x9001)));
+      model.emplace(0x9001, 0x9001);
+    }
+    std::ranges::sort(placed);  // as a saved world gives them
+    const ScopedHashKey second(HashKey{0x5555, 0x6666});
+    LiveRefs back;
+    back.adopt(pool, placed);
+    expect_same(back, model);
+    if (between == Between::SwapOneState) EXPECT_FALSE(back.contains(0x2200));
+    for (FormId id = 0x9100; id < 0x9100 + 900; ++id) back.emplace(id, state_of(id, 1));  // the index grows on
+    for (FormId id = 0x9100; id < 0x9100 + 900; ++id) model.emplace(id, 1);
+    expect_same(back, model);
+  }
+}
+
+// A pool keeps the index left with it while its slots stay as they are,
+// also through a move; a slot taken or given back, or the pool released,
+// drops it.
+TEST(RefPoolKeptIndex, HoldsUntilASlotIsTakenOrGivenBack) {
+  enum class Then { Nothing, Move, Put, GiveBack, Release };
+  for (const Then then : {Then::Nothing, Then::Move, Then::Put, Then::GiveBack, Then::Release}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    RefPool pool(RefPool::Pages::AsTouched);
+    const std::uint32_t at = pool.put(0x10, state_of(0x10, 1));
+    pool.keep_index(RefPool::IdIndex{HashKey{1, 2}, 1, std::vector<RefPool::IdSlot>(16)});
+    RefPool other(RefPool::Pages::AsTouched);
+    RefPool* holder = &pool;
+    std::optional<std::uint32_t> extra;
+    switch (then) {
+      case Then::Nothing: break;
+      case Then::Move:
+        other = std::move(pool);
+        holder = &other;
+        EXPECT_TRUE(pool.take_index().slots.empty());
+        break;
+      case Then::Put: extra = pool.put(0x11, state_of(0x11, 1)); break;
+      case Then::GiveBack: pool.give_back(at); break;
+      case Then::Release:
+        pool.give_back(at);
+        pool.release();
+        break;
+    }
+    const RefPool::IdIndex kept = holder->take_index();
+    const bool holds = then == Then::Nothing || then == Then::Move;
+    EXPECT_EQ(kept.slots.size(), holds ? 16u : 0u);
+    if (holds) {
+      EXPECT_EQ(kept.key, (HashKey{1, 2}));
+      EXPECT_EQ(kept.entries, 1u);
+      EXPECT_TRUE(holder->take_index().slots.empty());  // taken once
+    }
+    if (then != Then::GiveBack && then != Then::Release) holder->give_back(at);
+    if (extra) holder->give_back(*extra);
   }
 }
 

@@ -17,6 +17,7 @@ RefPool::RefPool(RefPool&& other) noexcept
       used_(std::exchange(other.used_, 0)),
       room_end_(std::exchange(other.room_end_, 0)),
       wanted_(std::exchange(other.wanted_, 0)),
+      index_(std::exchange(other.index_, IdIndex{})),
       pages_(other.pages_) {
   other.blocks_.clear();
   other.huge_.clear();
@@ -35,6 +36,7 @@ RefPool& RefPool::operator=(RefPool&& other) noexcept {
   used_ = std::exchange(other.used_, 0);
   room_end_ = std::exchange(other.room_end_, 0);
   wanted_ = std::exchange(other.wanted_, 0);
+  index_ = std::exchange(other.index_, IdIndex{});
   pages_ = other.pages_;
   other.blocks_.clear();
   other.huge_.clear();
@@ -96,9 +98,11 @@ void RefPool::release() noexcept {
   used_ = 0;
   room_end_ = 0;
   wanted_ = 0;
+  index_ = IdIndex{};
 }
 
 std::uint32_t RefPool::take() {
+  forget_index();
   if (!free_.empty()) {
     const std::uint32_t at = free_.back();
     free_.pop_back();
@@ -122,6 +126,7 @@ std::uint32_t RefPool::take() {
 }
 
 void RefPool::file(std::uint32_t at) noexcept {
+  forget_index();
   try {
     free_.push_back(at);
   } catch (...) {

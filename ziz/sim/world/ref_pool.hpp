@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/os_memory.hpp"
 #include "ziz/sim/world/records.hpp"
 
@@ -33,6 +34,22 @@ class RefPool {
  public:
   using value_type = std::pair<const FormId, RefState>;
   static constexpr std::size_t BLOCK = 256;  // states per block
+
+  // An open-addressed index of the ids of the pool's states under a keyed
+  // hash, as the live table keeps it. An owner that hands the pool over
+  // may leave its index with it, so that the next live table need not make
+  // it again: it holds for as long as no slot is taken or given back, and
+  // the pool drops it at the first that is.
+  struct IdSlot {
+    static constexpr std::uint32_t EMPTY = 0xFFFFFFFFu;
+    FormId id = 0;
+    std::uint32_t at = EMPTY;
+  };
+  struct IdIndex {
+    HashKey key{};
+    std::size_t entries = 0;   // the states it finds
+    std::vector<IdSlot> slots;  // a power of two of them, at most half full; none: no index
+  };
 
   // How a new block's pages come in: at once, for a pool filled state by
   // state from fresh memory; or as its states touch them.
@@ -93,6 +110,13 @@ class RefPool {
     file(at);
   }
 
+  // Keeps `index` with the pool; it must find every state the pool holds,
+  // and only them.
+  void keep_index(IdIndex&& index) noexcept { index_ = std::move(index); }
+  // The index kept with the pool, which no longer holds it; none (no
+  // slots) when a slot was taken or given back since it was kept.
+  IdIndex take_index() noexcept { return std::exchange(index_, IdIndex{}); }
+
   // Forgets the slots given back: they stay empty rather than taken again,
   // so that a pool handed to a new owner puts that owner's new states after
   // the ones it holds, in the order they come, as a pool filled afresh would.
@@ -129,6 +153,10 @@ class RefPool {
   // Files slot `at` to be taken again. When the list cannot grow, the slot
   // stays unused: no state is lost.
   void file(std::uint32_t at) noexcept;
+  // A slot taken or given back: the kept index no longer holds.
+  void forget_index() noexcept {
+    if (!index_.slots.empty()) index_ = IdIndex{};
+  }
 
   // Declared before the blocks, so that the blocks lying in them go first.
   std::vector<HugePages> huge_;                       // runs of huge pages, taken in order
@@ -140,6 +168,7 @@ class RefPool {
   std::uint32_t used_ = 0;                            // slots ever handed out
   std::uint32_t room_end_ = 0;                        // the slot past the last block's room
   std::size_t wanted_ = 0;                            // the slots expected in all, or 0
+  IdIndex index_;                                     // left by the pool's last owner, or none
   Pages pages_;
 };
 

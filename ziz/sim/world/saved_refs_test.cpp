@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <map>
 #include <span>
 #include <stdexcept>
@@ -293,9 +294,9 @@ TEST(SavedRefs, HoldsTheMemoryOfItsStatesAndNoneOnceHandedOver) {
 }
 
 // A live table handing its pool to a save keeps nothing of its own while the
-// save orders the states, its tags (8 bytes a reference) no more than its
-// index: the pool and its (id, slot) pairs are all the heap holds then,
-// as when the states were moved over and the live table gone before.
+// save orders the states, its tags (8 bytes a reference) no more: the pool,
+// the index it leaves with the pool for the live table the states come
+// back to, and the (id, slot) pairs are all the heap holds then.
 TEST(SavedRefs, ALiveTableHandingItsPoolOverHoldsOnlyThePoolWhileTheSaveOrdersIt) {
   ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
   constexpr std::size_t N = 4096;
@@ -310,7 +311,8 @@ TEST(SavedRefs, ALiveTableHandingItsPoolOverHoldsOnlyThePoolWhileTheSaveOrdersIt
                      held = heap_in_use() - before;
                      saved.adopt(pool, placed);
                    });
-    EXPECT_LE(held, N * sizeof(SavedRefs::value_type) + N * sizeof(SavedRefs::Placed) + 4096);
+    const std::size_t index = 2 * std::bit_ceil(N) * sizeof(RefPool::IdSlot);  // at most half full
+    EXPECT_LE(held, N * sizeof(SavedRefs::value_type) + N * sizeof(SavedRefs::Placed) + index + 4096);
     EXPECT_EQ(saved.size(), N);
   }
 }
