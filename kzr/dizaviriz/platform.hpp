@@ -68,6 +68,10 @@ class SyncedFile {
   ~SyncedFile();
 
   ziz::Result<void> append(std::string_view bytes);
+  // Flushes what is in the file so far to the disk and leaves it open; may
+  // run on another thread while a piece is appended, which then goes in
+  // whole or in part.
+  ziz::Result<void> flush_written() const;
   // Flushes the file to the disk and closes it.
   ziz::Result<void> finish();
   std::uint64_t size() const { return written_; }

@@ -125,6 +125,13 @@ ziz::Result<void> SyncedFile::append(std::string_view bytes) {
   return {};
 }
 
+ziz::Result<void> SyncedFile::flush_written() const {
+  // The bytes and what reading them back needs, not the file's times: the
+  // final sync makes those durable.
+  if (::fdatasync(static_cast<int>(handle_)) != 0) return errno_error();
+  return {};
+}
+
 ziz::Result<void> SyncedFile::finish() {
   const int fd = static_cast<int>(std::exchange(handle_, NONE));
   if (::fsync(fd) != 0) {

@@ -141,6 +141,13 @@ ziz::Result<void> SyncedFile::append(std::string_view bytes) {
   return {};
 }
 
+ziz::Result<void> SyncedFile::flush_written() const {
+  // On a handle of synchronous writes the system takes the flush between
+  // two of them.
+  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(handle_))) return last_error();
+  return {};
+}
+
 ziz::Result<void> SyncedFile::finish() {
   Handle file(reinterpret_cast<HANDLE>(std::exchange(handle_, NONE)));
   if (!FlushFileBuffers(file.get())) return last_error();

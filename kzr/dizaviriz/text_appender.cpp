@@ -1,10 +1,19 @@
 #include "kzr/dizaviriz/text_appender.hpp"
 
+#include <system_error>
 #include <utility>
 
 namespace kzr::dizaviriz {
 
-TextAppender::TextAppender(SyncedFile& file) : file_(file), worker_([this] { run(); }) {}
+TextAppender::TextAppender(SyncedFile& file, std::uint64_t flush_every)
+    : file_(file), flush_every_(flush_every), worker_([this] { run(); }) {
+  if (flush_every_ == 0) return;
+  try {
+    flusher_ = std::thread([this] { flush_behind(); });
+  } catch (const std::system_error&) {
+    // Without it the final flush takes the whole file, as it would anyway.
+  }
+}
 
 TextAppender::~TextAppender() {
   {
@@ -13,6 +22,7 @@ TextAppender::~TextAppender() {
   }
   changed_.notify_all();
   worker_.join();
+  if (flusher_.joinable()) flusher_.join();
 }
 
 ziz::Result<void> TextAppender::append(ziz::game::JsonPiece piece) {
@@ -49,6 +59,9 @@ void TextAppender::run() {
       // The last piece's bytes are not needed while the disk catches up. A
       // file that missed a piece is closed unflushed when dropped.
       std::string().swap(piece_);
+      // A flush behind the pieces finishes before the file is closed; none
+      // begins after it was asked to finish.
+      changed_.wait(lock, [this] { return !flushing_; });
       if (!failure_) {
         lock.unlock();
         auto flushed = file_.finish();
@@ -65,8 +78,28 @@ void TextAppender::run() {
     lock.unlock();
     auto written = file_.append(piece_);
     lock.lock();
-    if (!written) failure_ = std::move(written.error());
+    if (written) written_ += piece_.size();
+    else if (!failure_) failure_ = std::move(written.error());
     in_hand_ = false;
+    changed_.notify_all();
+  }
+}
+
+void TextAppender::flush_behind() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock,
+                  [this] { return finishing_ || stopping_ || failure_ || written_ - flushed_ >= flush_every_; });
+    // The last bytes are the final flush's; a file that missed a piece or a
+    // flush is not flushed again.
+    if (finishing_ || stopping_ || failure_) return;
+    flushed_ = written_;
+    flushing_ = true;
+    lock.unlock();
+    auto flushed = file_.flush_written();
+    lock.lock();
+    flushing_ = false;
+    if (!flushed && !failure_) failure_ = std::move(flushed.error());
     changed_.notify_all();
   }
 }

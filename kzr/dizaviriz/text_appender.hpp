@@ -3,8 +3,13 @@
 // system copies one piece into the file, the caller makes the next. One
 // piece waits in hand at most, so the writer holds one piece's bytes. The
 // file's flush to the disk can wait there too, while the caller goes on.
+// A disk that keeps what it is given in a cache of its own writes it out
+// only when flushed, at its own pace: a third thread flushes the file each
+// time a few MiB more are in it, so that the disk writes the file while the
+// rest is made and the final flush finds little left.
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,8 +24,13 @@ namespace kzr::dizaviriz {
 
 class TextAppender {
  public:
-  // Appends to `file`, which outlives the writer and is left open.
-  explicit TextAppender(SyncedFile& file);
+  // The bytes appended between two flushes while the pieces come.
+  static constexpr std::uint64_t FLUSH_EVERY = std::uint64_t{4} << 20;
+
+  // Appends to `file`, which outlives the writer, is the writer's alone
+  // while it lives and is left open; flushes it each time `flush_every`
+  // bytes more are in it (0: only when finished).
+  explicit TextAppender(SyncedFile& file, std::uint64_t flush_every = FLUSH_EVERY);
   TextAppender(const TextAppender&) = delete;
   TextAppender& operator=(const TextAppender&) = delete;
   // Writes what is in hand first.
@@ -32,7 +42,8 @@ class TextAppender {
   // an earlier piece, which stops all after it.
   ziz::Result<void> append(ziz::game::JsonPiece piece);
   // Once every piece is in the file (and, after `finish`, the file is
-  // flushed and closed): the first failure, if any.
+  // flushed and closed): the first failure, if any, also one of a flush
+  // made while the pieces came.
   ziz::Result<void> wait();
   // Flushes the file to the disk and closes it once the pieces in hand are
   // written, without waiting for either; no piece may come after it. A
@@ -41,16 +52,22 @@ class TextAppender {
 
  private:
   void run();
+  void flush_behind();
 
   SyncedFile& file_;
+  const std::uint64_t flush_every_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string piece_;
   bool in_hand_ = false;
   bool finishing_ = false;
   bool stopping_ = false;
+  std::uint64_t written_ = 0;  // the bytes of the pieces in the file
+  std::uint64_t flushed_ = 0;  // those the last flush behind them found there
+  bool flushing_ = false;      // while a flush behind the pieces runs
   std::optional<ziz::Error> failure_;
-  std::thread worker_;  // last: it starts once the rest is made
+  std::thread worker_;   // the threads last: they start once the rest is made
+  std::thread flusher_;  // none when the system gives no thread for it
 };
 
 }  // namespace kzr::dizaviriz

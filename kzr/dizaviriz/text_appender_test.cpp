@@ -1,8 +1,12 @@
 #include "kzr/dizaviriz/text_appender.hpp"
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,18 +19,29 @@ namespace ZIZ_FILE_LOCAL {
 using ziz::testing::read_bytes;
 using ziz::testing::TempDir;
 
+// Each way of flushing behind the pieces, with the writer waited for and
+// with it dropped.
+std::vector<std::pair<std::uint64_t, bool>> both_ends(std::initializer_list<std::uint64_t> flush_every) {
+  std::vector<std::pair<std::uint64_t, bool>> cases;
+  for (const std::uint64_t every : flush_every)
+    for (const bool wait_first : {true, false}) cases.emplace_back(every, wait_first);
+  return cases;
+}
+
 // The file holds every piece in order, although the caller's buffer is
 // overwritten as soon as each append returns; pieces from empty to larger
 // than the writer ever held before, and a writer dropped with one in hand.
+// Flushed behind the pieces after each one, every few or only at the end.
 TEST(TextAppender, TheFileHoldsEveryPieceInOrderWhateverTheCallerDoesWithItsBuffer) {
   TempDir dir;
-  for (const bool wait_first : {true, false}) {
+  for (const auto& [flush_every, wait_first] : both_ends({0, 1, 150'000, TextAppender::FLUSH_EVERY})) {
+    SCOPED_TRACE(flush_every);
     const auto path = dir.path() / (wait_first ? "waited.json" : "dropped.json");
     auto file = SyncedFile::create(path);
     ASSERT_TRUE(file);
     std::string expected;
     {
-      TextAppender appender(*file);
+      TextAppender appender(*file, flush_every);
       std::string buffer;
       for (std::size_t i = 0; i < 60; ++i) {
         buffer.assign((i * 7919) % 70000, static_cast<char>('a' + i % 26));
@@ -73,16 +88,18 @@ TEST(TextAppender, TakesAWritersBufferAndHandsBackTheOneWritten) {
 
 // The flush waits on the appender's thread: the file is whole and closed
 // once the wait returns, and a writer dropped right after asking for it
-// still flushes every piece in hand first.
+// still flushes every piece in hand first; a flush behind the pieces that
+// runs then is over before the file is closed.
 TEST(TextAppender, TheFlushComesAfterTheLastPieceAndClosesTheFile) {
   TempDir dir;
-  for (const bool wait_first : {true, false}) {
+  for (const auto& [flush_every, wait_first] : both_ends({1, TextAppender::FLUSH_EVERY})) {
+    SCOPED_TRACE(flush_every);
     const auto path = dir.path() / (wait_first ? "waited.json" : "dropped.json");
     auto file = SyncedFile::create(path);
     ASSERT_TRUE(file);
     std::string expected;
     {
-      TextAppender appender(*file);
+      TextAppender appender(*file, flush_every);
       for (std::size_t i = 0; i < 20; ++i) {
         const std::string piece((i * 4099) % 50000, static_cast<char>('a' + i % 26));
         expected += piece;
@@ -113,6 +130,28 @@ TEST(TextAppender, APieceTheDiskRefusesStopsThoseAfterIt) {
   EXPECT_EQ(appender.wait(), std::unexpected(*failure));
   EXPECT_EQ(file->size(), 0u);
   // Nothing is flushed after a lost piece: the wait still gives that piece's failure.
+  appender.finish();
+  EXPECT_EQ(appender.wait(), std::unexpected(*failure));
+}
+
+// A flush behind the pieces that fails ("/dev/null" takes any bytes and
+// flushes none) is reported as a piece's failure would be, before the file
+// is finished: the appends after it refuse their pieces, and the file is not
+// flushed again.
+TEST(TextAppender, AFlushBehindThePiecesThatFailsStopsThoseAfterIt) {
+  auto file = SyncedFile::create("/dev/null");
+  ASSERT_TRUE(file);
+  TextAppender appender(*file, 1024);
+  const std::string piece(2048, 'x');
+  std::optional<ziz::Error> failure;
+  // The flush runs on a thread of its own: the pieces go on until it is heard of.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!failure && std::chrono::steady_clock::now() < deadline)
+    if (auto appended = appender.append(piece); !appended) failure = appended.error();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->message, "Invalid argument");
+  EXPECT_EQ(appender.append(piece), std::unexpected(*failure));
+  EXPECT_EQ(appender.wait(), std::unexpected(*failure));
   appender.finish();
   EXPECT_EQ(appender.wait(), std::unexpected(*failure));
 }
