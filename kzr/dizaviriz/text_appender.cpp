@@ -47,6 +47,7 @@ void TextAppender::finish() {
   {
     std::lock_guard lock(mutex_);
     finishing_ = true;
+    closing_ = true;
   }
   changed_.notify_all();
 }
@@ -89,10 +90,11 @@ void TextAppender::flush_behind() {
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock,
-                  [this] { return finishing_ || stopping_ || failure_ || written_ - flushed_ >= flush_every_; });
+                  [this] { return closing_ || stopping_ || failure_ || written_ - flushed_ >= flush_every_; });
     // The last bytes are the final flush's; a file that missed a piece or a
-    // flush is not flushed again.
-    if (finishing_ || stopping_ || failure_) return;
+    // flush is not flushed again. Not `finishing_`: it is down again once
+    // the file is closed, maybe before this thread woke.
+    if (closing_ || stopping_ || failure_) return;
     flushed_ = written_;
     flushing_ = true;
     lock.unlock();

@@ -61,6 +61,7 @@ class TextAppender {
   std::string piece_;
   bool in_hand_ = false;
   bool finishing_ = false;
+  bool closing_ = false;  // from `finish` on, for good: no flush behind begins
   bool stopping_ = false;
   std::uint64_t written_ = 0;  // the bytes of the pieces in the file
   std::uint64_t flushed_ = 0;  // those the last flush behind them found there

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,39 @@ TEST(TextAppender, TheFlushComesAfterTheLastPieceAndClosesTheFile) {
     EXPECT_EQ(file->size(), expected.size());
     EXPECT_EQ(read_bytes(path), expected);
   }
+}
+
+// Once the file is flushed and closed, no flush behind the pieces begins
+// on the handle it had, even one woken by the last piece before it could
+// run: the wait after the final flush stays a success while the writer
+// lives on. Several writers at once, so that a woken flusher often waits
+// for a processor.
+TEST(TextAppender, NoFlushBehindThePiecesComesAfterTheFileIsClosed) {
+  TempDir dir;
+  std::vector<std::string> failures(8);
+  std::vector<std::thread> writers;
+  for (std::size_t w = 0; w < failures.size(); ++w)
+    writers.emplace_back([&, w] {
+      const auto path = dir.path() / ("closed" + std::to_string(w) + ".json");
+      for (int round = 0; round < 100 && failures[w].empty(); ++round) {
+        auto file = SyncedFile::create(path);
+        if (!file) {
+          failures[w] = file.error().message;
+          return;
+        }
+        TextAppender appender(*file, 1);
+        (void)appender.append("the only piece");
+        appender.finish();
+        auto synced = appender.wait();
+        // A stray flush would be heard of while the game is verified.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (synced) synced = appender.wait();
+        if (!synced) failures[w] = synced.error().message;
+        else if (read_bytes(path) != "the only piece") failures[w] = "the file lost its piece";
+      }
+    });
+  for (std::thread& writer : writers) writer.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
 }
 
 #ifndef _WIN32
