@@ -1,6 +1,6 @@
 #include "kzr/dizaviriz/text_appender.hpp"
 
-#include <system_error>
+#include <exception>
 #include <utility>
 
 namespace kzr::dizaviriz {
@@ -10,8 +10,10 @@ TextAppender::TextAppender(SyncedFile& file, std::uint64_t flush_every)
   if (flush_every_ == 0) return;
   try {
     flusher_ = std::thread([this] { flush_behind(); });
-  } catch (const std::system_error&) {
-    // Without it the final flush takes the whole file, as it would anyway.
+  } catch (const std::exception&) {
+    // No thread or no memory for one: the writer thread runs already, and
+    // without a flusher the final flush takes the whole file, as it would
+    // anyway.
   }
 }
 
