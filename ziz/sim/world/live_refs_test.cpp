@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -217,6 +218,7 @@ TEST(LiveRefs, TheIndexHandedOverWithThePoolServesOnlyWhileNoSlotChanges) {
   for (const Between between : {Between::Nothing, Between::SwapOneState, Between::PutOneState, Between::RefuseOne}) {
     SCOPED_TRACE(static_cast<int>(between));
     std::map<FormId, std::int32_t> model;
+    std::vector<FormId> gone;  // ids whose states went on the way
     RefPool pool(RefPool::Pages::AsTouched);
     std::vector<Placed> placed;
     {
@@ -231,18 +233,22 @@ TEST(LiveRefs, TheIndexHandedOverWithThePoolServesOnlyWhileNoSlotChanges) {
         pool = std::move(handed);
         placed = states;
       });
-      if (between == Between::RefuseOne) model.erase(0x2100);
+      if (between == Between::RefuseOne) {
+        model.erase(0x2100);
+        gone.push_back(0x2100);
+      }
     }
     if (between == Between::SwapOneState) {
       // One state for another in the same slot: as many states as the index
       // finds, but not the same ones.
-      const auto gone = std::ranges::find(placed, FormId{0x2200}, &Placed::first);
-      const std::uint32_t freed = gone->second;
+      const auto at_gone = std::ranges::find(placed, FormId{0x2200}, &Placed::first);
+      const std::uint32_t freed = at_gone->second;
       pool.give_back(freed);
       model.erase(0x2200);
-      *gone = {0x9000, pool.put(0x9000, owning_state(0x9000))};
+      gone.push_back(0x2200);
+      *at_gone = {0x9000, pool.put(0x9000, owning_state(0x9000))};
       model.emplace(0x9000, 0x9000);
-      ASSERT_EQ(gone->second, freed);
+      ASSERT_EQ(at_gone->second, freed);
     } else if (between == Between::PutOneState) {
       placed.emplace_back(0x9001, pool.put(0x9001, owning_state(0x9001)));
       model.emplace(0x9001, 0x9001);
@@ -251,11 +257,20 @@ TEST(LiveRefs, TheIndexHandedOverWithThePoolServesOnlyWhileNoSlotChanges) {
     const ScopedHashKey second(HashKey{0x5555, 0x6666});
     LiveRefs back;
     back.adopt(pool, placed);
+    // An id whose state went answers for no slot, neither the one it had
+    // (empty, or another id's) nor any after it.
+    const auto expect_gone = [&] {
+      for (const FormId id : gone) {
+        EXPECT_FALSE(back.contains(id)) << id;
+        EXPECT_EQ(back.find_state(id), nullptr) << id;
+      }
+    };
     expect_same(back, model);
-    if (between == Between::SwapOneState) EXPECT_FALSE(back.contains(0x2200));
+    expect_gone();
     for (FormId id = 0x9100; id < 0x9100 + 900; ++id) back.emplace(id, state_of(id, 1));  // the index grows on
     for (FormId id = 0x9100; id < 0x9100 + 900; ++id) model.emplace(id, 1);
     expect_same(back, model);
+    expect_gone();
   }
 }
 
@@ -282,7 +297,8 @@ TEST(RefPoolKeptIndex, HoldsUntilASlotIsTakenOrGivenBack) {
       case Then::Put: extra = pool.put(0x11, state_of(0x11, 1)); break;
       case Then::GiveBack: pool.give_back(at); break;
       case Then::Release:
-        pool.give_back(at);
+        // As an owner clears: its states destroyed, then the pool released.
+        std::destroy_at(pool.slot(at));
         pool.release();
         break;
     }

@@ -296,24 +296,27 @@ TEST(SavedRefs, HoldsTheMemoryOfItsStatesAndNoneOnceHandedOver) {
 // A live table handing its pool to a save keeps nothing of its own while the
 // save orders the states, its tags (8 bytes a reference) no more: the pool,
 // the index it leaves with the pool for the live table the states come
-// back to, and the (id, slot) pairs are all the heap holds then.
+// back to, and the (id, slot) pairs are all the heap holds then. With a
+// state left out the index holds for none, and goes before the ordering.
 TEST(SavedRefs, ALiveTableHandingItsPoolOverHoldsOnlyThePoolWhileTheSaveOrdersIt) {
   ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
   constexpr std::size_t N = 4096;
-  const std::size_t before = heap_in_use();
-  {
+  for (const bool leave_one_out : {false, true}) {
+    SCOPED_TRACE(leave_one_out);
+    const std::size_t before = heap_in_use();
     LiveRefs live;
     for (FormId id = 1; id <= N; ++id) live.emplace(id, RefState{});
     std::size_t held = 0;
     SavedRefs saved;
-    live.hand_over([](FormId, const RefState&) { return true; },
+    live.hand_over([&](FormId id, const RefState&) { return !leave_one_out || id != 7; },
                    [&](RefPool& pool, std::vector<SavedRefs::Placed>& placed) {
                      held = heap_in_use() - before;
                      saved.adopt(pool, placed);
                    });
-    const std::size_t index = 2 * std::bit_ceil(N) * sizeof(RefPool::IdSlot);  // at most half full
+    const std::size_t index =
+        leave_one_out ? 0 : 2 * std::bit_ceil(N) * sizeof(RefPool::IdSlot);  // at most half full
     EXPECT_LE(held, N * sizeof(SavedRefs::value_type) + N * sizeof(SavedRefs::Placed) + index + 4096);
-    EXPECT_EQ(saved.size(), N);
+    EXPECT_EQ(saved.size(), leave_one_out ? N - 1 : N);
   }
 }
 
