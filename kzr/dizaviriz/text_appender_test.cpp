@@ -13,35 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/failing_new.hpp"
 #include "testing/temp_dir.hpp"
 #include "testing/platform.hpp"
-
-// The allocation-failure hook: while `left` is not negative, the
-// allocation of this thread it counts down to throws `std::bad_alloc`.
-// Every other allocation of this program goes to the C library as usual.
-namespace kzr_appender_alloc {
-thread_local std::int64_t left = -1;
-}  // namespace kzr_appender_alloc
-
-void* operator new(std::size_t n) {
-  if (kzr_appender_alloc::left == 0) {
-    kzr_appender_alloc::left = -1;
-    throw std::bad_alloc();
-  }
-  if (kzr_appender_alloc::left > 0) --kzr_appender_alloc::left;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace kzr::dizaviriz {
 namespace ZIZ_FILE_LOCAL {
@@ -188,16 +162,16 @@ TEST(TextAppender, AWriterMadeWhileMemoryFailsIsNoneOrAWholeOne) {
     ASSERT_TRUE(file);
     bool failed = false;
     try {
-      kzr_appender_alloc::left = fail_at;
+      ziz::testing::allocations_left = fail_at;
       TextAppender appender(*file, 1);
-      failed = kzr_appender_alloc::left < 0;
-      kzr_appender_alloc::left = -1;
+      failed = ziz::testing::allocations_left < 0;
+      ziz::testing::allocations_left = -1;
       ASSERT_TRUE(appender.append("a piece"));
       ASSERT_TRUE(appender.append(" and the next"));
       appender.finish();
       ASSERT_TRUE(appender.wait());
     } catch (const std::bad_alloc&) {
-      kzr_appender_alloc::left = -1;
+      ziz::testing::allocations_left = -1;
       continue;
     }
     EXPECT_EQ(read_bytes(path), "a piece and the next");

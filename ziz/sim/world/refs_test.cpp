@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "testing/failing_new.hpp"
 #include "testing/heap_in_use.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/cell_index.hpp"
@@ -19,33 +20,6 @@
 #include "ziz/sim/world/placing.hpp"
 #include "ziz/sim/world/ref_pool.hpp"
 #include "ziz/sim/world/state_taking.hpp"
-
-// The allocation-failure hook: while `left` is not negative, the
-// allocation it counts down to throws `std::bad_alloc`. Every other
-// allocation of this program goes to the C library as usual.
-namespace ziz_refs_alloc {
-thread_local std::int64_t left = -1;
-}  // namespace ziz_refs_alloc
-
-void* operator new(std::size_t n) {
-  if (ziz_refs_alloc::left == 0) {
-    ziz_refs_alloc::left = -1;
-    throw std::bad_alloc();
-  }
-  if (ziz_refs_alloc::left > 0) --ziz_refs_alloc::left;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace ziz::sim {
 namespace ZIZ_FILE_LOCAL {
@@ -180,13 +154,13 @@ TEST_F(Refs, AChangeWhoseRecordFailsIsRecordedByTheNext) {
         fresh.live_refs.emplace(id, RefState{.base = ROCK});
         fresh.live_ids.insert(id);
       }
-      ziz_refs_alloc::left = n;
+      ziz::testing::allocations_left = n;
       try {
         for (FormId id = first; id < first + RUN; ++id) (void)ref_mut(fresh, id);
         failed = false;
       } catch (const std::bad_alloc&) {
       }
-      ziz_refs_alloc::left = -1;
+      ziz::testing::allocations_left = -1;
       for (FormId id = first; id < first + RUN; ++id) {
         ASSERT_TRUE(ref_mut(fresh, id));
         EXPECT_TRUE(fresh.changed_ids.contains(id)) << std::hex << id << " after allocation " << std::dec << n;
@@ -227,7 +201,7 @@ TEST(LiveIdsOutOfMemory, ARunOutOfMemoryKeepsEveryId) {
         model.insert(id);
       }
       std::size_t returned = 0;
-      ziz_refs_alloc::left = n;
+      ziz::testing::allocations_left = n;
       try {
         for (const FormId id : c.added) {
           s.add(id);
@@ -237,7 +211,7 @@ TEST(LiveIdsOutOfMemory, ARunOutOfMemoryKeepsEveryId) {
         failed = false;
       } catch (const std::bad_alloc&) {
       }
-      ziz_refs_alloc::left = -1;
+      ziz::testing::allocations_left = -1;
       model.insert(c.added.begin(), c.added.begin() + static_cast<std::ptrdiff_t>(returned));
       ASSERT_EQ(ids_of(s, model.size()), std::vector<FormId>(model.begin(), model.end()))
           << "after allocation " << n;
@@ -259,13 +233,13 @@ TEST_F(Refs, AFirstTouchThatFailsLeavesNoStateWithoutItsId) {
   bool failed = true;
   for (std::int64_t n = 0; failed; ++n) {
     World fresh = new_world(snap.sim, snap.world, {.seed = 9, .player_level = 3});
-    ziz_refs_alloc::left = n;
+    ziz::testing::allocations_left = n;
     try {
       for (const FormId id : ids) (void)ref_mut(fresh, id);
       failed = false;
     } catch (const std::bad_alloc&) {
     }
-    ziz_refs_alloc::left = -1;
+    ziz::testing::allocations_left = -1;
     for (const auto& [id, s] : fresh.live_refs)
       EXPECT_TRUE(fresh.live_ids.contains(id)) << std::hex << id << " after allocation " << std::dec << n;
     for (const FormId id : ids) ASSERT_TRUE(ref_mut(fresh, id)) << std::hex << id;
@@ -289,7 +263,7 @@ TEST(LiveIdsOutOfMemory, AnAssignOutOfMemoryLeavesTheOldSetOrTheNew) {
     LiveIds s;
     for (const FormId id : before) s.insert(id);
     bool assigned = false;
-    ziz_refs_alloc::left = n;
+    ziz::testing::allocations_left = n;
     try {
       s.assign(run);
       assigned = true;
@@ -297,7 +271,7 @@ TEST(LiveIdsOutOfMemory, AnAssignOutOfMemoryLeavesTheOldSetOrTheNew) {
       failed = false;
     } catch (const std::bad_alloc&) {
     }
-    ziz_refs_alloc::left = -1;
+    ziz::testing::allocations_left = -1;
     std::set<FormId> model = assigned ? made : std::set<FormId>(before.begin(), before.end());
     ASSERT_EQ(ids_of(s, model.size()), std::vector<FormId>(model.begin(), model.end()))
         << "after allocation " << n << (assigned ? ", assigned" : ", not assigned");
@@ -324,14 +298,14 @@ TEST(RefPoolOutOfMemory, HugePagesNeverFailAPutTheHeapServes) {
     many.reserve(60'000);
     const auto first_put_fails = [n](RefPool& pool) {
       ziz::testing::give_back_free_heap();
-      ziz_refs_alloc::left = n;
+      ziz::testing::allocations_left = n;
       bool threw = false;
       try {
         EXPECT_EQ(pool.put(1, RefState{.base = 1}), 0u);
       } catch (const std::bad_alloc&) {
         threw = true;
       }
-      ziz_refs_alloc::left = -1;
+      ziz::testing::allocations_left = -1;
       return threw;
     };
     const bool few_failed = first_put_fails(few);
@@ -401,13 +375,13 @@ TEST(RefsOutOfMemory, AHandOverOfThePoolThatFailsLeavesEachSideAsItWas) {
     });
     saved.erase_if([](const auto& e) { return e.first % 9 == 0; });
     LiveRefs live;
-    ziz_refs_alloc::left = n;
+    ziz::testing::allocations_left = n;
     try {
       saved.hand_over([&](RefPool& pool, std::span<const SavedRefs::Placed> placed) { live.adopt(pool, placed); });
       failed = false;
     } catch (const std::bad_alloc&) {
     }
-    ziz_refs_alloc::left = -1;
+    ziz::testing::allocations_left = -1;
     if (failed) {
       EXPECT_TRUE(live.empty());
       EXPECT_EQ(live_pages(live), RefPool::Pages::AtOnce);
@@ -429,17 +403,17 @@ TEST(RefsOutOfMemory, AHandOverOfThePoolThatFailsLeavesEachSideAsItWas) {
       for (FormId id = 0x40000; id < 0x40100; ++id)
         if ((id - 0x40000) % 3 != 0 && id % 5 != 0) kept.emplace(id, id);
       SavedRefs out;
-      ziz_refs_alloc::left = m;
+      ziz::testing::allocations_left = m;
       try {
         again.hand_over([](FormId id, const RefState&) { return id < 0x40000 || id % 5 != 0; },
                         [&](RefPool& pool, std::vector<SavedRefs::Placed>& placed) { out.adopt(pool, placed); });
-        ziz_refs_alloc::left = -1;
+        ziz::testing::allocations_left = -1;
         EXPECT_EQ(states(out), kept);
         EXPECT_EQ(saved_pages(out), RefPool::Pages::AsTouched);
         break;
       } catch (const std::bad_alloc&) {
       }
-      ziz_refs_alloc::left = -1;
+      ziz::testing::allocations_left = -1;
       EXPECT_TRUE(again.empty());
       EXPECT_TRUE(out.empty());
       EXPECT_EQ(saved_pages(out), RefPool::Pages::AsTouched);
