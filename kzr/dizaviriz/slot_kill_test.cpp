@@ -4,6 +4,7 @@
 // the saves folder is gone with it.
 #ifndef _WIN32
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -59,13 +60,19 @@ TEST(SlotKill, NoSlotIsEverHalfWrittenAndThePreviousOneStaysWhole) {
     return std::vector<std::string>{saves.string(), std::to_string(SLOT), std::to_string(count),
                                     std::to_string(JSON_BYTES), std::to_string(first)};
   };
-  // The slot as the previous import left it, and how long one write takes.
-  const auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(testing::run_program(KZR_SLOT_WRITER_EXE, writer(1, WRITES_PER_RUN)).code, 0);
-  const auto one_run = std::chrono::steady_clock::now() - started;
+  // The slot as the previous import left it, and how long a run of writes
+  // takes: the shortest of a few, so that one run slowed by the machine
+  // does not spread the kills past the writes of the others.
+  constexpr std::uint32_t TIMED_RUNS = 3;
+  auto one_run = std::chrono::steady_clock::duration::max();
+  for (std::uint32_t r = 0; r < TIMED_RUNS; ++r) {
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(testing::run_program(KZR_SLOT_WRITER_EXE, writer(1 + r * WRITES_PER_RUN, WRITES_PER_RUN)).code, 0);
+    one_run = std::min(one_run, std::chrono::steady_clock::now() - started);
+  }
   // The generation the slot is known to hold whole, and the next one to write.
-  std::uint32_t last = WRITES_PER_RUN;
-  std::uint32_t next = WRITES_PER_RUN + 1;
+  std::uint32_t last = TIMED_RUNS * WRITES_PER_RUN;
+  std::uint32_t next = last + 1;
   ASSERT_EQ(whole_generation(saves / "save0003"), last);
 
   std::mt19937 random(20261219);
