@@ -15,6 +15,7 @@
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/rules/area_effects.hpp"
 #include "ziz/game/rules/effects.hpp"
+#include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/rules/magic_items.hpp"
 #include "ziz/game/rules/perk_abilities.hpp"
 #include "ziz/game/rules/spell_abilities.hpp"
@@ -74,14 +75,7 @@ CallResult add_spell_fn(Game& game, const ScriptCall& call, CallArgs args) {
     log::info(MAGIC_TARGET,
               fmt::format("co-op story: {} gave the player spell {}", call.unit(), form_label(game.data, item)));
   }
-  ActorEntry& entry = actor_entry_mut(game, actor);
-  if (!holds(entry.spells, item)) {
-    entry.spells.push_back(item);
-    // Value reads while the spell applies must not start a refresh of the actor.
-    const bool guard = std::exchange(game.refresh_guard, true);
-    apply_spell_list_item(game, actor, item);
-    game.refresh_guard = guard;
-  }
+  (void)add_spell(game, actor, item);
   refresh_for_magic(game, actor);
   return ZERO;
 }

@@ -12,6 +12,7 @@
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/draws.hpp"
 #include "ziz/game/rules/perks.hpp"
+#include "ziz/game/rules/spell_abilities.hpp"
 #include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/machinery.hpp"
@@ -138,8 +139,9 @@ bool add_spell(Game& game, FormId actor, FormId spell) {
   entry.spells.push_back(spell);
   // Value reads while the spell applies must not start a refresh of the actor.
   const bool guard = std::exchange(game.refresh_guard, true);
-  constexpr FormId NO_CASTER = 0;
-  (void)apply_magic_item(game, spell, NO_CASTER, actor, MagicOptions{});
+  // An added spell stays on the actor: its effects are the spell list's,
+  // not a cast that ends with its duration.
+  apply_spell_list_item(game, actor, spell);
   game.refresh_guard = guard;
   return true;
 }

@@ -31,8 +31,9 @@ struct ItemUse {
 // statistics and item challenges, and perhaps an addiction.
 ItemUse on_item_used(Game& game, FormId user, FormId item, std::optional<std::uint16_t> body_part);
 
-// Adds the spell to the actor's added spells and casts it on the actor;
-// false, with nothing cast, when the actor already has it.
+// Adds the spell to the actor's added spells and applies it for good, as
+// the effects of its spell list (no caster); false, with nothing applied,
+// when the actor already has it.
 bool add_spell(Game& game, FormId actor, FormId spell);
 
 }  // namespace ziz::game

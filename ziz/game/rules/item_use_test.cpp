@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 #include "testing/rules_fixture.hpp"
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -161,6 +164,51 @@ TEST(ItemUse, InstantEffectsCountInTheStatistics) {
     for (const auto& [index, amount] : g.player.misc_stats)
       if (amount != 0) stats.emplace(index, amount);
     EXPECT_EQ(stats, c.stats);
+  }
+}
+
+// An added spell stands on its actor for good: a recovering +3 Health
+// effect of no duration still raises Health afterwards, and its entry
+// stays. So do an addiction's withdrawal effects.
+TEST(ItemUse, AddedSpellsStay) {
+  constexpr FormId FORTIFY = 0xE300, BLESSING = 0xE301, HOOKED = 0xE302;
+  auto cooked = testing::cooked_game_with_scripts({}, [&](snap::GameData& d) {
+    snap::ItemData fortify;  // archetype 0, recovers when it ends
+    fortify.short_a = AV_HEALTH;
+    fortify.value_a = EFFECT_RECOVERS;
+    d.item_records[FORTIFY] = fortify;
+    snap::EffectItem plus_three;
+    plus_three.effect = FORTIFY;
+    plus_three.magnitude = 3;
+    plus_three.actor_value = AV_HEALTH;
+    for (const FormId spell : {BLESSING, WITHDRAWAL}) {
+      d.record_types[spell] = esm::make_signature("SPEL");
+      d.effect_lists[spell] = {plus_three};
+    }
+    d.record_types[HOOKED] = esm::make_signature("ALCH");
+    d.ingestibles[HOOKED] = ingestible(0, 10, 1.0f);  // always addicts
+  });
+  struct Case {
+    const char* name;
+    FormId spell;
+    std::function<void(Game&)> give;
+  };
+  const Case cases[] = {
+      {"add_spell", BLESSING, [&](Game& g) { EXPECT_TRUE(add_spell(g, PLAYER_REF, BLESSING)); }},
+      {"an addiction", WITHDRAWAL,
+       [&](Game& g) { EXPECT_EQ(on_item_used(g, PLAYER_REF, HOOKED, std::nullopt).addiction, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g = cooked->new_game();
+    ASSERT_TRUE(set_actor_value_base(g, PLAYER_REF, AV_HEALTH, 100));
+    c.give(g);
+    EXPECT_EQ(actor_value(g, PLAYER_REF, AV_HEALTH).value_or(-1), 103);
+    const auto standing = std::ranges::count_if(g.effects, [&](const ActiveEffect& e) {
+      return e.target == PLAYER_REF && e.source == c.spell && e.permanent && !e.caster;
+    });
+    EXPECT_EQ(standing, 1);
+    EXPECT_FALSE(g.refresh_guard);
   }
 }
 
