@@ -19,6 +19,7 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/form_tests.hpp"
+#include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/projectile_records.hpp"
 #include "ziz/game/runs/equipped_ammo.hpp"
 #include "ziz/game/state/game.hpp"
@@ -385,10 +386,9 @@ RuleOutcome aid_is_water(const RuleView& r, const JsonValue& v) {
 RuleOutcome recipe_role_matches(const RuleView& r, const JsonValue& v, bool component) {
   if (sim::base_data(r.game.sim, r.source) == nullptr) return r.gate;
   bool found = false;
-  for (const auto& [key, data_recipe] : r.game.data.recipes) {
+  for (const auto& data_recipe : r.game.data.recipes) {
     // A recipe that a script edited is read as edited.
-    const auto edited = r.game.recipe_edits.find(key);
-    const snap::RecipeData& recipe = edited != r.game.recipe_edits.end() ? edited->second : data_recipe;
+    const snap::RecipeData& recipe = *form_info_entry(r.game, data_recipe.first);
     for (const snap::U32I32Pair& entry : component ? recipe.pairs_a : recipe.pairs_b)
       if (clone_source(r.game, entry.id) == r.form) found = true;
     if (found) break;

@@ -5,6 +5,7 @@
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
+#include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
@@ -49,13 +50,18 @@ ScriptValue available_recipes(Itr2Call& call) {
   Game& game = call.game;
   std::optional<FormId> category = call.form(0);
   if (category && !game.data.recipe_categories.contains(*category)) category.reset();
+  // Recipes as the running game has them: a script's edited copy and the
+  // category it set come before the game data's record.
   std::vector<FormId> ids;
-  for (const auto& [id, r] : game.data.recipes)
-    if (!category || r.form_a == category || r.form_b == category) ids.push_back(id);
+  for (const auto& entry : game.data.recipes)
+    if (!category || recipe_in_category(game, entry.first, *category)) ids.push_back(entry.first);
   std::ranges::sort(ids);
   std::vector<ScriptValue> out;
   for (FormId id : ids) {
-    const snap::RecipeData recipe = game.data.recipes.find(id)->second;
+    const snap::RecipeData* view = form_info_entry(game, id);
+    if (view == nullptr) continue;
+    // A copy: the conditions may run scripts that edit the recipe.
+    const snap::RecipeData recipe = *view;
     if (recipe_available(game, recipe)) out.push_back(ref(id));
   }
   return new_array_from_values(game, std::move(out));

@@ -716,5 +716,32 @@ TEST(Itr2GameWide, NewGameBarterAndRecipes) {
   EXPECT_EQ(recipes({ref(TOPIC)}), all);  // no category: all
 }
 
+// The recipes as scripts edited them: an input count and a category set
+// while the game runs are what the player can make, and where.
+TEST(Itr2GameWide, AvailableRecipesAsEdited) {
+  Itr2 g;
+  auto ids = [&](const ScriptValue& array) {
+    std::vector<FormId> out;
+    for (const ScriptValue& v : g.list(array)) out.push_back(v.as_ref()->id);
+    return out;
+  };
+  auto recipes = [&](std::vector<ScriptValue> args) { return ids(g.value("getavailablerecipes", std::move(args))); };
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, SCRAP, 1, sim::AddCondition::keep()));
+  EXPECT_EQ(recipes({}), (std::vector<FormId>{RECIPE_OK, RECIPE_EITHER}));
+
+  EXPECT_EQ(g.value("setrecipeinputcount", {ref(RECIPE_SHORT), ref(SCRAP), num(1)}), num(0));
+  EXPECT_EQ(g.value("getrecipeinputcount", {ref(RECIPE_SHORT), ref(SCRAP)}), num(1));
+  EXPECT_EQ(recipes({}), (std::vector<FormId>{RECIPE_OK, RECIPE_SHORT, RECIPE_EITHER}));
+
+  EXPECT_EQ(g.value("setrecipecategory", {ref(RECIPE_OK), ref(OTHER_CATEGORY)}), num(0));
+  EXPECT_EQ(g.value("getrecipecategory", {ref(RECIPE_OK)}), ref(OTHER_CATEGORY));
+  EXPECT_EQ(recipes({ref(OTHER_CATEGORY)}), (std::vector<FormId>{RECIPE_OK, RECIPE_SHORT}));
+  EXPECT_EQ(recipes({ref(CATEGORY)}), (std::vector<FormId>{RECIPE_SHORT, RECIPE_EITHER}));
+  // The recipes that use an item, by category, see the same category.
+  EXPECT_EQ(ids(g.value("getformrecipes", {ref(SCRAP), ref(OTHER_CATEGORY)})),
+            (std::vector<FormId>{RECIPE_OK, RECIPE_SHORT}));
+  EXPECT_EQ(ids(g.value("getformrecipes", {ref(SCRAP), ref(CATEGORY)})), std::vector<FormId>{RECIPE_SHORT});
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -9,6 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_arrays.hpp"
+#include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -44,7 +45,7 @@ std::vector<FormId> recipes_using_ids(const LutanaCall& c, FormId form) {
     const snap::RecipeData* recipe = form_info_entry(c.game, id);
     if (recipe == nullptr || std::ranges::find(recipe->pairs_a, form, &snap::U32I32Pair::id) == recipe->pairs_a.end())
       return true;
-    return filter && recipe->form_a != filter && recipe->form_b != filter;
+    return filter && !recipe_in_category(c.game, id, *filter);
   });
   return ids;
 }
@@ -123,6 +124,20 @@ std::uint32_t recipe_skill_level(const Game& game, FormId recipe) {
   if (auto it = game.recipe_skill_levels.find(recipe); it != game.recipe_skill_levels.end()) return it->second;
   const snap::RecipeData* view = form_info_entry(game, recipe);
   return view != nullptr && view->requirement ? view->requirement->second : 0;
+}
+
+std::optional<FormId> recipe_category_of(const Game& game, FormId recipe, bool sub) {
+  if (const ExtenderModuleState* side = module_state_if(game)) {
+    auto it = side->recipe_categories.find({recipe, sub ? 1 : 0});
+    if (it != side->recipe_categories.end()) return it->second;
+  }
+  const snap::RecipeData* view = form_info_entry(game, recipe);
+  if (view == nullptr) return std::nullopt;
+  return sub ? view->form_b : view->form_a;
+}
+
+bool recipe_in_category(const Game& game, FormId recipe, FormId category) {
+  return recipe_category_of(game, recipe, false) == category || recipe_category_of(game, recipe, true) == category;
 }
 
 namespace lutana {

@@ -3,6 +3,7 @@
 // first, else the game data's record.
 
 #include <cstdint>
+#include <optional>
 
 #include "ziz/snap/gamedata/misc_records.hpp"
 
@@ -18,5 +19,10 @@ const snap::RecipeData* form_info_entry(const Game& game, FormId recipe);
 snap::RecipeData* recipe_record_mut(Game& game, FormId recipe);
 // The skill level a script set, else the record's when it requires a skill.
 std::uint32_t recipe_skill_level(const Game& game, FormId recipe);
+// The recipe's category (`sub` false) or subcategory: the one a script set
+// last, else the recipe view's; none when neither has one.
+std::optional<FormId> recipe_category_of(const Game& game, FormId recipe, bool sub);
+// Whether the recipe sits in the category as its category or subcategory.
+bool recipe_in_category(const Game& game, FormId recipe, FormId category);
 
 }  // namespace ziz::game

@@ -125,13 +125,7 @@ CommandResult add_to_list(const PluginCall& call, std::vector<FormId> ids) {
 CommandResult recipe_category(const PluginCall& call, std::string_view name) {
   const std::uint8_t which = name.size() == 20 ? 1 : 0;
   const FormId recipe = call.form(0).value_or(0);
-  if (const ExtenderModuleState* side = module_state_if(call.game)) {
-    if (auto it = side->recipe_categories.find({recipe, which}); it != side->recipe_categories.end())
-      return ref(it->second);
-  }
-  const snap::RecipeData* record = form_info_entry(call.game, recipe);
-  if (record == nullptr) return ref(0);
-  return ref((which == 0 ? record->form_a : record->form_b).value_or(0));
+  return ref(recipe_category_of(call.game, recipe, which == 1).value_or(0));
 }
 
 CommandResult idle_anim_path(const PluginCall& call) {
