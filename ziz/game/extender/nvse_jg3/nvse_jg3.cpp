@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/data/casinos.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/data/terminal_menus.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -261,11 +263,12 @@ CommandResult nvse_jg3_commands(Game& game, const CommandContext&, std::string_v
     return number(it != game.player.casino_earnings.end() ? static_cast<double>(it->second) : 0);
   }
   if (name == "setcasinowinnings") {
-    auto casino = form ? game.data.casinos.find(*form) : game.data.casinos.end();
-    if (casino == game.data.casinos.end()) return number(0);
+    // The maximum is the record's as scripts left it.
+    const std::optional<snap::CasinoData> casino = form ? casino_record(game, *form) : std::nullopt;
+    if (!casino) return number(0);
     game.player.casino_earnings[*form] = saturate_cast<std::int64_t>(number_arg(args, 1));
     // The level follows the new sum and never falls.
-    add_casino_winnings(game, *form, 0, casino->second.max_winnings);
+    add_casino_winnings(game, *form, 0, casino->max_winnings);
     return number(0);
   }
   if (name == "getquestdelay") {

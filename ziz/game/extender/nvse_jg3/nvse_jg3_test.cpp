@@ -106,6 +106,15 @@ TEST_F(Jg3Commands, CasinoChipsAndWinningsRaiseTheLevelOnly) {
   EXPECT_FALSE(g.game.player.casino_earnings.contains(STATIC));
 }
 
+// The level is measured against the maximum as the running game has it: a
+// script's SetCasinoMaxWinnings, not the record's 1000.
+TEST_F(Jg3Commands, WinningsLevelFollowsTheEditedMaximum) {
+  EXPECT_EQ(run("setcasinomaxwinnings", {r(CASINO), n(100)}), num(0));
+  EXPECT_EQ(run("getcasinomaxwinnings", {r(CASINO)}), num(100));
+  EXPECT_EQ(run("setcasinowinnings", {r(CASINO), n(100)}), num(0));
+  EXPECT_EQ(level(), 4);
+}
+
 TEST_F(Jg3Commands, QuestDelayTakesTheOverrideThenTheRecord) {
   steps({{"getquestdelay", {r(QUEST)}, num(0)}, {"getquestdelay", {r(TIMED_QUEST)}, num(2.5)}, {"getquestdelay", {r(STATIC)}, num(0)}});
   g.game.quests[QUEST].delay = 7.25;
