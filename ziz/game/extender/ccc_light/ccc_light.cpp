@@ -133,6 +133,20 @@ std::size_t axis_arg(Args args) {
   return 2;
 }
 
+// The reputation of the first faction, in the record's order, of the base
+// that gives the actor its factions; a script's change of a faction's
+// reputation is not read.
+std::optional<FormId> faction_reputation_of(const Game& game, FormId actor) {
+  const std::optional<FormId> base = resolve_form_id(game, actor);
+  if (!base) return std::nullopt;
+  const snap::ActorBaseData* record = template_source(game, *base, actor, TemplateAspect::Factions).record;
+  if (record == nullptr) return std::nullopt;
+  const auto& reputations = game.data.u32_by_u32_69;  // faction -> reputation
+  for (const snap::FactionRank& f : record->factions)
+    if (auto it = reputations.find(f.faction); it != reputations.end()) return it->second;
+  return std::nullopt;
+}
+
 CommandResult ccc_get_distance(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = arg_form_id(args, 0);
   if (!target) return number(0);
@@ -223,10 +237,7 @@ CommandResult ccc_light_commands(Game& game, const CommandContext& context, std:
       return number(0);
     case CCC_GET_DISTANCE: return receiver ? ccc_get_distance(game, *receiver, args) : number(0);
     case CCC_LOCATION_NAME: return text(receiver ? location_name(game, *receiver) : std::string());
-    case CCC_GET_REPUTATION:
-      // The game data keeps no faction-to-reputation table yet, so no
-      // faction of the receiver can name one.
-      return reference(std::nullopt);
+    case CCC_GET_REPUTATION: return reference(receiver ? faction_reputation_of(game, *receiver) : std::nullopt);
     default: return number(0);
   }
 }

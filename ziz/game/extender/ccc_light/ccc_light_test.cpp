@@ -196,6 +196,27 @@ TEST_F(Companions, FactionsHitsAndLocations) {
   EXPECT_TRUE(actor_entry(game, SETTLER_REF)->dead);
 }
 
+// The first faction of the base's list that names a reputation gives it;
+// a faction without one is passed over.
+TEST(CompanionReputation, FirstFactionWithAReputation) {
+  constexpr FormId PLAIN_FACTION = 0x7F03, REPUTATION = 0x7F04, LATER_REPUTATION = 0x7F05, OTHER_FACTION = 0x7F06;
+  testing::ActorParts p = parts();
+  p.set_type(PLAIN_FACTION, "FACT");
+  p.set_type(OTHER_FACTION, "FACT");
+  p.set_type(REPUTATION, "REPU");
+  p.data.u32_by_u32_69.insert_or_assign(FACTION, REPUTATION);
+  p.data.u32_by_u32_69.insert_or_assign(OTHER_FACTION, LATER_REPUTATION);
+  p.data.actor_bases.at(testing::actors_sample::SETTLER).factions = {
+      {PLAIN_FACTION, 0}, {FACTION, 1}, {OTHER_FACTION, 0}};
+  testing::DataGame g{std::move(p)};
+  auto call = [&](std::optional<FormId> on) {
+    return call_function_by_name(g.game, CommandContext{}, "cccgetreputation", on.has_value(), on.value_or(0), {});
+  };
+  EXPECT_EQ(call(SETTLER_REF), ref(REPUTATION));
+  EXPECT_EQ(call(sample::RAIDER_REF), ref(0));  // no faction of its names one
+  EXPECT_EQ(call(std::nullopt), ref(0));
+}
+
 TEST_F(Companions, OneLightPerNodeAndARepeatReplacesIt) {
   NifBlock root;
   root.name = "Root";
