@@ -1,6 +1,7 @@
 #include "ziz/game/extender/arguments.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
@@ -173,22 +174,44 @@ std::optional<std::uint32_t> weapon_flags1_of_weapon(const Game& game, FormId fo
   return saturate_cast<std::uint32_t>(n->value);
 }
 
+namespace {
+
+// The playable map's state and the world's override of a weapon: the
+// form's own, else its clone source's, as a clone reads its source.
+std::optional<bool> mapped_playable(const Game& game, FormId form, FormId source) {
+  for (const FormId id : {form, source})
+    if (auto it = game.playable.find(id); it != game.playable.end()) return it->second;
+  return std::nullopt;
+}
+
+std::optional<bool> overridden_non_playable(const Game& game, FormId form, FormId source) {
+  for (const FormId id : {form, source})
+    if (const sim::BaseOverride* o = sim::base_override(game.sim, id); o != nullptr && o->non_playable)
+      return *o->non_playable;
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool weapon_is_playable(const Game& game, FormId weapon) {
   if (std::optional<std::uint32_t> flags = weapon_flags1(game, weapon)) return (*flags & 0x80) == 0;
-  if (auto it = game.playable.find(weapon); it != game.playable.end()) return it->second;
-  const snap::BaseItem* record = sim::base_data_static(*game.sim.sim, weapon);
+  const FormId source = clone_source(game, weapon);
+  if (std::optional<bool> playable = mapped_playable(game, weapon, source)) return *playable;
+  const snap::BaseItem* record = sim::base_data_static(*game.sim.sim, source);
   if (record == nullptr) return false;
-  if (const sim::BaseOverride* o = sim::base_override(game.sim, weapon); o != nullptr && o->non_playable)
-    return !*o->non_playable;
+  if (std::optional<bool> off = overridden_non_playable(game, weapon, source)) return !*off;
   return !record->non_playable;
 }
 
+// Only a weapon is ever a non-playable weapon: an armour made non-playable
+// stays among what an actor wears.
 bool weapon_non_playable(const Game& game, FormId weapon) {
+  if (!is_weapon_id(game, weapon)) return false;
   if (std::optional<std::uint32_t> flags = weapon_flags1(game, weapon)) return (*flags & 0x80) != 0;
-  if (auto it = game.playable.find(weapon); it != game.playable.end()) return !it->second;
-  if (const sim::BaseOverride* o = sim::base_override(game.sim, weapon); o != nullptr && o->non_playable)
-    return *o->non_playable;
-  const snap::BaseItem* record = sim::base_data_static(*game.sim.sim, weapon);
+  const FormId source = clone_source(game, weapon);
+  if (std::optional<bool> playable = mapped_playable(game, weapon, source)) return !*playable;
+  if (std::optional<bool> off = overridden_non_playable(game, weapon, source)) return *off;
+  const snap::BaseItem* record = sim::base_data_static(*game.sim.sim, source);
   return record != nullptr && record->non_playable;
 }
 

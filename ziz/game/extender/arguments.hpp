@@ -84,8 +84,9 @@ std::optional<std::uint32_t> weapon_flags1_of_weapon(const Game& game, FormId fo
 
 // Whether a weapon is playable: a scripted flags1 edit first (bit 0x80 is
 // non-playable), then the game's playable map, then the world's override
-// of the base, then the base record. A form without a base record is
-// neither playable nor non-playable.
+// of the base, then the base record; a clone answers as its source where it
+// has no state of its own. A form without a base record is neither
+// playable nor non-playable, and only a weapon is ever non-playable.
 bool weapon_is_playable(const Game& game, FormId weapon);
 bool weapon_non_playable(const Game& game, FormId weapon);
 

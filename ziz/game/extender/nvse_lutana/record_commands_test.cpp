@@ -411,6 +411,25 @@ TEST_F(RecordGame, PlayableStateByRecordType) {
   EXPECT_FALSE(g.game.data.perks.at(PERK).playable);
 }
 
+// A temporary clone is playable as the weapon it was cloned from, until a
+// script changes the clone itself.
+TEST(RecordClones, AClonePlaysAsItsSource) {
+  testing::DataParts p = record_parts();
+  p.add_record(PISTOL, "WEAP", {});
+  testing::DataGame g{std::move(p)};
+  auto run = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+  };
+  const CommandResult made = run("tempcloneform", {r(PISTOL)});
+  const FormId clone = std::get<ScriptValue>(made.v).as_ref()->id;
+  ASSERT_NE(clone, PISTOL);
+  for (const char* name : {"lnisplayable", "isplayable"})
+    for (const FormId form : {PISTOL, clone}) EXPECT_EQ(run(name, {r(form)}), num(1)) << name << " " << form;
+  EXPECT_EQ(run("lnsetisplayable", {n(0), r(clone)}), num(0));
+  EXPECT_EQ(run("lnisplayable", {r(clone)}), num(0));
+  EXPECT_EQ(run("lnisplayable", {r(PISTOL)}), num(1));
+}
+
 // No arguments on a calling race: the switch is off.
 TEST_F(RecordGame, PlayableSwitchOffOnACallingReference) {
   constexpr FormId RACE_REF = 0xA460;

@@ -119,6 +119,19 @@ TEST_F(ActorGame, EquippedItemsInSlotOrder) {
   EXPECT_EQ(run("getequippeditemrefforitem", {n(0)}, WEARER), ref(0));
 }
 
+// With mask 0 only a non-playable weapon is left out: armour made
+// non-playable stays among what the actor wears.
+TEST_F(ActorGame, EquippedItemsLeaveOutOnlyNonPlayableWeapons) {
+  dress();
+  using Values = std::vector<ScriptValue>;
+  EXPECT_EQ(run("lnsetisplayable", {n(0), r(HELMET)}), num(0));
+  EXPECT_EQ(run("lnisplayable", {r(HELMET)}), num(0));
+  EXPECT_EQ(elements(run("getequippeditems", {}, WEARER)), (Values{r(HELMET), r(BODY), r(GUN)}));
+  EXPECT_EQ(run("lnsetisplayable", {n(0), r(GUN)}), num(0));
+  EXPECT_EQ(elements(run("getequippeditems", {}, WEARER)), (Values{r(HELMET), r(BODY)}));
+  EXPECT_EQ(elements(run("getequippeditems", {n(0xFFFFFFFF)}, WEARER)), (Values{r(HELMET), r(BODY), r(GUN)}));
+}
+
 TEST_F(ActorGame, WornOutPiecesAndWeights) {
   dress();
   const struct {
