@@ -113,6 +113,11 @@ std::optional<float> game_setting_f32(const World& w, std::string_view name) {
   return s == nullptr ? std::nullopt : snap::setting_number(*s);
 }
 
+std::optional<double> game_setting_value(const World& w, std::string_view name) {
+  const snap::Setting* s = game_setting(w, name);
+  return s == nullptr ? std::nullopt : snap::setting_value(*s);
+}
+
 SimResult<void> set_game_setting(World& w, std::string_view name, snap::Setting value) {
   std::string key = lower_ascii(name);
   const snap::Setting* declared = w.sim->setting(name);

@@ -43,6 +43,9 @@ SimResult<std::pair<FormId, double>> global_value_by_name(const World& w,
 const snap::Setting* builtin_game_setting(std::string_view name);
 const snap::Setting* game_setting(const World& w, std::string_view name);
 std::optional<float> game_setting_f32(const World& w, std::string_view name);
+// The numeric setting with an integer setting's value exact, where a 32-bit
+// float would round it from 2^24 up; none when undefined or not numeric.
+std::optional<double> game_setting_value(const World& w, std::string_view name);
 SimResult<void> set_game_setting(World& w, std::string_view name, snap::Setting value);
 
 // The five clock globals as stored.

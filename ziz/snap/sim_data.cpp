@@ -10,6 +10,12 @@ std::optional<float> setting_number(const Setting& s) {
   return std::nullopt;
 }
 
+std::optional<double> setting_value(const Setting& s) {
+  if (const float* f = std::get_if<float>(&s)) return *f;
+  if (const std::int32_t* i = std::get_if<std::int32_t>(&s)) return *i;
+  return std::nullopt;
+}
+
 const std::uint32_t* SimData::global_id(std::string_view editor_id) const {
   auto it = global_ids.find(ascii_lowercase(editor_id));
   return it == global_ids.end() ? nullptr : &it->second;

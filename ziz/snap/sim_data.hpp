@@ -28,6 +28,9 @@ inline constexpr std::uint64_t SETTING_COUNT = std::variant_size_v<Setting>;
 
 // Float as it stands, integer converted; texts and bytes are not numeric.
 std::optional<float> setting_number(const Setting& s);
+// Float widened, integer exactly (every 32-bit integer is a double); texts
+// and bytes are not numeric.
+std::optional<double> setting_value(const Setting& s);
 
 struct EncounterZone {
   std::optional<std::uint32_t> zone_form;

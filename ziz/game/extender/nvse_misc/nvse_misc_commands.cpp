@@ -73,11 +73,8 @@ std::string setting_name_arg(const Game& game, std::span<const ScriptValue> args
 namespace {
 
 CommandResult numeric_setting(const Game& game, std::span<const ScriptValue> args) {
-  const snap::Setting* setting = sim::game_setting(game.sim, setting_name_arg(game, args));
-  if (setting == nullptr) return num(0);
-  if (const auto* f = std::get_if<float>(setting)) return num(*f);
-  if (const auto* i = std::get_if<std::int32_t>(setting)) return num(static_cast<float>(*i));
-  return num(0);
+  // An integer setting reads back exactly what SetNumericGameSetting stored.
+  return num(sim::game_setting_value(game.sim, setting_name_arg(game, args)).value_or(0));
 }
 
 CommandResult set_numeric_setting(Game& game, std::span<const ScriptValue> args) {

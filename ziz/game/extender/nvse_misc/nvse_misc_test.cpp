@@ -142,6 +142,11 @@ TEST_F(MiscCommands, ReferencesSettingsPluginsAndFonts) {
       {"getnumericgamesetting", {s("iBarterLevel")}, {}, num(5)},
       {"setnumericgamesetting", {s("IBARTERLEVEL"), n(7.9)}, {}, num(1)},  // an integer by its name
       {"getnumericgamesetting", {s("ibarterlevel")}, {}, num(7)},
+      // An integer setting reads back whole, past what a 32-bit float holds.
+      {"setnumericgamesetting", {s("iBarterLevel"), n(16777217)}, {}, num(1)},
+      {"getnumericgamesetting", {s("iBarterLevel")}, {}, num(16777217)},
+      {"setnumericgamesetting", {s("iBarterLevel"), n(2147483647)}, {}, num(1)},
+      {"getnumericgamesetting", {s("iBarterLevel")}, {}, num(2147483647)},
       {"setnumericgamesetting", {s("fLeveledActorMultHard"), n(0.1)}, {}, num(1)},
       {"getnumericgamesetting", {s("fLeveledActorMultHard")}, {}, num(0.1f)},
       {"getstringgamesetting", {s("fLeveledActorMultHard")}, {}, str("")},

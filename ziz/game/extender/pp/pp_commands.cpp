@@ -249,7 +249,7 @@ double weapon_degradation_mult(Game& game, FormId weapon) {
     if (const std::optional<ScriptValue> own = get_form_field(game, weapon, "DNAM", "override_damage_to_weapon_mult");
         own && own->is_num())
       return own->as_num()->value;
-  if (const std::optional<float> v = sim::game_setting_f32(game.sim, "fDamageToWeaponValue")) return *v;
+  if (const std::optional<double> v = sim::game_setting_value(game.sim, "fDamageToWeaponValue")) return *v;
   return 0.2;
 }
 

@@ -497,7 +497,8 @@ TEST_F(PpGame, DegradationMultipliers) {
   EXPECT_EQ(pp().degradation_overrides, (std::map<FormId, double>{{sample::PISTOL, 0.5}}));
 }
 
-// An integer setting is read as the 32-bit float the game keeps it as.
+// An integer setting counts with its whole value, which a 32-bit float
+// would round from 2^24 up.
 TEST(PpSettings, DegradationFallsBackOnTheGameSetting) {
   struct Case {
     snap::Setting setting;
@@ -506,7 +507,8 @@ TEST(PpSettings, DegradationFallsBackOnTheGameSetting) {
   const Case cases[] = {
       {snap::Setting{0.25f}, 0.25},
       {snap::Setting{std::int32_t{2}}, 2},
-      {snap::Setting{std::int32_t{16777217}}, 16777216},
+      {snap::Setting{std::int32_t{16777217}}, 16777217},
+      {snap::Setting{std::string{"0.5"}}, 0.2},  // not numeric: the default
   };
   for (const Case& c : cases) {
     testing::DataParts parts = pp_parts();
