@@ -11,6 +11,7 @@
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
@@ -128,9 +129,7 @@ std::optional<FormId> form_script(const Game& game, FormId form) {
 }
 
 double hair_color_component(const Game& game, FormId form, std::string_view component) {
-  const std::optional<ScriptValue> v = get_form_field(game, form, "HCLR", component);
-  const auto* n = v ? v->as_num() : nullptr;
-  return n != nullptr ? n->value : 0;
+  return form_field_number(game, form, "HCLR", component).value_or(0);
 }
 
 std::optional<FormId> equipped_in_slot(std::span<const FormId> items, const Game& game, std::uint32_t slot) {

@@ -330,6 +330,10 @@ TEST_F(RecordGame, ZoneFlagsCellsWorldsAndWater) {
 
   g.game.water_effect_overrides[WATER] = std::nullopt;
   EXPECT_EQ(run("getwaterformeffect"), ref(0));
+  // A cell of the cell buffer counts as loaded, as one the game holds.
+  g.game.buffered_cell_ids.insert(FAR_EXTERIOR);
+  EXPECT_EQ(run("getcellwaterheight", {r(FAR_EXTERIOR)}), num(-20));
+  g.game.buffered_cell_ids.clear();
   g.game.loaded_cells.insert(FAR_EXTERIOR);
   EXPECT_EQ(run("getcellwaterheight", {r(FAR_EXTERIOR)}), num(-20));
 }

@@ -6,6 +6,8 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
+#include "ziz/game/extender/jip_shared/cell_helpers.hpp"
 #include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/field_edits.hpp"
@@ -44,12 +46,6 @@ std::optional<FormId> cell_water(const Game& game, FormId cell) {
   if (std::optional<FormId> world = sim::cell_worldspace(*game.sim.world_data, cell))
     return nonzero_ref(get_form_field(game, *world, "NAM2", ""));
   return std::nullopt;
-}
-
-std::optional<double> form_field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
-  const auto* n = v ? v->as_num() : nullptr;
-  return n != nullptr ? std::optional<double>(n->value) : std::nullopt;
 }
 
 bool is_zone(const Game& game, FormId zone) { return game.sim.sim->encounter_zones.contains(zone); }
@@ -117,14 +113,15 @@ CommandResult cell_water_form(const LutanaCall& c) {
   return lutana_reference(cell ? cell_water(c.game, *cell).value_or(0) : 0);
 }
 
-// An exterior cell's water shows only while the cell is loaded; one without
-// a height of its own has no water plane at all.
+// An exterior cell's water shows only while the cell is in the cell buffer
+// or holds the player; one without a height of its own has no water plane
+// at all.
 CommandResult cell_water_height(const LutanaCall& c) {
   const std::optional<FormId> cell = cell_arg_or_player_cell(c, 0);
   if (!cell) return lutana_number(0);
   const std::optional<double> height = form_field_number(c.game, *cell, "XCLW", "");
   if (!sim::cell_worldspace(*c.game.sim.world_data, *cell)) return lutana_number(height.value_or(0));
-  const bool loaded = c.game.loaded_cells.contains(*cell) || player_cell(c.game) == cell;
+  const bool loaded = is_cell_buffered(c.game, *cell) || player_cell(c.game) == cell;
   return lutana_number(loaded ? height.value_or(FLOAT_MAX) : 0);
 }
 
