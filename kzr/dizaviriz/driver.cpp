@@ -35,23 +35,27 @@ ziz::Result<ParsedSave> parse_save(const ImportRequest& request) {
   // they lie rather than copied.
   auto save = ziz::save::read_fos_in_place(request.save);
   if (!save) return ziz::fail("not a save Quendar can read ({})", save.error().message);
-  ParsedSave parsed{std::move(*save), std::nullopt, {}, {}};
+  ParsedSave parsed{std::move(*save), std::nullopt, {}, {}, 0, false};
   const ziz::save::FosSave& fos = parsed.save;
   parsed.lines.push_back(
       fmt::format("save: {} (level {}, {}, played {})", fos.player_name, fos.level, fos.location, fos.play_time));
-  if (const auto unknown = plugins_not_in_port(fos.plugins); !unknown.empty())
-    parsed.lines.push_back(unknown_plugins_line(unknown));
+  const auto warn = [&](std::string line) {
+    parsed.lines.push_back(std::move(line));
+    ++parsed.warnings;
+  };
+  if (const auto unknown = plugins_not_in_port(fos.plugins); !unknown.empty()) {
+    warn(unknown_plugins_line(unknown));
+    parsed.plugins_warned = true;
+  }
 
   if (!request.cosave && !request.cosave_left_out.empty())
-    parsed.lines.push_back(
-        fmt::format("warning: the .nvse co-save was not read ({}); left out", request.cosave_left_out));
+    warn(fmt::format("warning: the .nvse co-save was not read ({}); left out", request.cosave_left_out));
   if (request.cosave) {
     auto cosave = ziz::save::read_nvse_cosave(*request.cosave);
     if (cosave)
       parsed.cosave = std::move(*cosave);
     else
-      parsed.lines.push_back(
-          fmt::format("warning: the .nvse co-save did not read ({}); left out", cosave.error().debug()));
+      warn(fmt::format("warning: the .nvse co-save did not read ({}); left out", cosave.error().message));
   }
 
   // The conversion's load order: the port's plugins with their sizes in the
@@ -141,8 +145,14 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
                                  *request.world, options);
   if (!converted) return ziz::fail("conversion: {}", converted.error().message);
   ziz::game::GameSnapshot& snapshot = converted->body.snapshot;
-  for (std::string& line : conversion_report_lines(converted->report.converted, converted->report.left_out,
-                                                  converted->report.warnings))
+  // The save's own plugins are told once, by the plugin check's line.
+  std::vector<std::string>& warnings = converted->report.warnings;
+  if (parsed.plugins_warned && !converted->report.missing_plugins.empty()) {
+    const auto told = std::ranges::find(warnings, ziz::game::missing_plugins_warning(converted->report.missing_plugins));
+    if (told != warnings.end()) warnings.erase(told);
+  }
+  for (std::string& line : conversion_report_lines(converted->report.converted, converted->report.left_out, warnings,
+                                                  parsed.warnings))
     result.lines.push_back(std::move(line));
 
   if (auto valid = calls.validate(snapshot); !valid)
@@ -152,7 +162,7 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   // the scan also finishes what a killed run left, with `--slot` too. The
   // JSON text goes straight into the slot's temporary folder, so the slot
   // is chosen before it; any failure from here on drops that folder.
-  const auto lock = lock_saves_folder(request.saves, request.waiting);
+  auto lock = lock_saves_folder(request.saves, request.waiting);
   if (!lock) return ziz::fail("{}: {}", path_text(request.saves), lock.error().message);
   const std::uint32_t slot = ZIZ_TRY(choose_slot(request.saves, request.slot));
   auto begun = SlotWriter::begin(request.saves, ManualSlot{slot});
@@ -198,6 +208,7 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   const SlotInfo info = slot_info_for(save, slot, player.level, player.hour, current_unix_seconds());
   std::filesystem::path folder =
       ZIZ_TRY(finish_import_slot(writer, request.saves, info, slot_text(slot_summary(player))));
+  lock->keep();
   result.lines.push_back(written_line(folder, info.kind, player, static_cast<std::size_t>(json_bytes)));
   result.slot_folder = std::move(folder);
   return result;

@@ -93,6 +93,8 @@ struct ParsedSave {
   std::optional<ziz::save::NvseCosave> cosave;
   std::vector<std::pair<std::string, std::uint64_t>> load_order;
   std::vector<std::string> lines;
+  std::size_t warnings = 0;     // the warning lines among `lines`
+  bool plugins_warned = false;  // one of them names the plugins the port does not have
 };
 ziz::Result<ParsedSave> parse_save(const ImportRequest& request);
 

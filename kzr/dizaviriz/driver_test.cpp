@@ -72,8 +72,11 @@ TEST(ImportStart, ACoSaveThatDoesNotReadIsLeftOutWithAWarning) {
   ASSERT_TRUE(parsed);
   EXPECT_FALSE(parsed->cosave);
   ASSERT_EQ(parsed->lines.size(), 3u);
-  EXPECT_TRUE(parsed->lines[2].starts_with("warning: the .nvse co-save did not read (NvseError(\"")) << parsed->lines[2];
-  EXPECT_TRUE(parsed->lines[2].ends_with("\")); left out")) << parsed->lines[2];
+  // The reader's message, not its error value's dump.
+  EXPECT_TRUE(parsed->lines[2].starts_with("warning: the .nvse co-save did not read (truncated: ")) << parsed->lines[2];
+  EXPECT_TRUE(parsed->lines[2].ends_with("); left out")) << parsed->lines[2];
+  EXPECT_FALSE(parsed->lines[2].contains("Error(")) << parsed->lines[2];
+  EXPECT_EQ(parsed->warnings, 2u);
 
   request.cosave.reset();
   const auto without = parse_save(request());
@@ -161,9 +164,9 @@ TEST_F(Import, TheExampleBecomesASlotWithItsReport) {
                 "save: Example Courier (level 4, Example Shack, played 3.25.10)",
                 "warning: the save was made with plugins Quendar does not have; what they added is left out: "
                 "[\"ExampleMod.esp\"]",
+                // The conversion's warning of the same plugin is not told again.
                 "converted: 15 parts, 1 left out, 1 warnings",
                 "  left out: 1 player_av_modifier: active-effect modifier (re-applied by worn gear)",
-                "  warning: save references 1 plugin(s) not in the loaded order: ExampleMod.esp",
                 "ammunition: 1 of 2 weapons loaded; in hand 12 in the magazine, 18 more",
                 fmt::format("written: {} (Save 1), interior 00100200 at (40, 16, 8), 09:30, level 4, 100 health, "
                             "250 caps, 3 Stimpaks, 2 weapons, 2 places found, {:.0f} KiB of Telmoor's game",
@@ -233,8 +236,9 @@ TEST_F(Import, ACoSaveThatDoesNotReadStillImportsIntoTheSlotAskedFor) {
   ASSERT_TRUE(imported) << imported.error().message;
   EXPECT_EQ(imported->slot_folder, dir / "saves" / "save0012");
   ASSERT_GE(imported->lines.size(), 3u);
-  EXPECT_TRUE(imported->lines[2].starts_with("warning: the .nvse co-save did not read (NvseError(\""))
+  EXPECT_TRUE(imported->lines[2].starts_with("warning: the .nvse co-save did not read (truncated: "))
       << imported->lines[2];
+  EXPECT_EQ(imported->lines[3], "converted: 12 parts, 1 left out, 2 warnings");
   EXPECT_TRUE(imported->lines.back().starts_with("written: " + (dir / "saves" / "save0012").string() + " (Save 12)"))
       << imported->lines.back();
   EXPECT_TRUE(slot_file(dir / "saves" / "save0012", "info.txt").starts_with("kind manual 12\n"));
@@ -376,8 +380,9 @@ std::vector<std::string> entries(const fs::path& folder) {
 // Each of the game library's steps after the parse can fail; the import then
 // stops with that step's text, drops its report and leaves no slot behind.
 // The steps before the JSON text touch no saves folder; from the JSON text
-// on, the slot's temporary folder goes with the failure and only the lock
-// file is left.
+// on, the slot's temporary folder goes with the failure, and so does the
+// saves folder the import made; one that was there before keeps only the
+// lock file.
 TEST_F(Import, EachFailingStepOfTheGameLibraryStopsTheImportWithItsText) {
   using ziz::game::GameSnapshot;
   using ziz::game::JsonSink;
@@ -429,16 +434,20 @@ TEST_F(Import, EachFailingStepOfTheGameLibraryStopsTheImportWithItsText) {
        },
        "json: script code nests too deep"},
   };
-  for (const Case& c : cases) {
-    ImportRequest r = request();
-    c.spoil(r.calls);
-    const auto imported = import_save(r);
-    ASSERT_FALSE(imported) << c.what;
-    EXPECT_EQ(imported.error().message, c.message) << c.what;
-    EXPECT_EQ(entries(dir / "saves"), c.saves_locked ? std::vector<std::string>{"kzr-dizaviriz.lock"}
-                                                     : std::vector<std::string>{})
-        << c.what;
-    fs::remove_all(dir / "saves");
+  for (const bool existed : {false, true}) {
+    for (const Case& c : cases) {
+      if (existed) fs::create_directories(dir / "saves");
+      ImportRequest r = request();
+      c.spoil(r.calls);
+      const auto imported = import_save(r);
+      ASSERT_FALSE(imported) << c.what;
+      EXPECT_EQ(imported.error().message, c.message) << c.what;
+      EXPECT_EQ(fs::exists(dir / "saves"), existed) << c.what;
+      EXPECT_EQ(entries(dir / "saves"), existed && c.saves_locked ? std::vector<std::string>{"kzr-dizaviriz.lock"}
+                                                                  : std::vector<std::string>{})
+          << c.what;
+      fs::remove_all(dir / "saves");
+    }
   }
 }
 

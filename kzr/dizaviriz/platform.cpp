@@ -1,6 +1,8 @@
 #include "kzr/dizaviriz/platform.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -23,13 +25,18 @@ namespace {
 
 class StandardConsole final : public Console {
  public:
-  void out(std::string_view text) override { write(stdout, text); }
-  void err(std::string_view text) override { write(stderr, text); }
+  ziz::Result<void> out(std::string_view text) override { return write(stdout, text); }
+  // Nothing is left to tell a failure of the error stream to.
+  void err(std::string_view text) override { (void)write(stderr, text); }
 
  private:
-  static void write(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+  static ziz::Result<void> write(std::FILE* stream, std::string_view text) {
+    errno = 0;
+    const std::size_t written = std::fwrite(text.data(), 1, text.size(), stream);
+    if (std::fflush(stream) == 0 && written == text.size()) return {};
+    const int error = errno;
+    std::clearerr(stream);
+    return ziz::fail_text(error != 0 ? std::string(std::strerror(error)) : std::string("the stream was not written"));
   }
 };
 

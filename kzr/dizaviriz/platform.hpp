@@ -105,6 +105,16 @@ class FileLock {
   // the lock, calls `waiting` once, then waits for it.
   static ziz::Result<FileLock> acquire(const std::filesystem::path& path, const std::function<void()>& waiting);
 
+  // Whether `path` still names the locked file: a run that held the lock
+  // before may have removed it, and a lock on a file no one else sees
+  // holds nothing.
+  bool names(const std::filesystem::path& path) const;
+
+  // Removes the locked file and then drops the lock, so that a run waiting
+  // on it sees the file gone and locks anew. Where another run has the file
+  // open and the system cannot remove it then, it stays.
+  static void remove(FileLock lock, const std::filesystem::path& path);
+
  private:
   static constexpr std::intptr_t NONE = -1;
   explicit FileLock(std::intptr_t handle) : handle_(handle) {}
@@ -114,11 +124,12 @@ class FileLock {
 // The program's arguments after its name, as UTF-8.
 std::vector<std::string> command_line_args(int argc, char** argv);
 
-// The output and error streams, one text at a time, flushed at once.
+// The output and error streams, one text at a time, flushed at once. A text
+// that did not reach the output stream whole gives the system's error.
 class Console {
  public:
   virtual ~Console() = default;
-  virtual void out(std::string_view text) = 0;
+  virtual ziz::Result<void> out(std::string_view text) = 0;
   virtual void err(std::string_view text) = 0;
 };
 

@@ -188,6 +188,19 @@ ziz::Result<FileLock> FileLock::acquire(const std::filesystem::path& path, const
   return lock;
 }
 
+bool FileLock::names(const std::filesystem::path& path) const {
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(static_cast<int>(handle_), &held) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void FileLock::remove(FileLock lock, const std::filesystem::path& path) {
+  // Unlinked while still held: a waiting run wakes to a file the path no
+  // longer names.
+  if (lock.names(path)) (void)::unlink(path.c_str());
+}
+
 std::vector<std::string> command_line_args(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -181,9 +181,10 @@ FileLock::~FileLock() {
 }
 
 ziz::Result<FileLock> FileLock::acquire(const std::filesystem::path& path, const std::function<void()>& waiting) {
-  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Not shared for deletion: while any run has the file open, no run can
+  // remove it, so the path always names the file locked.
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return last_error();
   FileLock lock(reinterpret_cast<std::intptr_t>(h));
   if (GetFileType(h) != FILE_TYPE_DISK) return ziz::fail_text(std::string(NOT_A_FILE));
@@ -194,6 +195,15 @@ ziz::Result<FileLock> FileLock::acquire(const std::filesystem::path& path, const
   at = OVERLAPPED{};
   if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) return last_error();
   return lock;
+}
+
+bool FileLock::names(const std::filesystem::path&) const { return true; }
+
+void FileLock::remove(FileLock lock, const std::filesystem::path& path) {
+  // Closed first, as Windows removes no open file; a run that has it open
+  // meanwhile keeps it.
+  CloseHandle(reinterpret_cast<HANDLE>(std::exchange(lock.handle_, NONE)));
+  (void)DeleteFileW(path.c_str());
 }
 
 std::vector<std::string> command_line_args(int, char**) {

@@ -264,7 +264,6 @@ TEST_F(Program, TheExampleImportsIntoASlotAndAgainIntoTheSameOrANewOne) {
                         "out: [\"ExampleMod.esp\"]\n"
                         "converted: 15 parts, 1 left out, 1 warnings\n"
                         "  left out: 1 player_av_modifier: active-effect modifier (re-applied by worn gear)\n"
-                        "  warning: save references 1 plugin(s) not in the loaded order: ExampleMod.esp\n"
                         "ammunition: 1 of 2 weapons loaded; in hand 12 in the magazine, 18 more\n"
                         "written: {} (Save 1), interior 00100200 at (40, 16, 8), 09:30, level 4, 100 health, 250 "
                         "caps, 3 Stimpaks, 2 weapons, 2 places found, {:.0f} KiB of Telmoor's game\n"
@@ -287,6 +286,62 @@ TEST_F(Program, TheExampleImportsIntoASlotAndAgainIntoTheSameOrANewOne) {
   for (const auto& e : fs::directory_iterator(saves)) names.push_back(e.path().filename().string());
   std::ranges::sort(names);
   EXPECT_EQ(names, (std::vector<std::string>{"kzr-dizaviriz.lock", "save0001", "save0002"}));
+}
+
+// The report as a player reads it when the import has more to warn of: the
+// co-save's reason in words, every warning once, and a total that counts
+// each line the report warns with.
+TEST_F(Program, TheReportTellsEachWarningOnceAndCountsThemAll) {
+  const std::string cosave = read_bytes(dir / "Example.nvse");
+  write_bytes(dir / "Example.nvse", cosave.substr(0, 40));
+  const auto run = import({"--out", (dir / "saves").string()});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<std::string> warnings;
+  std::string totals;
+  for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = run.out.substr(at, end - at);
+    if (line.starts_with("converted: ")) totals = line;
+    if (const auto w = line.find("warning: "); w == 0 || w == 2) warnings.push_back(line.substr(w + 9));
+  }
+  ASSERT_EQ(warnings.size(), 2u) << run.out;
+  EXPECT_EQ(warnings[0],
+            "the save was made with plugins Quendar does not have; what they added is left out: [\"ExampleMod.esp\"]");
+  // The reader's own words, not a dump of its error value.
+  EXPECT_TRUE(warnings[1].starts_with("the .nvse co-save did not read (truncated: ")) << warnings[1];
+  EXPECT_TRUE(warnings[1].ends_with("); left out")) << warnings[1];
+  EXPECT_FALSE(warnings[1].contains("Error(")) << warnings[1];
+  EXPECT_EQ(totals, "converted: 12 parts, 1 left out, 2 warnings");
+}
+
+// A save of another game has no player here: the import is refused, and a
+// saves folder it made for the slot goes with it, while one that was there
+// before stays with what it held.
+TEST_F(Program, ARefusedImportLeavesNoSavesFolderOfItsOwn) {
+  auto writer = testing::example_detail::pc_save_writer();
+  writer.plugins = {"Fallout3.esm"};
+  const auto bytes = writer.build();
+  write_bytes(save(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  const fs::path made = dir / "new" / "saves";
+  const auto refused = import({"--out", made.string()});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, fmt::format("kzr-dizaviriz: {}: the save has no player\n", save().string()));
+  EXPECT_FALSE(fs::exists(dir / "new"));
+
+  const fs::path kept = dir / "saves";
+  write_bytes(kept / "notes.txt", "mine");
+  EXPECT_EQ(import({"--out", kept.string()}).code, 1);
+  EXPECT_EQ(read_bytes(kept / "notes.txt"), "mine");
+  EXPECT_FALSE(fs::exists(kept / "save0001"));
+}
+
+// A report that cannot be written is a failed run, told on the error stream.
+TEST_F(Program, AReportThatCannotBeWrittenFailsTheRun) {
+  const auto run = run_program(KZR_DIZAVIRIZ_EXE, {save().string(), cooked().string(), "--out", (dir / "saves").string()},
+                               "/dev/full");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.err.starts_with("kzr-dizaviriz: the report could not be written to standard output: ")) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(fs::exists(dir / "saves" / "save0001"));
 }
 
 TEST_F(Program, ASavesFolderThatCannotBeWrittenEndsWithOneLineAndNoSlot) {

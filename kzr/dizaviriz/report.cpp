@@ -66,14 +66,16 @@ std::string unknown_plugins_line(std::span<const std::string> plugins) {
 
 std::vector<std::string> conversion_report_lines(const std::map<std::string, std::uint64_t>& converted,
                                                  const std::map<std::string, std::uint64_t>& left_out,
-                                                 std::span<const std::string> warnings) {
+                                                 std::span<const std::string> warnings,
+                                                 std::size_t earlier_warnings) {
   std::uint64_t parts = 0;
   for (const auto& [key, count] : converted) parts += count;
   std::uint64_t dropped = 0;
   for (const auto& [key, count] : left_out) dropped += count;
 
   std::vector<std::string> lines;
-  lines.push_back(fmt::format("converted: {} parts, {} left out, {} warnings", parts, dropped, warnings.size()));
+  lines.push_back(
+      fmt::format("converted: {} parts, {} left out, {} warnings", parts, dropped, earlier_warnings + warnings.size()));
 
   std::vector<std::pair<std::string_view, std::uint64_t>> largest(left_out.begin(), left_out.end());
   std::ranges::stable_sort(largest, [](const auto& a, const auto& b) { return a.second > b.second; });

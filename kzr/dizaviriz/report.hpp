@@ -32,9 +32,12 @@ std::string quoted_list(std::span<const std::string> texts);
 std::string quote_text(std::string_view text);
 
 // The lines that tell what the conversion carried over, left out and warned
-// about: the totals, the eight largest left-out counts, the first ten warnings.
+// about: the totals, the eight largest left-out counts, the first ten
+// warnings. The total of warnings also counts `earlier_warnings`, the
+// importer's own lines above these.
 std::vector<std::string> conversion_report_lines(const std::map<std::string, std::uint64_t>& converted,
                                                  const std::map<std::string, std::uint64_t>& left_out,
-                                                 std::span<const std::string> warnings);
+                                                 std::span<const std::string> warnings,
+                                                 std::size_t earlier_warnings = 0);
 
 }  // namespace kzr::dizaviriz

@@ -183,7 +183,19 @@ std::expected<void, Fatal> run_import(const Options& options, const RunContext& 
   const Snapshot snapshot = ZIZ_TRY(read_snapshot(cooked / "game.snap"));
   const auto elapsed = std::chrono::steady_clock::now() - started;
   const float seconds = elapsed.count() > 0 ? std::chrono::duration<float>(elapsed).count() : 0.0f;
-  console.out(fmt::format("game data read in {} s\n", fixed_text(seconds, 1)));
+  // A report the player never sees is a failed run: the first text that
+  // does not reach the output stream ends it.
+  std::optional<std::string> unwritten;
+  const auto say = [&](std::string_view text) {
+    if (unwritten) return;
+    if (auto written = console.out(text); !written) unwritten = written.error().message;
+  };
+  const auto said = [&]() -> std::expected<void, Fatal> {
+    if (unwritten) return fatal(fmt::format("the report could not be written to standard output: {}", *unwritten));
+    return {};
+  };
+  say(fmt::format("game data read in {} s\n", fixed_text(seconds, 1)));
+  ZIZ_TRY(said());
 
   const auto bytes = [](const std::string& s) {
     return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
@@ -201,16 +213,13 @@ std::expected<void, Fatal> run_import(const Options& options, const RunContext& 
   request.saves = saves;
   request.slot = options.slot;
   request.find_game_plugin = [&game](std::string_view plugin) { return find_game_plugin(game, plugin); };
-  request.waiting = [&] {
-    console.out(fmt::format("waiting for another import into {} to finish\n", path_text(saves)));
-  };
+  request.waiting = [&] { say(fmt::format("waiting for another import into {} to finish\n", path_text(saves))); };
 
   auto imported = context.import(request);
   if (!imported) return fatal(fmt::format("{}: {}", options.save, imported.error().message));
-  for (const std::string& line : imported->lines) console.out(line + "\n");
-  console.out(fmt::format("copy that folder to the Vita as ux0:data/quendar/saves/{}\n",
-                          folder_name_text(imported->slot_folder)));
-  return {};
+  for (const std::string& line : imported->lines) say(line + "\n");
+  say(fmt::format("copy that folder to the Vita as ux0:data/quendar/saves/{}\n", folder_name_text(imported->slot_folder)));
+  return said();
 }
 
 }  // namespace

@@ -93,7 +93,10 @@ TEST(CommandLine, GamePluginsAreLookedUpInTheDataFolder) {
 
 class CapturingConsole final : public Console {
  public:
-  void out(std::string_view text) override { out_text += text; }
+  ziz::Result<void> out(std::string_view text) override {
+    out_text += text;
+    return {};
+  }
   void err(std::string_view text) override { err_text += text; }
   std::string out_text;
   std::string err_text;

@@ -282,11 +282,57 @@ ziz::Result<std::uint32_t> choose_slot(const fs::path& saves, std::optional<std:
   return *requested;
 }
 
-ziz::Result<FileLock> lock_saves_folder(const fs::path& saves, const std::function<void()>& waiting) {
+namespace {
+
+// The folders from `saves` up that do not exist yet, the deepest first.
+std::vector<fs::path> missing_folders(const fs::path& saves) {
+  std::vector<fs::path> missing;
   std::error_code ec;
-  fs::create_directories(saves, ec);
-  if (ec) return failure(ec);
-  return FileLock::acquire(saves / SAVES_LOCK, waiting);
+  for (fs::path p = saves; !p.empty() && !fs::exists(p, ec) && !ec; p = p.parent_path()) {
+    missing.push_back(p);
+    if (p.parent_path() == p) break;
+  }
+  return missing;
+}
+
+// A run refused after making the saves folder removes it while another run
+// waits on its lock file; the waiting run then locks a file no one else
+// sees, and makes the folder and the lock anew. Each round follows another
+// run's removal, so a few suffice.
+constexpr int LOCK_ROUNDS = 64;
+
+}  // namespace
+
+SavesLock::~SavesLock() {
+  if (made_.empty() || !lock_) return;
+  FileLock::remove(std::move(*lock_), saves_ / SAVES_LOCK);
+  lock_.reset();
+  std::error_code ec;
+  for (const fs::path& folder : made_)
+    if (!fs::remove(folder, ec)) break;  // not empty: another run's or the player's files
+}
+
+ziz::Result<SavesLock> lock_saves_folder(const fs::path& saves, const std::function<void()>& waiting) {
+  const fs::path file = saves / SAVES_LOCK;
+  bool told = false;
+  const auto wait_once = [&] {
+    if (!told && waiting) waiting();
+    told = true;
+  };
+  for (int round = 0;; ++round) {
+    std::vector<fs::path> made = missing_folders(saves);
+    std::error_code ec;
+    fs::create_directories(saves, ec);
+    if (ec) return failure(ec);
+    auto lock = FileLock::acquire(file, wait_once);
+    const bool last = round + 1 >= LOCK_ROUNDS;
+    if (!lock) {
+      if (!last && !fs::exists(saves, ec)) continue;  // removed between the folder's making and the open
+      return std::unexpected(std::move(lock.error()));
+    }
+    if (lock->names(file)) return SavesLock(std::move(*lock), saves, std::move(made));
+    if (last) return ziz::fail("{}: removed each time it was locked", path_text(file));
+  }
 }
 
 ziz::Result<SlotWriter> SlotWriter::begin(const fs::path& saves, const SlotKind& kind) {

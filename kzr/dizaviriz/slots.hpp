@@ -59,15 +59,36 @@ struct SlotFile {
   std::string text;
 };
 
-// The file inside the saves folder that imports lock; it is never removed,
-// since a run waiting on it would then hold a lock on a file no one else sees.
+// The file inside the saves folder that imports lock. It is removed only
+// with a saves folder that a refused import made, and a run that then finds
+// it gone locks it anew.
 inline constexpr std::string_view SAVES_LOCK = "kzr-dizaviriz.lock";
+
+// The saves folder held for this run. Dropped without `keep`, it removes
+// the folders that this run made for it, with the lock file, when nothing
+// else is in them: a refused import leaves no saves folder behind, and one
+// that was there before stays as it was.
+class SavesLock {
+ public:
+  SavesLock(FileLock lock, std::filesystem::path saves, std::vector<std::filesystem::path> made)
+      : lock_(std::move(lock)), saves_(std::move(saves)), made_(std::move(made)) {}
+  SavesLock(SavesLock&& other) noexcept = default;
+  SavesLock& operator=(SavesLock&&) = delete;
+  ~SavesLock();
+  // The folder holds what this run wrote: it stays.
+  void keep() { made_.clear(); }
+
+ private:
+  std::optional<FileLock> lock_;
+  std::filesystem::path saves_;
+  std::vector<std::filesystem::path> made_;  // the saves folder first, then its parents made with it
+};
 
 // The saves folder for this run alone, from the scan that picks the slot
 // number to the last rename of the write: two imports at once would pick the
 // same number and tidy away each other's temporary folders. Creates the
 // folder. Calls `waiting` once when another run holds the lock.
-ziz::Result<FileLock> lock_saves_folder(const std::filesystem::path& saves, const std::function<void()>& waiting);
+ziz::Result<SavesLock> lock_saves_folder(const std::filesystem::path& saves, const std::function<void()>& waiting);
 
 // One slot's write, a step at a time: begun (its temporary folder made
 // afresh), its files written, finished ("info.txt" last, under its own name

@@ -26,12 +26,15 @@ struct Finished {
 
 class Child {
  public:
-  Child(const std::string& program, const std::vector<std::string>& args) {
+  // `out_file`, when given, is opened for writing as the output stream
+  // instead of a pipe ("/dev/full": a stream every write to fails).
+  Child(const std::string& program, const std::vector<std::string>& args, const char* out_file = nullptr) {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (out_file != nullptr) posix_spawn_file_actions_addopen(&actions, 1, out_file, O_WRONLY, 0);
+    else posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -105,8 +108,9 @@ class Child {
   std::string out_text_;
 };
 
-inline Finished run_program(const std::string& program, const std::vector<std::string>& args) {
-  Child child(program, args);
+inline Finished run_program(const std::string& program, const std::vector<std::string>& args,
+                            const char* out_file = nullptr) {
+  Child child(program, args, out_file);
   return child.wait();
 }
 

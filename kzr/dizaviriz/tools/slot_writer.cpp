@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   const auto generations = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
   const auto json_bytes = static_cast<std::size_t>(std::strtoull(argv[4], nullptr, 10));
   const auto first = argc > 5 ? static_cast<std::uint32_t>(std::strtoul(argv[5], nullptr, 10)) : 1u;
-  const auto lock = lock_saves_folder(saves, [] {
+  auto lock = lock_saves_folder(saves, [] {
     std::printf("waiting\n");
     std::fflush(stdout);
   });
@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kzr-slot-writer: %s\n", lock.error().message.c_str());
     return 1;
   }
+  lock->keep();
   std::printf("ready\n");
   std::fflush(stdout);
   for (std::uint32_t g = first; g < first + generations; ++g) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/cosave.hpp"
@@ -51,8 +50,7 @@ Result<FosConversion> fos_convert(const save::FosSave& save, const save::NvseCos
   report.missing_plugins = save::unmatched_save_plugins(mods);
   if (cosave == nullptr && options.cosave_detected) report.warnings.emplace_back(WARN_COSAVE_IGNORED);
   if (!report.missing_plugins.empty())
-    report.warnings.push_back(fmt::format("save references {} plugin(s) not in the loaded order: {}",
-                                          report.missing_plugins.size(), fmt::join(report.missing_plugins, ", ")));
+    report.warnings.push_back(missing_plugins_warning(report.missing_plugins));
 
   sim::World world = sim::new_world(sim_data, world_data, sim::SimConfig{0, 1, false, std::nullopt});
   Game game = new_game(game_data, std::move(world), GameConfig::conversion(), options.placed_actors);

@@ -1,6 +1,14 @@
 #include "ziz/game/convert/report.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 namespace ziz::game {
+
+std::string missing_plugins_warning(std::span<const std::string> plugins) {
+  return fmt::format("save references {} plugin(s) not in the loaded order: {}", plugins.size(),
+                     fmt::join(plugins, ", "));
+}
 
 // A pass counts once or more per change form; the key is spelled into a
 // buffer kept from call to call, so that finding its count allocates nothing.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ struct ConvertReport {
   bool cosave_used = false;
   friend bool operator==(const ConvertReport&, const ConvertReport&) = default;
 };
+
+// The warning of a save whose plugins are not all in the load order; the
+// importer, which names them in a warning of its own, drops this one.
+std::string missing_plugins_warning(std::span<const std::string> plugins);
 
 // One more of `key`; answers the key's entry, which stays where it is while
 // other keys are added.

@@ -21,9 +21,16 @@ constexpr std::string_view NO_SUCH_SETTING = "GetStringIniSetting: no such INI s
 
 using answers::number;
 
-// A setting's text as a number: an optional sign, then decimal digits or
-// inf, infinity or nan in any case; nothing around it.
-std::optional<double> setting_number(std::string_view text) {
+// The table entry of a key the INI texts define, the table built first.
+std::string* setting_of(Game& game, const std::string& key) {
+  ini_setting_index(game.ini_settings, game.data.text_list_45);
+  auto it = game.ini_settings->find(key);
+  return it == game.ini_settings->end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::optional<double> ini_setting_number(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
@@ -38,20 +45,11 @@ std::optional<double> setting_number(std::string_view text) {
   return negative ? -x : x;
 }
 
-// The table entry of a key the INI texts define, the table built first.
-std::string* setting_of(Game& game, const std::string& key) {
-  ini_setting_index(game.ini_settings, game.data.text_list_45);
-  auto it = game.ini_settings->find(key);
-  return it == game.ini_settings->end() ? nullptr : &it->second;
-}
-
-}  // namespace
-
 CommandResult ini_setting_commands(Game& game, std::string_view name, std::span<const ScriptValue> args) {
   if (name == "getnumericinisetting") {
     const std::optional<std::string> key = ini_key_argument(args);
     const std::optional<std::string> text = key ? ini_setting_text(game, *key) : std::nullopt;
-    const std::optional<double> x = text ? setting_number(*text) : std::nullopt;
+    const std::optional<double> x = text ? ini_setting_number(*text) : std::nullopt;
     return number(x.value_or(-1));
   }
   if (name == "setnumericinisetting") {

@@ -68,16 +68,24 @@ std::vector<script::CallArg> call_args(const std::vector<ScriptValue>& args) {
   return out;
 }
 
-// ModPCAttribute actor value, amount: the player's attribute base rises by the amount.
+// ModPCAttribute actor value, amount: the player's attribute base rises by
+// the amount. The actor value is a name or a number; a reference names none.
 CommandResult mod_pc_attribute(GameHost& host, const std::vector<ScriptValue>& args) {
   Game& game = host.game;
+  const std::vector<script::CallArg> values = call_args(args);
   std::string name;
-  if (const auto* t = args[0].as_str()) name = t->text;
-  else if (const auto* n = args[0].as_num()) name = fmt::format("{}", n->value);
+  if (const auto* t = args[0].as_str()) {
+    name = t->text;
+  } else if (const auto* n = args[0].as_num()) {
+    name = fmt::format("{}", n->value);
+  } else if (const Result<std::string_view> text = arg_string(values, 0); !text) {
+    return failed(text.error().message);  // a reference: no text to name a value by
+  }
   const Result<std::uint16_t> code = parse_paid_actor_value(game, name);
   if (!code) return failed(code.error().message);
-  const auto* amount = args[1].as_num();
-  const std::int32_t delta = amount != nullptr ? whole_i32(amount->value) : 0;
+  const Result<double> amount = arg_number(values, 1);
+  if (!amount) return failed(amount.error().message);
+  const std::int32_t delta = whole_i32(*amount);
   if (*code < av::STRENGTH || *code > av::LUCK) return zero();
   if (revision_attribute(unit_label(host.unit), *code)) return zero();
   if (auto raised = mod_actor_value_base(game, PLAYER_REF, *code, delta); !raised) return failed(raised.error().message);
@@ -139,10 +147,14 @@ CommandResult player_command(GameHost& host, std::string_view name, const CallRe
   }
   // SetPCExpelled faction, flag: the faction as GetPCExpelled reads it, an
   // editor id included.
-  const Result<FormId> faction = faction_arg(game.data, call_args(args));
+  const std::vector<script::CallArg> values = call_args(args);
+  const Result<FormId> faction = faction_arg(game.data, values);
   if (!faction) return failed(faction.error().message);
-  const auto* flag = args[1].as_num();
-  const std::int32_t on = flag != nullptr ? whole_i32(flag->value) : 0;
+  // The flag as the built-in functions read a number: a reference gives its
+  // id, a text is no number.
+  const Result<double> flag = arg_number(values, 1);
+  if (!flag) return failed(flag.error().message);
+  const std::int32_t on = whole_i32(*flag);
   if (on != 0) game.player.expelled_from.insert(*faction);
   else game.player.expelled_from.erase(*faction);
   return zero();

@@ -53,6 +53,11 @@ TEST(HostCommands, ChecksComeBeforeAnyChange) {
        "unsupported player command argument"},
       {"SetPCExpelled", none(), {ScriptValue::ref(gs::FACTION), ScriptValue::num(std::nan(""))},
        "unsupported player command argument"},
+      // A flag, an amount or an actor value of the wrong kind is refused as
+      // the built-in functions refuse it, never read as 0 or as no name.
+      {"SetPCExpelled", none(), {ScriptValue::ref(gs::FACTION), ScriptValue::str("1")}, "parameter 2 is missing"},
+      {"ModPCAttribute", none(), {ScriptValue::ref(PLAYER_REF), ScriptValue::num(1)}, "parameter 1 is not a string"},
+      {"ModPCAttribute", none(), {ScriptValue::str("Luck"), ScriptValue::str("2")}, "parameter 2 is missing"},
       {"SetDefaultOpen", none(), {ScriptValue::num(1)}, "SetDefaultOpen requires a calling reference"},
       {"SetDefaultOpen", number(-3), {ScriptValue::num(1)}, "invalid calling reference"},
       {"SetDefaultOpen", ref(sample::SAFE_REF), {}, "setdefaultopen expects 1 argument"},
@@ -71,6 +76,7 @@ TEST(HostCommands, ChecksComeBeforeAnyChange) {
     EXPECT_EQ(game.pending_level, std::nullopt);
     EXPECT_EQ(game.menu, std::nullopt);
     EXPECT_TRUE(game.player.expelled_from.empty());
+    EXPECT_FALSE(game.extra.contains(PLAYER_REF));
   }
 }
 
@@ -90,6 +96,9 @@ TEST(HostCommands, PlayerCommandsActOnThePlayer) {
   EXPECT_TRUE(game.player.expelled_from.contains(gs::FACTION));
   run.host.call_command("SetPCExpelled", none(), {ScriptValue::ref(gs::FACTION), ScriptValue::num(0.5)});
   EXPECT_FALSE(game.player.expelled_from.contains(gs::FACTION));
+  // A reference as the flag is its id, as a built-in function reads it.
+  run.host.call_command("SetPCExpelled", none(), {ScriptValue::ref(gs::FACTION), ScriptValue::ref(sample::ROCK_REF)});
+  EXPECT_TRUE(game.player.expelled_from.contains(gs::FACTION));
   EXPECT_TRUE(run.host.runs_without_reference("KILLALL"));
   EXPECT_FALSE(run.host.runs_without_reference("SetDefaultOpen"));
 }

@@ -194,6 +194,14 @@ std::optional<std::uint16_t> resolve_call_target(GenContext& context, std::strin
   return std::nullopt;
 }
 
+std::optional<std::uint16_t> function_opcode(const ScriptLibrary& library, std::string_view name) {
+  const auto opcode = opcode_by_name(library, name);
+  if (!opcode || *opcode < 0xF000) return opcode;
+  const NamedSignature* command = extender_command(library, name);
+  if (command && excluded_from_classic_calls(*command)) return std::nullopt;
+  return opcode;
+}
+
 std::optional<FunctionRef> resolve_function(GenContext& context, const LineToken& token) {
   if (token.kind != LineTokenKind::Word) return std::nullopt;
   std::string_view text = token.text;
@@ -203,12 +211,8 @@ std::optional<FunctionRef> resolve_function(GenContext& context, const LineToken
     text = text.substr(dot + 1);
   }
   if (!f.on && find_variable(context, text)) return std::nullopt;
-  const auto opcode = opcode_by_name(*context.library, text);
+  const auto opcode = function_opcode(*context.library, text);
   if (!opcode) return std::nullopt;
-  if (*opcode >= 0xF000) {
-    const NamedSignature* command = extender_command(*context.library, text);
-    if (command && excluded_from_classic_calls(*command)) return std::nullopt;
-  }
   const FunctionEntry* def = context.library->function(*opcode);
   if (!def) return std::nullopt;
   f.opcode = *opcode;

@@ -91,6 +91,10 @@ std::optional<ClassicOperand> resolve_remote_variable(GenContext& context, std::
                                                       std::string_view variable);
 std::optional<std::uint16_t> resolve_call_target(GenContext& context, std::string_view text);
 std::optional<FunctionRef> resolve_function(GenContext& context, const LineToken& token);
+// The opcode a classic call of this name compiles to: a game function's, or
+// an extender command's of 0xF000 and up unless that command is withheld
+// from classic calls (it is then called by name, as an extender command).
+std::optional<std::uint16_t> function_opcode(const ScriptLibrary& library, std::string_view name);
 const VarDecl* find_variable(const std::vector<VarDecl>& variables, std::string_view name);
 // The same over the context's own variables, through their index.
 const VarDecl* find_variable(const GenContext& context, std::string_view name);

@@ -16,8 +16,9 @@ bool holds_any(const LineForm& f) {
   return (std::holds_alternative<F>(f.v) || ...);
 }
 
-// An extender command the classic table does not know, named by a word of
-// the line (after its last dot).
+// An extender command that no classic call reaches (the classic table lacks
+// it, or it is withheld from classic calls), named by a word of the line
+// (after its last dot).
 bool names_extender_only_command(GenContext& c, std::span<const ExprToken> tokens) {
   for (const ExprToken& t : tokens) {
     if (t.kind != ExprTokenKind::Word || is_number(t)) continue;
@@ -25,7 +26,7 @@ bool names_extender_only_command(GenContext& c, std::span<const ExprToken> token
     const std::string_view part =
         dot == std::string::npos ? std::string_view(t.text) : std::string_view(t.text).substr(dot + 1);
     if (part.empty() || !extender_command(*c.library, part)) continue;
-    if (opcode_by_name(*c.library, part)) continue;
+    if (function_opcode(*c.library, part)) continue;
     if (find_variable(c, part)) continue;
     return true;
   }

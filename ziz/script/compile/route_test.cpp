@@ -35,6 +35,14 @@ TEST(RouteLine, ClassicOrRewrittenIntoTheExtendedForms) {
        false,
        {"if eval taketwo(1 2)", "elseif eval (x == taketwo(1 2))", "endif"},
        {}},
+      // So does a command the classic table has but withholds from classic
+      // calls; an extender command that classic calls reach does not.
+      {"short x\nset x to PrintC \"hi\"", false, {"let (x := printc(\"hi\"))"}, {}},
+      {"short x\nif PrintC \"hi\"\nelseif x == PrintC \"hi\"\nendif",
+       false,
+       {"if eval printc(\"hi\")", "elseif eval (x == printc(\"hi\"))", "endif"},
+       {}},
+      {"array_var a\nshort x\nset x to Ar_Size a", false, {"set x to Ar_Size(a)"}, {}},
       // Quotes are counted on lines that take the extended path only.
       {"short x\nlet x := \"a", false, {}, {"mismatched_quotes 'let x := \"a' line 2"}},
       {"short x\nset x to \"a", false, {"set x to 0"}, {"unresolved_name 'a' line 2"}},

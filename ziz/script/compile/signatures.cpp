@@ -24,7 +24,7 @@ bool contains_format(std::string_view text) { return ascii_lowercase(text).find(
 }  // namespace
 
 std::optional<CommandSig> lookup_command_sig(const ScriptLibrary& library, std::string_view name) {
-  if (const auto opcode = opcode_by_name(library, name)) {
+  if (const auto opcode = function_opcode(library, name)) {
     const FunctionEntry* def = library.function(*opcode);
     if (!def) return std::nullopt;
     CommandSig sig{true, 0, FuncId::Opcode{*opcode}, true, *opcode, false};

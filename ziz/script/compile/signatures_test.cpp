@@ -58,12 +58,13 @@ TEST(CommandSignatures, Lookup) {
       {"Tail", extender("Tail", std::nullopt)},
       {"FormatName", extender("FormatName", std::nullopt)},
       {"Huge", extender("Huge", SIZE_MAX)},
+      // An extender command with an opcode is a game function unless it is
+      // withheld from classic calls; PrintC is, and its kind "format string"
+      // makes it open-ended.
+      {"Ar_Size", game(testing::OP_AR_SIZE, 1)},
+      {"PrintC", extender("PrintC", std::nullopt)},
   };
   for (const auto& [name, want] : cases) EXPECT_EQ(lookup_command_sig(lib, name), want) << name;
-
-  // A kind naming a format makes the command open-ended; PrintC's kind is "format string".
-  lib.opcodes_by_name.erase("printc");
-  EXPECT_EQ(lookup_command_sig(lib, "PrintC"), extender("PrintC", std::nullopt));
 }
 
 }  // namespace

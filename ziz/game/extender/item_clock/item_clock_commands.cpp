@@ -86,6 +86,9 @@ CommandResult get_editor_id(const Game& game, std::optional<FormId> receiver, st
 CommandResult editor_id_to_form_id(const Game& game, std::span<const ScriptValue> args) {
   const ScriptValue* a = arg(args, 0);
   const std::string name = a != nullptr && a->as_str() ? ascii_lowercase(a->as_str()->text) : std::string{};
+  // No text, or an empty one, names no form: not one whose editor id a
+  // script set to the empty text either.
+  if (name.empty()) return CommandResult{ScriptValue::ref(0)};
   if (name == "playerref") return CommandResult{ScriptValue::ref(PLAYER_REF)};
   // Several forms may carry one run-time name: the lowest id answers, so
   // the answer does not hang on the table's order.

@@ -86,6 +86,12 @@ TEST_F(ItemClockGame, ClampAndEditorIds) {
       {"editoridtoformid", {s("jg_cameraoverlayref_preis")}, {}, ref(0xFE7F0001)},
       {"editoridtoformid", {s("nothing")}, {}, ref(0)},
       {"editoridtoformid", {n(5)}, {}, ref(0)},
+      // A form whose editor id a script set to the empty text is named
+      // neither by a number nor by the empty text.
+      {"seteditorid", {r_(sample::ROCK), s("")}, {}, num(0)},
+      {"editoridtoformid", {n(5)}, {}, ref(0)},
+      {"editoridtoformid", {r_(sample::ROCK)}, {}, ref(0)},
+      {"editoridtoformid", {s("")}, {}, ref(0)},
   };
   for (const Step& step : steps) EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name;
   EXPECT_EQ(ITEM_CLOCK_NAMES.size(), 11u);

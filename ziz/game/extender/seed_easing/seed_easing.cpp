@@ -16,6 +16,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/easing.hpp"
+#include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
 #include "ziz/game/extender/seed_easing/seeded_random.hpp"
 #include "ziz/game/functions/faction_functions.hpp"
@@ -167,6 +168,14 @@ CommandResult mod_numeric_ini_setting(Game& game, const CommandContext& context,
       call_function_by_name(game, context, "getnumericinisetting", explicit_receiver, explicit_ref, {name});
   const auto* value = std::get_if<ScriptValue>(&got.v);
   if (value == nullptr || value->as_num() == nullptr) return number(0);
+  // The get command answers -1 for a setting whose text is no number as
+  // well: that setting has no number to add to, and keeps its text.
+  if (value->as_num()->value == -1) {
+    const CommandResult text =
+        call_function_by_name(game, context, "getstringinisetting", explicit_receiver, explicit_ref, {name});
+    const auto* t = std::get_if<ScriptValue>(&text.v);
+    if (t != nullptr && t->as_str() != nullptr && !ini_setting_number(t->as_str()->text)) return number(0);
+  }
   const double sum = value->as_num()->value + num_or_zero(args, 1);
   CommandResult set = call_function_by_name(game, context, "setnumericinisetting", explicit_receiver, explicit_ref,
                                             {name, ScriptValue::num(sum)});

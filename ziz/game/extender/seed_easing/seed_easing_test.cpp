@@ -225,7 +225,7 @@ TEST_F(SeedGame, AlliesAndEnemiesBothWays) {
 TEST(SeedEasingSmall, PositionsPrintsAndIniChanges) {
   testing::DataParts p;
   p.place(0x9b00, testing::sample::ROCK, "REFR", testing::sample::CELL).pos = {1.5f, -2, 3};
-  p.data.text_list_45 = {"[General]\nfValue=3\nsText=abc\n"};
+  p.data.text_list_45 = {"[General]\nfValue=3\nsText=abc\nfLow=-1\n"};
   testing::DataGame g(p);
   Game& game = g.game;
   auto run = [&](std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on) {
@@ -262,6 +262,14 @@ TEST(SeedEasingSmall, PositionsPrintsAndIniChanges) {
   EXPECT_EQ(run("getnumericinisetting", {key}, std::nullopt), num(5));
   EXPECT_EQ(run("modnumericinisetting", {key, ScriptValue::str("x")}, std::nullopt), num(1));
   EXPECT_EQ(run("getnumericinisetting", {key}, std::nullopt), num(5));
+  // A text setting reads -1 as a number, but has no number to add to; a
+  // setting that is -1 has.
+  const ScriptValue text_key = ScriptValue::str("sText:General");
+  EXPECT_EQ(run("modnumericinisetting", {text_key, ScriptValue::num(2)}, std::nullopt), num(0));
+  EXPECT_EQ(run("getstringinisetting", {text_key}, std::nullopt), CommandResult{ScriptValue::str("abc")});
+  const ScriptValue low_key = ScriptValue::str("fLow:General");
+  EXPECT_EQ(run("modnumericinisetting", {low_key, ScriptValue::num(2)}, std::nullopt), num(1));
+  EXPECT_EQ(run("getnumericinisetting", {low_key}, std::nullopt), num(1));
   // A setting the get command does not know is not made.
   EXPECT_EQ(run("modnumericinisetting", {ScriptValue::str("fNone:General"), ScriptValue::num(2)}, std::nullopt),
             num(0));
