@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "testing/actors_console_case.hpp"
@@ -195,6 +196,26 @@ TEST_F(ReferenceCreation, FailuresAndExplosions) {
   ASSERT_TRUE(call(g.game, PLACE_AT_ME, testing::call_on(SETTLER_REF), {testing::ref_arg(BLAST), testing::num_arg(2)}));
   const PendingAction blast = ExplosionPlaced{BLAST, {100, 200, 300}, SETTLER_REF};
   EXPECT_EQ(g.game.pending_actions, (std::vector<PendingAction>(2, blast)));
+}
+
+// Only a base form is placed: a global, or a terminal that the sim data
+// lists without its base record, makes nothing, by every placing function.
+TEST_F(ReferenceCreation, OnlyABaseFormIsPlaced) {
+  constexpr FormId TERMINAL = 0x6410;
+  parts.name(TERMINAL, "Console", "TERM");
+  parts.sim.form_types.insert_or_assign(TERMINAL, testing::sig("TERM"));
+  const std::pair<const char*, FormId> cases[] = {{"player.PlaceAtMe ActorsResult", RESULT_GLOBAL},
+                                                  {"SettlerRef.PlaceAtMe Console 2", TERMINAL},
+                                                  {"PlaceLeveledActorAtMe Console", TERMINAL}};
+  for (const auto& [source, form] : cases) {
+    SCOPED_TRACE(source);
+    testing::DataGame g(parts);
+    const testing::ScriptOutcome out = testing::run_console(g.game, source);
+    ASSERT_FALSE(out.error) << *out.error;
+    ASSERT_EQ(out.function_errors.size(), 1u);
+    EXPECT_EQ(out.function_errors[0], fmt::format("unknown base form 0x{:08X}", form));
+    EXPECT_TRUE(created(g.game).empty());
+  }
 }
 
 // Inside a script's run each reference made costs a step of its budget: a

@@ -10,6 +10,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/rules/actor_ops.hpp"
 #include "ziz/game/rules/npc_weapon_mods.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -59,9 +60,21 @@ std::vector<std::pair<FormId, std::int32_t>> carried(const Game& game, FormId ac
   return out;
 }
 
-// A new pick of the leveled actor's base, its items rebuilt from it, and
-// its weapon mods rolled again. A placed actor's replaced base is the one
-// it shows and carries; a created one's lives in the created map.
+// The base the actor's inventory template picks for it now, when the walk
+// ends at an NPC record: a creature's items are no NPC's. None when it picks
+// nothing.
+std::optional<FormId> inventory_pick(const Game& game, FormId actor, FormId base) {
+  const TemplateAnswer pick = template_source(game, base, actor, TemplateAspect::Inventory);
+  if (pick.record == nullptr) return std::nullopt;
+  if (pick.base != base && pick.record->signature != snap::NPC_SIGNATURE) return std::nullopt;
+  return pick.base;
+}
+
+// A new pick of the leveled actor's base, its items rebuilt from what its
+// inventory template picks, and its weapon mods rolled again. A placed
+// actor's replaced base is the one it shows; a created one's lives in the
+// created map. Its traits and its items are picked apart, with the same
+// seed: each follows its own template flag.
 void repick(Game& game, FormId actor, FormId base) {
   const sim::RefLevel at = leveled_level(game, game.sim, actor);
   const TemplateAnswer pick =
@@ -71,15 +84,12 @@ void repick(Game& game, FormId actor, FormId base) {
 
   if (actor >= CREATED_FIRST) {
     game.sim.placed_actor_bases.erase(actor);
-    if (replaced) game.sim.created_inventory_sources.insert_or_assign(actor, *replaced);
-    else game.sim.created_inventory_sources.erase(actor);
   } else {
     if (replaced) game.sim.placed_actor_bases.insert_or_assign(actor, *replaced);
     else game.sim.placed_actor_bases.erase(actor);
-    // The items come from the base it now has.
-    game.sim.inventory_sources.erase(actor);
     if (sim::SimResult<sim::RefState*> live = sim::ref_mut(game.sim, actor)) (*live)->base = replaced.value_or(base);
   }
+  set_inventory_source(game, actor, inventory_pick(game, actor, base).value_or(replaced.value_or(base)));
 
   const sim::SimResult<bool> rebuilt = sim::reset_inventory(game.sim, actor);
   if (rebuilt && !*rebuilt) {
@@ -87,7 +97,7 @@ void repick(Game& game, FormId actor, FormId base) {
     (void)sim::keep_live_stacks_only(game.sim, actor);
     return;
   }
-  actor_entry_mut(game, actor).npc_weapon_mods_rolled = false;
+  clear_mod_roll_block(game, actor);
   (void)actor_leveled_pick(game, actor);
 }
 
@@ -148,16 +158,22 @@ void resurrect_actor(Game& game, FormId actor, bool keep_limbs) {
     if (const std::optional<FormId> base = original_base(game, actor)) {
       if (is_leveled(game, *base)) {
         repick(game, actor, *base);
-      } else if (sim::SimResult<sim::ItemCounts> made = sim::refill_inventory(game.sim, actor);
-                 made && !made->empty()) {
-        std::int64_t total = 0;
-        for (const auto& [item, count] : *made) total += count;
-        item_total = static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
-        if (log::enabled())
-          log::info("ziz_game::resurrect",
-                    fmt::format("resurrect: {} has its own items made up again: {}; it carries {}",
-                                form_label(game.data, actor), item_counts_text(game.data, *made),
-                                item_counts_text(game.data, carried(game, actor))));
+      } else {
+        // Its own items are those of the base its inventory follows, not
+        // of the base its traits picked.
+        if (const std::optional<FormId> source = inventory_pick(game, actor, *base))
+          set_inventory_source(game, actor, *source);
+        const sim::SimResult<sim::ItemCounts> made = sim::refill_inventory(game.sim, actor);
+        if (made && !made->empty()) {
+          std::int64_t total = 0;
+          for (const auto& [item, count] : *made) total += count;
+          item_total = static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
+          if (log::enabled())
+            log::info("ziz_game::resurrect",
+                      fmt::format("resurrect: {} has its own items made up again: {}; it carries {}",
+                                  form_label(game.data, actor), item_counts_text(game.data, *made),
+                                  item_counts_text(game.data, carried(game, actor))));
+        }
       }
     }
     stop_combat(game, actor);

@@ -135,9 +135,10 @@ TEST_F(Resurrection, EachResurrectionOfALeveledActorPicksItsBaseAnew) {
   EXPECT_EQ(picks, (std::set<FormId>{0, game_sample::GUARD, sample::RAIDER}));
 }
 
-// Whether a dead actor is leveled goes by where its items come from: the
-// settler takes a template from the leveled list, for its items or for its
-// traits, and is resurrected through ResurrectActor again and again.
+// Whether a dead actor is leveled, and which items it comes back with, go
+// by its inventory template: the settler takes a template from the leveled
+// list, for its items or for its traits, and is killed and resurrected
+// through KillActor and ResurrectActor again and again.
 TEST_F(Resurrection, LeveledOrFixedByTheInventoryTemplate) {
   struct Case {
     const char* what;
@@ -156,6 +157,7 @@ TEST_F(Resurrection, LeveledOrFixedByTheInventoryTemplate) {
     SCOPED_TRACE(c.what);
     testing::ActorParts p;
     stock(p);
+    p.add_script_library();
     snap::ActorBaseData& settler = p.data.actor_bases.at(SETTLER);
     settler.template_id = game_sample::LEVELED_ACTOR;
     settler.template_inventory = c.inventory_template;
@@ -170,32 +172,39 @@ TEST_F(Resurrection, LeveledOrFixedByTheInventoryTemplate) {
       return it == g.game.sim.placed_actor_bases.end() ? SETTLER : it->second;
     };
     const FormId first = shown();
-    std::set<FormId> bases;
+    std::set<FormId> bases, carried;
     for (std::uint32_t i = 1; i <= 24; ++i) {
       sim::RefState& live = **sim::ref_mut(g.game.sim, SETTLER_REF);
       if (live.inventory) {
         live.inventory->items.clear();
         live.inventory->equipped_index.clear();
       }
-      actor_entry_mut(g.game, SETTLER_REF).dead = true;
+      ASSERT_EQ(testing::call_function(g.game, "KillActor", {}, SETTLER_REF).error, std::nullopt);
+      ASSERT_TRUE(actor_entry(g.game, SETTLER_REF)->dead);
       const testing::CallOutcome out = testing::call_function(g.game, "ResurrectActor", {}, SETTLER_REF);
       ASSERT_EQ(out.error, std::nullopt);
       const ResurrectionRecord& r = records(g.game).back();
       EXPECT_EQ(r.rolls, i);
       bases.insert(shown());
       if (c.leveled) {
-        // Re-rolled: no items made up as its own. Its traits stay its own,
-        // so its items are rebuilt from its base.
+        // Re-rolled: its items are the picked base's (the raider's pistol;
+        // the guard lists none), none of its own.
         EXPECT_EQ(r.item_total, 0);
+        EXPECT_EQ(units(g.game, SETTLER_REF, sample::STIMPAK), 0);
+        EXPECT_EQ(units(g.game, SETTLER_REF, sample::HAT), 0);
+        carried.insert(units(g.game, SETTLER_REF, sample::PISTOL) == 1 ? sample::RAIDER : game_sample::GUARD);
+      } else {
+        // Fixed: whatever base its traits picked, its own items come back.
+        EXPECT_EQ(r.item_total, 13);
         EXPECT_EQ(units(g.game, SETTLER_REF, sample::STIMPAK), 3);
         EXPECT_EQ(units(g.game, SETTLER_REF, sample::HAT), 10);
-      } else {
-        // Fixed: it keeps the base it was given and gets that base's items
-        // again (the raider's pistol; the guard lists none).
-        EXPECT_EQ(r.item_total, shown() == sample::RAIDER ? 1 : 0);
+        EXPECT_EQ(units(g.game, SETTLER_REF, sample::PISTOL), 0);
       }
     }
-    if (!c.leveled) { EXPECT_EQ(bases, std::set<FormId>{first}); }
+    // Its traits stay where its template flags put them.
+    EXPECT_EQ(bases, std::set<FormId>{first});
+    // The data's list gives either base over 24 picks.
+    if (c.leveled && !c.list_edited) { EXPECT_EQ(carried, (std::set<FormId>{game_sample::GUARD, sample::RAIDER})); }
   }
 }
 

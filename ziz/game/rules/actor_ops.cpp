@@ -11,6 +11,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/ref_placed.hpp"
 #include "ziz/sim/world/zones.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -36,18 +37,33 @@ void present_placed_ref(Game& game, FormId ref, std::uint32_t player_level, std:
     record_level(game, ref, player_level);
     if (respawn == 0 && game.sim.is_live(ref)) return;
     const TemplateAnswer source = template_source(game, placed->base, ref, TemplateAspect::Inventory);
-    std::map<FormId, FormId>* map = &game.sim.inventory_sources;
-    if (ref >= CREATED_FIRST) {
-      map->erase(ref);
-      map = &game.sim.created_inventory_sources;
-    }
-    if (source.record != nullptr && source.base != placed->base) map->insert_or_assign(ref, source.base);
-    else map->erase(ref);
+    set_inventory_source(game, ref, source.record != nullptr ? std::optional{source.base} : std::nullopt);
     return;
   }
   if (auto type = sim::form_signature(*game.sim.sim, placed->base); type && *type == CONT &&
                                                                      !game.sim.ref_levels.contains(ref))
     record_level(game, ref, player_level);
+}
+
+void set_inventory_source(Game& game, FormId ref, std::optional<FormId> source) {
+  std::map<FormId, FormId>* map = &game.sim.inventory_sources;
+  if (ref >= CREATED_FIRST) {
+    map->erase(ref);
+    map = &game.sim.created_inventory_sources;
+  }
+  // A placed actor carries the base its traits picked unless told otherwise:
+  // a source is kept when it is not both its own base and that one.
+  std::optional<FormId> own, carried;
+  if (const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, ref)) {
+    own = placed->base;
+    carried = sim::placed_base(game.sim, ref, *placed);
+  }
+  if (const sim::RefState* live = game.sim.live_ref(ref)) {
+    carried = live->base;
+    if (!own) own = live->base;
+  }
+  if (source && (source != own || source != carried)) map->insert_or_assign(ref, *source);
+  else map->erase(ref);
 }
 
 }  // namespace ziz::game

@@ -73,6 +73,19 @@ void remove_active_effect(Game& game, std::uint32_t effect_id, bool run_finish) 
   if (auto modifier = chem_wear_off_modifier(game)) fire_on_apply_imod(game, *modifier);
 }
 
+bool end_effects_by_id(Game& game, FormId target, std::uint32_t effect_id) {
+  bool ended = false;
+  // A finish block that casts again makes entries of new ids: the list's
+  // length bounds the passes all the same.
+  for (std::size_t passes = game.effects.size(); passes > 0; --passes) {
+    const auto it = find_effect(game, effect_id);
+    if (it == game.effects.end() || it->target != target) break;
+    remove_active_effect(game, effect_id, true);
+    ended = true;
+  }
+  return ended;
+}
+
 std::optional<std::size_t> EffectWalk::find(std::uint32_t id) {
   const std::vector<ActiveEffect>& list = game_.effects;
   const std::size_t n = list.size();

@@ -23,6 +23,12 @@ inline constexpr std::uint16_t BLOCK_SCRIPT_EFFECT_UPDATE = 19;
 // wearing-off modifier.
 void remove_active_effect(Game& game, std::uint32_t effect_id, bool run_finish);
 
+// Ends the target's effect instances of the id, each as `remove_active_effect`
+// ends it; whether one was ended. An instance id names one entry of a game
+// (a load refuses a state that repeats one), and an entry of the id that
+// another actor holds is never ended.
+bool end_effects_by_id(Game& game, FormId target, std::uint32_t effect_id);
+
 // Runs a block of a script effect for one instance, with the seconds that
 // ScriptEffectElapsedSeconds reads; `hint` is the effect's likely position.
 void run_effect_block(Game& game, std::uint32_t effect_id, std::optional<std::size_t> hint,

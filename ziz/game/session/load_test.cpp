@@ -56,6 +56,16 @@ TEST_F(Load, FailuresGiveTheTextOfTheFailingStep) {
   ASSERT_FALSE(r2);
   EXPECT_EQ(r2.error().message, "retired scene base 0xFE000002 has a conflicting or unsupported original");
 
+  // One instance id names one effect: a state with two is refused whole.
+  GameSnapshot effects = fresh();
+  effects.effects.resize(2);
+  effects.effects[0].id = effects.effects[1].id = 7;
+  effects.effects[0].target = 0x1234;
+  effects.effects[1].target = PLAYER_REF;
+  auto twice = load(effects);
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error().message, "active effect 7 given twice");
+
   GameSnapshot lambdas = fresh();
   lambdas.lambdas = {SavedLambda{0xFF000000, "LambdaUnit", testing::sample_unit_lambda(), std::nullopt}};
   auto r3 = load(lambdas);

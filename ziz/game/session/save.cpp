@@ -153,7 +153,12 @@ GameSnapshot snapshot_game_with(const Game& game, const std::function<sim::SimSt
   s.nav_switches = game.nav_switches;
   s.securitron_faces = game.securitron_faces;
   s.fade_moves = game.fade_moves;
-  for (const auto& [id, deadline] : game.fading_out) s.fading_out.insert(id);
+  // A fade-out under way is saved as done, as a load completes it: the game
+  // loaded from this save then saves what this save holds.
+  for (const auto& [id, deadline] : game.fading_out) {
+    if (auto it = s.sim.refs.find(id); it != s.sim.refs.end()) it->second.enabled = false;
+    else s.fading_out.insert(id);
+  }
   s.coop = game.coop;
   for (CoopPartner& p : s.coop) p.extra = p.extra.saved_part();
   s.due_children = game.due_children;

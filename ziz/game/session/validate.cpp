@@ -1,6 +1,8 @@
 #include "ziz/game/session/validate.hpp"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "ziz/base/uint128.hpp"
 #include "ziz/game/ai/load_ops.hpp"
@@ -51,6 +53,18 @@ Result<void> check_provenance(const GameSnapshot& s) {
   return {};
 }
 
+// An instance id names one active effect: its script instance and its
+// ending go by the id alone.
+Result<void> check_effect_ids(const GameSnapshot& s) {
+  std::vector<std::uint32_t> ids;
+  ids.reserve(s.effects.size());
+  for (const ActiveEffect& e : s.effects) ids.push_back(e.id);
+  std::ranges::sort(ids);
+  if (const auto twice = std::ranges::adjacent_find(ids); twice != ids.end())
+    return fail("active effect {} given twice", *twice);
+  return {};
+}
+
 }  // namespace
 
 Result<void> validate_snapshot(const GameSnapshot& s) {
@@ -69,6 +83,7 @@ Result<void> validate_snapshot(const GameSnapshot& s) {
   }
   ZIZ_TRY(sim::check_sim_state(s.sim));
   if (auto sorted = sort_coop_players(s.coop); !sorted) return fail_text(check_coop_slots(sorted.error()));
+  ZIZ_TRY(check_effect_ids(s));
   if (!parse_uint128(s.rng_word_pos)) return fail("bad rng_word_pos {}", s.rng_word_pos);
   return {};
 }

@@ -107,6 +107,13 @@ TEST(ValidateSnapshot, EveryCheckAndItsMessage) {
        "co-op player slot 2 given twice"},
       {"co-op slot out of range", [](GameSnapshot& s) { s.coop = {{.slot = 5}}; }, false,
        "co-op player slot 5: slots are 2 to 4"},
+      {"active effects of their own ids",
+       [](GameSnapshot& s) { s.effects = {{.id = 7, .target = 0x1234}, {.id = 8, .target = 0x14}}; }, false, ""},
+      {"two active effects of one id",
+       [](GameSnapshot& s) {
+         s.effects = {{.id = 9}, {.id = 7, .target = 0x1234}, {.id = 8}, {.id = 7, .target = 0x14}};
+       },
+       false, "active effect 7 given twice"},
   };
   for (const Case& c : cases) {
     GameSnapshot s = c.versioned ? retired_state() : GameSnapshot{};

@@ -50,7 +50,9 @@ bool blocked(const World& w, const std::optional<FormId>& cell, float x, float y
 
 SimResult<FormId> place_at(World& w, FormId base, std::optional<FormId> cell, Vec3 pos, Vec3 rot,
                            std::int32_t count) {
-  if (!form_signature(*w.sim, base)) return std::unexpected(SimError::unknown_base(base));
+  // Only a base form is placed: a global, a quest or a form that the sim
+  // data lists without its base record is none.
+  if (base_record(*w.sim, base) == nullptr) return std::unexpected(SimError::unknown_base(base));
   const FormId id = ZIZ_TRY(take_dynamic_id(w));
 
   std::optional<Inventory> inventory = ZIZ_TRY(container_contents(w, base, w.player_level()));
@@ -81,7 +83,7 @@ SimResult<FormId> place_at(World& w, FormId base, std::optional<FormId> cell, Ve
 SimResult<FormId> place_scene_copy(World& w, FormId alias, SceneSource source,
                                    std::optional<FormId> cell, Vec3 pos, Vec3 rot,
                                    std::int32_t count) {
-  if (!has_signature(w, source.base, {"STAT", "MSTT", "PROJ"}) ||
+  if (!has_signature(w, source.base, {"STAT", "MSTT", "PROJ"}) || base_record(*w.sim, source.base) == nullptr ||
       form_signature(*w.sim, alias).has_value())
     return std::unexpected(SimError::unsupported_scene_base(alias));
   if (auto it = w.scene_copies.find(alias); it != w.scene_copies.end() && it->second != source)

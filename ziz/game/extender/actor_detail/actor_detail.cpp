@@ -135,13 +135,7 @@ CommandResult remove_nth_temp_effect(Game& game, FormId actor, Args args) {
     if (e.target == actor && !e.inactive && is_temporary(e) && e.effect != 0x14F) ids.push_back(e.id);
   const auto index = saturate_cast<std::int64_t>(*n);
   if (index < 0 || static_cast<std::uint64_t>(index) >= ids.size()) return number(0);
-  const std::uint32_t id = ids[static_cast<std::size_t>(index)];
-  bool ended = false;
-  while (std::ranges::any_of(game.effects, [&](const ActiveEffect& e) { return e.target == actor && e.id == id; })) {
-    remove_active_effect(game, id, true);
-    ended = true;
-  }
-  return number(ended ? 1 : 0);
+  return number(end_effects_by_id(game, actor, ids[static_cast<std::size_t>(index)]) ? 1 : 0);
 }
 
 // The last effect of an item is never removed.

@@ -232,6 +232,14 @@ TEST_F(ActorDetail, RemovingEffectsOfItemsAndTemporaryEffects) {
   std::vector<std::uint32_t> left;
   for (const ActiveEffect& e : game.effects) left.push_back(e.id);
   EXPECT_EQ(left, (std::vector<std::uint32_t>{1, 2, 3}));
+
+  // An instance id that the player's entry shares ends no entry of the player.
+  game.effects.clear();
+  effect_on(PLAYER, POTION, 7, false);
+  effect_on(SETTLER_REF, POTION, 7, false);
+  call("removenthtempeffect", {n(0)}, SETTLER_REF);
+  ASSERT_FALSE(game.effects.empty());
+  EXPECT_EQ(game.effects[0].target, PLAYER);
 }
 
 // The effective ratings of worn-down armour: a placed vest not yet touched

@@ -171,6 +171,9 @@ ScriptValue resurrect_ex(Itr2Call& call) {
   if (call.number(0) && (call.integer(0, 0) & 1) != 0) {
     (void)sim::move_ref(game.sim, actor);
     if (actor_entry(game, actor) != nullptr) actor_entry_mut(game, actor).dead = false;
+    // A reset actor is rolled for its weapon's mods again, as a reset
+    // inventory is.
+    clear_mod_roll_block(game, actor);
     actor_leveled_pick(game, actor);
   }
   return num(1);

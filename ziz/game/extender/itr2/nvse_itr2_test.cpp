@@ -11,6 +11,7 @@
 
 #include "testing/command_calls.hpp"
 #include "testing/actors_fixture.hpp"
+#include "testing/weapon_mods_fixture.hpp"
 #include "ziz/game/actors/dialogue_menu_entries.hpp"
 #include "ziz/game/actors/resurrection.hpp"
 #include "ziz/game/extender/iteration/iteration_state.hpp"
@@ -25,9 +26,11 @@
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
+#include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/outfits.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
@@ -489,6 +492,29 @@ TEST(Itr2Body, HitsGesturesRaceCombatAndResurrection) {
   actor_entry_mut(g.game, NPC).dead = true;
   EXPECT_EQ(g.value("resurrectactorex", {num(2)}, NPC), num(1));
   EXPECT_FALSE(actor_entry(g.game, NPC)->dead);
+}
+
+// A reset by ResurrectActorEx rolls the actor's weapon for mods again, as
+// ResetInventory does: the roll of its placing no longer stands in the way.
+TEST(Itr2Body, AResetActorIsRolledForWeaponModsAgain) {
+  ActorParts p = parts();
+  testing::arm_settler_with_moddable_pistol(p);
+  DataGame g(p);
+  ASSERT_TRUE(sim::ensure_outfitted(g.game.sim, NPC));
+  g.game.npc_weapon_mods_switch = true;
+  g.game.sim.config.seed = testing::seed_giving_mods(NPC, 0, 30);
+  ActorEntry& npc = actor_entry_mut(g.game, NPC);
+  npc.level = 30;
+  npc.npc_weapon_mods_rolled = true;  // rolled when it was placed, for nothing
+
+  const CommandResult r = call_function_by_name(g.game, CommandContext{}, "resurrectactorex", true, NPC, {num(1)});
+  EXPECT_EQ(std::get<ScriptValue>(r.v), num(1));
+  const sim::RefState& live = **sim::ref_mut(g.game.sim, NPC);
+  ASSERT_TRUE(live.inventory && sim::is_equipped(*live.inventory, testing::sample::PISTOL));
+  EXPECT_NE(sim::equipped_mods(*live.inventory, testing::sample::PISTOL), 0);
+  EXPECT_EQ(sim::equipped_mods(*live.inventory, testing::sample::PISTOL),
+            weapon_mod_roll(g.game.sim.config.seed, NPC, testing::sample::PISTOL, 0, 30, testing::PISTOL_MOD_SLOTS));
+  EXPECT_TRUE(actor_entry(g.game, NPC)->npc_weapon_mods_rolled);
 }
 
 TEST(Itr2Body, RequestsForThePresentationSide) {

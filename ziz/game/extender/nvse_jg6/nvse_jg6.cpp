@@ -417,8 +417,12 @@ CommandResult mod_nth_temp_effect(Game& game, std::optional<FormId> receiver, Ar
   const std::vector<ActiveEffect*> effects = temporary_effects(game, *receiver);
   if (!integral(n) || n < 0 || n >= static_cast<double>(effects.size())) return number(0);
   ActiveEffect& e = *effects[static_cast<std::size_t>(n)];
-  e.elapsed -= seconds;
-  if (e.elapsed >= e.duration) remove_active_effect(game, e.id, true);
+  // A NaN or endless time left never runs out and compares with nothing:
+  // a change that would leave one changes nothing.
+  const double elapsed = e.elapsed - seconds;
+  if (!std::isfinite(elapsed)) return number(0);
+  e.elapsed = elapsed;
+  if (e.elapsed >= e.duration) end_effects_by_id(game, *receiver, e.id);
   return number(1);
 }
 

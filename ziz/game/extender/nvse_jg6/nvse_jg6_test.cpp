@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "testing/cpu_time.hpp"
@@ -11,6 +12,7 @@
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/effects_over_time.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -307,6 +309,47 @@ TEST_F(Jg6, TemporaryEffects) {
   EXPECT_EQ(run("modnthtempeffecttimeleft", {N(0), N(-6)}, PLAYER_REF), num(1));  // 10 of 10 used: ended
   EXPECT_EQ(g.game.effects.size(), count - 1);
   EXPECT_EQ(g.game.effects[0].source, SPELL);
+}
+
+// A change that would leave a NaN or endless time left is refused and
+// changes nothing, so the effect still runs out when its time has passed.
+TEST_F(Jg6, ATimeLeftThatIsNoNumberChangesNothing) {
+  ActiveEffect& e = effect(PLAYER_REF);
+  e.source = POTION;
+  e.effect = 0x900;
+  e.duration = 10;
+  e.elapsed = 2;
+  const std::uint32_t id = e.id;
+  for (const double seconds : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+    EXPECT_EQ(run("modnthtempeffecttimeleft", {N(0), N(seconds)}, PLAYER_REF), num(0)) << seconds;
+  ASSERT_EQ(g.game.effects.size(), 1u);
+  EXPECT_EQ(g.game.effects[0].elapsed, 2);
+  // Finite changes whose sum leaves the doubles' range count as endless too.
+  EXPECT_EQ(run("modnthtempeffecttimeleft", {N(0), N(1e308)}, PLAYER_REF), num(1));
+  EXPECT_EQ(run("modnthtempeffecttimeleft", {N(0), N(1e308)}, PLAYER_REF), num(0));
+  EXPECT_EQ(g.game.effects[0].elapsed, 2 - 1e308);
+  EXPECT_EQ(run("modnthtempeffecttimeleft", {N(0), N(-1e308)}, PLAYER_REF), num(1));
+  advance_active_effects(g.game, 500);
+  EXPECT_TRUE(std::ranges::none_of(g.game.effects, [&](const ActiveEffect& a) { return a.id == id; }));
+}
+
+// Ending an effect whose time is used up ends the receiver's entry of the
+// instance id, never another actor's.
+TEST_F(Jg6, AnUsedUpEffectEndsOnlyTheReceiversEntry) {
+  const auto temp = [&](FormId target) -> ActiveEffect& {
+    ActiveEffect& e = effect(target);
+    e.id = 7;
+    e.source = POTION;
+    e.effect = 0x900;
+    e.duration = 10;
+    return e;
+  };
+  temp(SETTLER_REF);
+  temp(PLAYER_REF);
+  EXPECT_EQ(run("modnthtempeffecttimeleft", {N(0), N(-100)}, PLAYER_REF), num(1));
+  ASSERT_FALSE(g.game.effects.empty());
+  EXPECT_EQ(g.game.effects[0].target, SETTLER_REF);
+  EXPECT_EQ(g.game.effects[0].elapsed, 0);
 }
 
 TEST(Jg6FormTypes, CodesOfTheReferenceWalks) {

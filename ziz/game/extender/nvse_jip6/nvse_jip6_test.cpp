@@ -155,6 +155,13 @@ TEST_F(Jip6, ModelCommandsTakeOnlyCreatures) {
   // A reference of a creature stands for its base.
   EXPECT_EQ(run("togglecreaturemodel", {str("x.nif"), num(1)}, BEAST_REF), one);
   EXPECT_EQ(run("creaturehasmodel", {str("X.NIF"), ref(BEAST_REF)}), one);
+  // Both take the reference's base as an argument too: toggling on a path
+  // that is on changes nothing while the base has it; toggled off, it has not.
+  EXPECT_EQ(run("togglecreaturemodel", {str("x.nif"), num(1), ref(BEAST_REF)}), zero);
+  EXPECT_EQ(run("creaturehasmodel", {str("x.nif"), ref(BEAST_REF)}), one);
+  EXPECT_EQ(run("togglecreaturemodel", {str("x.nif"), num(0), ref(BEAST_REF)}), one);
+  EXPECT_EQ(run("creaturehasmodel", {str("x.nif")}, BEAST_REF), zero);
+  EXPECT_EQ(run("togglecreaturemodel", {str("x.nif"), num(1), ref(BEAST_REF)}), one);
   EXPECT_EQ(models({ref(BEAST)}), (std::vector<std::string>{"a.nif", "B.nif", "x.nif"}));
 }
 

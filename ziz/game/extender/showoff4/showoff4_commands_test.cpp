@@ -5,12 +5,14 @@
 #include <cmath>
 
 #include "testing/actors_fixture.hpp"
+#include "testing/copying_save.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/showoff4/matrices.hpp"
 #include "ziz/game/runs/udf.hpp"
 #include "ziz/game/state/field_edits.hpp"
+#include "ziz/game/session/load.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/context.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -337,6 +339,33 @@ TEST_F(ShowOffEnableTest, EnableAndDisableRaiseTheirEventsOnce) {
   EXPECT_EQ(call("disablealt"), num(0));  // no receiver
   EXPECT_EQ(call("enablealt", {}, GHOST_REF), CommandResult{CommandResult::Failed{
                                                   sim::ref_mut(game.sim, GHOST_REF).error().message()}});
+}
+
+// A fading DisableAlt or SnigOff is saved as the load leaves it: disabled,
+// so the loaded game saves the same state, as one without a fade does.
+TEST(ShowOffEnableSave, AFadingDisableSurvivesASaveAndLoad) {
+  for (const char* name : {"disablealt", "snigoff"}) {
+    for (const double fade : {1.0, 0.0}) {
+      SCOPED_TRACE(::testing::Message() << name << " " << fade);
+      testing::DataGame g{showoff_parts()};
+      const std::vector<ScriptValue> args{n(fade)};
+      EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, name, true, SETTLER_REF,
+                                      std::span<const ScriptValue>(args)),
+                num(0));
+      const Result<GameSnapshot> saved = testing::save_game(g.game);
+      ASSERT_TRUE(saved) << saved.error().message;
+      EXPECT_FALSE(saved->sim.refs.at(SETTLER_REF).enabled);
+      Result<sim::World> world = testing::build_world(g.cooked->sim, g.cooked->world, saved->sim);
+      ASSERT_TRUE(world) << world.error().message;
+      const Result<Game> loaded = load_game(g.cooked->data, std::move(*world), GameConfig::verification(), *saved);
+      ASSERT_TRUE(loaded) << loaded.error().message;
+      EXPECT_FALSE(sim::ref_enabled(loaded->sim, SETTLER_REF).value());
+      const Result<GameSnapshot> again = testing::save_game(*loaded);
+      ASSERT_TRUE(again) << again.error().message;
+      EXPECT_FALSE(again->sim.refs.at(SETTLER_REF).enabled);
+      EXPECT_EQ(again->fading_out, saved->fading_out);
+    }
+  }
 }
 
 TEST_F(ShowOffEnableTest, AnEnableParentChangeRaisesTheEventsItself) {
