@@ -246,18 +246,19 @@ TEST(ConsoleLines, AGlobalSetToAFormKeepsItsWholeId) {
 TEST(ConsoleLines, NumbersPastADoublesRange) {
   DataGame g(console_parts());
   Game& game = g.game;
-  constexpr double INF = std::numeric_limits<double>::infinity();
   struct Case {
     const char* line;
     const char* shown;
     double held;
   };
+  // An infinity is no number a global's float can be saved as: the global
+  // keeps what it held.
   const Case cases[] = {
-      {"set GameYear to 1e400", "GameYear = inf", INF},
-      {"set GameYear to -1e400", "GameYear = -inf", -INF},
+      {"set GameYear to 1e400", "GameYear = 2281", 2281},
+      {"set GameYear to -1e400", "GameYear = 2281", 2281},
       {"set GameYear to 1e-400", "GameYear = 0", 0},
       {"set GameYear to 0x1E400", "GameYear = 123904", 123904},
-      {"set GameYear to 1E400", "GameYear = inf", INF},
+      {"set GameYear to 1E400", "GameYear = 123904", 123904},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
