@@ -113,6 +113,23 @@ TEST(Numeric, SaturatingConversions) {
   EXPECT_EQ(saturate_cast<std::int32_t>(2147483647.0f), INT32_MAX);
 }
 
+TEST(Numeric, LowBitsOfTheIntegerPart) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(low_bits_cast<std::uint8_t>(256.0), 0);
+  EXPECT_EQ(low_bits_cast<std::uint8_t>(-1.0), 255);
+  EXPECT_EQ(low_bits_cast<std::uint8_t>(300.9), 44);
+  EXPECT_EQ(low_bits_cast<std::uint8_t>(-257.5), 255);
+  EXPECT_EQ(low_bits_cast<std::uint8_t>(1e300), 0);  // a multiple of 2^8, unlike a saturated value
+  EXPECT_EQ(low_bits_cast<std::uint8_t>(std::nan("")), 0);
+  EXPECT_EQ(low_bits_cast<std::uint8_t>(inf), 0);
+  EXPECT_EQ(low_bits_cast<std::int16_t>(40000.0), -25536);
+  EXPECT_EQ(low_bits_cast<std::uint32_t>(-1.0), UINT32_MAX);
+  EXPECT_EQ(low_bits_cast<std::uint64_t>(-1.0), UINT64_MAX);
+  EXPECT_EQ(low_bits_cast<std::int64_t>(-9.3e18), 9146744073709551616);  // wraps past -2^63
+  EXPECT_EQ(low_bits_cast<std::uint64_t>(1.8446744073709552e19), 0u);  // 2^64
+  EXPECT_EQ(low_bits_cast<std::uint32_t>(4294967297.0f), 0u);          // the float is 2^32
+}
+
 TEST(Numeric, ShortestDigits) {
   struct Case {
     double x;

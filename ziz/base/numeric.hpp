@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace ziz {
 
@@ -42,6 +43,19 @@ constexpr I saturate_cast(F x) {
   if (x <= static_cast<F>(lo)) return lo;
   if (x >= hi_bound) return hi;
   return static_cast<I>(x);
+}
+
+// The low bits of the integer part of `x` (toward zero) as two's complement
+// keeps them: 256 gives 0 and -1 gives 255 for 8 bits, 1e300 gives 0. NaN and
+// the infinities have no integer part and give 0.
+template <std::integral I, std::floating_point F>
+I low_bits_cast(F x) {
+  if (!std::isfinite(x)) return 0;
+  using U = std::make_unsigned_t<I>;
+  constexpr F MODULUS = F(2) * static_cast<F>(U(1) << (std::numeric_limits<U>::digits - 1));
+  const F r = std::fmod(std::trunc(x), MODULUS);  // exact, and below the modulus in size
+  const U magnitude = static_cast<U>(r < 0 ? -r : r);
+  return static_cast<I>(r < 0 ? static_cast<U>(U(0) - magnitude) : magnitude);
 }
 
 // The shortest decimal digits that read back to `x`: digits × 10^exponent.

@@ -15,6 +15,7 @@
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -81,7 +82,11 @@ CallResult mod_pc_misc_stat(Game& game, const ScriptCall&, CallArgs args) {
   // The amount is read first, so its error is the one reported.
   const double amount = ZIZ_TRY(arg_number(args, 1));
   const std::uint16_t code = ZIZ_TRY(arg_code(args, 0));
-  game.player.misc_stats[code] += amount;
+  // A statistic the save cannot write (a NaN amount, or a sum past the
+  // largest number) stays as it was.
+  auto it = game.player.misc_stats.find(code);
+  const std::optional<double> sum = sim::storable_f64((it == game.player.misc_stats.end() ? 0.0 : it->second) + amount);
+  if (sum) game.player.misc_stats.insert_or_assign(code, *sum);
   return CallValue::num(0);
 }
 

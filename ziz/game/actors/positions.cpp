@@ -15,6 +15,7 @@
 #include "ziz/game/runs/active_actors.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/world_data.hpp"
@@ -94,7 +95,10 @@ CallResult set_pos(Game& game, const ScriptCall& call, CallArgs args) {
   {
     auto state = sim::ref_mut(game.sim, receiver);
     if (!state) return world_error(state.error());
-    (*state)->pos[axis] = static_cast<float>(value);
+    // A coordinate the save cannot write leaves the reference where it stood.
+    const std::optional<float> stored = sim::storable_f32(value);
+    if (!stored) return CallValue::num(0);
+    (*state)->pos[axis] = *stored;
     pos = (*state)->pos;
     cell = (*state)->cell;
   }
@@ -128,7 +132,9 @@ CallResult set_angle(Game& game, const ScriptCall& call, CallArgs args) {
   const double degrees = ZIZ_TRY(arg_number(args, 1));
   auto state = sim::ref_mut(game.sim, receiver);
   if (!state) return world_error(state.error());
-  (*state)->rot[axis] = static_cast<float>(degrees * DEG_TO_RAD);
+  const std::optional<float> radians = sim::storable_f32(degrees * DEG_TO_RAD);
+  if (!radians) return CallValue::num(0);
+  (*state)->rot[axis] = *radians;
   after_reference_moved(game, receiver, false);
   return CallValue::num(0);
 }
@@ -254,7 +260,9 @@ Result<void> move_reference_to(Game& game, FormId reference, FormId target, cons
   const RefTransform to = ZIZ_TRY(ref_transform(game, target));
   const std::optional<OldPlacement> old = player_placement(game, reference);
   Vec3 pos = to.pos;
-  for (std::size_t i = 0; i < 3; ++i) pos[i] += static_cast<float>(offsets[i]);
+  for (std::size_t i = 0; i < 3; ++i) pos[i] += sim::narrow_to_f32(offsets[i]);
+  // A place the save cannot write leaves the reference where it stood.
+  if (!sim::all_storable(pos)) return {};
   const std::optional<FormId> cell = cell_at(game, to.cell, pos);
   auto state = sim::ref_mut(game.sim, reference);
   if (!state) return fail_text(state.error().message());
@@ -284,6 +292,8 @@ Result<void> move_reference_to(Game& game, FormId reference, FormId target, cons
 
 void place_reference(Game& game, FormId reference, std::optional<FormId> cell, const Vec3& position,
                      const std::optional<Vec3>& rotation) {
+  // A place the save cannot write leaves the reference where it stood.
+  if (!sim::all_storable(position) || (rotation && !sim::all_storable(*rotation))) return;
   const std::optional<OldPlacement> old = player_placement(game, reference);
   if (cell) cell = cell_at(game, cell, position);
   auto state = sim::ref_mut(game.sim, reference);

@@ -33,12 +33,14 @@ void after_reference_moved(Game& game, FormId reference, bool record_player_move
 std::array<double, 3> move_offsets(CallArgs args);
 
 // Puts the reference at the target plus the offsets, in the exterior cell
-// that holds the new position, turned as the target is.
+// that holds the new position, turned as the target is. A position the save
+// cannot write (past the largest float) leaves the reference where it stood.
 Result<void> move_reference_to(Game& game, FormId reference, FormId target, const std::array<double, 3>& offsets);
 
 // Puts the reference in the cell (or the exterior cell of its worldspace
 // that holds the position) without a target; a reference the world cannot
-// make live stays as it was.
+// make live stays as it was, as does one given a position or rotation the
+// save cannot write.
 void place_reference(Game& game, FormId reference, std::optional<FormId> cell, const Vec3& position,
                      const std::optional<Vec3>& rotation);
 

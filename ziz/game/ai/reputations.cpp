@@ -6,6 +6,7 @@
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -39,6 +40,9 @@ double reputation_score(const Game& game, FormId reputation, std::uint8_t axis) 
 }
 
 void set_reputation(Game& game, FormId reputation, std::uint8_t axis, double value) {
+  // A score the save cannot write (NaN, an infinity, a sum past the largest
+  // number) is not kept, and nothing changed to report.
+  if (!sim::storable_f64(value)) return;
   score_slot(game.player.reputation[reputation], axis) = value;
   record_event(game, event::ReputationChanged{axis, value, reputation});
 }

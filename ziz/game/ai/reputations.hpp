@@ -21,7 +21,8 @@ double reputation_maximum(const Game& game, FormId reputation);
 // Adds `amount`: an increase stops at the reputation's maximum (none when it
 // has none), a decrease at 0.
 void change_reputation(Game& game, FormId reputation, std::uint8_t axis, double amount);
-// Stores the score and records the change, also an unchanged one.
+// Stores the score and records the change, also an unchanged one; a score
+// the save cannot write (not finite) is neither stored nor recorded.
 void set_reputation(Game& game, FormId reputation, std::uint8_t axis, double value);
 double reputation_score(const Game& game, FormId reputation, std::uint8_t axis);
 

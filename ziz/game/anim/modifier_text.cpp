@@ -1,21 +1,20 @@
 #include "ziz/game/anim/modifier_text.hpp"
 
 #include <cmath>
-#include <cstdint>
 
 #include <fmt/format.h>
+
+#include "ziz/base/numeric.hpp"
 
 namespace ziz::game {
 
 namespace {
 
-// Halves away from zero, saturated; NaN gives 0.
-std::int64_t rounded(double x) {
-  if (std::isnan(x)) return 0;
-  const double r = std::round(x);
-  if (r >= 9223372036854775807.0) return INT64_MAX;
-  if (r <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<std::int64_t>(r);
+// Halves away from zero, as whole-number digits without a cap, so a
+// magnitude past 64 bits shows as what it is; NaN gives 0, an infinity "inf".
+std::string rounded(double x) {
+  if (std::isnan(x)) return "0";
+  return shortest_text(std::round(x));
 }
 
 }  // namespace

@@ -27,8 +27,9 @@ TEST(ModifierList, SignFromTheFlagNumberFromTheRoundedAmount) {
   EXPECT_EQ(format_modifier_list(items), "Strength +3, Luck -0, Odd -0");
   EXPECT_EQ(format_modifier_list(std::span(items).first(1)), "Strength +3");
   EXPECT_EQ(format_modifier_list({}), "");
-  const std::vector<ModifierText> huge = {{"Big", -1e300, false}};
-  EXPECT_EQ(format_modifier_list(huge), "Big +9223372036854775807");
+  // Past 64 bits the rounded amount is still the amount: no cap.
+  const std::vector<ModifierText> huge = {{"Big", -1e300, false}, {"Endless", -INFINITY, true}};
+  EXPECT_EQ(format_modifier_list(huge), "Big +1" + std::string(300, '0') + ", Endless -inf");
 }
 
 TEST(Holotape, SoundVoiceOrNothing) {

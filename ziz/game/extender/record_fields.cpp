@@ -115,6 +115,14 @@ std::optional<CommandResult> record_field_setter(Game& game, const DispatchCall&
 
   if (given != nullptr && found) {
     ScriptValue stored = *given;
+    // A field the record holds as a whole number takes one, by the whole-
+    // number rule (toward zero, saturated to 64 bits, NaN as 0), so that its
+    // getter never answers a fraction, NaN or 1e39 the record cannot hold.
+    if (const auto* n = given->as_num()) {
+      const esm::Value* held = record_value(game.data, clone_source(game, target), tag, path);
+      if (held != nullptr && held->is_number_integer())
+        stored = ScriptValue::num(static_cast<double>(saturate_cast<std::int64_t>(n->value)));
+    }
     if (name == "setweaponcritdamage")
       if (const auto* n = given->as_num())
         stored = ScriptValue::num(std::isfinite(n->value)

@@ -1,5 +1,6 @@
 #include "ziz/game/extender/record_fields.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +30,9 @@ CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 DataParts parts() {
   DataParts p;
   p.add_record(WEAPON, "WEAP",
-               {{"DNAM", R"({"fire_rate":1.5,"flags1":6,"grip_animation":232,"projectile":"0x00007104"})"},
+               {{"DNAM", R"({"fire_rate":1.5,"flags1":6,"grip_animation":232,"projectile":"0x00007104",)"
+                         R"("animation_type":3})"},
+                {"DATA", R"({"clip_size":12})"},
                 {"NAM0", R"("0x00007103")"},
                 {"CRDT", R"({"critical_damage":20})"}});
   p.add_record(ARMOR, "ARMO", {{"DNAM", R"({"dr":10,"dt":2})"}});
@@ -69,6 +72,31 @@ TEST_F(FieldCommands, SettersWriteTheFieldTheirGetterReads) {
   // SetBaseItemValue takes its target first.
   EXPECT_EQ(call("setbaseitemvalue", {ScriptValue::ref(WEAPON), ScriptValue::num(99)}), num(0));
   EXPECT_EQ(*edit(WEAPON, "DATA/value"), ScriptValue::num(99));
+}
+
+// A field the record holds as a whole number reads back as one, whatever
+// number a script sets; a float field keeps the number as given.
+TEST_F(FieldCommands, WholeNumberFieldsKeepWholeNumbers) {
+  struct Case {
+    const char* setter;
+    const char* getter;
+    double given;
+    double read;
+  };
+  const Case cases[] = {
+      {"setweaponcliprounds", "getweaponcliprounds", NAN, 0},
+      {"setweaponcliprounds", "getweaponcliprounds", 7.9, 7},
+      {"setweaponcliprounds", "getweaponcliprounds", -2.5, -2},
+      {"setweaponcliprounds", "getweaponcliprounds", INFINITY, 9223372036854775807.0},
+      {"setweapontype", "getweapontype", 1e39, 9223372036854775807.0},
+      {"setweapontype", "getweapontype", -1e39, -9223372036854775808.0},
+      {"setweaponfirerate", "getweaponfirerate", 2.25, 2.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {}", c.setter, c.given));
+    EXPECT_EQ(call(c.setter, {ScriptValue::num(c.given), ScriptValue::ref(WEAPON)}), num(0));
+    EXPECT_EQ(call(c.getter, {ScriptValue::ref(WEAPON)}), num(c.read));
+  }
 }
 
 TEST_F(FieldCommands, CritDamageKeepsTheLow16BitsOfTheWholeNumber) {

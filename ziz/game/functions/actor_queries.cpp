@@ -21,6 +21,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -147,9 +148,11 @@ CallResult mod_disposition(Game& game, const ScriptCall& call, CallArgs args) {
   if (get == nullptr || get->handler == nullptr) return fail_text("GetDisposition is not part of this build");
   const CallArg target_arg{CallArg::Number{true, target, 0}};
   const CallValue current = ZIZ_TRY(get->handler(game, call, CallArgs(&target_arg, 1)));
-  const double value = std::clamp(current.as_number() + amount, 0.0, 100.0);
+  // NaN passes through the limits, and the save cannot write it: not kept.
+  const std::optional<double> value = sim::storable_f64(std::clamp(current.as_number() + amount, 0.0, 100.0));
+  if (!value) return ZERO;
   touch_actor(game, actor);
-  actor_entry_mut(game, actor).dispositions.insert_or_assign(target, value);
+  actor_entry_mut(game, actor).dispositions.insert_or_assign(target, *value);
   return ZERO;
 }
 

@@ -12,6 +12,7 @@
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -157,7 +158,9 @@ CallResult set_disposition(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
   const FormId target = ZIZ_TRY(arg_form(args, 0));
   const double value = ZIZ_TRY(arg_number(args, 1));
-  actor_entry_mut(game, actor).dispositions.insert_or_assign(target, value);
+  // A disposition the save cannot write is not kept.
+  if (const std::optional<double> stored = sim::storable_f64(value))
+    actor_entry_mut(game, actor).dispositions.insert_or_assign(target, *stored);
   return CallValue::num(0);
 }
 

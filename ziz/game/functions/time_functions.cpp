@@ -41,6 +41,9 @@ CallResult get_pc_sleep_hours(Game& game, const ScriptCall&, CallArgs) {
 CallResult get_day_of_week(Game& game, const ScriptCall&, CallArgs) {
   auto clock = sim::clock_globals(game.sim);
   if (!clock) return world_error(clock.error());
+  // A day count that is no number is the day the count started from, as the
+  // clock counts it when it moves on.
+  if (!std::isfinite(clock->days_passed)) return CallValue::num(0);
   const double days = static_cast<double>(std::floor(clock->days_passed));
   double day = std::fmod(days, 7.0);
   if (day < 0) day += 7;

@@ -20,6 +20,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/helpers.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/script_ir.hpp"
 
@@ -268,8 +269,11 @@ HostResult<void> GameHost::set_var(const VarRef& var, Value value) {
     const FormId id = ZIZ_TRY(global_form(unit, n));
     // A reference keeps every bit of its form id; a number is the global's
     // 32-bit float, and a change of GameHour is tracked for jumps. The event
-    // carries what the global then holds.
-    const float narrowed = static_cast<float>(number_of(value));
+    // carries what the global then holds. A number the save cannot write
+    // leaves the global as it was.
+    const std::optional<float> storable = sim::storable_f32(number_of(value));
+    if (!value.is_ref() && !storable) return {};
+    const float narrowed = storable.value_or(0);
     auto set = value.is_ref() ? sim::set_global_form_id(game.sim, id, value.form_id)
                               : set_global_tracked(game, id, narrowed);
     if (!set) return std::unexpected(fmt::format("{}", set.error()));

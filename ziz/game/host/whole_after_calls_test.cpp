@@ -3,17 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "testing/command_sweep.hpp"
 #include "testing/host_fixture.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
+#include "ziz/sim/globals.hpp"
+#include "ziz/sim/world/refs.hpp"
 
 namespace ziz::testing {
 namespace ZIZ_FILE_LOCAL {
@@ -22,15 +29,50 @@ using script::CallReceiver;
 using script::ScriptValue;
 
 constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr FormId REPUTATION = 0x6300;  // a REPU record without a maximum
+
+std::unique_ptr<CookedGame> cooked_with_reputation() {
+  std::unique_ptr<CookedGame> cooked = host_cooked_game();
+  cooked->data.record_types.insert_or_assign(REPUTATION, snap::Signature{'R', 'E', 'P', 'U'});
+  return cooked;
+}
 
 struct Whole {
-  std::unique_ptr<CookedGame> cooked = host_cooked_game();
+  std::unique_ptr<CookedGame> cooked = cooked_with_reputation();
   game::Game game = whole_new_game(*cooked);
 
-  void call(std::string_view name, std::vector<ScriptValue> args) {
+  // An extender command by name, else the built-in of that name by its
+  // opcode, as a compiled call reaches it: a one-letter text X, Y or Z is an
+  // axis.
+  script::CommandResult call(std::string_view name, std::vector<ScriptValue> args,
+                             FormId receiver = game::PLAYER_REF) {
     HostRun run(game);
-    run.host.self_reference = game::PLAYER_REF;
-    (void)run.host.call_command(name, CallReceiver{}, std::move(args));
+    run.host.self_reference = receiver;
+    script::CommandResult answer = run.host.call_command(name, CallReceiver{}, args);
+    if (!std::holds_alternative<script::CommandResult::NotMine>(answer.v)) return answer;
+    const std::optional<std::uint32_t> opcode = game::opcode_by_name(name);
+    if (!opcode) return answer;
+    std::vector<script::CallArg> built_in;
+    for (const ScriptValue& a : args) {
+      if (const auto* v = a.as_num()) built_in.push_back({script::CallArg::Number{false, 0, v->value}});
+      else if (const auto* id = a.as_ref()) built_in.push_back({script::CallArg::Number{true, id->id, 0}});
+      else if (const auto* text = a.as_str(); text != nullptr && text->text.size() == 1 && text->text >= "X" &&
+                                              text->text <= "Z")
+        built_in.push_back({script::CallArg::Axis{static_cast<char32_t>(text->text[0])}});
+      else if (text != nullptr) built_in.push_back({script::CallArg::Text{text->text}});
+    }
+    const script::HostResult<ScriptValue> value =
+        run.host.call_vanilla(static_cast<std::uint16_t>(*opcode), CallReceiver{}, built_in);
+    if (!value) return script::CommandResult{script::CommandResult::Failed{"failed"}};
+    return script::CommandResult{*value};
+  }
+  // The number a call answers; NaN for any other answer.
+  double number(std::string_view name, std::vector<ScriptValue> args, FormId receiver = game::PLAYER_REF) {
+    const script::CommandResult r = call(name, std::move(args), receiver);
+    const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
+    const auto* n = v != nullptr ? v->as_num() : nullptr;
+    return n != nullptr ? n->value : NaN;
   }
   std::optional<std::string> fault() { return game_whole_fault(*cooked, game); }
 };
@@ -47,6 +89,174 @@ TEST(WholeAfterCalls, AnInfiniteActorValueChangeIsNotKept) {
     EXPECT_EQ(w.fault(), std::nullopt);
     w.call("modavalt", {ScriptValue::num(0), ScriptValue::num(2.5)});
     EXPECT_EQ(game::permanent_of(w.game, game::PLAYER_REF, 0), before + 2.5);
+    EXPECT_EQ(w.fault(), std::nullopt);
+  }
+}
+
+ScriptValue n(double x) { return ScriptValue::num(x); }
+ScriptValue r(FormId id) { return ScriptValue::ref(id); }
+ScriptValue t(const char* text) { return ScriptValue::str(text); }
+
+// A setter given a number the save cannot write, once or as often as it
+// takes a sum to leave the finite range, keeps what the save can write: the
+// probe reads `kept` afterwards (what it read before when none), and the
+// game saves, reads back, loads and saves again to the same text.
+struct StoreCase {
+  const char* setter;
+  std::vector<ScriptValue> args;
+  int times;
+  std::function<double(Whole&)> probe;
+  std::optional<double> kept;  // none: unchanged
+  FormId receiver = game::PLAYER_REF;
+};
+
+double global(Whole& w, FormId id) {
+  const sim::SimResult<double> v = sim::global_value(w.game.sim, id);
+  return v ? *v : NaN;
+}
+double position(Whole& w, FormId ref, std::size_t axis) {
+  const sim::SimResult<sim::RefState*> s = sim::ref_mut(w.game.sim, ref);
+  return s ? (*s)->pos[axis] : NaN;
+}
+double rotation(Whole& w, FormId ref, std::size_t axis) {
+  const sim::SimResult<sim::RefState*> s = sim::ref_mut(w.game.sim, ref);
+  return s ? (*s)->rot[axis] : NaN;
+}
+void days_passed_set(Whole& w, double days) { (void)sim::set_global(w.game.sim, sample::DAYS_PASSED, static_cast<float>(days)); }
+
+TEST(WholeAfterCalls, ANumberTheSaveCannotWriteIsNotStored) {
+  const FormId raider = sample::RAIDER_REF, rock = sample::ROCK_REF;
+  const std::vector<StoreCase> cases{
+      {"setpos", {t("X"), n(1e39)}, 1, [](Whole& w) { return position(w, game::PLAYER_REF, 0); }, {}},
+      {"setpos", {t("Z"), n(-NaN)}, 1, [](Whole& w) { return position(w, game::PLAYER_REF, 2); }, {}},
+      {"setangle", {t("X"), n(INF)}, 1, [](Whole& w) { return rotation(w, game::PLAYER_REF, 0); }, {}},
+      {"setangle", {t("Y"), n(-1e41)}, 1, [](Whole& w) { return rotation(w, game::PLAYER_REF, 1); }, {}},
+      {"setglobalvalue", {t("GameHour"), n(NaN)}, 1, [](Whole& w) { return global(w, sample::GAME_HOUR); }, {}},
+      {"setglobalvalue", {r(sample::CHANCE_GLOBAL), n(1e39)}, 1,
+       [](Whole& w) { return global(w, sample::CHANCE_GLOBAL); }, {}},
+      {"setglobalvariable", {r(sample::CHANCE_GLOBAL), n(-1e39)}, 1,
+       [](Whole& w) { return global(w, sample::CHANCE_GLOBAL); }, {}},
+      {"placeatcell", {r(sample::PISTOL), n(1), r(sample::CELL), n(1e39), n(1), n(1)}, 1,
+       [](Whole& w) { return static_cast<double>(w.game.sim.live_ids.size()); }, {}},
+      {"movetocell", {r(sample::CELL), n(NaN), n(1), n(1)}, 1, [](Whole& w) { return position(w, sample::ROCK_REF, 1); },
+       {}, rock},
+      {"setdisposition", {r(game::PLAYER_REF), n(NaN)}, 1,
+       [](Whole& w) { return w.number("getdisposition", {r(game::PLAYER_REF)}, sample::RAIDER_REF); }, {}, raider},
+      {"moddisposition", {r(game::PLAYER_REF), n(NaN)}, 1,
+       [](Whole& w) { return w.number("getdisposition", {r(game::PLAYER_REF)}, sample::RAIDER_REF); }, {}, raider},
+      {"modpcmiscstat", {n(0), n(NaN)}, 1, [](Whole& w) { return w.number("getpcmiscstat", {n(0)}); }, {}},
+      {"modpcmiscstat", {n(0), n(1.7e308)}, 2, [](Whole& w) { return w.number("getpcmiscstat", {n(0)}); }, 1.7e308},
+      {"setreputation", {r(REPUTATION), n(0), n(INF)}, 1,
+       [](Whole& w) { return w.number("getreputation", {r(REPUTATION), n(0)}); }, {}},
+      {"addreputationexact", {r(REPUTATION), n(1), n(1.7e308)}, 2,
+       [](Whole& w) { return w.number("getreputation", {r(REPUTATION), n(1)}); }, 1.7e308},
+      {"additemalt", {r(sample::STIMPAK), n(1), n(INF)}, 1,
+       [](Whole& w) { return w.number("getitemcount", {r(sample::STIMPAK)}); }, {}},
+      {"nx_setevfl", {t("Health"), n(-INF)}, 1, [](Whole& w) { return w.number("nx_getevfl", {t("Health")}); }, {}},
+      {"rewardxp", {n(-1.7e308)}, 2, [](Whole& w) { return w.game.player.xp; }, -1.7e308},
+      {"rewardxp", {n(1e306)}, 1, [](Whole& w) { return w.game.player.xp; }, 1e306},
+  };
+  for (const StoreCase& c : cases) {
+    SCOPED_TRACE(fmt::format("{} x{}", c.setter, c.times));
+    Whole w;
+    const double before = c.probe(w);
+    for (int i = 0; i < c.times; ++i) w.call(c.setter, c.args, c.receiver);
+    EXPECT_EQ(c.probe(w), c.kept.value_or(before));
+    EXPECT_EQ(w.fault(), std::nullopt);
+  }
+}
+
+// The element at `index` of a list a call answers; NaN for anything else.
+double element(Whole& w, std::string_view name, std::vector<ScriptValue> args, std::size_t index,
+               FormId receiver = game::PLAYER_REF) {
+  const script::CommandResult r = w.call(name, std::move(args), receiver);
+  const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
+  const auto* a = v != nullptr ? v->as_array() : nullptr;
+  const script::ArrayEntry* entry = a != nullptr ? script::array_get(w.game.arrays, a->id) : nullptr;
+  if (entry == nullptr || index >= entry->entries.size()) return NaN;
+  const auto* n = entry->entries[index].second.as_num();
+  return n != nullptr ? n->value : NaN;
+}
+
+// What a getter answers after a setter stored an edge value: the number
+// the game holds, never one the stored parts could not give (an infinity
+// from a finite angle, NaN from an endless day count), and an award past
+// the thousandths' range given whole.
+TEST(WholeAfterCalls, ReadersAnswerTheNumberTheGameHolds) {
+  struct ReadCase {
+    const char* what;
+    std::function<void(Whole&)> set;
+    std::function<double(Whole&)> read;
+    double answer;
+    bool planted = false;  // a value no setter stores, planted in the world: not saved
+  };
+  const auto days_passed = [](float days) {
+    return [days](Whole& w) { w.game.sim.globals.insert_or_assign(sample::DAYS_PASSED, days); };
+  };
+  const std::vector<ReadCase> cases{
+      {"RewardXP 1e306", [](Whole& w) { w.call("rewardxp", {n(1e306)}); }, [](Whole& w) { return w.game.player.xp; },
+       1e306},
+      {"RewardXP 1e305", [](Whole& w) { w.call("rewardxp", {n(1e305)}); }, [](Whole& w) { return w.game.player.xp; },
+       1e305},
+      {"GetAngleEx after SetAngle X 1e39", [](Whole& w) { w.call("setangle", {t("X"), n(1e39)}); },
+       [](Whole& w) { return std::round(element(w, "getangleex", {}, 1) / 1e33); }, 1e6},
+      {"GetDayOfWeek after SetGlobalValue GameDaysPassed inf",
+       [](Whole& w) {
+         days_passed_set(w, 10);
+         w.call("setglobalvalue", {t("GameDaysPassed"), n(INF)});
+       },
+       [](Whole& w) { return w.number("getdayofweek", {}); }, 3},
+      {"GetDayOfWeek of an endless day count", days_passed(std::numeric_limits<float>::infinity()),
+       [](Whole& w) { return w.number("getdayofweek", {}); }, 0, true},
+      {"GetDayOfWeek of a NaN day count", days_passed(std::numeric_limits<float>::quiet_NaN()),
+       [](Whole& w) { return w.number("getdayofweek", {}); }, 0, true},
+      // Saturated to 32 bits first, then the seed's bit pattern.
+      {"GetSeed after SetSeed -inf", [](Whole& w) { w.call("setseed", {n(-INF)}); },
+       [](Whole& w) { return w.number("getseed", {}); }, 2147483648.0},
+      {"GetLevel after SetLevel -1e39", [](Whole& w) { w.call("setlevel", {n(-1e39)}, sample::RAIDER_REF); },
+       [](Whole& w) { return w.number("getlevel", {}, sample::RAIDER_REF); }, -2147483648.0},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Whole w;
+    c.set(w);
+    EXPECT_EQ(c.read(w), c.answer);
+    if (!c.planted) EXPECT_EQ(w.fault(), std::nullopt);
+  }
+}
+
+// An attribute's base is what the world's 32-bit float gives back after the
+// permanent modifier is taken off: a change is kept only while that float
+// still gives the base back, so Luck 5 stays 5 after changes by +x then -x.
+TEST(WholeAfterCalls, AnAttributeChangeKeepsTheBaseItReadsBack) {
+  constexpr std::uint16_t LUCK = 11;
+  struct Case {
+    std::vector<double> changes;
+    double gained;  // what the value has gained after them
+  };
+  const std::vector<Case> cases{
+      {{1e8, -1e8}, 0},          // 100000005 is held as 100000008
+      {{1e10, -1e10}, 0},        // 1e10 + 5 is held as 1e10
+      {{1e30}, 0},               // the base would read 1.5e22
+      {{1e39}, 0},               // no float holds it
+      {{1e3, -1e3}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.changes));
+    Whole w;
+    // The world keeps the raider's Luck as a named value, 5.
+    const sim::SimResult<sim::RefState*> raider = sim::ref_mut(w.game.sim, sample::RAIDER_REF);
+    ASSERT_TRUE(raider);
+    (*raider)->actor_values.insert_or_assign("luck", 5.0f);
+    const Result<double> base = game::base_actor_value(w.game, sample::RAIDER_REF, LUCK);
+    ASSERT_TRUE(base);
+    for (const double change : c.changes) w.call("modactorvalue", {t("Luck"), n(change)}, sample::RAIDER_REF);
+    const Result<double> after = game::base_actor_value(w.game, sample::RAIDER_REF, LUCK);
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(*after, *base, 1e-5);
+    const Result<double> value = game::actor_value(w.game, sample::RAIDER_REF, LUCK);
+    ASSERT_TRUE(value);
+    EXPECT_NEAR(*value - *base, c.gained, 1e-5);
     EXPECT_EQ(w.fault(), std::nullopt);
   }
 }

@@ -22,6 +22,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/sim/world/weight.hpp"
@@ -219,14 +220,23 @@ Parts stored_parts(const Game& game, FormId ref, std::uint16_t code, double base
 // number, is one the saved game cannot hold (it writes null for it).
 bool reads_as_number(const Parts& p) { return std::isfinite(p.base + p.permanent + p.temporary - p.damage); }
 
+// How near the base an attribute reads back must stay to the one it had: a
+// ten-thousandth of its size (or of 1), far above the float's own rounding
+// of an ordinary modifier and far below a step that swallows the base.
+constexpr double ATTRIBUTE_BASE_TOLERANCE = 1e-4;
+
 // The base an attribute reads back once the world holds base + permanent as
 // a 32-bit float: none (NaN) when that float cannot give it back, as with an
-// infinite modifier or a sum past the float's range.
+// infinite modifier, a sum past the float's range, or a modifier so large
+// that the float's step swallows the base (Luck 5 with 1e8 held as 100000008
+// would read back 8, and after -1e8 stay 8).
 double attribute_base_after(double base, double permanent) {
-  const double named = base + permanent;
-  const float held = static_cast<float>(named);
-  if (std::isinf(held) && std::isfinite(named)) return std::numeric_limits<double>::quiet_NaN();
-  return static_cast<double>(held) - permanent;
+  const std::optional<float> held = sim::storable_f32(base + permanent);
+  if (!held) return std::numeric_limits<double>::quiet_NaN();
+  const double back = static_cast<double>(*held) - permanent;
+  if (!(std::fabs(back - base) <= ATTRIBUTE_BASE_TOLERANCE * std::max(std::fabs(base), 1.0)))
+    return std::numeric_limits<double>::quiet_NaN();
+  return back;
 }
 
 // The base for `reads_as_number` of a change of the modifiers or the damage:
@@ -243,7 +253,7 @@ Result<void> set_base_body(Game& game, FormId ref, std::uint16_t code, double va
     ZIZ_TRY(base_actor_value(game, ref, code));
     const double permanent = permanent_of(game, ref, code);
     if (!reads_as_number(stored_parts(game, ref, code, attribute_base_after(value, permanent)))) return {};
-    if (sim::set_special_value(game.sim, ref, special_name(code), static_cast<float>(permanent + value))) {
+    if (sim::set_special_value(game.sim, ref, special_name(code), sim::narrow_to_f32(permanent + value))) {
       refresh_encumbrance(game, ref, code);
       return {};
     }
@@ -347,7 +357,7 @@ Result<void> force_actor_value(Game& game, FormId ref, std::uint16_t code, doubl
     if (now == 0) e.av_permanent.erase(code);
     else e.av_permanent.insert_or_assign(code, now);
     if (av::is_attribute(code))
-      (void)sim::set_special_value(game.sim, ref, special_name(code), static_cast<float>(base + now));
+      (void)sim::set_special_value(game.sim, ref, special_name(code), sim::narrow_to_f32(base + now));
     refresh_encumbrance(game, ref, code);
     return {};
   });

@@ -19,6 +19,7 @@
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -121,13 +122,18 @@ double award_xp(Game& game, XpReason reason, double amount) {
     for (const auto& [value, perk] : adjusted.steps)
       if (std::ranges::find(perks, perk) == perks.end()) perks.push_back(perk);
     const double scaled = std::fmax(adjusted.value * game.xp_multiplier, 0.0);
-    added = std::trunc(std::round(scaled * 1000.0) / 1000.0);
-    if (!std::isfinite(added)) added = 0;  // a NaN multiplier gives nothing rather than poisoning the total
+    // Past 2^52 an amount is whole, and thousandths of it would overflow.
+    const double thousandths = scaled * 1000.0;
+    added = std::trunc(std::isfinite(thousandths) ? std::round(thousandths) / 1000.0 : scaled);
   } else {
     added = std::trunc(amount);
-    if (!std::isfinite(added)) added = 0;  // likewise an endless loss
   }
-  game.player.xp += added;
+  // An amount or a total the save cannot write (a NaN multiplier, an endless
+  // amount, a sum past the largest number) gives nothing rather than
+  // poisoning the total.
+  const std::optional<double> total = sim::storable_f64(game.player.xp + added);
+  if (!total) added = 0;
+  else game.player.xp = *total;
 
   if (perks.empty()) {
     log::info("ziz_game::experience", fmt::format("xp: {:+} XP from {}", added, xp_reason_text(reason)));

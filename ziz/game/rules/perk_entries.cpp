@@ -46,9 +46,12 @@ std::optional<PerkStep> perk_entry_operation(const snap::PerkEntryPoint& effect,
                                              const std::function<double()>& fraction) {
   const std::vector<std::uint8_t>& data = effect.data_bytes;
   const bool pair = data.size() >= 8;
+  // The code is 32 bits; one past 16 bits names no actor value, which
+  // reads as 0 like any value that cannot be read.
   const auto scaled_value = [&]() -> double {
-    const auto code = static_cast<std::uint16_t>(u32_at(data, 0));
-    return static_cast<double>(f32_at(data, 4)) * actor_value(code);
+    const std::uint32_t code = u32_at(data, 0);
+    const double value = code <= 0xFFFF ? actor_value(static_cast<std::uint16_t>(code)) : 0.0;
+    return static_cast<double>(f32_at(data, 4)) * value;
   };
   const std::optional<double> v =
       effect.value ? std::optional<double>(static_cast<double>(*effect.value)) : std::nullopt;

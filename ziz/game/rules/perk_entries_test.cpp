@@ -62,6 +62,8 @@ TEST(PerkEntryOperation, EachFunctionType) {
       {4, std::nullopt, range_bytes(10, 30), PerkStep{Op::Add, 15}},
       {4, 1.0f, {1, 2, 3}, std::nullopt},
       {5, std::nullopt, pair_bytes(7, 0.5f), PerkStep{Op::Add, 2}},
+      {5, std::nullopt, pair_bytes(0x10007, 0.5f), PerkStep{Op::Add, 0}},  // no actor value past 16 bits
+      {12, std::nullopt, pair_bytes(0xFFFFFFFF, 0.5f), PerkStep{Op::Set, 0}},
       {6, 3.0f, {}, PerkStep{Op::Absolute, 3}},
       {7, std::nullopt, {}, PerkStep{Op::NegativeAbsolute, 0}},
       {9, 1.0f, {}, std::nullopt},

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <compare>
+#include <limits>
 #include <optional>
 
 #include <fmt/format.h>
@@ -51,8 +52,11 @@ std::vector<std::pair<FormId, float>> compass_hostiles(const Game& game) {
     }
     out.emplace_back(actor, std::sqrt(sum));
   }
-  std::ranges::sort(out, [](const auto& a, const auto& b) {
-    if (const auto order = std::strong_order(a.second, b.second); order != 0) return order < 0;
+  // The total order of floats puts a NaN of the sign bit before every
+  // number; a distance that is NaN of either sign comes last.
+  const auto key = [](float d) { return std::isnan(d) ? std::numeric_limits<float>::quiet_NaN() : d; };
+  std::ranges::sort(out, [&](const auto& a, const auto& b) {
+    if (const auto order = std::strong_order(key(a.second), key(b.second)); order != 0) return order < 0;
     return a.first < b.first;
   });
   return out;

@@ -288,7 +288,8 @@ Answer string_builtin(const BuiltinCall& b) {
     ZIZ_TRY(take_element_steps(ctx, s.size()));
     double index = ZIZ_TRY(b.number(1));
     if (!std::isfinite(index) || index < 0) return num(-1);
-    auto i = static_cast<std::uint64_t>(index);
+    // At 2^64 and past it the index saturates, still beyond any text's end.
+    const auto i = saturate_cast<std::uint64_t>(index);
     if (i >= s.size()) return num(-1);
     return num(static_cast<double>(s[static_cast<std::size_t>(i)]));
   }

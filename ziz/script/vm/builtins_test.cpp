@@ -145,6 +145,8 @@ TEST(BuiltinFunctions, StringVariables) {
           {"(Sv_GetChar \"\u00e9\", 0)", num(233)},
           {"(Sv_GetChar \"\u00e9\", 1)", num(-1)},
           {"(Sv_GetChar \"abc\", -0.5)", num(-1)},
+          {"(Sv_GetChar \"abc\", 2147483647 * 2147483647 * 8)", num(-1)},  // past 2^64
+          {"(Sv_GetChar \"abc\", 2.9)", num(99)},
           {"(Sv_ToUpper \"stra\u00dfe\")", text("STRASSE")},
           {"(Sv_ToLower \"\u00c9T\u00c9\")", text("\u00e9t\u00e9")},
           {"(Sv_ToNumeric \"  12.5kg\")", num(12.5)},

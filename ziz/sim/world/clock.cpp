@@ -157,7 +157,10 @@ SimResult<double> advance_clock_globals(World& w, double target) {
   // Only days after the old one count. A day count past the 64-bit range
   // saturates, and the jump then crosses no day: the largest 64-bit number is
   // itself a restock weekday, so a saturated "old day + 1" would still find one.
-  const std::int64_t old_day = floor_day(now.days_passed), new_day = floor_day(next.days_passed);
+  // An endless or NaN old count is the 0 the new count was reckoned from, so
+  // minus infinity crosses no day either.
+  const float old_days = std::isfinite(now.days_passed) ? now.days_passed : 0.0f;
+  const std::int64_t old_day = floor_day(old_days), new_day = floor_day(next.days_passed);
   const auto day = old_day < new_day ? restock_day(old_day + 1, new_day) : std::nullopt;
   if (!day) return hours;
 

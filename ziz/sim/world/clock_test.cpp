@@ -113,7 +113,11 @@ TEST_F(ClockTest, RestockDaysReplaceAllButLiveStacks) {
     double hours;
     std::optional<float> restocked;
   };
-  const Case cases[] = {{2.9f, 4.8, 3.0f}, {3.5f, 21.6, std::nullopt}, {6.5f, 17, 7.0f}};
+  // A day count that is no number counts from 0, as the new count does, so
+  // the jump to 5 o'clock crosses no day from either infinity or NaN.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {{2.9f, 4.8, 3.0f},    {3.5f, 21.6, std::nullopt}, {6.5f, 17, 7.0f},
+                        {-inf, 5, std::nullopt}, {inf, 5, std::nullopt},    {nan, 5, std::nullopt}};
   for (const Case& c : cases) {
     World v = new_world(snap.sim, snap.world, {.seed = 4});
     RefState& chest = **ref_mut(v, CHEST_REF);

@@ -37,6 +37,7 @@
 #include "ziz/game/state/handler_list.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -261,13 +262,14 @@ CommandResult ray_cast_pos(Game& game, std::optional<FormId> receiver, std::span
   if (!receiver) return num(0);
   const double* offset = args.size() >= 4 ? number_at(args, 3) : nullptr;
   const double* reach = args.size() >= 7 ? number_at(args, 6) : nullptr;
-  const float length = reach != nullptr && static_cast<float>(*reach) > 0 ? static_cast<float>(*reach) : RAY_LENGTH;
-  const auto ray = look_ray(game, *receiver, offset != nullptr ? static_cast<float>(*offset) : 0.0f, length);
+  const float length = reach != nullptr && sim::narrow_to_f32(*reach) > 0 ? sim::narrow_to_f32(*reach) : RAY_LENGTH;
+  const auto ray = look_ray(game, *receiver, offset != nullptr ? sim::narrow_to_f32(*offset) : 0.0f, length);
   if (!ray) return num(0);
   const std::optional<RayHit> hit = cast_ray(ray->first, ray->second, 2);
   if (!hit) return num(0);
   for (std::size_t i = 0; i < 3; ++i)
-    if (const auto global = ref_arg(args, i)) (void)sim::set_global(game.sim, *global, hit->point[i]);
+    if (const auto global = ref_arg(args, i); global && sim::storable_f32(hit->point[i]))
+      (void)sim::set_global(game.sim, *global, hit->point[i]);
   return num(1);
 }
 
@@ -316,7 +318,15 @@ CommandResult angle_ex(Game& game, std::optional<FormId> receiver, std::span<con
     const auto a = world_euler_angles(r[0], r[1], r[2]);
     return array_with_vector(game, 0, {a[0], a[1], a[2]});
   }
-  return array_with_vector(game, 0, {r[0] * RAD_TO_DEG_F, r[1] * RAD_TO_DEG_F, r[2] * RAD_TO_DEG_F});
+  // The product of two floats is exact in 64 bits, so rounding it to a float
+  // is the float product; one past the float's range stays the finite
+  // number it is rather than an infinity the stored angle never was.
+  const auto degrees = [](float radians) {
+    const double exact = static_cast<double>(radians) * static_cast<double>(RAD_TO_DEG_F);
+    const float f = sim::narrow_to_f32(exact);
+    return std::isfinite(f) ? static_cast<double>(f) : exact;
+  };
+  return array_with_vector(game, 0, {degrees(r[0]), degrees(r[1]), degrees(r[2])});
 }
 
 CommandResult angles_between(Game& game, std::span<const ScriptValue> args) {

@@ -284,7 +284,8 @@ CommandResult world_map_pos_mults(Game& game, std::optional<FormId> receiver) {
   const double width = span(*se_x, *nw_x);
   const double height = span(*nw_y, *se_y);
   const double mx = ((x / 4096 - *nw_x) / width - 0.5) * 0.796875 + 0.5;
-  const double my = ((*nw_y + 1 - y / 4096) / height - 0.5) * 0.796875 + 0.5;
+  // In 64-bit floats: nw_cell_y + 1 overflows 32 bits at the largest bound.
+  const double my = ((static_cast<double>(*nw_y) + 1 - y / 4096) / height - 0.5) * 0.796875 + 0.5;
   return new_list_of(game, {ScriptValue::num(0), ScriptValue::num(mx), ScriptValue::num(my)});
 }
 

@@ -410,6 +410,17 @@ TEST_F(AnimUiMisc, WorldPositions) {
   EXPECT_EQ(values_of(run("getworldoffsetposarray", {}, ROCK_REF)),
             (std::vector<ScriptValue>{n(4096.0 * -2), n(4096.0 * 4), n(7)}));
   EXPECT_EQ(values_of(run("getworldoffsetposarray")), (std::vector<ScriptValue>{n(0), n(0), n(0)}));
+
+  // Bounds at the ends of 32 bits: nw_cell_y 3e9 saturates to 2^31 - 1, and
+  // nw_cell_y + 1 is 2^31 in 64-bit floats, not a wrapped 32-bit sum.
+  field("nw_cell_x", 0);
+  field("nw_cell_y", 3e9);
+  field("se_cell_x", 0);
+  field("se_cell_y", 0);
+  (*sim::ref_mut(game.sim, ROCK_REF))->pos = {0, 0, 0};
+  const std::vector<ScriptValue> far = values_of(run("getworldmapposmults", {}, ROCK_REF));
+  ASSERT_EQ(far.size(), 3u);
+  EXPECT_EQ(far[2], n((2147483648.0 - 0.5) * 0.796875 + 0.5));
 }
 
 TEST_F(AnimUiMisc, CommandNamesAndCodes) {

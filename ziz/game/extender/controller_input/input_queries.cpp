@@ -37,6 +37,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/perk_records.hpp"
 #include "ziz/game/state/work_budget.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -199,7 +200,8 @@ CommandResult perk_entry_value(Game& game, Args args, bool set) {
   snap::PerkData* edited = perk_record_mut(game, *perk);
   if (edited != nullptr)
     if (snap::PerkEntryPoint* point = value_entry(*edited, *index))
-      point->value = static_cast<float>(std::clamp(number_or(args, 2, 0), -3.4e38, 3.4e38));
+      if (const std::optional<float> v = sim::storable_f32(std::clamp(number_or(args, 2, 0), -3.4e38, 3.4e38)))
+        point->value = *v;
   return number(0);
 }
 
@@ -303,7 +305,8 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
     case MOVE_TO_CELL: {
       const std::optional<FormId> cell = arg_form_id(args, 0);
       if (!receiver || !cell) return number(0);
-      const auto f32 = [&](std::size_t i) { return static_cast<float>(std::clamp(number_or(args, i, 0), -3.4e38, 3.4e38)); };
+      // NaN stays NaN through the clamp, and the placement refuses it.
+      const auto f32 = [&](std::size_t i) { return sim::narrow_to_f32(std::clamp(number_or(args, i, 0), -3.4e38, 3.4e38)); };
       const std::optional<Placement> now = ref_placement(game, *receiver);
       const std::array<float, 3> rot = now ? now->rot : std::array<float, 3>{};
       return number(set_ref_placement(game, *receiver, *cell, {f32(1), f32(2), f32(3)}, rot) ? 1 : 0);

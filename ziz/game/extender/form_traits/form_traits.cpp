@@ -93,7 +93,7 @@ CommandResult light_trait(Game& game, FormId form, Args args, bool set) {
   double stored = value;
   if (*index == 0) stored = std::trunc(value);
   // The colour bytes keep the low eight bits of the whole number.
-  else if (*index <= 3) stored = static_cast<std::uint8_t>(saturate_cast<std::int64_t>(std::trunc(value)));
+  else if (*index <= 3) stored = low_bits_cast<std::uint8_t>(value);
   set_field_edit(game, form, key.substr(0, 4), key.substr(5), ScriptValue::num(stored));
   return number(0);
 }

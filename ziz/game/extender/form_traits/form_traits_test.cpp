@@ -206,6 +206,10 @@ TEST_F(FormTraits, NumericTraitsAndFlags) {
       {"setclassflag", "getclassflag", CLASS, 1, str("1"), 0},
       {"setlighttraitnumeric", "getlighttraitnumeric", LIGHT, 1, num(300), 44},
       {"setlighttraitnumeric", "getlighttraitnumeric", LIGHT, 3, num(-1), 255},
+      // The low eight bits of the integer part, not of a saturated one.
+      {"setlighttraitnumeric", "getlighttraitnumeric", LIGHT, 2, num(1e300), 0},
+      {"setlighttraitnumeric", "getlighttraitnumeric", LIGHT, 1, num(1e19), 0},
+      {"setlighttraitnumeric", "getlighttraitnumeric", LIGHT, 2, num(-257.5), 255},
       {"setlighttraitnumeric", "getlighttraitnumeric", LIGHT, 0, num(12.9), 12},
       {"setlighttraitnumeric", "getlighttraitnumeric", LIGHT, 0, num(INF), 12},
       {"setlighttraitnumeric", "getlighttraitnumeric", LIGHT, 5, num(90.25), 90.25},

@@ -72,6 +72,7 @@
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/leveled.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/clock.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -306,7 +307,7 @@ double num_arg(Args args, std::size_t i, double fallback) {
     if (const auto* n = args[i].as_num()) return n->value;
   return fallback;
 }
-float float_arg(Args args, std::size_t i) { return static_cast<float>(num_arg(args, i, 0)); }
+float float_arg(Args args, std::size_t i) { return sim::narrow_to_f32(num_arg(args, i, 0)); }
 
 std::string_view text_arg(Args args, std::size_t i) {
   if (i < args.size())
@@ -412,8 +413,10 @@ CommandResult world_command(Game& game, std::string_view name, Args args) {
   }
   if (name == "setglobalvariable" || name == "setglobalvalue") {
     const std::optional<FormId> global = name == "setglobalvariable" ? arg_form_id(args, 0) : global_arg(game, args);
-    // A global no plugin defines keeps no value; the command answers the same.
-    if (global) (void)sim::set_global(game.sim, *global, float_arg(args, 1));
+    // A global no plugin defines keeps no value, nor does one a value the
+    // save cannot write; the command answers the same.
+    const std::optional<float> value = sim::storable_f32(num_arg(args, 1, 0));
+    if (global && value) (void)sim::set_global(game.sim, *global, *value);
     return number(0);
   }
   if (name == "getglobaltimemultiplier") return number(game.time_multiplier.value_or(1));
@@ -1266,7 +1269,7 @@ CommandResult set_pos_ex(Game& game, Args args, std::optional<FormId> receiver) 
   }
   // A position the save cannot write (NaN, or past the largest float) leaves
   // the reference where it stood.
-  if (!std::ranges::all_of(pos, [](float v) { return std::isfinite(v); })) return number(0);
+  if (!sim::all_storable(pos)) return number(0);
   if (const sim::SimResult<sim::RefState*> state = sim::ref_mut(game.sim, *receiver)) (*state)->pos = pos;
   for (std::set<FormId>& moved : gaps_state(game).moved_refs) moved.insert(*receiver);
   return number(0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "testing/runs_fixture.hpp"
@@ -139,6 +140,33 @@ TEST_F(HudGame, HudMessageQueueReticleAndCompass) {
     EXPECT_TRUE(script::array_get(g.arrays, a->id)->entries.empty()) << empty;
   }
   EXPECT_EQ(WEAPON_HUD_COMPASS_NAMES.size(), 13u);
+}
+
+// A hostile whose distance is NaN (both it and the player at an infinity,
+// whose difference is a NaN of the sign bit) comes after every number.
+TEST_F(HudGame, CompassHostilesPutANaNDistanceLast) {
+  const auto place = [&](FormId ref, std::array<float, 3> pos) {
+    auto live = sim::ref_mut(g.sim, ref);
+    ASSERT_TRUE(live);
+    (*live)->pos = pos;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  place(PLAYER_REF, {inf, 0, 0});
+  place(sample::RAIDER_REF, {inf, 0, 0});
+  place(sample::SAFE_REF, {0, 0, 0});
+  for (const FormId hostile : {sample::RAIDER_REF, sample::SAFE_REF}) {
+    Awareness a;
+    a.state = AwarenessLevel::Combat;
+    a.targets[PLAYER_REF] = {};
+    g.awareness[hostile] = a;
+  }
+  const CommandResult made = run("getcompasshostiles");
+  const auto* a = std::get<ScriptValue>(made.v).as_array();
+  ASSERT_NE(a, nullptr);
+  std::vector<FormId> order;
+  for (const auto& [key, value] : script::array_get(g.arrays, a->id)->entries)
+    if (const auto* ref = value.as_ref()) order.push_back(ref->id);
+  EXPECT_EQ(order, (std::vector<FormId>{sample::SAFE_REF, sample::RAIDER_REF}));
 }
 
 }  // namespace

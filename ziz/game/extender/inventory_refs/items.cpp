@@ -23,6 +23,7 @@
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/inventory.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -148,8 +149,9 @@ CommandResult current_health(Call& call, bool set) {
     return number(fraction ? b * *fraction : b);
   }
   if ((has_type(call.game, base, "ARMO") || has_type(call.game, base, "WEAP")) && b > 0)
-    if (auto state = sim::ref_mut(call.game.sim, r))
-      (*state)->extra.condition = static_cast<float>(std::clamp(h / b, 0.0, 1.0));
+    // NaN passes the clamp, and the save cannot write it: the health stays.
+    if (const std::optional<float> fraction = sim::storable_f32(std::clamp(h / b, 0.0, 1.0)))
+      if (auto state = sim::ref_mut(call.game.sim, r)) (*state)->extra.condition = *fraction;
   return number(0);
 }
 

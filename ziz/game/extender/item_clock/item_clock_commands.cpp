@@ -16,6 +16,7 @@
 #include "ziz/game/rules/needs.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/clock.hpp"
@@ -61,9 +62,13 @@ CommandResult add_item_alt(Game& game, std::optional<FormId> receiver, std::span
   std::int32_t count = 1;
   if (const double* c = number_arg(args, 1)) count = std::isnan(*c) ? 1 : saturate_cast<std::int32_t>(std::max(*c, 1.0));
   const double* condition = number_arg(args, 2);
-  const sim::AddCondition how = condition != nullptr && *condition >= 0
-                                    ? sim::AddCondition::set(static_cast<float>(*condition / 100))
-                                    : sim::AddCondition::full();
+  sim::AddCondition how = sim::AddCondition::full();
+  if (condition != nullptr && *condition >= 0) {
+    // A condition the save cannot write adds nothing.
+    const std::optional<float> fraction = sim::storable_f32(*condition / 100);
+    if (!fraction) return num(0);
+    how = sim::AddCondition::set(*fraction);
+  }
   if (auto added = sim::add_item(game.sim, *receiver, *item, count, how); !added)
     return CommandResult{CommandResult::Failed{added.error().message()}};
   if (const double* equip = number_arg(args, 3); equip != nullptr && !(*equip == 0))

@@ -114,9 +114,10 @@ bool record_fake_impact(Game& game, std::optional<FormId> receiver, std::span<co
   const FormId weapon = resolve_form_id(game, *given).value_or(*given);
   if (!has_type(game.data, weapon, WEAPON)) return false;
   FakeImpact impact{*receiver, weapon, false, 0};
-  // The index reads as a number the way the module's other numbers do: a
-  // reference as its id, NaN as 0.
-  if (const std::optional<double> index = args.size() > 1 ? value_as_number(args[1]) : std::nullopt) {
+  // The index reads as a number the way the module's other numbers do (a
+  // reference as its id); NaN has no integer value, so it gives no index.
+  const std::optional<double> index = args.size() > 1 ? value_as_number(args[1]) : std::nullopt;
+  if (index && !std::isnan(*index)) {
     const auto whole = saturate_cast<std::int64_t>(*index);
     if (whole >= 0 && whole <= 31) {
       impact.indexed = true;

@@ -147,11 +147,11 @@ TEST(IterationShared, FakeImpactsTakeAWeaponAndAnIndexBelowThirtyTwo) {
       {{ScriptValue::ref(W), ScriptValue::num(32)}, FakeImpact{sample::ROCK_REF, W, false, 0}},
       {{ScriptValue::ref(W), ScriptValue::num(-1)}, FakeImpact{sample::ROCK_REF, W, false, 0}},
       {{ScriptValue::ref(W), ScriptValue::str("3")}, FakeImpact{sample::ROCK_REF, W, false, 0}},
-      // A reference reads as its id, NaN as 0.
+      // A reference reads as its id; NaN has no integer value, so no index.
       {{ScriptValue::ref(W), ScriptValue::ref(7)}, FakeImpact{sample::ROCK_REF, W, true, 7}},
       {{ScriptValue::ref(W), ScriptValue::ref(sample::PISTOL_REF)}, FakeImpact{sample::ROCK_REF, W, false, 0}},
       {{ScriptValue::ref(W), ScriptValue::num(std::numeric_limits<double>::quiet_NaN())},
-       FakeImpact{sample::ROCK_REF, W, true, 0}},
+       FakeImpact{sample::ROCK_REF, W, false, 0}},
       {{ScriptValue::ref(W), ScriptValue::num(-std::numeric_limits<double>::infinity())},
        FakeImpact{sample::ROCK_REF, W, false, 0}},
       {{ScriptValue::ref(W)}, FakeImpact{sample::ROCK_REF, W, false, 0}},

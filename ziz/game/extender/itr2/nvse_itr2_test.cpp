@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -525,13 +526,19 @@ TEST(Itr2Body, RequestsForThePresentationSide) {
   ASSERT_EQ(lists.ragdoll_requests.size(), 64u);
   EXPECT_EQ(lists.ragdoll_requests.front().limb, 1);  // the first one was dropped
   EXPECT_EQ(lists.ragdoll_requests.back().limb, 64);
-  EXPECT_EQ(g.value("fakeimpact", {ref(GUN), num(31)}, AHEAD), num(1));
-  EXPECT_EQ(g.value("fakeimpact", {ref(GUN), num(32)}, AHEAD), num(1));
+  // The index counts only as an integer value in 0 ... 31; NaN has none.
+  const std::vector<std::pair<double, std::optional<std::uint8_t>>> indexes{
+      {31, 31}, {31.9, 31}, {-0.5, 0}, {32, {}}, {-1, {}}, {NAN, {}}, {-NAN, {}}, {INFINITY, {}}, {-INFINITY, {}}};
+  for (const auto& [given, recorded] : indexes) {
+    SCOPED_TRACE(given);
+    EXPECT_EQ(g.value("fakeimpact", {ref(GUN), num(given)}, AHEAD), num(1));
+    ASSERT_FALSE(lists.fake_impacts.empty());
+    EXPECT_EQ(lists.fake_impacts.back().indexed, recorded.has_value());
+    if (recorded) EXPECT_EQ(lists.fake_impacts.back().index, *recorded);
+  }
+  const std::size_t made = lists.fake_impacts.size();
   EXPECT_EQ(g.value("fakeimpact", {ref(AMMO), num(3)}, AHEAD), num(0));
-  ASSERT_EQ(lists.fake_impacts.size(), 2u);
-  EXPECT_TRUE(lists.fake_impacts[0].indexed);
-  EXPECT_EQ(lists.fake_impacts[0].index, 31);
-  EXPECT_FALSE(lists.fake_impacts[1].indexed);
+  EXPECT_EQ(lists.fake_impacts.size(), made);
   EXPECT_EQ(g.value("forcereload", {}, PLAYER_REF), num(0));  // nothing equipped
   ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, GUN, 1, sim::AddCondition::keep()));
   ASSERT_TRUE(sim::equip_item(g.game.sim, PLAYER_REF, GUN, sim::StackFilter{}, false));

@@ -8,6 +8,7 @@
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -40,6 +41,8 @@ std::optional<std::array<float, 3>> reference_center(Game& game, FormId referenc
 bool set_ref_placement(Game& game, FormId reference, std::optional<FormId> cell, const std::array<float, 3>& pos,
                        const std::array<float, 3>& rot) {
   constexpr FormId PLAYER = 0x14;
+  // A place the save cannot write leaves the reference where it stood.
+  if (!sim::all_storable(pos) || !sim::all_storable(rot)) return false;
   if (cell) *cell = sim::exterior_cell_at(*game.sim.world_data, *cell, pos[0], pos[1]).value_or(*cell);
   const sim::SimResult<sim::RefState*> state = sim::ref_mut(game.sim, reference);
   if (!state || *state == nullptr) return false;

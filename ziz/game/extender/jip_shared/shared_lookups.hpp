@@ -39,7 +39,7 @@ std::optional<std::array<float, 3>> reference_center(Game& game, FormId referenc
 // worldspace that holds the position when there is one; no cell: nowhere)
 // at the position and rotation (the player keeps his), with the moved-
 // reference bookkeeping of a move but no game event. False when the world
-// has no such reference.
+// has no such reference, or the place is one the save cannot write.
 bool set_ref_placement(Game& game, FormId reference, std::optional<FormId> cell, const std::array<float, 3>& pos,
                        const std::array<float, 3>& rot);
 

@@ -345,7 +345,8 @@ TEST_F(Jg9, ValuesThePresentingEngineKeeps) {
 TEST_F(Jg9, ItemEffectText) {
   EXPECT_EQ(run("getitemeffectstring", {r(MIXED)}), CommandResult{s("Strength +5, Perc -1")});
   EXPECT_EQ(run("getitemeffectstring", {r(DURING)}), CommandResult{s("Strength +20")});
-  EXPECT_EQ(run("getitemeffectstring", {r(LASTING)}), CommandResult{s("Strength +9223372036854775807")});
+  // The rounded total, past any 64-bit integer, not a capped one.
+  EXPECT_EQ(run("getitemeffectstring", {r(LASTING)}), CommandResult{s("Strength +16000000000000000000")});
   EXPECT_EQ(run("getitemeffectstring", {r(0x49FF)}), CommandResult{s("")});
   EXPECT_EQ(run("getitemeffectstring", {r(PISTOL)}), CommandResult{s("")});  // armour only
   EXPECT_EQ(run("getitemeffectstring"), CommandResult{s("")});

@@ -24,6 +24,7 @@
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/world.hpp"
@@ -60,15 +61,6 @@ float heading_in_turn(float heading) {
   float h = std::fmod(heading, FULL_TURN);
   if (h < 0) h += FULL_TURN;
   return h;
-}
-
-// A placement that single precision cannot hold (a number past its range,
-// or an angle worked out from one) leaves the reference where it is.
-void place_if_finite(Game& game, FormId ref, std::optional<FormId> cell, const Vec3& pos,
-                     const std::optional<Vec3>& rot) {
-  const auto finite = [](const Vec3& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); };
-  if (!finite(pos) || (rot && !finite(*rot))) return;
-  place_reference(game, ref, cell, pos, rot);
 }
 
 CommandResult turn(Game& game, FormId ref, Args args) {
@@ -123,7 +115,7 @@ CommandResult set_angle_ex(Game& game, FormId ref, Args args) {
     }
     default: rot = {n[0], n[1], n[2]};
   }
-  place_if_finite(game, ref, reference_cell(game, ref), p, rot);
+  place_reference(game, ref, reference_cell(game, ref), p, rot);
   return number(0);
 }
 
@@ -139,7 +131,7 @@ CommandResult rotate_around_point(Game& game, FormId ref, Args args) {
                  turn[6] * d[0] + turn[7] * d[1] + turn[8] * d[2] + a[2]};
   const Vec3& c = at->rot;
   const Vec3 rot = stored_angles(matrix_angles(mat3_mul(turn, euler_matrix(c[0], c[1], c[2]))));
-  place_if_finite(game, ref, reference_cell(game, ref), pos, rot);
+  place_reference(game, ref, reference_cell(game, ref), pos, rot);
   return number(0);
 }
 
@@ -152,7 +144,7 @@ CommandResult move_to_node(Game& game, FormId ref, Args args) {
   const Vec3 pos{(*at)[0] + static_cast<float>(finite_or(args, 2, 0)),
                  (*at)[1] + static_cast<float>(finite_or(args, 3, 0)),
                  (*at)[2] + static_cast<float>(finite_or(args, 4, 0))};
-  place_if_finite(game, ref, reference_cell(game, *target), pos, std::nullopt);
+  place_reference(game, ref, reference_cell(game, *target), pos, std::nullopt);
   return number(1);
 }
 
@@ -185,7 +177,7 @@ CommandResult move_to_reticle(Game& game, FormId ref, Args args) {
   const Vec3 pos{r.origin[0] + r.direction[0] * r.distance + static_cast<float>(finite_or(args, 1, 0)),
                  r.origin[1] + r.direction[1] * r.distance + static_cast<float>(finite_or(args, 2, 0)),
                  r.origin[2] + r.direction[2] * r.distance + static_cast<float>(finite_or(args, 3, 0))};
-  place_if_finite(game, ref, reference_cell(game, PLAYER_REF), pos, std::nullopt);
+  place_reference(game, ref, reference_cell(game, PLAYER_REF), pos, std::nullopt);
   return number(1);
 }
 
@@ -284,7 +276,10 @@ CommandResult place_at_cell(Game& game, Args args) {
   const std::optional<FormId> where = arg_form_id(args, 2);
   const auto x = finite_arg(args, 3), y = finite_arg(args, 4), z = finite_arg(args, 5);
   if (!form || !where || !x || !y || !z) return none;
-  const Vec3 pos{static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)};
+  // A place the save cannot write (past the largest float) makes nothing.
+  const std::optional<Vec3> at = sim::storable_f32x3({*x, *y, *z});
+  if (!at) return none;
+  const Vec3& pos = *at;
   const std::optional<std::string> type = record_type(game.data, *where);
   std::optional<FormId> cell;
   if (type == "CELL") {

@@ -338,6 +338,25 @@ TEST_F(RecordGame, ZoneFlagsCellsWorldsAndWater) {
   EXPECT_EQ(run("getcellwaterheight", {r(FAR_EXTERIOR)}), num(-20));
 }
 
+// The zone's DATA flags as a grass trait can write them: clamped into
+// 0..255 before their bits 2-7 count, NaN as 0.
+TEST_F(RecordGame, ZoneFlagReadsAnyNumberTheDataFlagsHold) {
+  const std::vector<Step> steps{
+      {"setgrasstraitnumeric", {r(ZONE_RECORD), n(9), n(NAN)}, num(0)},
+      {"getzoneflag", {r(ZONE_RECORD), n(4)}, num(0)},
+      {"setgrasstraitnumeric", {r(ZONE_RECORD), n(9), n(-NAN)}, num(0)},
+      {"getzoneflag", {r(ZONE_RECORD), n(16)}, num(0)},
+      {"setgrasstraitnumeric", {r(ZONE_RECORD), n(9), n(1e300)}, num(0)},
+      {"getzoneflag", {r(ZONE_RECORD), n(128)}, num(1)},
+      {"setgrasstraitnumeric", {r(ZONE_RECORD), n(9), n(-INFINITY)}, num(0)},
+      {"getzoneflag", {r(ZONE_RECORD), n(4)}, num(0)},
+      {"setgrasstraitnumeric", {r(ZONE_RECORD), n(9), n(36.9)}, num(0)},
+      {"getzoneflag", {r(ZONE_RECORD), n(32)}, num(1)},
+      {"getzoneflag", {r(ZONE_RECORD), n(16)}, num(0)},
+  };
+  run_steps(steps);
+}
+
 TEST_F(RecordGame, CellCoordinatesAsAStringMap) {
   auto coords = [&](std::vector<ScriptValue> args) {
     const CommandResult result = run("getcellcoords", std::move(args));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -76,7 +77,7 @@ CommandResult zone_flag(const LutanaCall& c) {
   if (!view) return lutana_number(0);
   std::uint8_t word = (view->never_resets ? NEVER_RESETS : 0) | (view->match_pc_below_min ? SECOND_WORLD_FLAG : 0);
   if (const std::optional<double> flags = form_field_number(c.game, *id, "DATA", "flags"))
-    word |= static_cast<std::uint8_t>(std::clamp(*flags, 0.0, 255.0)) & DATA_FLAGS;
+    word |= saturate_cast<std::uint8_t>(*flags) & DATA_FLAGS;  // clamped into 0..255, NaN as 0
   if (auto it = c.game.zone_overrides.find(*id); it != c.game.zone_overrides.end())
     word = (it->second.flag_values & it->second.flag_mask) | (word & ~it->second.flag_mask);
   return lutana_number((word & *flag) != 0 ? 1 : 0);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"
+#include "ziz/sim/stored_number.hpp"
 
 namespace ziz::game {
 
@@ -66,7 +68,11 @@ struct NxCall {
 template <class T>
 CommandResult set_var(NxCall& c) {
   if (!c.caller || c.name.empty()) return num(0);
-  Kind<T>::map(c.game.nx[c.owner]).insert_or_assign(c.key, NxVar<T>{c.name, Kind<T>::take(c.arg(1))});
+  T value = Kind<T>::take(c.arg(1));
+  // A number the save cannot write is not kept.
+  if constexpr (std::is_same_v<T, double>)
+    if (!sim::storable_f64(value)) return num(0);
+  Kind<T>::map(c.game.nx[c.owner]).insert_or_assign(c.key, NxVar<T>{c.name, std::move(value)});
   return num(0);
 }
 

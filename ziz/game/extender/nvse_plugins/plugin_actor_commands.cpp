@@ -21,6 +21,7 @@
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/leveled.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -275,8 +276,8 @@ std::optional<CommandResult> plugin_actor_command(Game& game, const CommandConte
     const double amount = number_arg(args, 0).value_or(0);
     // Experience the save cannot hold (NaN, an infinity, a sum past the
     // largest number) is not given.
-    const double grown = game.player.xp + std::trunc(amount);
-    if (std::isfinite(grown)) game.player.xp = grown;
+    if (const std::optional<double> grown = sim::storable_f64(game.player.xp + std::trunc(amount)))
+      game.player.xp = *grown;
     return num(0);
   }
   if (name == "hasperkrank") {

@@ -19,6 +19,7 @@
 #include "ziz/game/data/queries.hpp"
 #include "ziz/script/library_helpers.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -71,9 +72,12 @@ Result<ConsoleLines> console_set_variable(Game& game, const ConsoleCall& call, C
   } else {
     if (const std::optional<FormId> global = sim::global_by_name(*game.sim.sim, first);
         global && game.sim.sim->global_values.contains(*global)) {
-      // A form id keeps all its bits; a number is the global's 32-bit float.
-      auto set = value.is_ref() ? sim::set_global_form_id(game.sim, *global, value.form_id)
-                                : set_global_tracked(game, *global, static_cast<float>(value.number));
+      // A form id keeps all its bits; a number is the global's 32-bit float,
+      // and one the save cannot write leaves the global as it was.
+      const std::optional<float> number = sim::storable_f32(value.number);
+      sim::SimResult<void> set;
+      if (value.is_ref()) set = sim::set_global_form_id(game.sim, *global, value.form_id);
+      else if (number) set = set_global_tracked(game, *global, *number);
       if (!set) return world_error(set.error());
       auto back = sim::global_value(game.sim, *global);
       if (!back) return world_error(back.error());

@@ -246,18 +246,19 @@ TEST(ConsoleLines, AGlobalSetToAFormKeepsItsWholeId) {
 TEST(ConsoleLines, NumbersPastADoublesRange) {
   DataGame g(console_parts());
   Game& game = g.game;
-  constexpr double INF = std::numeric_limits<double>::infinity();
   struct Case {
     const char* line;
     const char* shown;
     double held;
   };
+  // An infinity is no number a global's float can be saved as: the global
+  // keeps what it held.
   const Case cases[] = {
-      {"set GameYear to 1e400", "GameYear = inf", INF},
-      {"set GameYear to -1e400", "GameYear = -inf", -INF},
+      {"set GameYear to 1e400", "GameYear = 2281", 2281},
+      {"set GameYear to -1e400", "GameYear = 2281", 2281},
       {"set GameYear to 1e-400", "GameYear = 0", 0},
       {"set GameYear to 0x1E400", "GameYear = 123904", 123904},
-      {"set GameYear to 1E400", "GameYear = inf", INF},
+      {"set GameYear to 1E400", "GameYear = 123904", 123904},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -411,6 +412,10 @@ TEST(ConsoleLines, HostRequestsAndMenus) {
       {"PlaceLocationMarker 1 2 3 Camp", {"Location marker Camp placed"}},
       {"PlaceLocationMarker 1 2 3 Camp 12", {"the colour is 0 (white) to 9"}, true},
       {"PlaceLocationMarker 1 2", {"PlaceLocationMarker <x> <y> <z> [name] [colour 0-9]"}, true},
+      {"PlaceLocationMarker 1e39 0 0", {"PlaceLocationMarker <x> <y> <z> [name] [colour 0-9]"}, true},
+      {"PlaceLocationMarker nan 0 0", {"PlaceLocationMarker <x> <y> <z> [name] [colour 0-9]"}, true},
+      {"PlaceLocationMarker 0 inf 0", {"PlaceLocationMarker <x> <y> <z> [name] [colour 0-9]"}, true},
+      {"PlaceLocationMarker 0 0 -INF", {"PlaceLocationMarker <x> <y> <z> [name] [colour 0-9]"}, true},
       {"ClearLocationMarkers", {}},
       {"Show1stPerson", {}},
       {"ToggleFogOfWar", {"The local map has no fog of war here: it always shows the whole map"}},

@@ -2,6 +2,7 @@
 // itself, or change a little of what is shown.
 
 #include <charconv>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -87,7 +88,8 @@ Result<ConsoleLines> place_location_marker(Game& game, const ConsoleCall&, Conso
   std::array<float, 3> pos{};
   for (std::size_t i = 0; i < 3; ++i) {
     auto v = i < words.size() ? read_number<float>(words[i]) : std::nullopt;
-    if (!v) return fail("PlaceLocationMarker <x> <y> <z> [name] [colour 0-9]");
+    // "nan" and "inf" are no place, as a number past the float's range is none.
+    if (!v || !std::isfinite(*v)) return fail("PlaceLocationMarker <x> <y> <z> [name] [colour 0-9]");
     pos[i] = *v;
   }
   HostRequest r{K::LocationMarker};
