@@ -44,8 +44,8 @@ constexpr std::string_view NOT_ACTOR_BASE = "not an NPC_ or CREA record";
 constexpr std::string_view NOT_WTHR = "not a WTHR record";
 }  // namespace reason
 
-constexpr std::uint32_t TYPE_MISC_STATS = 0, TYPE_PLAYER_LOCATION = 1, TYPE_DEAD_COUNTS = 2, TYPE_GLOBALS = 3,
-                        TYPE_WEATHER = 8, TYPE_RADIO = 10, TYPE_END = 1000;
+// The entry that closes the tables; it holds nothing to convert.
+constexpr std::uint32_t TYPE_END = 1000;
 
 void convert_globals(Conversion& c) {
   auto globals = save::read_global_variables(c.save);
@@ -161,14 +161,14 @@ bool convert_radio(Conversion& c) {
 void report_other_global_data(Conversion& c, bool radio_read) {
   for (const save::GlobalDataEntry& e : c.save.global_data) {
     switch (e.data_type) {
-      case TYPE_MISC_STATS:
-      case TYPE_PLAYER_LOCATION:
-      case TYPE_DEAD_COUNTS:
-      case TYPE_GLOBALS:
-      case TYPE_WEATHER:
+      case save::GLOBAL_MISC_STATS:
+      case save::GLOBAL_PLAYER_PLACE:
+      case save::GLOBAL_DEAD_COUNTS:
+      case save::GLOBAL_VARIABLES:
+      case save::GLOBAL_WEATHER:
       case TYPE_END:
         continue;
-      case TYPE_RADIO:
+      case save::GLOBAL_RADIO:
         if (radio_read) continue;
         break;
       default:

@@ -7,7 +7,6 @@ namespace ziz::save {
 using namespace detail;
 namespace {
 
-constexpr std::uint32_t PLAYER_BASE = 0x7;
 // Flags of an actor base body this reader knows every block of.
 constexpr std::uint32_t ACTOR_BASE_FLAGS = 0x0100023E;
 constexpr std::uint32_t SEX_OVERRIDE_FLAG = 0x01000000;

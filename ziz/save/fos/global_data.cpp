@@ -6,13 +6,6 @@ namespace ziz::save {
 using namespace detail;
 namespace {
 
-constexpr std::uint32_t TYPE_MISC_STATS = 0;
-constexpr std::uint32_t TYPE_PLAYER_PLACE = 1;
-constexpr std::uint32_t TYPE_DEAD_COUNTS = 2;
-constexpr std::uint32_t TYPE_GLOBALS = 3;
-constexpr std::uint32_t TYPE_WEATHER = 8;
-constexpr std::uint32_t TYPE_RADIO = 10;
-
 // A count checked against its limit before anything counted is read.
 Result<std::uint32_t> bounded_count(FosReader& r, std::uint32_t limit, const char* message) {
   const std::uint32_t n = ZIZ_TRY(count_field(r));
@@ -74,7 +67,7 @@ Result<ActiveStation> read_active_station(const FosSave& save, FosReader& r) {
 
 Result<std::vector<std::uint32_t>> read_misc_stats(const FosSave& save) {
   std::vector<std::uint32_t> out;
-  const GlobalDataEntry* e = find_global_data(save, TYPE_MISC_STATS);
+  const GlobalDataEntry* e = find_global_data(save, GLOBAL_MISC_STATS);
   if (!e) return out;
   FosReader r(e->data);
   const std::uint32_t n = ZIZ_TRY(u32_field(r));
@@ -86,7 +79,7 @@ Result<std::vector<std::uint32_t>> read_misc_stats(const FosSave& save) {
 Result<std::optional<RadioState>> read_radio_state(const FosSave& save) {
   const GlobalDataEntry* e = nullptr;
   for (const auto& g : save.global_data)
-    if (g.data_type == TYPE_RADIO && g.data.size() >= 8) {
+    if (g.data_type == GLOBAL_RADIO && g.data.size() >= 8) {
       e = &g;
       break;
     }
@@ -133,7 +126,7 @@ Result<std::optional<RadioState>> read_radio_state(const FosSave& save) {
 
 Result<std::vector<GlobalValue>> read_global_variables(const FosSave& save) {
   std::vector<GlobalValue> out;
-  const GlobalDataEntry* e = find_global_data(save, TYPE_GLOBALS);
+  const GlobalDataEntry* e = find_global_data(save, GLOBAL_VARIABLES);
   if (!e) return out;
   FosReader r(e->data);
   const std::uint32_t n = ZIZ_TRY(count_field(r));
@@ -148,7 +141,7 @@ Result<std::vector<GlobalValue>> read_global_variables(const FosSave& save) {
 
 Result<DeadCounts> read_dead_counts(const FosSave& save) {
   DeadCounts out;
-  const GlobalDataEntry* e = find_global_data(save, TYPE_DEAD_COUNTS);
+  const GlobalDataEntry* e = find_global_data(save, GLOBAL_DEAD_COUNTS);
   if (!e) return out;
   FosReader r(e->data);
   const std::uint32_t n = ZIZ_TRY(count_field(r));
@@ -181,7 +174,7 @@ Result<GlobalType1Record> decode_type_1(const FosSave& save, FosReader& r) {
 }  // namespace
 
 std::optional<GlobalType1Record> read_global_type_1(const FosSave& save) {
-  const GlobalDataEntry* e = find_global_data(save, TYPE_PLAYER_PLACE);
+  const GlobalDataEntry* e = find_global_data(save, GLOBAL_PLAYER_PLACE);
   if (!e) return std::nullopt;
   FosReader r(e->data);
   auto record = decode_type_1(save, r);
@@ -190,7 +183,7 @@ std::optional<GlobalType1Record> read_global_type_1(const FosSave& save) {
 }
 
 Result<std::optional<std::optional<std::uint32_t>>> read_weather(const FosSave& save) {
-  const GlobalDataEntry* e = find_global_data(save, TYPE_WEATHER);
+  const GlobalDataEntry* e = find_global_data(save, GLOBAL_WEATHER);
   if (!e) return std::nullopt;
   FosReader r(e->data);
   const PackedRefId weather = ZIZ_TRY(ref_field(r));

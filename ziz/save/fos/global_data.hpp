@@ -13,6 +13,14 @@
 
 namespace ziz::save {
 
+// The global data entry types these readers take, the first entry of each.
+inline constexpr std::uint32_t GLOBAL_MISC_STATS = 0;
+inline constexpr std::uint32_t GLOBAL_PLAYER_PLACE = 1;
+inline constexpr std::uint32_t GLOBAL_DEAD_COUNTS = 2;
+inline constexpr std::uint32_t GLOBAL_VARIABLES = 3;
+inline constexpr std::uint32_t GLOBAL_WEATHER = 8;
+inline constexpr std::uint32_t GLOBAL_RADIO = 10;
+
 // Empty without a type-0 entry.
 Result<std::vector<std::uint32_t>> read_misc_stats(const FosSave& save);
 

@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint8_t TYPE_ACTOR_BASE = 10;
 constexpr std::uint8_t TYPE_TAG_SKILLS = 33;
 constexpr std::uint8_t TYPE_ACTOR = 1;
-constexpr std::uint32_t PLAYER_BASE = 0x7;
 constexpr std::uint32_t TAG_SKILLS_FORM = 0x57E6A;
 constexpr std::uint32_t NO_TAG_SKILL = 0xFFFFFFFF;
 

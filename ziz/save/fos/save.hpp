@@ -49,6 +49,8 @@ struct FosSave {
 
 inline constexpr std::uint32_t CREATED_FORM_BASE = 0xFF000000;
 inline constexpr std::uint32_t PLAYER_REF = 0x14;
+// The player's base form, whose change form the player reader takes.
+inline constexpr std::uint32_t PLAYER_BASE = 0x7;
 
 // The bytes a save starts with; enough of a file's first bytes tell a save
 // from anything else before the rest is read.
