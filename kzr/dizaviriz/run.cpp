@@ -120,9 +120,8 @@ std::expected<void, Fatal> check_saves_folder(const fs::path& saves, const std::
   if (game) {
     const std::string key = ziz::save::path_comparison_key(saves, here);
     const std::string game_key = ziz::save::path_comparison_key(path_from_text(*game), here);
-    const bool inside =
-        key == game_key || (key.size() > game_key.size() && key.starts_with(game_key) && key[game_key.size()] == '/');
-    if (inside) return fatal(fmt::format("{}: it is inside the game's install folder {}", path_text(saves), *game));
+    if (ziz::save::key_inside(key, game_key))
+      return fatal(fmt::format("{}: it is inside the game's install folder {}", path_text(saves), *game));
   }
   return {};
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,20 @@ std::string path_text(const std::filesystem::path& p);
 // UTF-16 units on Windows); no longer path, nor any longer prefix of it
 // without "..", names a file.
 std::size_t longest_opened_path();
+
+// A path that names its own root or drive, as the system reads it when it
+// opens it: on Windows its full path name, in which the system has folded
+// "." and "..", joined runs of separators and dropped the trailing periods
+// (and, at the end, spaces) that it drops from names, with a drive path
+// behind "\\?\" or "\\.\" as the plain drive path. A path that depends on the
+// caller's current folder, and any path elsewhere, as it stands.
+std::filesystem::path system_full_path(const std::filesystem::path& path);
+
+// Where an existing file or folder lies on disk, every link followed; on
+// Windows also by its long names where a short name was given, and without
+// the "\\?\" the system puts ahead of such a path. Nothing when the system
+// cannot open it.
+std::optional<std::filesystem::path> path_on_disk(const std::filesystem::path& path);
 
 // A path grown one component at a time. The library's appending operator
 // parses the whole path again on Windows, so a path of n components made

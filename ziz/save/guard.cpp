@@ -57,11 +57,10 @@ Components resolve_existing_prefix(const fs::path& path) {
   std::size_t found = 0;  // resolves; 0 when nothing does
   fs::path resolved;
   auto resolves = [&](std::size_t keep) {
-    std::error_code ec;
-    fs::path canonical = fs::canonical(fs::path(joined.substr(0, ends[keep - 1])), ec);
-    if (ec) return false;
+    std::optional<fs::path> on_disk = path_on_disk(fs::path(joined.substr(0, ends[keep - 1])));
+    if (!on_disk) return false;
     found = keep;
-    resolved = std::move(canonical);
+    resolved = std::move(*on_disk);
     return true;
   };
   if (longest > 0 && !resolves(longest) && (longest < 2 || !resolves(longest - 1))) {
@@ -126,8 +125,9 @@ std::string path_comparison_key(const fs::path& given, const std::optional<fs::p
   // The system calls that open a path end it at its first NUL character, so
   // the key does too: "FalloutNV\0/../x" opens the guarded folder itself.
   const fs::path path = before_nul(given);
-  fs::path absolute = path;
-  if (!path.is_absolute() && current_folder) absolute = *current_folder / path;
+  // Read as the system reads it: on Windows "FalloutNV." opens FalloutNV.
+  fs::path absolute = system_full_path(path);
+  if (!absolute.is_absolute() && current_folder) absolute = system_full_path(*current_folder / absolute);
   // A relative path (no current folder known) is compared lexically: the file
   // system would resolve it against a folder we do not know.
   std::string text =

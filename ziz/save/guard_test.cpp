@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #include "testing/cpu_time.hpp"
 #include "testing/platform.hpp"
 #include "ziz/base/path.hpp"
@@ -247,6 +252,32 @@ TEST(SystemKnownFolders, WindowsKnownFoldersAreGuarded) {
     ASSERT_FALSE(r) << utf8_text(c.path);
     EXPECT_EQ(r.error().reason, "it is inside the original game's user folder " + utf8_text(*c.refused_for));
   }
+}
+
+// The system opens a folder by more names than the one on disk: with a
+// trailing period, by its short name, or behind a "\\?\" or "\\.\"
+// prefix. Each reaches the guarded folder, and is refused as it is.
+TEST_F(GuardTest, EveryNameTheSystemOpensTheFolderByIsRefused) {
+  const fs::path game = docs() / "My Games" / "FalloutNV";
+  const std::wstring g = game.native();
+  std::wstring short_name(MAX_PATH, L'\0');
+  const DWORD n = GetShortPathNameW(g.c_str(), short_name.data(), MAX_PATH);
+  ASSERT_GT(n, 0u);
+  short_name.resize(n);
+  const std::string docs_reason = "it is inside the original game's user folder " + utf8_text(game);
+  struct Case {
+    fs::path path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {fs::path(g + L".") / "Saves" / "Save 1.fos", docs_reason},
+      {fs::path(g + L".") / "new.ini", docs_reason},
+      {fs::path(short_name) / "Saves" / "new.fos", docs_reason},
+      {fs::path(L"\\\\?\\" + g) / "Saves" / "Save 1.fos", docs_reason},
+      {fs::path(L"\\\\.\\" + g) / "Saves" / "new.fos", docs_reason},
+      {fs::path(g + L"2.") / "a.fos", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(verdict(c.path, folders()), c.reason) << utf8_text(c.path);
 }
 #endif
 
