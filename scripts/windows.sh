@@ -11,9 +11,9 @@
 # with the Windows programs: its cooked files and its report must equal those
 # of the Linux programs in LINUX_PROGRAMS (a folder holding kzr-cooker and
 # kzr-example-game; built with the release preset when not given), the
-# timing lines aside. Then the README's import of the example save, alike
-# against LINUX_IMPORTER (kzr-dizaviriz and kzr-example-save; by default the
-# folder beside LINUX_PROGRAMS).
+# timing lines aside. Then the README's import of the example save and of
+# the played example, alike against LINUX_IMPORTER (kzr-dizaviriz and
+# kzr-example-save; by default the folder beside LINUX_PROGRAMS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -181,41 +181,47 @@ while read -r f; do
 done <"$demo/linux.files"
 echo "windows: the report and $(wc -l <"$demo/linux.files") files are those of the Linux run"
 if [[ -d kzr/dizaviriz ]]; then
-  phase "the example's import, Windows against Linux"
   importer=${2:-$(dirname "$linux")/dizaviriz}
-  import_job() {  # side run-program exe-folder work-as-the-program-sees-it ext
-    local side=$1 run=$2 bin=$3 work=$4 ext=$5
-    mkdir -p "$demo/$side-import"
-    $run "$bin/kzr-example-save$ext" "$work" >/dev/null
-    $run "$bin/kzr-dizaviriz$ext" "$work/Example.fos" "$work/cooked" --out "$work/saves" \
-      >"$demo/$side-import.report" 2>&1
+  # The example and the played example: each imported on both sides into
+  # folders of the same shape, its report and files those of Linux.
+  import_job() {  # side run-program exe-folder work-as-the-program-sees-it ext example-option save-name
+    local side=$1 run=$2 bin=$3 work=$4 ext=$5 option=$6 name=$7
+    mkdir -p "$demo/$side"
+    $run "$bin/kzr-example-save$ext" $option "$work" >/dev/null
+    $run "$bin/kzr-dizaviriz$ext" "$work/$name.fos" "$work/cooked" --out "$work/saves" \
+      >"$demo/$side.report" 2>&1
   }
-  import_job linux "" "$importer" "$root/$demo/linux-import" ""
-  import_job windows "${wine[*]}" "$build/kzr/dizaviriz" "Z:$root/$demo/windows-import" ".exe"
-  compare_import() {  # label linux-file windows-file
-    if ! diff <(normalize "$2" "$root/$demo/linux-import") <(normalize "$3" "Z:$root/$demo/windows-import") \
+  compare_import() {  # label side-suffix linux-file windows-file
+    if ! diff <(normalize "$3" "$root/$demo/linux$2") <(normalize "$4" "Z:$root/$demo/windows$2") \
       >"$demo/diff"; then
       echo "windows: $1 differs from the Linux import's:" >&2
       cat "$demo/diff" >&2
       exit 1
     fi
   }
-  compare_import "the import's report" "$demo/linux-import.report" "$demo/windows-import.report"
-  (cd "$demo/linux-import" && find . -type f | sort) >"$demo/linux-import.files"
-  (cd "$demo/windows-import" && find . -type f | sort) >"$demo/windows-import.files"
-  compare_import "the import's file list" "$demo/linux-import.files" "$demo/windows-import.files"
-  while read -r f; do
-    case $f in
-      */info.txt)  # its last line is the second it was written, which may differ
-        if ! diff <(sed '$s/^written [0-9]*$/written/' "$demo/linux-import/$f") \
-          <(sed '$s/^written [0-9]*$/written/' "$demo/windows-import/$f") >"$demo/diff"; then
-          echo "windows: import $f differs:" >&2
-          cat "$demo/diff" >&2
-          exit 1
-        fi ;;
-      *) cmp "$demo/linux-import/$f" "$demo/windows-import/$f" || { echo "windows: import $f differs" >&2; exit 1; } ;;
-    esac
-  done <"$demo/linux-import.files"
-  echo "windows: the import's report and $(wc -l <"$demo/linux-import.files") files are those of the Linux run"
+  for example in ":Example:-import" "--played:Played:-played-import"; do
+    IFS=: read -r option name suffix <<<"$example"
+    phase "the import of $name.fos, Windows against Linux"
+    import_job "linux$suffix" "" "$importer" "$root/$demo/linux$suffix" "" "$option" "$name"
+    import_job "windows$suffix" "${wine[*]}" "$build/kzr/dizaviriz" "Z:$root/$demo/windows$suffix" ".exe" "$option" \
+      "$name"
+    compare_import "the import's report" "$suffix" "$demo/linux$suffix.report" "$demo/windows$suffix.report"
+    (cd "$demo/linux$suffix" && find . -type f | sort) >"$demo/linux$suffix.files"
+    (cd "$demo/windows$suffix" && find . -type f | sort) >"$demo/windows$suffix.files"
+    compare_import "the import's file list" "$suffix" "$demo/linux$suffix.files" "$demo/windows$suffix.files"
+    while read -r f; do
+      case $f in
+        */info.txt)  # its last line is the second it was written, which may differ
+          if ! diff <(sed '$s/^written [0-9]*$/written/' "$demo/linux$suffix/$f") \
+            <(sed '$s/^written [0-9]*$/written/' "$demo/windows$suffix/$f") >"$demo/diff"; then
+            echo "windows: import $f differs:" >&2
+            cat "$demo/diff" >&2
+            exit 1
+          fi ;;
+        *) cmp "$demo/linux$suffix/$f" "$demo/windows$suffix/$f" || { echo "windows: import $f differs" >&2; exit 1; } ;;
+      esac
+    done <"$demo/linux$suffix.files"
+    echo "windows: the import's report and $(wc -l <"$demo/linux$suffix.files") files of $name.fos are those of the Linux run"
+  done
 fi
 phase "done"

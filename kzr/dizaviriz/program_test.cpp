@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "kzr/dizaviriz/testing/example.hpp"
+#include "kzr/dizaviriz/testing/played_example.hpp"
 #include "kzr/dizaviriz/testing/process.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -48,6 +49,31 @@ TEST_F(Program, TheExampleHoldsACookedFolderASaveAndItsCoSave) {
     EXPECT_TRUE(fs::is_regular_file(dir / f)) << f;
   EXPECT_TRUE(read_bytes(save()).starts_with("FO3SAVEGAME"));
   EXPECT_TRUE(read_bytes(dir / "Example.nvse").starts_with("NVSE"));
+}
+
+// The example writer takes one folder, and --played before it for the
+// played example; anything else is its usage and exit 2, nothing written.
+TEST_F(Program, TheExampleWriterWritesTheExampleAskedFor) {
+  const fs::path played = dir / "played";
+  const auto made = run_program(KZR_EXAMPLE_SAVE_EXE, {"--played", played.string()});
+  ASSERT_EQ(made.code, 0) << made.err;
+  for (const char* f : {"cooked/game.snap", "cooked/weapon/00200001.txt", "cooked/weapon/00200002.txt",
+                        "Played.fos", "Played.nvse"})
+    EXPECT_TRUE(fs::is_regular_file(played / f)) << f;
+  EXPECT_FALSE(fs::exists(played / "Example.fos"));
+  EXPECT_EQ(read_bytes(played / "Played.fos"), testing::example_detail::text_of(testing::played_example_files().save));
+
+  const fs::path other = dir / "other";
+  const std::vector<std::string> wrong[] = {
+      {}, {"--played"}, {other.string(), "--played"}, {"--bogus", other.string()}, {other.string(), other.string()}};
+  for (const auto& args : wrong) {
+    const auto run = run_program(KZR_EXAMPLE_SAVE_EXE, args);
+    const std::string shown = fmt::format("{}", fmt::join(args, " "));
+    EXPECT_EQ(run.code, 2) << shown;
+    EXPECT_EQ(run.err, "usage: kzr-example-save [--played] <folder>\n") << shown;
+    EXPECT_FALSE(fs::exists(other)) << shown;
+    EXPECT_FALSE(fs::exists("--played")) << shown;
+  }
 }
 
 // Each wrong command line, also around a save and a cooked folder that

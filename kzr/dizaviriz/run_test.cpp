@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "kzr/dizaviriz/testing/console.hpp"
 #include "kzr/dizaviriz/testing/example.hpp"
 #include "testing/temp_dir.hpp"
 #include "testing/platform.hpp"
@@ -91,16 +92,7 @@ TEST(CommandLine, GamePluginsAreLookedUpInTheDataFolder) {
   EXPECT_EQ(find_game_plugin(std::nullopt, "FalloutNV.esm"), 0u);
 }
 
-class CapturingConsole final : public Console {
- public:
-  ziz::Result<void> out(std::string_view text) override {
-    out_text += text;
-    return {};
-  }
-  void err(std::string_view text) override { err_text += text; }
-  std::string out_text;
-  std::string err_text;
-};
+using testing::CapturingConsole;
 
 // The example on disk, and a run of the program over it whose import is the
 // test's own.

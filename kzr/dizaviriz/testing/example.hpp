@@ -236,16 +236,21 @@ inline ExampleFiles example_files() {
 }
 
 // "<folder>/cooked/game.snap", "<folder>/cooked/weapon/*.txt",
-// "<folder>/Example.fos" and "<folder>/Example.nvse". Gives the save's path.
-inline std::filesystem::path write_example(const std::filesystem::path& folder) {
-  const ExampleFiles f = example_files();
+// "<folder>/<name>.fos" and "<folder>/<name>.nvse". Gives the save's path.
+inline std::filesystem::path write_example_files(const std::filesystem::path& folder, const ExampleFiles& f,
+                                                 const std::string& name) {
   const std::filesystem::path cooked = folder / "cooked";
   example_detail::write_bytes(cooked / "game.snap", example_detail::text_of(f.game_snap));
-  for (const auto& [name, text] : f.weapon_files) example_detail::write_bytes(cooked / "weapon" / name, text);
-  const std::filesystem::path save = folder / "Example.fos";
+  for (const auto& [file, text] : f.weapon_files) example_detail::write_bytes(cooked / "weapon" / file, text);
+  const std::filesystem::path save = folder / (name + ".fos");
   example_detail::write_bytes(save, example_detail::text_of(f.save));
-  example_detail::write_bytes(folder / "Example.nvse", example_detail::text_of(f.cosave));
+  example_detail::write_bytes(folder / (name + ".nvse"), example_detail::text_of(f.cosave));
   return save;
+}
+
+// The example as "<folder>/Example.fos", its co-save and cooked folder.
+inline std::filesystem::path write_example(const std::filesystem::path& folder) {
+  return write_example_files(folder, example_files(), "Example");
 }
 
 }  // namespace kzr::dizaviriz::testing
