@@ -73,12 +73,53 @@ std::uint32_t deep_copy_array(ArrayStore& store, std::uint32_t source) {
   }
 }
 
-enum class Verdict { Equal, Unequal, Open };
+// Arrays found equal, as classes of array ids (a union-find). Two arrays
+// are equal when, along every path of element positions taken from both at
+// once, the arrays met hold the same count of elements, the same keys and
+// values equal but for arrays, which are compared in turn. That equality is
+// symmetric and transitive, so a pair of arrays already in one class needs
+// no second look: each array is compared once for each class it joins,
+// and two cycles of different lengths cost their sum, not their product.
+// A class is marked checked once its arrays have been compared with one
+// another: an array alone is compared with itself once, since an element
+// that is not a number (NaN) makes an array unequal even to itself.
+class ArrayClasses {
+ public:
+  bool known_equal(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t rx = find(x);
+    return rx == find(y) && nodes_.at(rx).checked;
+  }
+  void join(std::uint32_t x, std::uint32_t y) {
+    std::uint32_t rx = find(x), ry = find(y);
+    if (rx != ry) {
+      if (nodes_.at(rx).rank < nodes_.at(ry).rank) std::swap(rx, ry);
+      Node& root = nodes_.at(rx);
+      Node& child = nodes_.at(ry);
+      child.parent = rx;
+      if (root.rank == child.rank) ++root.rank;
+    }
+    nodes_.at(rx).checked = true;
+  }
 
-struct EqualFrame {
-  const ArrayEntry* left;
-  const ArrayEntry* right;
-  std::size_t pos = 0;
+ private:
+  struct Node {
+    std::uint32_t parent;
+    std::uint32_t rank = 0;
+    bool checked = false;
+  };
+  std::uint32_t find(std::uint32_t id) {
+    auto [it, added] = nodes_.try_emplace(id, Node{id});
+    if (added) return id;
+    // Path halving: every other array on the way points at its grandparent.
+    while (it->second.parent != id) {
+      Node& parent = nodes_.at(it->second.parent);
+      it->second.parent = parent.parent;
+      id = it->second.parent;
+      it = nodes_.find(id);
+    }
+    return id;
+  }
+  HashMap<std::uint32_t, Node> nodes_;
 };
 
 }  // namespace
@@ -133,44 +174,44 @@ std::uint32_t copy_array(ArrayStore& store, std::uint32_t source, bool deep) {
   return new_array(store, kind, std::move(elements));
 }
 
-bool deep_equal(const ArrayStore& store, const ScriptValue& a, const ScriptValue& b) {
-  std::set<std::pair<std::uint32_t, std::uint32_t>> visited;
-  std::vector<EqualFrame> stack;
-  auto judge = [&](const ScriptValue& x, const ScriptValue& y) -> Verdict {
+bool deep_equal(const ArrayStore& store, const ScriptValue& a, const ScriptValue& b, std::uint64_t& visits) {
+  ArrayClasses classes;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pending;  // pairs of live arrays to compare
+  // False when the two values differ by themselves; two live arrays are
+  // equal so far and their pair is left to compare.
+  auto judge = [&](const ScriptValue& x, const ScriptValue& y) -> bool {
     const auto* xa = x.as_array();
     const auto* ya = y.as_array();
     if (xa && ya) {
-      const ArrayEntry* l = array_get(store, xa->id);
-      const ArrayEntry* r = array_get(store, ya->id);
-      if (!l && !r) return Verdict::Equal;
-      if (!l || !r) return Verdict::Unequal;
-      if (!visited.emplace(xa->id, ya->id).second) return Verdict::Equal;
-      if (l->entries.size() != r->entries.size()) return Verdict::Unequal;
-      stack.push_back({l, r, 0});
-      return Verdict::Open;
+      const bool l = array_get(store, xa->id) != nullptr;
+      const bool r = array_get(store, ya->id) != nullptr;
+      if (l && r) pending.emplace_back(xa->id, ya->id);
+      return l == r;
     }
     if (xa || ya) {
       const auto* n = xa ? y.as_num() : x.as_num();
-      std::uint32_t id = xa ? xa->id : ya->id;
-      return n && n->value == 0 && array_get(store, id) == nullptr ? Verdict::Equal : Verdict::Unequal;
+      const std::uint32_t id = xa ? xa->id : ya->id;
+      return n && n->value == 0 && array_get(store, id) == nullptr;
     }
-    if (x.v.index() != y.v.index()) return Verdict::Unequal;
-    if (const auto* n = x.as_num()) return n->value == y.as_num()->value ? Verdict::Equal : Verdict::Unequal;
-    return x == y ? Verdict::Equal : Verdict::Unequal;
+    if (x.v.index() != y.v.index()) return false;
+    if (const auto* n = x.as_num()) return n->value == y.as_num()->value;
+    return x == y;
   };
-  Verdict first = judge(a, b);
-  if (first != Verdict::Open) return first == Verdict::Equal;
-  while (!stack.empty()) {
-    EqualFrame& f = stack.back();
-    if (f.pos == f.left->entries.size()) {
-      stack.pop_back();
-      continue;
+  if (!judge(a, b)) return false;
+  while (!pending.empty()) {
+    const auto [x, y] = pending.back();
+    pending.pop_back();
+    ++visits;
+    if (classes.known_equal(x, y)) continue;
+    const ArrayEntry& l = *array_get(store, x);
+    const ArrayEntry& r = *array_get(store, y);
+    if (l.entries.size() != r.entries.size()) return false;
+    for (std::size_t i = 0; i < l.entries.size(); ++i) {
+      ++visits;
+      if (compare_array_keys(l.entries[i].first, r.entries[i].first) != 0) return false;
+      if (!judge(l.entries[i].second, r.entries[i].second)) return false;
     }
-    const ArrayElement& l = f.left->entries[f.pos];
-    const ArrayElement& r = f.right->entries[f.pos];
-    ++f.pos;  // before judging: a child frame may be pushed over this one
-    if (compare_array_keys(l.first, r.first) != 0) return false;
-    if (judge(l.second, r.second) == Verdict::Unequal) return false;
+    classes.join(x, y);
   }
   return true;
 }

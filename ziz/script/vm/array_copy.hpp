@@ -18,7 +18,13 @@ std::uint32_t copy_array(ArrayStore& store, std::uint32_t source, bool deep);
 VmResult<std::size_t> check_deep_copy_budget(const ArrayStore& store, std::uint32_t source);
 
 // Arrays by content (keys by the key order, texts case-sensitive); 0 equals
-// an id that names no array.
-bool deep_equal(const ArrayStore& store, const ScriptValue& a, const ScriptValue& b);
+// an id that names no array. Near-linear in the arrays reached from both;
+// `visits` grows by the array pairs and elements looked at, the work the
+// step budget is charged for.
+bool deep_equal(const ArrayStore& store, const ScriptValue& a, const ScriptValue& b, std::uint64_t& visits);
+inline bool deep_equal(const ArrayStore& store, const ScriptValue& a, const ScriptValue& b) {
+  std::uint64_t visits = 0;
+  return deep_equal(store, a, b, visits);
+}
 
 }  // namespace ziz::script

@@ -637,7 +637,10 @@ VmResult<ScriptValue> nvse_array_functions(VmContext& ctx, std::string_view n, c
     ScriptValue a = ZIZ_TRY(c.arg(0));
     ScriptValue b = ZIZ_TRY(c.arg(1));
     ArrayStore* store = ZIZ_TRY(c.store());
-    return ScriptValue::num(deep_equal(*store, a, b) ? 1 : 0);
+    std::uint64_t visits = 0;
+    const bool equal = deep_equal(*store, a, b, visits);
+    ZIZ_TRY(c.charge(visits));
+    return ScriptValue::num(equal ? 1 : 0);
   }
   if (n == "ar_dump") {
     ScriptValue v = ZIZ_TRY(c.arg(0));

@@ -566,6 +566,7 @@ TEST(ArrayFunctions, ElementsBuiltCountAgainstTheStepBudget) {
            Case{"let big := Ar_Init 20000, 1\nwhile 1\nlet r := Ar_Find 2, big\nloop\n", 2000, true},
            Case{"let big := Ar_Init 20000, 1\nwhile 1\nlet r := Ar_Size (Ar_Copy big)\nloop\n", 2000, true},
            Case{"let big := Ar_Init 20000, 1\nwhile 1\nlet r := Ar_Dump big\nloop\n", 2000, true},
+           Case{"let big := Ar_Init 200000, 1\nwhile 1\nlet r := Ar_DeepEquals big, big\nloop\n", 20000, true},
        }) {
     SCOPED_TRACE(fmt::format("{} at {}", c.body, c.limit));
     FakeHost host;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <set>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -370,6 +372,218 @@ TEST(DeepEqual, Cases) {
   EXPECT_TRUE(deep_equal(s, arr(p), arr(p2)));
   array_get(s, q2)->entries.emplace_back(1.0, num(5));
   EXPECT_FALSE(deep_equal(s, arr(p), arr(p2)));
+}
+
+// The comparison by its rule, pair by pair: every pair of arrays met
+// position by position from the two values is compared once, all the
+// pairs met kept. Its cost is the product of the two graphs; the tests
+// hold the comparison to its answers on small stores.
+bool deep_equal_pairwise(const ArrayStore& s, const ScriptValue& a, const ScriptValue& b,
+                         std::set<std::pair<std::uint32_t, std::uint32_t>>& seen) {
+  const auto* xa = a.as_array();
+  const auto* ya = b.as_array();
+  if (xa && ya) {
+    const ArrayEntry* l = array_get(s, xa->id);
+    const ArrayEntry* r = array_get(s, ya->id);
+    if (!l || !r) return !l && !r;
+    if (!seen.emplace(xa->id, ya->id).second) return true;
+    if (l->entries.size() != r->entries.size()) return false;
+    for (std::size_t i = 0; i < l->entries.size(); ++i) {
+      if (compare_array_keys(l->entries[i].first, r->entries[i].first) != 0) return false;
+      if (!deep_equal_pairwise(s, l->entries[i].second, r->entries[i].second, seen)) return false;
+    }
+    return true;
+  }
+  if (xa || ya) {
+    const auto* n = xa ? b.as_num() : a.as_num();
+    return n && n->value == 0 && array_get(s, xa ? xa->id : ya->id) == nullptr;
+  }
+  if (a.v.index() != b.v.index()) return false;
+  if (a.as_num()) return a.as_num()->value == b.as_num()->value;
+  return a == b;
+}
+
+bool deep_equal_pairwise(const ArrayStore& s, const ScriptValue& a, const ScriptValue& b) {
+  std::set<std::pair<std::uint32_t, std::uint32_t>> seen;
+  return deep_equal_pairwise(s, a, b, seen);
+}
+
+// A ring of lists, each holding its mark and the next: the marks repeat
+// with the given pattern.
+std::uint32_t ring(ArrayStore& s, std::size_t length, std::vector<double> marks) {
+  std::vector<std::uint32_t> ids;
+  for (std::size_t i = 0; i < length; ++i) ids.push_back(list(s, {num(marks[i % marks.size()]), num(0)}));
+  for (std::size_t i = 0; i < length; ++i) array_get(s, ids[i])->entries[1].second = arr(ids[(i + 1) % length]);
+  return ids.front();
+}
+
+TEST(DeepEqual, ShapesAnswerByTheRule) {
+  ArrayStore s;
+  const std::uint32_t released = list(s, {});
+  release_value(s, arr(released));
+  const std::uint32_t leaf = list(s, {num(1), str("a")});
+  const std::uint32_t leaf_copy = list(s, {num(1), str("a")});
+  const std::uint32_t other_leaf = list(s, {num(1), str("b")});
+  const std::uint32_t nan_leaf = list(s, {num(NAN)});
+  const std::uint32_t holds_nan = list(s, {arr(leaf), arr(nan_leaf)});
+  const std::uint32_t holds_nan_too = list(s, {arr(leaf_copy), arr(nan_leaf)});
+  const std::uint32_t map_in_order = new_array(s, ArrayKind::Map, {{1.0, str("x")}, {2.0, str("y")}});
+  const std::uint32_t map_out_of_order = new_array(s, ArrayKind::Map, {});
+  array_get(s, map_out_of_order)->entries = {{2.0, str("y")}, {1.0, str("x")}};
+  const std::uint32_t names = new_array(s, ArrayKind::StringMap, {{"Alpha", num(1)}, {"beta", num(2)}});
+  const std::uint32_t names_cased = new_array(s, ArrayKind::StringMap, {{"ALPHA", num(1)}, {"Beta", num(2)}});
+  const std::uint32_t names_swapped = new_array(s, ArrayKind::StringMap, {});
+  array_get(s, names_swapped)->entries = {{"beta", num(2)}, {"Alpha", num(1)}};
+  const std::uint32_t as_list = list(s, {str("x"), str("y")});
+  const std::uint32_t as_map = new_array(s, ArrayKind::Map, {{0.0, str("x")}, {1.0, str("y")}});
+  const std::uint32_t nan_key = new_array(s, ArrayKind::Map, {{NAN, num(1)}});
+  const std::uint32_t nan_key_too = new_array(s, ArrayKind::Map, {{NAN, num(1)}});
+  const std::uint32_t number_key = new_array(s, ArrayKind::Map, {{5.0, num(1)}});
+  const std::uint32_t shared_twice = list(s, {arr(leaf), arr(leaf)});
+  const std::uint32_t two_copies = list(s, {arr(leaf), arr(leaf_copy)});
+  const std::uint32_t one_differs = list(s, {arr(leaf), arr(other_leaf)});
+  const std::uint32_t zero_twice = list(s, {num(0), arr(released)});
+  const std::uint32_t released_twice = list(s, {arr(released), num(-0.0)});
+  // Rings: marks 1,2 repeating over 2, 4 and 6 lists equal each other; over
+  // 3 lists they meet 1 against 2 after three steps.
+  const std::uint32_t ring2 = ring(s, 2, {1, 2});
+  const std::uint32_t ring4 = ring(s, 4, {1, 2});
+  const std::uint32_t ring6 = ring(s, 6, {1, 2});
+  const std::uint32_t ring3 = ring(s, 3, {1, 2});
+  const std::uint32_t ring5_plain = ring(s, 5, {7});
+  const std::uint32_t ring7_plain = ring(s, 7, {7});
+  // One mark in 35 lists differs: a ring of 5 and one of 7 meet it only
+  // after they have gone round together, at the 35th step.
+  const std::uint32_t ring35_odd = ring(s, 35, {7});
+  array_get(s, ring35_odd)->entries[0].second = num(8);
+  const std::uint32_t ring35_nan = ring(s, 35, {7});
+  array_get(s, ring35_nan)->entries[0].second = num(NAN);
+  const std::uint32_t chain = list(s, {num(7), arr(list(s, {num(7), num(0)}))});
+  // Two arrays that each hold the other, and one that holds itself.
+  const std::uint32_t p = list(s, {num(0)}), q = list(s, {arr(p)});
+  array_get(s, p)->entries[0].second = arr(q);
+  const std::uint32_t self = list(s, {num(0)});
+  array_get(s, self)->entries[0].second = arr(self);
+  // Arrays that cross: [a, b] against [b, a] where a and b are alike.
+  const std::uint32_t crossed = list(s, {arr(ring2), arr(ring4)});
+  const std::uint32_t crossed_back = list(s, {arr(ring4), arr(ring2)});
+  const std::uint32_t crossed_nan = list(s, {arr(holds_nan), arr(holds_nan_too)});
+  const std::uint32_t crossed_nan_back = list(s, {arr(holds_nan_too), arr(holds_nan)});
+
+  struct Case {
+    const char* what;
+    ScriptValue a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"two lists of the same values", arr(leaf), arr(leaf_copy), true},
+      {"a text differs", arr(leaf), arr(other_leaf), false},
+      {"an array and itself", arr(leaf), arr(leaf), true},
+      {"an array holding NaN and itself", arr(nan_leaf), arr(nan_leaf), false},
+      {"NaN one array down, against itself", arr(holds_nan), arr(holds_nan), false},
+      {"NaN one array down, against a copy", arr(holds_nan), arr(holds_nan_too), false},
+      {"NaN as a key equals NaN", arr(nan_key), arr(nan_key_too), true},
+      {"NaN as a key against a number", arr(nan_key), arr(number_key), false},
+      {"a map against itself out of order", arr(map_in_order), arr(map_out_of_order), false},
+      {"string map keys by their case-folded text", arr(names), arr(names_cased), true},
+      {"string map keys out of order", arr(names), arr(names_swapped), false},
+      {"kinds are not compared", arr(as_list), arr(as_map), true},
+      {"one array twice against two copies", arr(shared_twice), arr(two_copies), true},
+      {"one array twice against two that differ", arr(shared_twice), arr(one_differs), false},
+      {"0 and a released array alike", arr(zero_twice), arr(released_twice), true},
+      {"a number against a released array", num(1), arr(released), false},
+      {"0 against a live array", num(0), arr(leaf), false},
+      {"rings of 2 and 4", arr(ring2), arr(ring4), true},
+      {"rings of 4 and 6", arr(ring4), arr(ring6), true},
+      {"rings of 2 and 3", arr(ring2), arr(ring3), false},
+      {"rings of 5 and 7", arr(ring5_plain), arr(ring7_plain), true},
+      {"a ring of 5 and one of 35 with one mark off", arr(ring5_plain), arr(ring35_odd), false},
+      {"a ring of 7 and one of 35 with one NaN", arr(ring7_plain), arr(ring35_nan), false},
+      {"a ring against a chain", arr(ring5_plain), arr(chain), false},
+      {"two arrays holding each other, one holding itself", arr(p), arr(self), true},
+      {"crossed alike", arr(crossed), arr(crossed_back), true},
+      {"crossed with NaN inside", arr(crossed_nan), arr(crossed_nan_back), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(deep_equal_pairwise(s, c.a, c.b), c.equal);
+    EXPECT_EQ(deep_equal(s, c.a, c.b), c.equal);
+    EXPECT_EQ(deep_equal(s, c.b, c.a), c.equal);
+  }
+}
+
+// Small stores of arrays that hold one another at random, with the values
+// the rule treats apart (both zeros, NaN, texts of two cases, released ids):
+// every pair answers as the rule does.
+TEST(DeepEqual, RandomStoresAnswerByTheRule) {
+  std::mt19937 random(134);
+  std::size_t equal = 0, unequal = 0;
+  for (int store_no = 0; store_no < 400; ++store_no) {
+    ArrayStore s;
+    const std::uint32_t gone = list(s, {});
+    release_value(s, arr(gone));
+    std::vector<std::uint32_t> ids;
+    const std::size_t count = 2 + random() % 7;
+    for (std::size_t i = 0; i < count; ++i) ids.push_back(list(s, {}));
+    auto value = [&]() -> ScriptValue {
+      switch (random() % 10) {
+        case 0: return num(0);
+        case 1: return num(-0.0);
+        case 2: return random() % 8 == 0 ? num(NAN) : num(1);
+        case 3: return str(random() % 2 ? "a" : "A");
+        case 4: return arr(gone);
+        default: return arr(ids[random() % ids.size()]);
+      }
+    };
+    // Few shapes, so that many pairs are alike and the classes grow.
+    for (std::uint32_t id : ids) {
+      const std::size_t n = 1 + random() % 2;
+      ArrayEntry& e = *array_get(s, id);
+      for (std::size_t i = 0; i < n; ++i) e.entries.emplace_back(static_cast<double>(random() % 2 ? i : 9), value());
+    }
+    for (int pair = 0; pair < 20; ++pair) {
+      const ScriptValue a = arr(ids[random() % ids.size()]);
+      const ScriptValue b = random() % 6 == 0 ? value() : arr(ids[random() % ids.size()]);
+      const bool expected = deep_equal_pairwise(s, a, b);
+      ASSERT_EQ(deep_equal(s, a, b), expected) << "store " << store_no << " pair " << pair;
+      ++(expected ? equal : unequal);
+    }
+  }
+  // Both answers were met often enough to mean something.
+  EXPECT_GT(equal, 1000u);
+  EXPECT_GT(unequal, 1000u);
+}
+
+// Rings of n and n + 1 lists are alike after every number of steps: the
+// pairs of their lists met are n(n + 1), yet the comparison costs their
+// sum, in processor time and in the visits charged to the step budget.
+TEST(DeepEqual, RingsOfUnequalLengthsCostTheirSum) {
+  struct Reading {
+    std::chrono::nanoseconds time;
+    std::uint64_t visits;
+  };
+  auto measure = [](std::size_t n) {
+    ArrayStore s;
+    const std::uint32_t a = ring(s, n, {3});
+    const std::uint32_t b = ring(s, n + 1, {3});
+    std::uint64_t visits = 0;
+    bool equal = false;
+    const auto time = ziz::testing::cpu_time_per_call([&] {
+      visits = 0;
+      equal = deep_equal(s, arr(a), arr(b), visits);
+    });
+    EXPECT_TRUE(equal);
+    return Reading{time, visits};
+  };
+  const Reading small = measure(500);
+  const Reading large = measure(2000);
+  RecordProperty("small_us", static_cast<int>(small.time.count() / 1000));
+  RecordProperty("large_us", static_cast<int>(large.time.count() / 1000));
+  // Linear: 4 times the lists, 4 times the work; the pairs' product would
+  // be 16 times.
+  EXPECT_LE(large.visits, 5 * small.visits);
+  EXPECT_GE(large.visits, 2 * 2000u);  // every list of both rings is visited
+  EXPECT_LT(large.time, 8 * ziz::testing::at_least_a_tick(small.time) + std::chrono::milliseconds(5));
 }
 
 TEST(ValueTypeName, Names) {
