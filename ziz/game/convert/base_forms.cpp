@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -359,6 +360,8 @@ class RefsByBase {
 
   std::vector<FormId> placed(FormId base) { return of(index().placed, base); }
   std::vector<FormId> created(FormId base) { return of(index().created, base); }
+  std::size_t placed_count(FormId base) { return count_of(index().placed, base); }
+  std::size_t created_count(FormId base) { return count_of(index().created, base); }
 
  private:
   using Pairs = std::vector<std::pair<FormId, FormId>>;  // base, reference
@@ -367,12 +370,15 @@ class RefsByBase {
     Pairs created;
   };
 
+  static auto range_of(const Pairs& pairs, FormId base) {
+    return std::ranges::equal_range(pairs, base, {}, &Pairs::value_type::first);
+  }
   static std::vector<FormId> of(const Pairs& pairs, FormId base) {
     std::vector<FormId> refs;
-    auto it = std::ranges::lower_bound(pairs, base, {}, &Pairs::value_type::first);
-    for (; it != pairs.end() && it->first == base; ++it) refs.push_back(it->second);
+    for (const auto& [b, ref] : range_of(pairs, base)) refs.push_back(ref);
     return refs;
   }
+  static std::size_t count_of(const Pairs& pairs, FormId base) { return range_of(pairs, base).size(); }
 
   const Index& index() {
     if (!index_) {
@@ -402,7 +408,17 @@ void take_name(Conversion& c, FormId form, const std::optional<std::string>& nam
   applied = true;
 }
 
+// A base's change sets a field of every reference of that base, and a later
+// change of the same base sets it again: a save may repeat one base's change
+// form thousands of times over thousands of its references. Each base's
+// last value is kept while the changes are read and given to its references
+// once, after them, which leaves the references as applying every change
+// in turn would.
+template <class Value>
+using LastByBase = std::map<FormId, Value>;
+
 void convert_actor_bases(Conversion& c, RefsByBase& by_base) {
+  LastByBase<bool> sexes;
   for (const auto& entry : save::read_actor_bases(c.save)) {
     if (!entry) {
       c.leave_out(key::ACTOR_BASE, REASON_LAYOUT_NOT_UNDERSTOOD);
@@ -423,18 +439,24 @@ void convert_actor_bases(Conversion& c, RefsByBase& by_base) {
       auto npc = c.data.actor_bases.find(*base);
       const bool differs = npc != c.data.actor_bases.end() && npc->second.female != *b.sex;
       if (byte_flag || differs) {
-        std::vector<FormId> refs = by_base.placed(*base);
-        for (const FormId id : by_base.created(*base)) refs.push_back(id);
-        for (FormId ref : refs) actor_entry_mut(c.game, ref).female = *b.sex;
-        if (!refs.empty()) c.count(key::BASE_SEX);
-        applied = applied || !refs.empty() || byte_flag;
+        const bool any = by_base.placed_count(*base) + by_base.created_count(*base) != 0;
+        if (any) {
+          sexes.insert_or_assign(*base, *b.sex);
+          c.count(key::BASE_SEX);
+        }
+        applied = applied || any || byte_flag;
       }
     }
     if (applied) c.handled.actor_bases.insert(b.form_id);
   }
+  for (const auto& [base, female] : sexes) {
+    for (FormId ref : by_base.placed(base)) actor_entry_mut(c.game, ref).female = female;
+    for (FormId ref : by_base.created(base)) actor_entry_mut(c.game, ref).female = female;
+  }
 }
 
 void convert_talking_activators(Conversion& c, RefsByBase& by_base) {
+  LastByBase<std::optional<FormId>> actors;
   for (const auto& entry : save::read_talking_activators(c.save)) {
     if (!entry) {
       c.leave_out(key::TACT, REASON_LAYOUT_NOT_UNDERSTOOD);
@@ -457,20 +479,20 @@ void convert_talking_activators(Conversion& c, RefsByBase& by_base) {
           usable_actor = false;
         }
       }
-      if (usable_actor) {
-        const std::vector<FormId> refs = by_base.placed(*activator);
-        for (FormId ref : refs) {
-          ActorEntry& e = actor_entry_mut(c.game, ref);
-          e.talking_actor = actor;
-          e.talking_actor_set = true;
-        }
-        if (!refs.empty()) {
-          c.count(key::TACT_ACTORS);
-          applied = true;
-        }
+      if (usable_actor && by_base.placed_count(*activator) != 0) {
+        actors.insert_or_assign(*activator, actor);
+        c.count(key::TACT_ACTORS);
+        applied = true;
       }
     }
     if (applied) c.handled.talking_activators.insert(t.form_id);
+  }
+  for (const auto& [activator, actor] : actors) {
+    for (FormId ref : by_base.placed(activator)) {
+      ActorEntry& e = actor_entry_mut(c.game, ref);
+      e.talking_actor = actor;
+      e.talking_actor_set = true;
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -235,6 +236,69 @@ TEST_F(BaseForms, TalkingActivatorChangesCostNoWalkOfEveryReference) {
   EXPECT_FALSE(misc_set);
   EXPECT_TRUE(talker_set);
   EXPECT_LT(talker_seconds, 5 * misc_seconds + 1.0) << misc_seconds;
+}
+
+// One base's change form repeated over many references of that base: each
+// copy sets the same field of every reference, and the last one's value is
+// what they keep. The copies and the references grow together, so a
+// conversion that walks the references at every copy costs their product;
+// it costs their sum, with the result of applying every copy in turn.
+TEST_F(BaseForms, ARepeatedChangeOfOneBaseCostsTheSaveNotCopiesTimesReferences) {
+  auto acbs = [](std::uint8_t first) { return FosBody().u8(first).fill(23).sep(); };
+  struct Case {
+    const char* what;
+    FormId base;
+    const char* signature;
+    std::uint8_t kind;
+    std::uint32_t flags;
+    // The i-th copy of the change, and whether the references show the last.
+    std::function<Bytes(int)> change;
+    std::function<bool(const ActorEntry&)> shows_last;
+  };
+  const Case cases[] = {
+      {"talking activator", TALKER, "REFR", 13, 0x800000,
+       [](int i) { return FosBody().refs(FosRef::form(i % 2 == 0 ? GUARD_REF : CREATURE_REF)).take(); },
+       [](const ActorEntry& e) { return e.talking_actor_set && e.talking_actor == std::optional<FormId>(GUARD_REF); }},
+      // Male (the game data has the guard female), then female by the
+      // sex byte, and so on: the last copy is male.
+      {"actor base sex", GUARD, "ACHR", 10, 0x01000002,
+       [&](int i) { return FosBody().body(acbs(0)).u8s(i % 2 == 0 ? 0 : 1).take(); },
+       [](const ActorEntry& e) { return e.female == std::optional<bool>(false); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const auto seconds = [&](int copies) {
+      std::unique_ptr<testing::CookedGame> game = testing::convert_cooked_game();
+      const int references = 20 * copies;
+      for (int i = 0; i < references; ++i) {
+        snap::PlacedRef p;
+        p.signature = testing::sig(k.signature);
+        p.base = k.base;
+        p.cell = CELL;
+        const FormId id = 0x200000 + static_cast<FormId>(i);
+        game->world.cell_refs[CELL].push_back(id);
+        game->world.refs[id] = p;
+      }
+      testing::FosWriter w = testing::convert_save();
+      // An odd count of copies: the last one is the first kind again.
+      for (int i = 0; i <= copies; ++i) w.change_form(k.kind, k.base, k.flags, k.change(i));
+      const auto started = testing::process_cpu_time();
+      const FosConversion out = testing::convert(*game, w, testing::convert_options());
+      const double spent = std::chrono::duration<double>(testing::process_cpu_time() - started).count();
+      for (const FormId ref : {FormId{0x200000}, 0x200000 + static_cast<FormId>(references - 1)}) {
+        const auto e = out.body.snapshot.extra.find(ref);
+        EXPECT_TRUE(e != out.body.snapshot.extra.end() && k.shows_last(e->second)) << ref;
+      }
+      return spent;
+    };
+    const double small = seconds(500);
+    const double large = seconds(2000);
+    RecordProperty(std::string(k.what) + " small_ms", static_cast<int>(small * 1000));
+    RecordProperty(std::string(k.what) + " large_ms", static_cast<int>(large * 1000));
+    // Four times the save: about four times the work, where the product
+    // of copies and references would be sixteen.
+    EXPECT_LT(large, 8 * small + 0.5) << small;
+  }
 }
 
 }  // namespace
