@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "testing/bytes.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/platform.hpp"
 #include "testing/sim_world_fixtures.hpp"
@@ -772,6 +773,54 @@ TEST_F(SupFiles, QrCodesStoredAsPngImagesOfTheirText) {
   EXPECT_EQ(width, 13u * (21 + 2));  // a version 1 code: 21 modules and a border of one
   EXPECT_EQ(read_qr_png(*stored("qr/other.PNG"), width), "Hello, Mojave 2281");
 #endif
+}
+
+// A QR image of one letter is a quarter of a million pixel bytes and as
+// many bytes of file: inside a script's run both are paid from its steps,
+// so a loop of them ends within its budget after as many images as the
+// budget pays for, and a call the run cannot pay for writes nothing.
+TEST_F(SupFiles, QrCodesPayForTheirPixelsAndBytes) {
+  const std::uint64_t side = 13 * (21 + 2);  // a version 1 code
+  const std::uint64_t image_steps = 2 * side * side * 3 / script::ELEMENTS_PER_STEP;
+  game->nest_depth = 1;
+  game->config.step_limit = 100 * image_steps;
+  game->run_steps = 0;
+  EXPECT_EQ(call("texttoqrcode", {s("qr/paid"), s("A")}), "0");
+  EXPECT_GE(game->run_steps, image_steps);
+  EXPECT_TRUE(stored("qr/paid.png"));
+
+  struct Loop {
+    int calls = 0;
+    std::chrono::nanoseconds time{};
+  };
+  const auto loop = [&](std::uint64_t images) {
+    game->config.step_limit = images * image_steps;
+    game->run_steps = 0;
+    Loop out;
+    const auto started = ziz::testing::process_cpu_time();
+    // The count is a backstop only: the budget ends the loop.
+    while (game->run_steps < game->config.step_limit && out.calls < 500) {
+      call("texttoqrcode", {s("qr/loop"), s("A")});
+      ++out.calls;
+    }
+    out.time = ziz::testing::process_cpu_time() - started;
+    return out;
+  };
+  const Loop small = loop(10);
+  const Loop large = loop(40);
+  RecordProperty("small_ms", static_cast<int>(small.time.count() / 1000000));
+  RecordProperty("large_ms", static_cast<int>(large.time.count() / 1000000));
+  EXPECT_LE(small.calls, 11);
+  EXPECT_LE(large.calls, 41);
+  EXPECT_GE(large.calls, 30);
+  EXPECT_LT(large.time, 8 * ziz::testing::at_least_a_tick(small.time) + std::chrono::milliseconds(200));
+
+  game->config.step_limit = image_steps / 2;
+  game->run_steps = 0;
+  EXPECT_EQ(call("texttoqrcode", {s("qr/unpaid"), s("A")}), "0");
+  EXPECT_EQ(game->run_steps, game->config.step_limit);
+  EXPECT_FALSE(stored("qr/unpaid.png"));
+  game->nest_depth = 0;
 }
 
 TEST_F(SupFiles, ScreenshotsRecordedAndDeleted) {

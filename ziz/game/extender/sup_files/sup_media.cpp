@@ -138,7 +138,11 @@ CommandResult text_to_qr_code(Game& game, Args args) {
   const std::optional<QrImage> image = text_to_qr_image(*text, QR_SCALE, QR_BORDER);
   if (!image) return number(0);
   std::optional<std::vector<std::uint8_t>> png = write_png(image->size, image->size, image->pixels);
-  if (png) write_game_root_bytes(game.mod_files, *path, std::move(*png));
+  // A code of a few letters is still a quarter of a million pixel bytes and
+  // as many bytes of file: the run pays for both, and one that cannot
+  // writes nothing.
+  if (png && charge_work(game, image->pixels.size() + png->size()))
+    write_game_root_bytes(game.mod_files, *path, std::move(*png));
   return number(0);
 }
 
