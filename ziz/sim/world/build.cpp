@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -109,7 +110,10 @@ Result<World> build_world_taking_refs(const snap::SimData& sim, const snap::Worl
   return build_from(sim, world, state);
 }
 
+std::size_t made_refs_held(const World& w) { return w.live_ids.dynamic_size() + w.deleted_created.size(); }
+
 SimResult<FormId> take_dynamic_id(World& w) {
+  if (made_refs_held(w) >= MADE_REFS_LIMIT) return std::unexpected(SimError::dynamic_id_taken(w.next_dynamic));
   // A saved counter below the range or below a live id is kept as it was
   // saved; ids in use are passed over instead of handed out again.
   std::uint64_t id = std::max<std::uint64_t>(w.next_dynamic, DYNAMIC_FIRST);
@@ -132,6 +136,7 @@ SimResult<FormId> take_dynamic_id(World& w) {
 }
 
 bool dynamic_ids_left(const World& w, std::uint64_t count) {
+  if (count > MADE_REFS_LIMIT - std::min<std::size_t>(made_refs_held(w), MADE_REFS_LIMIT)) return false;
   std::uint64_t id = std::max<std::uint64_t>(w.next_dynamic, DYNAMIC_FIRST);
   // Far from the end of the range the ids in use cannot fill what is left;
   // near it, the free ids are counted as `take_dynamic_id` would find them.

@@ -65,12 +65,14 @@ LiveIds::LiveIds(const LiveIds& other) {
   blocks_ = other.blocks_;
   lasts_ = other.lasts_;
   size_ = other.size_;
+  dynamic_ = other.dynamic_;
 }
 
 LiveIds::LiveIds(LiveIds&& other) noexcept
     : blocks_(std::move(other.blocks_)),
       lasts_(std::move(other.lasts_)),
       size_(std::exchange(other.size_, 0)),
+      dynamic_(std::exchange(other.dynamic_, 0)),
       aside_(std::move(other.aside_)),
       unsettled_(other.unsettled_.exchange(false)) {
   other.blocks_.clear();
@@ -88,6 +90,7 @@ LiveIds& LiveIds::operator=(LiveIds&& other) noexcept {
   blocks_ = std::move(other.blocks_);
   lasts_ = std::move(other.lasts_);
   size_ = std::exchange(other.size_, 0);
+  dynamic_ = std::exchange(other.dynamic_, 0);
   aside_ = std::move(other.aside_);
   unsettled_.store(other.unsettled_.exchange(false));
   other.blocks_.clear();
@@ -117,8 +120,10 @@ void LiveIds::Filler::into(LiveIds& ids) {
   ids.blocks_ = std::move(blocks_);
   ids.lasts_ = std::move(lasts);
   ids.size_ = size_;
+  ids.dynamic_ = dynamic_;
   open_ = nullptr;
   size_ = 0;
+  dynamic_ = 0;
 }
 
 LiveIds::const_iterator LiveIds::append(FormId id) {
@@ -133,6 +138,7 @@ LiveIds::const_iterator LiveIds::append(FormId id) {
   blocks_.back().push_back(id);
   lasts_.back() = id;
   ++size_;
+  if (id >= DYNAMIC_FIRST) ++dynamic_;
   return const_iterator(this, blocks_.size() - 1, blocks_.back().size() - 1);
 }
 
@@ -175,6 +181,7 @@ std::pair<LiveIds::const_iterator, bool> LiveIds::insert_settled(FormId id) {
   std::vector<FormId>& block = blocks_[b];
   at = block.insert(at, id);
   ++size_;
+  if (id >= DYNAMIC_FIRST) ++dynamic_;
   return {const_iterator(this, b, static_cast<std::size_t>(at - block.begin())), true};
 }
 
@@ -235,6 +242,7 @@ void LiveIds::merge_sorted(const std::vector<FormId>& ids) {
   blocks_.swap(blocks);
   lasts_.swap(lasts);
   size_ = all.size();
+  dynamic_ = static_cast<size_type>(all.end() - std::ranges::lower_bound(all, DYNAMIC_FIRST));
 }
 
 LiveIds::size_type LiveIds::erase(FormId id) {
@@ -246,6 +254,7 @@ LiveIds::size_type LiveIds::erase(FormId id) {
   if (*at != id) return 0;
   block.erase(at);
   --size_;
+  if (id >= DYNAMIC_FIRST) --dynamic_;
   if (block.empty()) {
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
     lasts_.erase(lasts_.begin() + static_cast<std::ptrdiff_t>(b));
@@ -262,6 +271,7 @@ void LiveIds::clear() {
   std::vector<FormId>().swap(aside_);
   unsettled_.store(false, std::memory_order_relaxed);
   size_ = 0;
+  dynamic_ = 0;
 }
 
 LiveIds::const_iterator LiveIds::lower_bound(FormId id) const {

@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
-namespace ziz::sim {
+#include "ziz/sim/world/dynamic_ids.hpp"
 
-using FormId = std::uint32_t;
+namespace ziz::sim {
 
 class LiveIds {
  public:
@@ -101,6 +101,12 @@ class LiveIds {
     return size_;
   }
   bool empty() const { return size() == 0; }
+  // The ids of the dynamic range, from DYNAMIC_FIRST: references made
+  // during play.
+  size_type dynamic_size() const {
+    settle();
+    return dynamic_;
+  }
   bool contains(FormId id) const;
   const_iterator find(FormId id) const;
   const_iterator lower_bound(FormId id) const;
@@ -129,6 +135,7 @@ class LiveIds {
       if (open_ == nullptr || open_->size() == BLOCK_IDS) open_block();
       open_->push_back(id);
       ++size_;
+      if (id >= DYNAMIC_FIRST) ++dynamic_;
     }
     FormId last() const { return open_->back(); }
     bool empty() const { return open_ == nullptr; }
@@ -139,6 +146,7 @@ class LiveIds {
     std::vector<std::vector<FormId>> blocks_;
     std::vector<FormId>* open_ = nullptr;
     size_type size_ = 0;
+    size_type dynamic_ = 0;
   };
 
   // The first block whose last id is at least `id`, or the block count.
@@ -165,6 +173,7 @@ class LiveIds {
   mutable std::vector<std::vector<FormId>> blocks_;
   mutable std::vector<FormId> lasts_;  // each block's last id, for the search
   mutable size_type size_ = 0;         // the ids in the blocks
+  mutable size_type dynamic_ = 0;      // of them, those from DYNAMIC_FIRST
   mutable std::vector<FormId> aside_;  // added below the last, unsorted, maybe present already
   mutable std::atomic<bool> unsettled_{false};  // whether `aside_` holds any
   mutable std::mutex settling_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <ranges>
 #include <set>
@@ -48,6 +49,8 @@ void expect_same(const LiveIds& s, const std::set<FormId>& model, int step) {
   ASSERT_EQ(s.empty(), model.empty()) << "step " << step;
   ASSERT_EQ(walk(s), walk(model)) << "step " << step;
   ASSERT_EQ(walk_back(s), walk_back(model)) << "step " << step;
+  ASSERT_EQ(s.dynamic_size(), static_cast<std::size_t>(std::distance(model.lower_bound(DYNAMIC_FIRST), model.end())))
+      << "step " << step;
 }
 
 // A long scrambled run against the standard set: placed ids dense enough to

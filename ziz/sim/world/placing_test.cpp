@@ -97,6 +97,32 @@ TEST_F(Placing, TheLastDynamicIdIsHandedOutOnce) {
   EXPECT_EQ(w.next_dynamic, 0xFFFFFFFFu);
 }
 
+// A world holds at most MADE_REFS_LIMIT references made during play, live
+// or made and deleted: past it a placement and a drop fail as when the
+// dynamic range is used up, and nothing is made.
+TEST_F(Placing, TheWorldHoldsABoundedNumberOfMadeReferences) {
+  const FormId first = *place_at(w, ROCK, CELL, HERE, TURNED, 1);
+  for (std::size_t i = 0; i + 3 < MADE_REFS_LIMIT; ++i)
+    w.deleted_created.emplace_hint(w.deleted_created.end(), 0xFF800000 + static_cast<FormId>(i), ROCK);
+  ASSERT_EQ(made_refs_held(w), MADE_REFS_LIMIT - 2);
+  EXPECT_TRUE(dynamic_ids_left(w, 2));
+  EXPECT_FALSE(dynamic_ids_left(w, 3));
+  EXPECT_TRUE(place_at(w, ROCK, CELL, HERE, TURNED, 1));
+  EXPECT_TRUE(drop_stacks(w, PLAYER_REF, HAT, {ItemStack{1, {}}}, false));
+  EXPECT_FALSE(dynamic_ids_left(w, 1));
+  const std::size_t live = w.live_refs.size();
+  const FormId next = w.next_dynamic;
+  EXPECT_EQ(place_at(w, ROCK, CELL, HERE, TURNED, 1).error().kind, SimErrorKind::DynamicIdTaken);
+  EXPECT_EQ(drop_stacks(w, PLAYER_REF, HAT, {ItemStack{1, {}}}, false).error().kind, SimErrorKind::DynamicIdTaken);
+  EXPECT_EQ(w.live_refs.size(), live);
+  EXPECT_EQ(w.next_dynamic, next);
+  // A reference that goes makes room for one.
+  w.deleted_created.erase(w.deleted_created.begin());
+  EXPECT_TRUE(place_at(w, ROCK, CELL, HERE, TURNED, 1));
+  EXPECT_EQ(made_refs_held(w), MADE_REFS_LIMIT);
+  EXPECT_TRUE(w.live_ids.contains(first));
+}
+
 TEST_F(Placing, FailuresLeaveNothingBehind) {
   FormId before = w.next_dynamic;
   EXPECT_EQ(place_at(w, 0x9999, CELL, HERE, TURNED, 1).error(), SimError::unknown_base(0x9999));

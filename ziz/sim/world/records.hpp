@@ -12,14 +12,13 @@
 
 #include "ziz/base/boxed_map.hpp"
 #include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/dynamic_ids.hpp"
 #include "ziz/snap/optional_fields.hpp"
 
 namespace ziz::sim {
 
 inline constexpr FormId PLAYER_REF = 0x14;
 inline constexpr FormId PLAYER_BASE = 7;
-// References created during play take ids from here to 0xFFFFFFFF.
-inline constexpr FormId DYNAMIC_FIRST = 0xFF000000;
 
 using Vec3 = std::array<float, 3>;
 

@@ -3,6 +3,7 @@
 // snapshot parts. Placed references get a live state the first time they
 // change; everything else reads through to the static data.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "ziz/base/hash.hpp"
 #include "ziz/base/chacha.hpp"
+#include "ziz/base/hash.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/errors.hpp"
 #include "ziz/sim/world/live_ids.hpp"
@@ -121,8 +122,20 @@ struct World {
 World new_world(const snap::SimData& sim, const snap::WorldData& world, SimConfig config);
 
 
+// The references made during play that a world holds at most: the ids of
+// the dynamic range in use, live or created and deleted. A sixteenth of the
+// range, many times what a long game holds: at about half a KiB a
+// reference's state the importer keeps these within about 500 MiB, where
+// the whole range would take eight GiB. Past it the world makes no
+// reference, as when the range is used up.
+inline constexpr std::size_t MADE_REFS_LIMIT = std::size_t{1} << 20;
+// The references made during play the world holds: its ids in use from
+// DYNAMIC_FIRST, live or created and deleted.
+std::size_t made_refs_held(const World& world);
+
 // The next free dynamic id, passing over ids that are live or were created
-// and deleted; `DynamicIdTaken` once the range is used up. Advances `next_dynamic`.
+// and deleted; `DynamicIdTaken` once the range is used up, or the world
+// holds MADE_REFS_LIMIT references made during play. Advances `next_dynamic`.
 SimResult<FormId> take_dynamic_id(World& world);
 // Whether `take_dynamic_id` can still hand out `count` ids.
 bool dynamic_ids_left(const World& world, std::uint64_t count);

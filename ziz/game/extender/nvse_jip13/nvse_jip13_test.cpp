@@ -15,6 +15,7 @@
 #include "testing/command_calls.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
+#include "testing/heap_in_use.hpp"
 #include "testing/log_capture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
@@ -29,6 +30,7 @@
 #include "ziz/game/state/nif_tree.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/world.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -612,6 +614,58 @@ TEST_F(Physics, PlaceAtCellMakesNothingWhenTheDynamicIdsRunOut) {
           fmt::format("PlaceAtCell: the world has no dynamic ids left for {} references of ", step.count)))
           << warned[0].message;
   }
+}
+
+// The references made during play have one bound for the whole game, which
+// every call that makes them meets: calls of PlaceAtCell from the console,
+// each within the bound of one call, place until the world holds as many
+// as it keeps, and past that place none, so sixteen calls and sixty-four
+// hold the same references and the same memory, and cost the calls.
+TEST_F(Physics, PlaceAtCellAcrossCallsStopsAtTheWorldsBound) {
+  // Ids the world holds already, as references made and deleted, leave
+  // room for 20,000 more.
+  constexpr std::size_t ROOM = 20000;
+  for (std::size_t i = 0; i + ROOM < sim::MADE_REFS_LIMIT; ++i)
+    game.sim.deleted_created.emplace_hint(game.sim.deleted_created.end(), 0xFF800000 + static_cast<FormId>(i), ROCK);
+  ASSERT_EQ(sim::made_refs_held(game.sim) + ROOM, sim::MADE_REFS_LIMIT);
+  const std::vector<ScriptValue> args{r(ROCK), n(4096), r(INTERIOR), n(10), n(20), n(30)};
+  struct Reading {
+    std::size_t held = 0;
+    std::size_t heap = 0;
+    std::chrono::nanoseconds time{};
+  };
+  ziz::testing::CapturingSink sink;
+  const auto calls = [&](int count) {
+    const auto started = ziz::testing::process_cpu_time();
+    for (int i = 0; i < count; ++i) call_function_by_name(game, CommandContext{}, "placeatcell", false, 0, args);
+    return Reading{sim::made_refs_held(game.sim), ziz::testing::heap_in_use(),
+                   ziz::testing::process_cpu_time() - started};
+  };
+  const Reading first = calls(16);
+  sink.clear();
+  const Reading then = calls(48);  // 64 in all
+  EXPECT_LE(first.held, sim::MADE_REFS_LIMIT);
+  EXPECT_EQ(then.held, first.held);
+  EXPECT_EQ(first.held - (sim::MADE_REFS_LIMIT - ROOM), 4 * 4096u);  // four calls fit, the fifth no more
+  if (first.heap != 0) EXPECT_LT(then.heap, first.heap + (1u << 20));
+  EXPECT_LT(then.time, 8 * ziz::testing::at_least_a_tick(first.time));
+  const std::vector<log::Event> warned = sink.events("ziz_game::nvse_jip13", log::Level::warn);
+  ASSERT_EQ(warned.size(), 48u);
+  EXPECT_TRUE(warned[0].message.starts_with("PlaceAtCell: the world has no dynamic ids left for 4096 references of "))
+      << warned[0].message;
+
+  // What room is left is taken one by one, by PlaceAtCell and by every other
+  // maker of references: the world's id allocation refuses past the bound.
+  const std::size_t left = sim::MADE_REFS_LIMIT - then.held;
+  EXPECT_NE(call_function_by_name(game, CommandContext{}, "placeatcell", false, 0,
+                                  std::vector<ScriptValue>{r(ROCK), n(static_cast<double>(left)), r(INTERIOR), n(1),
+                                                           n(2), n(3)}),
+            ref(0));
+  EXPECT_EQ(sim::made_refs_held(game.sim), sim::MADE_REFS_LIMIT);
+  const Result<FormId> more = place_at_me(game, ROCK, std::nullopt, {0, 0, 0}, {0, 0, 0}, 1);
+  ASSERT_FALSE(more);
+  EXPECT_TRUE(more.error().message.ends_with("is taken, or not a dynamic FormID")) << more.error().message;
+  EXPECT_EQ(sim::made_refs_held(game.sim), sim::MADE_REFS_LIMIT);
 }
 
 // MoveToNode takes the node's world position from the target's loaded model.
