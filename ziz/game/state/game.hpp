@@ -50,6 +50,7 @@
 #include "ziz/game/state/run_machinery.hpp"
 #include "ziz/game/state/showoff_state.hpp"
 #include "ziz/game/state/snapshot.hpp"
+#include "ziz/game/state/sound_instances.hpp"
 #include "ziz/game/state/tweaks_settings.hpp"
 #include "ziz/game/state/world_to_screen.hpp"
 #include "ziz/game/state/ysi_rules.hpp"
@@ -465,16 +466,6 @@ struct SoundRequest {
   bool flag = false;
   friend bool operator==(const SoundRequest&, const SoundRequest&) = default;
 };
-struct SoundInstance {
-  std::optional<FormId> emitter;
-  std::uint64_t stamp = 0;  // the game's tick
-  std::uint32_t instance = 0;
-  FormId sound = 0;
-  std::optional<double> end_time;          // on the sound clock; none: plays until stopped
-  std::optional<std::uint64_t> stop_mark;  // the tick StopSound stopped it at
-  bool playing = true;
-  friend bool operator==(const SoundInstance&, const SoundInstance&) = default;
-};
 
 // A request the console leaves for the host that runs the game.
 struct HostRequest {
@@ -765,7 +756,7 @@ struct GameWorld {
   // (kind, id).
   std::optional<std::vector<std::pair<std::uint16_t, FormId>>> capture_list;
   std::uint32_t sound_instance_counter = 0;
-  std::vector<SoundInstance> sound_instances;
+  SoundInstances sound_instances;
   std::vector<SoundRequest> recent_sounds;  // at most 256, oldest first
   std::optional<std::vector<std::pair<FormId, FormId>>> heard_sounds;  // (sound, emitter), at most 256
   std::optional<FormId> weather_shown;

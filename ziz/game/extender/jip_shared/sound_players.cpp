@@ -5,13 +5,7 @@
 namespace ziz::game {
 
 void stop_sound_players(Game& game, FormId sound, std::uint64_t stop_stamp) {
-  bool stopped = false;
-  for (SoundInstance& player : game.sound_instances) {
-    if (player.sound != sound || player.stop_mark) continue;
-    player.stop_mark = stop_stamp;
-    stopped = true;
-  }
-  if (!stopped) return;
+  if (!game.sound_instances.stop(sound, stop_stamp, game.tick)) return;
   auto& log = game.sound_stop_requests;
   if (log.size() >= SOUND_STOP_LOG_LIMIT) log.erase(log.begin());
   log.emplace_back(sound, game.sound_instance_counter);

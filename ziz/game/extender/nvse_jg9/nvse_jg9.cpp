@@ -29,7 +29,6 @@
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
 #include "ziz/game/extender/note/note_commands.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
-#include "ziz/game/extender/projectile_sound/projectile_sound.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/rules/sound.hpp"
@@ -178,9 +177,7 @@ CommandResult stop_from_path(Game& game, bool positioned, std::optional<FormId> 
 CommandResult stop_sound_looping(Game& game, Args args) {
   const std::optional<FormId> sound = form(args, 1);
   if (!sound) return number(0);
-  const bool playing = std::ranges::any_of(game.sound_instances, [&](const SoundInstance& i) {
-    return i.sound == *sound && sound_player_counts(game, i);
-  });
+  const bool playing = game.sound_instances.any_playing(*sound, std::nullopt, game.tick, game.time);
   stop_sound_players(game, *sound, game.tick);
   return number(playing ? 1 : 0);
 }

@@ -16,6 +16,7 @@
 #include "ziz/game/json/shape.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
 
@@ -53,11 +54,6 @@ bool set_value(Args args) {
 }
 
 }  // namespace
-
-bool sound_player_counts(const Game& game, const SoundInstance& player) {
-  return player.stamp + 2 <= game.tick && (!player.stop_mark || *player.stop_mark == game.tick) &&
-         (!player.end_time || *player.end_time > game.time) && player.playing;
-}
 
 CommandResult projectile_ref_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                       std::optional<FormId> receiver, std::span<const ScriptValue> args) {
@@ -109,17 +105,15 @@ CommandResult sound_commands(Game& game, const CommandContext&, std::string_view
     case IS_SOUND_PLAYING: {
       if (!sound) return number(0);
       const std::optional<FormId> source = ref_arg(args, 1);
-      for (const SoundInstance& player : game.sound_instances)
-        if (player.sound == *sound && sound_player_counts(game, player) && (!source || player.emitter == source))
-          return number(1);
-      return number(0);
+      return number(game.sound_instances.any_playing(*sound, source, game.tick, game.time) ? 1 : 0);
     }
     case GET_SOUND_PLAYERS: {
       if (!sound) return number(0);
+      const std::vector<const SoundInstance*> players = game.sound_instances.playing(*sound, game.tick, game.time);
+      if (!charge_work(game, players.size())) return number(0);
       std::vector<ScriptValue> sources;
-      for (const SoundInstance& player : game.sound_instances) {
-        if (player.sound != *sound || !sound_player_counts(game, player)) continue;
-        const ScriptValue source = ScriptValue::ref(player.emitter.value_or(0));
+      for (const SoundInstance* player : players) {
+        const ScriptValue source = ScriptValue::ref(player->emitter.value_or(0));
         if (sources.empty() || sources.back() != source) sources.push_back(source);
       }
       if (sources.empty()) return number(0);

@@ -12,8 +12,6 @@
 
 namespace ziz::game {
 
-struct SoundInstance;
-
 script::CommandResult projectile_ref_commands(Game& game, const CommandContext& context, std::string_view name,
                                               bool explicit_receiver, FormId explicit_ref,
                                               std::optional<FormId> receiver,
@@ -21,10 +19,6 @@ script::CommandResult projectile_ref_commands(Game& game, const CommandContext& 
 script::CommandResult sound_commands(Game& game, const CommandContext& context, std::string_view name,
                                      bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
                                      std::span<const script::ScriptValue> args);
-
-// Whether a player of a sound counts as playing now: started at least two
-// ticks ago, not stopped before this tick, not past its end, playing.
-bool sound_player_counts(const Game& game, const SoundInstance& player);
 
 inline constexpr CommandNames PROJECTILE_REF_NAMES{
     "\x16" "getprojectilerefdamage" "\x16" "setprojectilerefdamage" "\x19" "getprojectilerefspeedmult"

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "testing/command_calls.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/rules/sound.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -48,11 +51,14 @@ struct ProjectilesAndSounds : ::testing::Test {
     return call_function_by_name(game, CommandContext{}, name, on.has_value(), on.value_or(0),
                                  std::span<const ScriptValue>(args));
   }
-  void play(FormId sound, std::optional<FormId> source, std::uint64_t at) {
+  void play(FormId sound, std::optional<FormId> source, std::uint64_t at, bool playing = true,
+            std::optional<double> end_time = std::nullopt) {
     SoundInstance p;
     p.sound = sound;
     p.emitter = source;
     p.stamp = at;
+    p.playing = playing;
+    p.end_time = end_time;
     game.sound_instances.push_back(p);
   }
   std::vector<ScriptValue> values(const CommandResult& c) {
@@ -128,10 +134,8 @@ TEST_F(ProjectilesAndSounds, PlayersOfASound) {
   play(SOUND, sample::ROCK_REF, 8);
   play(SOUND, sample::CHEST_REF, 9);  // started the step before: not yet
   play(OTHER_SOUND, sample::DOOR_REF, 1);
-  play(SOUND, sample::RAIDER_REF, 2);
-  game.sound_instances.back().playing = false;
-  play(SOUND, sample::SAFE_REF, 2);
-  game.sound_instances.back().end_time = game.time;  // over
+  play(SOUND, sample::RAIDER_REF, 2, false);
+  play(SOUND, sample::SAFE_REF, 2, true, game.time);  // over
   EXPECT_EQ(values(call("getsoundplayers", {r(SOUND)})),
             (std::vector<ScriptValue>{r(sample::RAIDER_REF), r(sample::ROCK_REF)}));
   EXPECT_EQ(call("issoundplaying", {r(SOUND), r(sample::ROCK_REF)}), num(1));
@@ -147,6 +151,67 @@ TEST_F(ProjectilesAndSounds, PlayersOfASound) {
   game.tick = 11;
   EXPECT_EQ(call("issoundplaying", {r(SOUND)}), num(0));
   EXPECT_EQ(call("issoundplaying", {r(OTHER_SOUND)}), num(1));
+}
+
+// A sound played thousands of times and never stopped, queried as often:
+// each query finds its answer among the instances of its sound (and
+// emitter) started long enough ago, without a walk of every sound ever
+// played, so four times the plays and queries cost about four times as
+// much. Instances stopped before the current tick are gone, and the
+// instances kept stay within their bound.
+TEST_F(ProjectilesAndSounds, QueriesCostNoWalkOfEverySoundPlayed) {
+  const auto played = [&](FormId sound, FormId emitter, int times) {
+    for (int i = 0; i < times; ++i) {
+      SoundRequest request;
+      request.sound = sound;
+      request.emitter = emitter;
+      play_sound_event(game, request);
+    }
+  };
+  const auto seconds = [&](int plays) {
+    game.sound_instances.clear();
+    game.event_log.clear();
+    game.tick = 100;
+    const auto started = ziz::testing::process_cpu_time();
+    played(SOUND, sample::RAIDER_REF, plays);
+    game.tick = 102;
+    int answers = 0;
+    for (int i = 0; i < plays; ++i) {
+      answers += call("issoundplaying", {r(SOUND)}) == num(1);
+      answers += call("issoundplaying", {r(SOUND), r(sample::RAIDER_REF)}) == num(1);
+      answers += call("issoundplaying", {r(SOUND), r(sample::ROCK_REF)}) == num(0);
+      answers += call("issoundplaying", {r(OTHER_SOUND)}) == num(0);
+    }
+    const double spent = std::chrono::duration<double>(ziz::testing::process_cpu_time() - started).count();
+    EXPECT_EQ(answers, 4 * plays);
+    return spent;
+  };
+  const double small = seconds(5000);
+  const double large = seconds(20000);
+  RecordProperty("small_ms", static_cast<int>(small * 1000));
+  RecordProperty("large_ms", static_cast<int>(large * 1000));
+  EXPECT_LT(large, 8 * small + 0.1) << small;
+
+  // Stopped this tick they still count; from the next tick on they are gone.
+  game.sound_instances.clear();
+  played(OTHER_SOUND, sample::ROCK_REF, 1000);
+  played(SOUND, sample::RAIDER_REF, 10);
+  game.tick = 104;
+  EXPECT_EQ(call("stopsound", {r(OTHER_SOUND)}), num(0));
+  EXPECT_EQ(call("issoundplaying", {r(OTHER_SOUND)}), num(1));
+  EXPECT_EQ(game.sound_instances.size(), 1010u);
+  game.tick = 105;
+  EXPECT_EQ(call("issoundplaying", {r(OTHER_SOUND)}), num(0));
+  EXPECT_EQ(game.sound_instances.size(), 10u);
+  EXPECT_EQ(values(call("getsoundplayers", {r(SOUND)})), std::vector<ScriptValue>{r(sample::RAIDER_REF)});
+
+  // Never stopped, more than the bound: the oldest go.
+  game.sound_instances.clear();
+  played(SOUND, sample::RAIDER_REF, static_cast<int>(SOUND_INSTANCE_LIMIT) + 1000);
+  EXPECT_EQ(game.sound_instances.size(), SOUND_INSTANCE_LIMIT);
+  EXPECT_EQ(game.sound_instances.back().instance, game.sound_instance_counter);
+  game.tick = 107;
+  EXPECT_EQ(call("issoundplaying", {r(SOUND), r(sample::RAIDER_REF)}), num(1));
 }
 
 TEST_F(ProjectilesAndSounds, SoundFlags) {
