@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ziz/game/runs/handler_reports.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handlers.hpp"
 
@@ -64,12 +65,10 @@ CommandResult deferred_call_commands(Game& game, const CommandContext&, std::str
   call.callable = value_at(args, *which == 3 || *which == 4 ? 0 : 1);
   call.flags = flags_at(args, passed_from - 1);
   call.condition_flag = *which >= 3 ? 1 : 0;
-  for (std::size_t i = passed_from; i < args.size(); ++i) {
-    call.arguments.push_back(args[i]);
-    // Kept alive until the call is consumed.
-    script::retain_array(game.arrays, args[i]);
-  }
-  game.main_loop_callbacks.push_back(std::move(call));
+  for (std::size_t i = passed_from; i < args.size(); ++i) call.arguments.push_back(args[i]);
+  // Kept alive until the call is consumed.
+  if (add_handler(game, game.main_loop_callbacks, std::move(call), "main-loop callbacks"))
+    for (std::size_t i = passed_from; i < args.size(); ++i) script::retain_array(game.arrays, args[i]);
   return CommandResult{ScriptValue::num(0)};
 }
 

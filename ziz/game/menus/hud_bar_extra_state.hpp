@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/game/state/handler_list.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -35,6 +36,8 @@ struct FinishHandler {
   bool flag = false;
   friend bool operator==(const FinishHandler&, const FinishHandler&) = default;
 };
+// A finish handler is known by its handler.
+void handler_twin(const FinishHandler& h, HandlerIdentity& id);
 
 struct BarFunctionSource {
   FormId script = 0;
@@ -57,7 +60,7 @@ struct BarValueBinding {
 // Lists in insertion order.
 struct HudBarExtras {
   std::vector<BlockInterpolation> block_interpolations;
-  std::vector<FinishHandler> interpolation_finish_handlers;
+  HandlerList<FinishHandler> interpolation_finish_handlers;
   std::vector<BarValueBinding> bar_value_bindings;
 };
 

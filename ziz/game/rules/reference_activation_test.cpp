@@ -95,7 +95,7 @@ TEST_F(Activate, APreActivationHandlerForbidsOnlyWithAValueItSet) {
   EXPECT_FALSE(g.last_activators.contains(sample::ROCK_REF));
 
   // Without the forbidding handler the activation goes on: the event, then the block.
-  std::erase_if(g.event_handlers, [](const EventHandler& h) { return h.callable == ScriptValue::ref(PRE_FORBID); });
+  g.event_handlers.erase_if([](const EventHandler& h) { return h.callable == ScriptValue::ref(PRE_FORBID); });
   EXPECT_EQ(text(activate_reference(g, PLAYER_REF, sample::ROCK_REF, ActivateMode::RunBlocks)),
             R"({"result":"script","ran":true})");
   EXPECT_EQ(global(RUNS_B), 12.0f);

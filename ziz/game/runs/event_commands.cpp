@@ -12,9 +12,11 @@
 #include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/formats/menu_paths.hpp"
 #include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/handler_reports.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/error.hpp"
 #include "ziz/script/vm/operators.hpp"
 
@@ -93,11 +95,15 @@ Answer set_handler(Game& game, EventRequest::SetHandler& r) {
       return answer(0);
     }
   }
-  const bool repeat = std::ranges::any_of(game.event_handlers, [&](const EventHandler& e) {
+  const bool repeat = game.event_handlers.find_twin(h, [&](const EventHandler& e) {
     return e.key == h.key && same_callable(e.callable, h.callable) && e.priority == h.priority && e.alt == h.alt &&
            same_filters(e.filters, h.filters);
-  });
+  }) != nullptr;
   if (repeat) return answer(0);
+  if (game.event_handlers.full()) {
+    report_full_handler_list(game, "event handlers");
+    return answer(0);
+  }
   if (h.alt)
     for (const HandlerFilter& f : h.filters)
       if (f.value.is_array()) script::retain_array(game.arrays, f.value);
@@ -129,19 +135,15 @@ Answer remove_handler(Game& game, EventRequest::RemoveHandler& r) {
     if (h.filters.empty()) return false;
     return std::ranges::all_of(pattern, [&](const HandlerFilter& f) { return std::ranges::count(h.filters, f) > 0; });
   };
-  bool removed = false;
-  std::vector<EventHandler> kept;
-  kept.reserve(game.event_handlers.size());
-  for (EventHandler& h : game.event_handlers) {
-    if (matches(h)) {
-      release_filters(game, h);
-      removed = true;
-    } else {
-      kept.push_back(std::move(h));
-    }
-  }
-  game.event_handlers = std::move(kept);
-  return answer(removed ? 1 : 0);
+  // A pattern may name any of a handler's filters: the whole list is walked,
+  // and the run pays for it.
+  if (!charge_work(game, game.event_handlers.size())) return answer(0);
+  const std::size_t removed = game.event_handlers.erase_if([&](const EventHandler& h) {
+    if (!matches(h)) return false;
+    release_filters(game, h);
+    return true;
+  });
+  return answer(removed != 0 ? 1 : 0);
 }
 
 // Sets a string-map key, releasing the value it replaces.
@@ -199,25 +201,32 @@ Answer set_jip_handler(Game& game, EventRequest::JipHandler& r, SharedRegistrati
       if (const std::optional<std::uint16_t> code = anim_group_lookup(game, group->text))
         r.filters[1] = ScriptValue::num(*code);
   if (r.add) {
-    const bool repeat = std::ranges::any_of(game.jip_handlers, [&](const JipHandler& h) {
-      return h.name == r.event && same_callable(h.callable, r.callback) && h.values.size() == r.filters.size() &&
-             values_begin_with(r.event, h.values, r.filters);
-    });
+    JipHandler added{r.event, std::move(r.filters), std::move(r.callback), 0};
+    const bool repeat = game.jip_handlers.find_twin(added, [&](const JipHandler& h) {
+      return h.name == added.name && same_callable(h.callable, added.callable) &&
+             h.values.size() == added.values.size() && values_begin_with(added.name, h.values, added.values);
+    }) != nullptr;
     if (repeat) return answer(r.event == "queststage" ? 0 : 1);
+    if (game.jip_handlers.full()) {
+      report_full_handler_list(game, "JIP LN event handlers");
+      return answer(0);
+    }
     const std::uint64_t serial = ++game.jip_serial;
-    game.jip_handlers.push_back(JipHandler{r.event, std::move(r.filters), std::move(r.callback), serial});
+    added.serial = serial;
+    game.jip_handlers.push_back(std::move(added));
     if (registration) game.registration_contexts.insert_or_assign(serial, std::move(registration));
     return answer(1);
   }
-  bool removed = false;
-  std::erase_if(game.jip_handlers, [&](const JipHandler& h) {
+  // The filters given are a prefix of those registered: the whole list is
+  // walked, and the run pays for it.
+  if (!charge_work(game, game.jip_handlers.size())) return answer(0);
+  const std::size_t removed = game.jip_handlers.erase_if([&](const JipHandler& h) {
     if (h.name != r.event || !same_callable(h.callable, r.callback) || !values_begin_with(r.event, h.values, r.filters))
       return false;
     game.registration_contexts.erase(h.serial);
-    removed = true;
     return true;
   });
-  return answer(removed ? 1 : 0);
+  return answer(removed != 0 ? 1 : 0);
 }
 
 bool zero_callable(const ScriptValue& callable) {
@@ -228,7 +237,10 @@ bool zero_callable(const ScriptValue& callable) {
 
 Answer set_main_loop_callback(Game& game, EventRequest::MainLoopCallback& r, SharedRegistration registration) {
   const std::optional<FormId> receiver = receiver_of(r.receiver);
-  std::erase_if(game.main_loop_callbacks, [&](const MainLoopCallback& c) {
+  MainLoopCallback probe;
+  probe.callable = r.callback;
+  probe.receiver = receiver;
+  game.main_loop_callbacks.erase_twins(probe, [&](const MainLoopCallback& c) {
     if (!same_callable(c.callable, r.callback) || c.receiver != receiver) return false;
     game.registration_contexts.erase(c.serial);
     return true;
@@ -242,10 +254,13 @@ Answer set_main_loop_callback(Game& game, EventRequest::MainLoopCallback& r, Sha
                                      r.mode),
                          registration);
   } else if (r.add) {
-    const std::uint64_t serial = ++game.jip_serial;
-    game.main_loop_callbacks.push_back(
-        MainLoopCallback{std::move(r.callback), receiver, delay, game.tick + delay, serial, r.mode});
-    if (registration) game.registration_contexts.insert_or_assign(serial, std::move(registration));
+    const std::uint64_t serial = game.jip_serial + 1;
+    if (add_handler(game, game.main_loop_callbacks,
+                    MainLoopCallback{std::move(r.callback), receiver, delay, game.tick + delay, serial, r.mode},
+                    "main-loop callbacks")) {
+      game.jip_serial = serial;
+      if (registration) game.registration_contexts.insert_or_assign(serial, std::move(registration));
+    }
   }
   return answer(0);
 }

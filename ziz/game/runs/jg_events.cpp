@@ -3,11 +3,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/game/data/queries.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 
 namespace ziz::game {
 
@@ -21,7 +21,7 @@ bool admits(const Game& game, const JgHandler& h, FormId form) {
 
 // Each handler runs from a copy taken first, so a handler that registers
 // or removes handlers changes only later raises.
-void run_handlers(Game& game, const std::vector<JgHandler>& list, FormId form, std::uint8_t kind,
+void run_handlers(Game& game, const HandlerList<JgHandler>& list, FormId form, std::uint8_t kind,
                   const std::vector<ScriptValue>& args, std::string_view label) {
   std::vector<ScriptValue> callables;
   for (const JgHandler& h : list)

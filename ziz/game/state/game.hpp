@@ -908,11 +908,11 @@ struct GameScripts {
   double effect_elapsed_seconds = 0;  // what ScriptEffectElapsedSeconds reads
   bool self_dispelled = false;  // an effect's script ended its own instance
 
-  std::vector<EventHandler> event_handlers;
+  HandlerList<EventHandler> event_handlers;  // in registration order
   std::uint64_t event_handler_serial = 0;
-  std::vector<JipHandler> jip_handlers;
+  HandlerList<JipHandler> jip_handlers;
   std::uint64_t jip_serial = 0;
-  std::vector<JgHandler> jg_handlers;
+  HandlerList<JgHandler> jg_handlers;
 
   // What the interpreter's host keeps between and across runs.
   std::vector<std::string> console_output;  // printed lines and script errors
@@ -949,13 +949,13 @@ struct GameScripts {
   // Event dispatch: the names of the events being raised (innermost last),
   // main-loop callbacks and who registered JIP handlers, by serial.
   std::vector<std::string> current_event_names;
-  std::vector<MainLoopCallback> main_loop_callbacks;
+  HandlerList<MainLoopCallback> main_loop_callbacks;
   HashMap<std::uint64_t, SharedRegistration> registration_contexts;
 
   // JohnnyGuitar handlers of the player's perks, quests and actor values.
-  std::vector<JgHandler> jg_perk_handlers;
-  std::vector<JgHandler> jg_quest_handlers;
-  std::vector<JgActorValueHandler> jg_actor_value_handlers;
+  HandlerList<JgHandler> jg_perk_handlers;
+  HandlerList<JgHandler> jg_quest_handlers;
+  HandlerList<JgActorValueHandler> jg_actor_value_handlers;
   bool actor_value_handlers_running = false;
 
   // Events raised by game actions.
@@ -1494,7 +1494,7 @@ struct GameExtender {
   bool ammo_regen_frozen = false;
   HashMap<FormId, std::string> hotkey_icon_paths;  // item -> icon path
   std::map<FormId, PriorOwnership> prior_ownership;  // reference or cell
-  std::vector<ScriptValue> corner_message_handlers;  // in registration order
+  HandlerList<CornerMessageHandler> corner_message_handlers;  // in registration order
   LevelUpMenu level_up_menu;
   PauseMenuRequest pause_menu_request;
   std::vector<FormId> highlighted_refs;  // each once, in insertion order

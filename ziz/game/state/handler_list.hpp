@@ -125,6 +125,10 @@ class HandlerList {
   bool full() const { return nodes_.size() >= HANDLER_LIST_LIMIT; }
   const T& front() const { return nodes_.begin()->second.value; }
   const T& back() const { return std::prev(nodes_.end())->second.value; }
+  // The n-th entry in order, walking from the oldest.
+  const T& operator[](std::size_t n) const {
+    return std::next(nodes_.begin(), static_cast<std::ptrdiff_t>(n))->second.value;
+  }
   // The entries in order, copied: what a run of the handlers walks, so that
   // handlers that register or remove others change only later runs.
   std::vector<T> copies() const { return std::vector<T>(begin(), end()); }
@@ -148,6 +152,13 @@ class HandlerList {
     for (const std::uint64_t order : bucket->second)
       if (const T& candidate = nodes_.at(order).value; same(candidate)) return &candidate;
     return nullptr;
+  }
+
+  // The same, to change in place what is no twin field of it (a flag the
+  // registration carries); its twin fields must stay as they are.
+  template <class Same>
+  T* find_twin(const T& probe, Same&& same) {
+    return const_cast<T*>(std::as_const(*this).find_twin(probe, std::forward<Same>(same)));
   }
 
   // Removes, oldest first, the entries filed with `probe`'s twin fields that

@@ -1,3 +1,4 @@
+#include <expected>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/pp/pp_state.hpp"
+#include "ziz/game/menus/ui_state.hpp"
+#include "ziz/game/runs/event_commands.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handler_list.hpp"
 
@@ -14,6 +18,7 @@ namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
 using script::CommandResult;
+using script::EventRequest;
 using script::ScriptValue;
 
 ScriptValue n(double x) { return ScriptValue::num(x); }
@@ -29,10 +34,28 @@ double command(Game& game, std::string_view name, std::vector<ScriptValue> args)
   return answer_of(call_function_by_name(game, CommandContext{}, name, false, 0, std::span<const ScriptValue>(args)));
 }
 
+// An event request of the extender's handler commands, answered as a number.
+template <class Request>
+double request(Game& game, Request r) {
+  const std::expected<ScriptValue, std::string> answer = event_command(game, EventRequest{std::move(r)}, "", nullptr);
+  return answer && answer->is_num() ? answer->as_num()->value : -1;
+}
+
+JgHandler jg_handler(std::size_t i) { return JgHandler{{}, fn(i), 0, 1}; }
+HandlerList<FinishHandler>& finish_handlers(Game& g) { return menu_ui(g).hud_bar_extras.interpolation_finish_handlers; }
+
 // Fills the list with `count` distinct entries, as registrations would.
 template <class T, class Make>
 void fill(HandlerList<T>& list, std::size_t count, Make make) {
   for (std::size_t i = 0; i < count; ++i) ASSERT_TRUE(list.push_back(make(i)));
+}
+
+void fill_callbacks(Game& g, std::size_t count) {
+  fill(g.main_loop_callbacks, count, [](std::size_t i) {
+    MainLoopCallback c;
+    c.callable = fn(i);
+    return c;
+  });
 }
 
 // One way a script registers a handler, the list the registrations go to,
@@ -72,6 +95,70 @@ std::vector<Registration> registrations() {
          fill(g.form_event_handlers, count, [](std::size_t i) { return FormEventHandler{fn(i), 1, std::nullopt}; });
        },
        ZIZ_LIST(form_event_handlers), 0, 0},
+      {"extender event handlers",
+       [](Game& g, std::size_t i) { return request(g, EventRequest::SetHandler{"OnHit", fn(i), {}, false}); },
+       [](Game& g, std::size_t count) {
+         fill(g.event_handlers, count, [](std::size_t i) { return EventHandler{"onhit", "OnHit", {}, fn(i), i, 1, 0}; });
+       },
+       ZIZ_LIST(event_handlers), 1, 0},
+      {"JIP LN event handlers",
+       [](Game& g, std::size_t i) { return request(g, EventRequest::JipHandler{true, fn(i), "onhit", {}}); },
+       [](Game& g, std::size_t count) {
+         fill(g.jip_handlers, count, [](std::size_t i) { return JipHandler{"onhit", {}, fn(i), i}; });
+       },
+       ZIZ_LIST(jip_handlers), 1, 0},
+      {"main-loop callbacks",
+       [](Game& g, std::size_t i) { return request(g, EventRequest::MainLoopCallback{true, 3, 1, {}, fn(i)}); },
+       [](Game& g, std::size_t count) { fill_callbacks(g, count); }, ZIZ_LIST(main_loop_callbacks), 0, 0},
+      {"deferred calls",
+       [](Game& g, std::size_t i) { return command(g, "callafterseconds", {n(1), fn(i)}); },
+       [](Game& g, std::size_t count) { fill_callbacks(g, count); }, ZIZ_LIST(main_loop_callbacks), 0, 0},
+      {"JohnnyGuitar event handlers",
+       [](Game& g, std::size_t i) { return command(g, "setjohnnyonfailquesteventhandler", {n(1), fn(i)}); },
+       [](Game& g, std::size_t count) { fill(g.jg_handlers, count, jg_handler); }, ZIZ_LIST(jg_handlers), 0, 0},
+      {"JohnnyGuitar perk handlers",
+       [](Game& g, std::size_t i) { return command(g, "setjohnnyonaddperkeventhandler", {n(1), fn(i)}); },
+       [](Game& g, std::size_t count) { fill(g.jg_perk_handlers, count, jg_handler); }, ZIZ_LIST(jg_perk_handlers),
+       0, 0},
+      {"JohnnyGuitar quest handlers",
+       [](Game& g, std::size_t i) { return command(g, "setjohnnyonstartquesteventhandler", {n(1), fn(i)}); },
+       [](Game& g, std::size_t count) { fill(g.jg_quest_handlers, count, jg_handler); },
+       ZIZ_LIST(jg_quest_handlers), 0, 0},
+      {"JohnnyGuitar actor-value handlers",
+       [](Game& g, std::size_t i) { return command(g, "setonactorvaluechangeeventhandler", {n(1), fn(i)}); },
+       [](Game& g, std::size_t count) {
+         fill(g.jg_actor_value_handlers, count,
+              [](std::size_t i) { return JgActorValueHandler{fn(i), std::nullopt, false}; });
+       },
+       ZIZ_LIST(jg_actor_value_handlers), 0, 0},
+      {"corner-message handlers",
+       [](Game& g, std::size_t i) { return command(g, "setoncornermessageeventhandler", {n(1), fn(i)}); },
+       [](Game& g, std::size_t count) {
+         fill(g.corner_message_handlers, count, [](std::size_t i) { return CornerMessageHandler{fn(i)}; });
+       },
+       ZIZ_LIST(corner_message_handlers), 0, 0},
+      {"item-mod handlers", [](Game& g, std::size_t i) { return command(g, "onattachitemmod", {n(1), fn(i)}); },
+       [](Game& g, std::size_t count) {
+         fill(pp_state(g).item_mod_handlers, count,
+              [](std::size_t i) { return ItemModHandler{fn(i), std::nullopt, std::nullopt, 1, ItemModEvent::Attach}; });
+       },
+       [](const Game& g) { return pp_state(g).item_mod_handlers.size(); },
+       [](Game& g) { pp_state(g).item_mod_handlers.clear(); }, 0, 0},
+      {"instance handlers",
+       [](Game& g, std::size_t i) { return command(g, "setoninstancedeconstruct", {n(1), fn(i)}); },
+       [](Game& g, std::size_t count) {
+         fill(pp_state(g).instance_handlers, count,
+              [](std::size_t i) { return InstanceHandler{std::nullopt, fn(i), 1, InstanceEvent::Deconstruct}; });
+       },
+       [](const Game& g) { return pp_state(g).instance_handlers.size(); },
+       [](Game& g) { pp_state(g).instance_handlers.clear(); }, 0, 0},
+      {"interpolation finish handlers",
+       [](Game& g, std::size_t i) { return command(g, "setsuponinterpolatefinishevent", {fn(i)}); },
+       [](Game& g, std::size_t count) {
+         fill(finish_handlers(g), count, [](std::size_t i) { return FinishHandler{fn(i), false}; });
+       },
+       [](const Game& g) { return finish_handlers(const_cast<Game&>(g)).size(); },
+       [](Game& g) { finish_handlers(g).clear(); }, 0, 0},
   };
 }
 

@@ -218,10 +218,22 @@ struct FormEventHandler {
   friend bool operator==(const FormEventHandler&, const FormEventHandler&) = default;
 };
 
-// What a registration of each indexed list is known by: the fields of its
-// twin, which a registration of the same fields replaces.
+// One ShowOff handler of the corner messages.
+struct CornerMessageHandler {
+  ScriptValue callable;
+  friend bool operator==(const CornerMessageHandler&, const CornerMessageHandler&) = default;
+};
+
+// What a registration of each handler list is known by: the fields of its
+// twin, which a registration of the same fields replaces or repeats.
 struct TimerHandlerEntry;
+void handler_twin(const EventHandler& h, HandlerIdentity& id);
+void handler_twin(const JipHandler& h, HandlerIdentity& id);
+void handler_twin(const MainLoopCallback& h, HandlerIdentity& id);
+void handler_twin(const JgHandler& h, HandlerIdentity& id);
+void handler_twin(const JgActorValueHandler& h, HandlerIdentity& id);
 void handler_twin(const FormEventHandler& h, HandlerIdentity& id);
 void handler_twin(const TimerHandlerEntry& h, HandlerIdentity& id);
+void handler_twin(const CornerMessageHandler& h, HandlerIdentity& id);
 
 }  // namespace ziz::game

@@ -159,7 +159,7 @@ TEST_F(EventListing, DumpWritesConsoleLinesInRunningOrder) {
   EXPECT_EQ(game.console_output, (std::vector<std::string>{"OnHit (priority 5): Ref(00007001)",
                                                            "OnHit (priority 5): Ref(00007002)",
                                                            "OnHit (priority 1): Ref(00007003)"}));
-  const std::vector<EventHandler> before = game.event_handlers;
+  const std::vector<EventHandler> before = game.event_handlers.copies();
   run("geteventhandlers");
   EXPECT_EQ(game.event_handlers, before);
   EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(run("geteventhandler").v));

@@ -61,6 +61,7 @@
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
+#include "ziz/game/runs/handler_reports.hpp"
 #include "ziz/game/runs/host_queries.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/field_edits.hpp"
@@ -1044,16 +1045,13 @@ CommandResult set_perk_event_handler(Game& game, std::uint8_t kind, Args args) {
   const ScriptValue& handler = args[1];
   std::optional<FormId> filter = arg_form_id(args, 3);
   if (filter == NO_PERK_FILTER) filter.reset();
-  std::vector<JgHandler>& list = game.jg_perk_handlers;
-  if (auto it = std::ranges::find_if(list, [&](const JgHandler& h) {
-        return h.kind == kind && same_handler(h.callable, handler) && handler_filter(h) == filter;
-      });
-      it != list.end())
-    list.erase(it);
-  if (const auto* n = args[0].as_num(); n != nullptr && n->value == 0) return number(0);
   JgHandler added{{}, handler, 0, kind};
   if (filter) added.filters.push_back(ScriptValue::ref(*filter));
-  list.push_back(std::move(added));
+  game.jg_perk_handlers.erase_twins(added, [&](const JgHandler& h) {
+    return h.kind == kind && same_handler(h.callable, handler) && handler_filter(h) == filter;
+  });
+  if (const auto* n = args[0].as_num(); n != nullptr && n->value == 0) return number(0);
+  add_handler(game, game.jg_perk_handlers, std::move(added), "JohnnyGuitar perk handlers");
   return number(0);
 }
 

@@ -10,6 +10,7 @@
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/ui_state.hpp"
+#include "ziz/game/runs/handler_reports.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/nif_tree.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -167,20 +168,19 @@ CommandResult set_finish_handler(Game& game, Args args) {
   if (!handler) return num(0);
   const bool flag = nonzero(args, 1);
   auto& list = extras(game).interpolation_finish_handlers;
-  for (FinishHandler& h : list) {
-    if (const auto* r = h.handler.as_ref(); r != nullptr && r->id == *handler) {
-      h.flag = flag;
-      return num(0);
-    }
+  const FinishHandler added{ScriptValue::ref(*handler), flag};
+  if (FinishHandler* h = list.find_twin(added, [&](const FinishHandler& h) { return h.handler == added.handler; })) {
+    h->flag = flag;
+    return num(0);
   }
-  list.push_back(FinishHandler{ScriptValue::ref(*handler), flag});
+  add_handler(game, list, added, "interpolation finish handlers");
   return num(0);
 }
 
 CommandResult remove_finish_handler(Game& game, Args args) {
   if (args.empty()) return num(0);
-  std::erase_if(extras(game).interpolation_finish_handlers,
-                [&](const FinishHandler& h) { return same_handler(h.handler, args[0]); });
+  extras(game).interpolation_finish_handlers.erase_twins(
+      FinishHandler{args[0]}, [&](const FinishHandler& h) { return same_handler(h.handler, args[0]); });
   return num(0);
 }
 

@@ -16,6 +16,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
+#include "ziz/game/runs/handler_reports.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
@@ -116,11 +117,12 @@ CommandResult register_handler(Game& game, std::string_view name, Args args) {
   handler.option = args.size() > 2 ? whole_arg(args, 2) : 0;
   handler.kind = rule.kind;
   for (std::size_t i = 3; i < args.size(); ++i) handler.filters.push_back(filter_slot(rule, i - 2, args[i]));
-  std::erase_if(game.jg_handlers, [&](const JgHandler& h) {
+  game.jg_handlers.erase_twins(handler, [&](const JgHandler& h) {
     return h.kind == handler.kind && h.callable == handler.callable && h.filters == handler.filters;
   });
   const ScriptValue::Num* set = args[0].as_num();
-  if (set == nullptr || set->value != 0) game.jg_handlers.push_back(std::move(handler));
+  if (set == nullptr || set->value != 0)
+    add_handler(game, game.jg_handlers, std::move(handler), "JohnnyGuitar event handlers");
   return number(0);
 }
 

@@ -155,7 +155,7 @@ TEST_F(Jg8, RegistrationsAreDeduplicatedAndRemoved) {
   EXPECT_EQ(game.jg_handlers.size(), 4u);
 
   // Calls that change nothing.
-  const std::vector<JgHandler> before = game.jg_handlers;
+  const std::vector<JgHandler> before = game.jg_handlers.copies();
   run(fail, {n(1)});
   run(fail, {n(1), n(0)});
   run(fail, {n(0), n(-0.0), n(0), r(ROCK)});

@@ -19,6 +19,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/runs/handler_reports.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/leveled.hpp"
 #include "ziz/sim/stored_number.hpp"
@@ -230,14 +231,14 @@ CommandResult quest_handler(Game& game, std::uint8_t kind, Args args) {
     if (h.filters.empty() || !h.filters[0] || !h.filters[0]->as_ref()) return std::nullopt;
     return h.filters[0]->as_ref()->id;
   };
-  std::erase_if(game.jg_quest_handlers, [&](const JgHandler& h) {
+  JgHandler entry{{}, handler, 0, kind};
+  if (filter) entry.filters.emplace_back(ScriptValue::ref(*filter));
+  game.jg_quest_handlers.erase_twins(entry, [&](const JgHandler& h) {
     return h.kind == kind && h.callable == handler && filter_of(h) == filter;
   });
   const ScriptValue::Num* first = args[0].as_num();
   if (first != nullptr && first->value == 0) return num(0);
-  JgHandler entry{{}, handler, 0, kind};
-  if (filter) entry.filters.emplace_back(ScriptValue::ref(*filter));
-  game.jg_quest_handlers.push_back(std::move(entry));
+  add_handler(game, game.jg_quest_handlers, std::move(entry), "JohnnyGuitar quest handlers");
   return num(0);
 }
 
@@ -248,12 +249,13 @@ CommandResult actor_value_handler(Game& game, Args args) {
   std::optional<std::uint16_t> code;
   if (args.size() >= 4)
     if (const std::optional<double> x = value_as_number(args[3]); x && *x >= 0) code = code_of(*x);
-  std::erase_if(game.jg_actor_value_handlers, [&](const JgActorValueHandler& h) {
+  JgActorValueHandler entry{handler, code, exact};
+  game.jg_actor_value_handlers.erase_twins(entry, [&](const JgActorValueHandler& h) {
     return h.callable == handler && h.actor_value == code;
   });
   const ScriptValue::Num* first = args[0].as_num();
   if (first != nullptr && first->value == 0) return num(0);
-  game.jg_actor_value_handlers.push_back(JgActorValueHandler{handler, code, exact});
+  add_handler(game, game.jg_actor_value_handlers, std::move(entry), "JohnnyGuitar actor-value handlers");
   return num(0);
 }
 

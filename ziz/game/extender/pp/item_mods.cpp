@@ -11,9 +11,11 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/events.hpp"
+#include "ziz/game/runs/handler_reports.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -122,12 +124,13 @@ double attach_mod(Game& game, std::span<const ScriptValue> args) {
 }
 
 void register_handler(Game& game, ItemModEvent kind, std::span<const ScriptValue> args) {
-  std::vector<ItemModHandler>& handlers = pp_state(game).item_mod_handlers;
+  HandlerList<ItemModHandler>& handlers = pp_state(game).item_mod_handlers;
   if (args.empty()) return;
   if (args[0].as_ref() != nullptr) {
-    // A reference and 0: that callable's registrations of the kind go.
-    if (const std::optional<double> n = pp_num_arg(args, 1); n && *n == 0)
-      std::erase_if(handlers, [&](const ItemModHandler& h) { return h.kind == kind && same_callable(h.callable, args[0]); });
+    // A reference and 0: that callable's registrations of the kind go,
+    // whatever their filters; the run pays for the walk of the list.
+    if (const std::optional<double> n = pp_num_arg(args, 1); n && *n == 0 && charge_work(game, handlers.size()))
+      handlers.erase_if([&](const ItemModHandler& h) { return h.kind == kind && same_callable(h.callable, args[0]); });
     return;
   }
   if (args.size() < 2) return;
@@ -138,14 +141,21 @@ void register_handler(Game& game, ItemModEvent kind, std::span<const ScriptValue
     if (what == "1") h.mod_filter = pp_ref_arg(args, i + 1);
     else if (what == "2") h.weapon_filter = pp_ref_arg(args, i + 1);
   }
-  std::erase_if(handlers, [&](const ItemModHandler& o) {
+  handlers.erase_twins(h, [&](const ItemModHandler& o) {
     return o.kind == kind && same_callable(o.callable, h.callable) && o.mod_filter == h.mod_filter &&
            o.weapon_filter == h.weapon_filter;
   });
-  handlers.push_back(std::move(h));
+  add_handler(game, handlers, std::move(h), "item-mod handlers");
 }
 
 }  // namespace
+
+void handler_twin(const ItemModHandler& h, HandlerIdentity& id) {
+  id.number(static_cast<std::uint8_t>(h.kind));
+  id.value(h.callable);
+  id.form(h.mod_filter);
+  id.form(h.weapon_filter);
+}
 
 std::optional<FormId> weapon_mod_slot_form(const Game& game, FormId weapon, std::uint8_t slot) {
   const FormId form = resolve_form_id(game, weapon).value_or(weapon);

@@ -26,6 +26,7 @@
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/events.hpp"
+#include "ziz/game/runs/handler_reports.hpp"
 #include "ziz/game/runs/quests.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -190,11 +191,11 @@ ScriptValue instance_handler(Game& game, std::string_view name, std::span<const 
       name == "setoninstancedeconstruct" ? InstanceEvent::Deconstruct : InstanceEvent::Reconstruct;
   InstanceHandler h{std::nullopt, args[1], priority_arg(args, 0), kind};
   if (std::string filter = unicode_lowercase(arg_text_or_empty(args, 2)); !filter.empty()) h.filter = std::move(filter);
-  std::vector<InstanceHandler>& handlers = pp_state(game).instance_handlers;
-  std::erase_if(handlers, [&](const InstanceHandler& o) {
+  HandlerList<InstanceHandler>& handlers = pp_state(game).instance_handlers;
+  handlers.erase_twins(h, [&](const InstanceHandler& o) {
     return o.kind == kind && same_callable(o.callable, h.callable) && o.filter == h.filter;
   });
-  handlers.push_back(std::move(h));
+  add_handler(game, handlers, std::move(h), "instance handlers");
   return ScriptValue::num(0);
 }
 
@@ -232,6 +233,13 @@ std::optional<ScriptValue> fixed_answer(Game& game, std::string_view name) {
 }
 
 }  // namespace
+
+void handler_twin(const InstanceHandler& h, HandlerIdentity& id) {
+  id.number(static_cast<std::uint8_t>(h.kind));
+  id.value(h.callable);
+  id.number(h.filter ? 1 : 0);
+  if (h.filter) id.text(*h.filter);
+}
 
 std::string current_sighting_node(Game& game) {
   SightingNodeOverride& o = pp_state(game).sighting_node_override;

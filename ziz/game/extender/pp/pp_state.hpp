@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/game/state/handler_list.hpp"
 #include "ziz/script/vm/value.hpp"
 
 namespace ziz::game {
@@ -49,6 +50,11 @@ struct InstanceHandler {
   friend bool operator==(const InstanceHandler&, const InstanceHandler&) = default;
 };
 
+// A registration is known by its event, handler and filters; one of the
+// same fields replaces it.
+void handler_twin(const ItemModHandler& h, HandlerIdentity& id);
+void handler_twin(const InstanceHandler& h, HandlerIdentity& id);
+
 // The node name holds only while the player keeps the weapon he had in
 // hand when it was set.
 struct SightingNodeOverride {
@@ -77,10 +83,10 @@ struct PpState {
   // The named slots attachmod accepts. Nothing in the game's data names
   // any, so the set stays empty and named attachments are refused.
   std::set<std::string> attachment_slot_names;
-  std::vector<ItemModHandler> item_mod_handlers;
+  HandlerList<ItemModHandler> item_mod_handlers;
   // Kept, replaced and removed by their commands; nothing runs them.
   std::vector<CallLoopEntry> call_loops;
-  std::vector<InstanceHandler> instance_handlers;
+  HandlerList<InstanceHandler> instance_handlers;
   SightingNodeOverride sighting_node_override;
   std::map<FormId, double> degradation_overrides;  // authored weapon -> multiplier
   std::map<AxKey, AxVariable> ax_variables;

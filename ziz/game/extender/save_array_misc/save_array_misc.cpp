@@ -9,6 +9,7 @@
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/queries.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -17,8 +18,8 @@
 #include "ziz/game/extender/translit.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
+#include "ziz/game/runs/handler_reports.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/handlers.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -157,7 +158,7 @@ CommandResult call_next_frame(Game& game, const CommandContext& context, std::op
   call.receiver = receiver ? receiver : context.self_ref;
   const std::optional<double> flag = number_arg(args, 2);
   call.second_flag = args.size() >= 3 && flag && *flag == 0 ? 1 : 0;
-  game.main_loop_callbacks.push_back(std::move(call));
+  add_handler(game, game.main_loop_callbacks, std::move(call), "main-loop callbacks");
   return number(0);
 }
 

@@ -157,7 +157,7 @@ TEST_F(SaveArrayMisc, NextFrameCalls) {
   }
   game.main_loop_callbacks.clear();
   run("callfunctionnextframe", {r(SCRIPT)}, std::nullopt, CommandContext{CHEST_REF, std::nullopt, std::nullopt});
-  EXPECT_EQ(game.main_loop_callbacks.at(0).receiver, CHEST_REF);
+  EXPECT_EQ(game.main_loop_callbacks[0].receiver, CHEST_REF);
 }
 
 TEST_F(SaveArrayMisc, PickpocketFlagAndKillAll) {

@@ -21,6 +21,7 @@
 #include "ziz/game/functions/reference_cells.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
+#include "ziz/game/runs/handler_reports.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
@@ -311,10 +312,10 @@ CommandResult clear_saved_data(Game& game, std::span<const ScriptValue> args) {
 // A handler is registered once, at the end of the list; the set flag 0 drops it.
 CommandResult corner_handler(Game& game, std::span<const ScriptValue> args) {
   if (args.size() < 2) return number(0);
-  const ScriptValue handler = args[1];
-  std::erase(game.corner_message_handlers, handler);
+  CornerMessageHandler handler{args[1]};
+  game.corner_message_handlers.erase_twins(handler, [&](const CornerMessageHandler& h) { return h == handler; });
   const double* set = arg_num(args, 0);
-  if (!set || *set != 0) game.corner_message_handlers.push_back(handler);
+  if (!set || *set != 0) add_handler(game, game.corner_message_handlers, std::move(handler), "corner-message handlers");
   return number(0);
 }
 

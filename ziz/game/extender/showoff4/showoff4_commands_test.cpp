@@ -517,10 +517,10 @@ TEST_F(ShowOffTest, CornerMessageHandlersAreKeptOnceInRegistrationOrder) {
   call("setoncornermessageeventhandler", {n(1), a});
   call("setshowoffoncornermessageeventhandler", {s("set"), b});
   call("setoncornermessageeventhandler", {n(1), a});  // moves to the end
-  EXPECT_EQ(game.corner_message_handlers, (std::vector<ScriptValue>{b, a}));
+  EXPECT_EQ(game.corner_message_handlers, (std::vector<CornerMessageHandler>{{b}, {a}}));
   call("setoncornermessageeventhandler", {n(0), b});
   call("setoncornermessageeventhandler", {n(0), s("handler")});  // texts compare byte for byte
-  EXPECT_EQ(game.corner_message_handlers, std::vector<ScriptValue>{a});
+  EXPECT_EQ(game.corner_message_handlers, std::vector<CornerMessageHandler>{{a}});
 }
 
 TEST_F(ShowOffTest, SavedDataClearingSelectsTimersByModeNameAndStarter) {

@@ -1,4 +1,4 @@
-#include "ziz/game/rules/handler_reports.hpp"
+#include "ziz/game/runs/handler_reports.hpp"
 
 #include <string>
 #include <utility>
