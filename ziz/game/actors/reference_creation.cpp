@@ -14,6 +14,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/rules/npc_weapon_mods.hpp"
 #include "ziz/game/runs/dispatch.hpp"
+#include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
@@ -227,8 +228,7 @@ void on_reference_created(Game& game, FormId reference) {
     queue_on_load(game, reference);
     return;
   }
-  if (std::ranges::any_of(game.event_handlers, [](const EventHandler& h) { return h.key == "onload"; }))
-    queue_on_load(game, reference);
+  if (has_event_handler(game, "onload")) queue_on_load(game, reference);
 }
 
 FunctionFamily reference_creation_functions() { return BINDINGS; }

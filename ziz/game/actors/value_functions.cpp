@@ -8,14 +8,15 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
-#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/revision.hpp"
-#include "ziz/game/runs/machinery.hpp"
+#include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/rules/fatigue_knockout.hpp"
 #include "ziz/game/runs/dispatch.hpp"
+#include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handlers.hpp"
 
@@ -62,7 +63,7 @@ Result<ValueCall> refreshed_receiver_and_code(Game& game, const ScriptCall& call
 }
 
 bool has_npc_value_handlers(const Game& game) {
-  return std::ranges::any_of(game.jg_handlers, [](const JgHandler& h) { return h.kind == JG_NPC_ACTOR_VALUE_CHANGE; });
+  return has_johnny_handler(game, JG_NPC_ACTOR_VALUE_CHANGE);
 }
 
 // Runs a function that changes an actor value; when it changed an NPC's

@@ -17,6 +17,7 @@
 #include "ziz/game/dialogue/said.hpp"
 #include "ziz/game/dialogue/selection.hpp"
 #include "ziz/game/runs/dispatch.hpp"
+#include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"
@@ -158,7 +159,7 @@ void perform_greeting(Game& game, FormId speaker, FormId topic, FormId info) {
     const snap::DialogueResponse& r = record->responses[order.front()];
     const std::uint64_t length = order.front() < record->durations.size() ? record->durations[order.front()] : 0;
     record_event(game, event::ResponseSaid{length, first, speaker, info, response_number(r), emotion_type(r)});
-    if (std::ranges::any_of(game.jg_handlers, [](const JgHandler& h) { return h.kind == JG_NPC_RESPONSE; })) {
+    if (has_johnny_handler(game, JG_NPC_RESPONSE)) {
       const ScriptValue filter[] = {ScriptValue::num(emotion_type(r))};
       dispatch_jg_event(game, JG_NPC_RESPONSE, filter,
                         {ScriptValue::str(r.text_a), ScriptValue::str(""), ScriptValue::num(emotion_type(r)),

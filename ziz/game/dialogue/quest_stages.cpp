@@ -10,6 +10,7 @@
 #include "ziz/game/rules/quest_ops.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/game_ops.hpp"
+#include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/runs/quests.hpp"
 #include "ziz/game/state/conditions.hpp"
@@ -35,9 +36,9 @@ bool value_is_set(const ScriptValue& v) {
 // A "queststage" handler whose third filter value is set keeps the result
 // scripts from running when it accepts the event.
 bool result_scripts_suppressed(const Game& game, std::span<const ScriptValue> values) {
-  for (const JipHandler& h : game.jip_handlers) {
-    if (h.name != "queststage" || h.values.size() < 3 || !value_is_set(h.values[2])) continue;
-    if (jip_handler_applies(game, h, values)) return true;
+  for (const JipHandler* h : jip_handlers_of(game, "queststage")) {
+    if (h->values.size() < 3 || !value_is_set(h->values[2])) continue;
+    if (jip_handler_applies(game, *h, values)) return true;
   }
   return false;
 }

@@ -63,8 +63,7 @@ bool fire_on_pre_activate_inventory_item(Game& game, FormId actor, FormId item) 
   const FormId temp_ref = temp ? *temp : 0;
 
   std::vector<EventHandler> copies;
-  for (const EventHandler& h : game.event_handlers)
-    if (h.key == PRE_ACTIVATE_KEY) copies.push_back(h);
+  for (const EventHandler* h : event_handlers_of(game, PRE_ACTIVATE_KEY)) copies.push_back(*h);
   std::ranges::stable_sort(copies, [](const EventHandler& a, const EventHandler& b) {
     if (a.priority != b.priority) return a.priority > b.priority;
     return a.serial < b.serial;
@@ -79,8 +78,7 @@ bool fire_on_pre_activate_inventory_item(Game& game, FormId actor, FormId item) 
     RunContext context;
     context.self_reference = actor;
     for (const EventHandler& h : copies) {
-      if (std::ranges::none_of(game.event_handlers, [&](const EventHandler& e) { return e.serial == h.serial; }))
-        continue;
+      if (!still_registered(game, h)) continue;
       std::vector<ScriptValue> args{ScriptValue::ref(item), ScriptValue::ref(temp_ref),
                                     ScriptValue::num(allowed ? 1 : 0), ScriptValue::num(0), ScriptValue::num(1)};
       if (!event_filters_match(game, h, args, actor)) continue;

@@ -76,8 +76,7 @@ JsonValue result_only(const char* result) { return JsonObject{JsonMember{"result
 bool pre_activation_allows(Game& game, FormId actor, FormId target, ActivateMode mode) {
   const std::string key = ascii_lowercase(PRE_SCRIPTED_ACTIVATE);
   std::vector<EventHandler> copies;
-  for (const EventHandler& h : game.event_handlers)
-    if (h.key == key) copies.push_back(h);
+  for (const EventHandler* h : event_handlers_of(game, key)) copies.push_back(*h);
   if (copies.empty()) return true;
   std::ranges::stable_sort(copies, [](const EventHandler& a, const EventHandler& b) {
     if (a.priority != b.priority) return a.priority > b.priority;
@@ -93,8 +92,7 @@ bool pre_activation_allows(Game& game, FormId actor, FormId target, ActivateMode
   const script::CallReceiver on{script::CallReceiver::Ref{target}};
   for (const EventHandler& h : copies) {
     // A handler an earlier one removed does not run.
-    if (std::ranges::none_of(game.event_handlers, [&](const EventHandler& e) { return e.serial == h.serial; }))
-      continue;
+    if (!still_registered(game, h)) continue;
     std::vector<ScriptValue> args{ScriptValue::ref(actor), ScriptValue::num(mode == ActivateMode::RunBlocks ? 1 : 0),
                                   ScriptValue::num(allowed ? 1 : 0)};
     if (!event_filters_match(game, h, args, target)) continue;

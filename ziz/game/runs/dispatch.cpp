@@ -109,8 +109,7 @@ void dispatch_jg_event(Game& game, std::uint8_t kind, std::span<const ScriptValu
   constexpr std::uint8_t ANY_ZERO_KIND = 7;
   constexpr std::uint8_t ACTOR_VALUE_KIND = 4;
   std::vector<JgHandler> handlers;
-  for (const JgHandler& h : game.jg_handlers)
-    if (h.kind == kind) handlers.push_back(h);
+  for (const JgHandler* h : johnny_handlers_of(game, kind)) handlers.push_back(*h);
   for (const JgHandler& h : handlers) {
     bool pass = true;
     for (std::size_t k = 0; k < h.filters.size() && pass; ++k) {
@@ -176,10 +175,7 @@ void run_item_block(Game& game, FormId container, FormId item, std::uint16_t blo
 
 void on_item_added(Game& game, FormId container, FormId item, std::span<const ScriptValue> extra,
                    std::optional<FormId> added_reference) {
-  const bool wanted = std::ranges::any_of(game.event_handlers, [](const EventHandler& h) {
-    return h.key == "showoff:onadd";
-  });
-  if (wanted) {
+  if (has_event_handler(game, "showoff:onadd")) {
     std::optional<FormId> ref = added_reference;
     if (!ref) {
       if (auto temp = temp_inventory_ref(game, container, item)) ref = *temp;
@@ -202,8 +198,7 @@ void queue_on_load(Game& game, FormId reference) {
   const bool has_block = compiled != nullptr && std::ranges::any_of(compiled->body.blocks, [](const auto& b) {
                            return b.event == BLOCK_ON_LOAD;
                          });
-  const bool has_handler =
-      std::ranges::any_of(game.event_handlers, [](const EventHandler& h) { return h.key == "onload"; });
+  const bool has_handler = has_event_handler(game, "onload");
   if (!has_block && !has_handler) return;
   std::optional<FormId> cell;
   if (const sim::RefState* live = game.sim.live_ref(reference)) cell = live->cell;

@@ -7,11 +7,11 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/data/queries.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
@@ -19,12 +19,24 @@ namespace ziz::game {
 
 bool same_callable(const ScriptValue& a, const ScriptValue& b) { return a == b; }
 
-bool has_event_handler(const Game& game, std::string_view key) {
-  return std::ranges::any_of(game.event_handlers, [&](const EventHandler& h) { return h.key == key; });
+std::vector<const EventHandler*> event_handlers_of(const Game& game, std::string_view key) {
+  EventHandler probe;
+  probe.key = std::string(key);
+  return game.event_handlers.of_kind(probe, [&](const EventHandler& h) { return h.key == key; });
 }
 
-bool has_johnny_handler(const Game& game, std::uint8_t kind) {
-  return std::ranges::any_of(game.jg_handlers, [&](const JgHandler& h) { return h.kind == kind; });
+bool has_event_handler(const Game& game, std::string_view key) { return !event_handlers_of(game, key).empty(); }
+
+std::vector<const JgHandler*> johnny_handlers_of(const Game& game, std::uint8_t kind) {
+  JgHandler probe;
+  probe.kind = kind;
+  return game.jg_handlers.of_kind(probe, [&](const JgHandler& h) { return h.kind == kind; });
+}
+
+bool has_johnny_handler(const Game& game, std::uint8_t kind) { return !johnny_handlers_of(game, kind).empty(); }
+
+bool still_registered(const Game& game, const EventHandler& h) {
+  return game.event_handlers.find_twin(h, [&](const EventHandler& e) { return e.serial == h.serial; }) != nullptr;
 }
 
 std::vector<EventHandler> matching_handlers(const Game& game, std::string_view key,
@@ -32,8 +44,8 @@ std::vector<EventHandler> matching_handlers(const Game& game, std::string_view k
                                             FormId receiver) {
   const std::optional<FormId> own = has_receiver ? std::optional<FormId>(receiver) : std::nullopt;
   std::vector<EventHandler> copies;
-  for (const EventHandler& h : game.event_handlers)
-    if (h.key == key && event_filters_match(game, h, arguments, own)) copies.push_back(h);
+  for (const EventHandler* h : event_handlers_of(game, key))
+    if (event_filters_match(game, *h, arguments, own)) copies.push_back(*h);
   std::ranges::stable_sort(copies, [](const EventHandler& a, const EventHandler& b) {
     if (a.priority != b.priority) return a.priority > b.priority;
     return a.serial < b.serial;

@@ -23,11 +23,19 @@ std::uint64_t run_event_handler(Game& game, std::string_view name, std::vector<S
                                 bool has_receiver, FormId receiver);
 
 // Whether a handler is registered under the lower-case name; raisers ask
-// before they build an event's arguments.
+// before they build an event's arguments. A look-up, not a walk of every
+// handler.
 bool has_event_handler(const Game& game, std::string_view key);
+// The handlers registered under the lower-case name, in registration order.
+std::vector<const EventHandler*> event_handlers_of(const Game& game, std::string_view key);
+// Whether a handler a raise copied is registered still: one an earlier
+// handler of the raise removed does not run.
+bool still_registered(const Game& game, const EventHandler& h);
 
-// Whether a JohnnyGuitar handler of the numbered event kind is registered.
+// Whether a JohnnyGuitar handler of the numbered event kind is registered,
+// and those handlers in registration order.
 bool has_johnny_handler(const Game& game, std::uint8_t kind);
+std::vector<const JgHandler*> johnny_handlers_of(const Game& game, std::uint8_t kind);
 
 // The handlers of `key` whose filters match, in the order a dispatch runs them.
 std::vector<EventHandler> matching_handlers(const Game& game, std::string_view key,

@@ -6,16 +6,13 @@
 #include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/dispatch.hpp"
+#include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
 namespace {
-
-bool has_jg_handler(const Game& game, std::uint8_t kind) {
-  return std::ranges::any_of(game.jg_handlers, [kind](const JgHandler& h) { return h.kind == kind; });
-}
 
 // Items the player acquires: the challenges of the item itself first, then
 // those of a form list that holds it.
@@ -35,11 +32,11 @@ void advance_acquire_challenges(Game& game, const event::ItemsAdded& added) {
 void record_event(Game& game, GameEvent event) {
   std::optional<std::uint8_t> handler_kind;
   std::vector<ScriptValue> args;
-  if (const auto* finished = event.as<event::QuestFinished>(); finished && has_jg_handler(game, JG_QUEST_FAILED)) {
+  if (const auto* finished = event.as<event::QuestFinished>(); finished && has_johnny_handler(game, JG_QUEST_FAILED)) {
     handler_kind = JG_QUEST_FAILED;
     args = {ScriptValue::ref(finished->quest)};
   } else if (const auto* changed = event.as<event::ReputationChanged>();
-             changed && has_jg_handler(game, JG_REPUTATION_CHANGE)) {
+             changed && has_johnny_handler(game, JG_REPUTATION_CHANGE)) {
     FloatPair values{0.0, 0.0};
     if (auto it = game.player.reputation.find(changed->reputation); it != game.player.reputation.end())
       values = it->second;

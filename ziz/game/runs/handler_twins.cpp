@@ -1,6 +1,6 @@
 // What each handler registration is known by: the fields that make two
 // registrations the same one, which a new registration of the same fields
-// repeats or replaces.
+// repeats or replaces; and the event it waits for.
 
 #include <algorithm>
 #include <string>
@@ -67,5 +67,9 @@ void handler_twin(const JgActorValueHandler& h, HandlerIdentity& id) {
 }
 
 void handler_twin(const CornerMessageHandler& h, HandlerIdentity& id) { id.value(h.callable); }
+
+void handler_kind(const EventHandler& h, HandlerIdentity& id) { id.text(h.key); }
+void handler_kind(const JipHandler& h, HandlerIdentity& id) { id.text(h.name); }
+void handler_kind(const JgHandler& h, HandlerIdentity& id) { id.number(h.kind); }
 
 }  // namespace ziz::game

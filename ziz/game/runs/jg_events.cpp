@@ -24,8 +24,10 @@ bool admits(const Game& game, const JgHandler& h, FormId form) {
 void run_handlers(Game& game, const HandlerList<JgHandler>& list, FormId form, std::uint8_t kind,
                   const std::vector<ScriptValue>& args, std::string_view label) {
   std::vector<ScriptValue> callables;
-  for (const JgHandler& h : list)
-    if (h.kind == kind && admits(game, h, form)) callables.push_back(h.callable);
+  JgHandler probe;
+  probe.kind = kind;
+  for (const JgHandler* h : list.of_kind(probe, [&](const JgHandler& e) { return e.kind == kind; }))
+    if (admits(game, *h, form)) callables.push_back(h->callable);
   for (const ScriptValue& callable : callables) {
     auto run = call_function_nested(game, callable, script::CallReceiver{}, args, std::nullopt, NestedCallContext{});
     if (!run) report_script_error(game, std::string(label), std::move(run.error()));

@@ -10,14 +10,14 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
-#include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/form_lists.hpp"
+#include "ziz/game/data/queries.hpp"
+#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/handler_description.hpp"
 #include "ziz/game/runs/nested.hpp"
-#include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
-#include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -208,12 +208,18 @@ bool jip_handler_applies(const Game& game, const JipHandler& handler, bool has_r
   return true;
 }
 
+std::vector<const JipHandler*> jip_handlers_of(const Game& game, std::string_view name) {
+  JipHandler probe;
+  probe.name = std::string(name);
+  return game.jip_handlers.of_kind(probe, [&](const JipHandler& h) { return h.name == name; });
+}
+
 std::uint64_t dispatch_jip_event(Game& game, std::string_view name, bool has_receiver, FormId receiver,
                                  std::vector<ScriptValue> arguments) {
   std::vector<CallRecord> records;
-  for (const JipHandler& h : game.jip_handlers)
-    if (h.name == name && jip_handler_applies(game, h, has_receiver, receiver, arguments))
-      records.push_back({h, registration_of(game, h.serial)});
+  for (const JipHandler* h : jip_handlers_of(game, name))
+    if (jip_handler_applies(game, *h, has_receiver, receiver, arguments))
+      records.push_back({*h, registration_of(game, h->serial)});
   if (records.empty()) return 0;
   records = by_serial_descending(std::move(records));
   const std::vector<std::vector<ScriptValue>> args(records.size(), arguments);
@@ -224,8 +230,8 @@ void dispatch_dialogtopic_event(Game& game, FormId speaker, FormId topic, FormId
   const ScriptValue topic_value = ScriptValue::ref(topic);
   const ScriptValue info_value = ScriptValue::ref(info);
   std::vector<std::pair<CallRecord, ScriptValue>> taken;
-  for (const JipHandler& h : game.jip_handlers) {
-    if (h.name != "dialogtopic") continue;
+  for (const JipHandler* handler : jip_handlers_of(game, "dialogtopic")) {
+    const JipHandler& h = *handler;
     std::optional<ScriptValue> value;
     if (h.values.empty() || is_wildcard(game, h.name, h.values[0])) value = topic_value;
     else if (event_filter_match(game, h.values[0], info_value, 0)) value = info_value;

@@ -27,6 +27,9 @@ void dispatch_dialogtopic_event(Game& game, FormId speaker, FormId topic, FormId
 // Whether game code raises the event on a reference ("hit", "ragdoll" ...).
 bool jip_event_has_receiver(std::string_view name);
 
+// The handlers registered for the event name, in registration order.
+std::vector<const JipHandler*> jip_handlers_of(const Game& game, std::string_view name);
+
 // Whether the handler's filter values accept the event.
 bool jip_handler_applies(const Game& game, const JipHandler& handler, bool has_receiver, FormId receiver,
                          std::span<const ScriptValue> arguments);

@@ -4,6 +4,7 @@
 
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/runs/dispatch.hpp"
+#include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/game_ops.hpp"
 #include "ziz/game/runs/machinery.hpp"
@@ -62,7 +63,7 @@ void perform_info(Game& game, FormId speaker, std::optional<FormId> target, Form
                               : info_spoken_length(game, speaker, info);
   record_event(game, event::InfoSaid{target, duration, speaker, topic, info});
 
-  if (std::ranges::any_of(game.jg_handlers, [](const JgHandler& h) { return h.kind == JG_GENERAL_SUBTITLE; })) {
+  if (has_johnny_handler(game, JG_GENERAL_SUBTITLE)) {
     const ScriptValue filter[] = {ScriptValue::ref(speaker)};
     dispatch_jg_event(game, JG_GENERAL_SUBTITLE, filter,
                       {ScriptValue::ref(speaker), ScriptValue::str(record->responses.empty() ? "" : record->responses[0]),

@@ -9,7 +9,10 @@
 // A record tells the list what it is known by with `handler_twin` (the
 // fields that make two registrations the same one), which writes a
 // `HandlerIdentity`; the list files the record under a keyed hash of it, so
-// that no script can crowd one key with registrations of its choosing.
+// that no script can crowd one key with registrations of its choosing. A
+// record whose handlers wait for one event among many says which with
+// `handler_kind` as well, and the list files it by that too, so that an
+// event finds its own handlers without a walk of the others.
 
 #include <algorithm>
 #include <cstddef>
@@ -59,10 +62,14 @@ struct KeyedHashValue {
 };
 
 template <class T>
+concept HandlerOfKinds = requires(const T& t, HandlerIdentity& id) { handler_kind(t, id); };
+
+template <class T>
 class HandlerList {
   struct Node {
     T value;
     std::uint64_t twin = 0;
+    std::uint64_t kind = 0;  // of a record of kinds
   };
   using Nodes = std::map<std::uint64_t, Node>;  // by registration number
   using Index = std::unordered_map<std::uint64_t, std::vector<std::uint64_t>, KeyedHashValue>;
@@ -138,10 +145,26 @@ class HandlerList {
   bool push_back(T value) {
     if (full()) return false;
     const std::uint64_t twin = twin_key(value);
+    std::uint64_t kind = 0;
+    if constexpr (HandlerOfKinds<T>) kind = kind_key(value);
     const std::uint64_t order = next_++;
-    nodes_.emplace_hint(nodes_.end(), order, Node{std::move(value), twin});
+    nodes_.emplace_hint(nodes_.end(), order, Node{std::move(value), twin, kind});
     twins_[twin].push_back(order);
+    if constexpr (HandlerOfKinds<T>) kinds_[kind].push_back(order);
     return true;
+  }
+
+  // The entries filed with `probe`'s kind that `same` accepts, oldest
+  // first: what an event of that kind walks.
+  template <class Same>
+    requires HandlerOfKinds<T>
+  std::vector<const T*> of_kind(const T& probe, Same&& same) const {
+    std::vector<const T*> out;
+    const auto bucket = kinds_.find(kind_key(probe));
+    if (bucket == kinds_.end()) return out;
+    for (const std::uint64_t order : bucket->second)
+      if (const T& candidate = nodes_.at(order).value; same(candidate)) out.push_back(&candidate);
+    return out;
   }
 
   // The oldest entry filed with `probe`'s twin fields that `same` accepts.
@@ -182,6 +205,7 @@ class HandlerList {
   void clear() {
     nodes_.clear();
     twins_.clear();
+    kinds_.clear();
   }
 
   friend bool operator==(const HandlerList& a, const std::vector<T>& b) {
@@ -198,22 +222,31 @@ class HandlerList {
     handler_twin(value, id);
     return hashed(id);
   }
+  std::uint64_t kind_key(const T& value) const
+    requires HandlerOfKinds<T>
+  {
+    HandlerIdentity id;
+    handler_kind(value, id);
+    return hashed(id);
+  }
   // Takes out the entries of `orders` (a copy is walked: the buckets change
   // as entries go) that `pred` accepts, then mends each bucket they were
   // filed in once.
   template <class Pred>
   std::size_t remove_from(const std::vector<std::uint64_t>& bucket, Pred& pred) {
     const std::vector<std::uint64_t> orders = bucket;
-    std::vector<std::uint64_t> twins;
+    std::vector<std::uint64_t> twins, kinds;
     std::size_t removed = 0;
     for (const std::uint64_t order : orders) {
       const auto it = nodes_.find(order);
       if (it == nodes_.end() || !pred(std::as_const(it->second.value))) continue;
       twins.push_back(it->second.twin);
+      kinds.push_back(it->second.kind);
       nodes_.erase(it);
       ++removed;
     }
     mend(twins_, twins);
+    if constexpr (HandlerOfKinds<T>) mend(kinds_, kinds);
     return removed;
   }
   void mend(Index& index, std::vector<std::uint64_t>& keys) {
@@ -229,6 +262,7 @@ class HandlerList {
 
   Nodes nodes_;
   Index twins_;
+  Index kinds_;  // of a record of kinds
   std::uint64_t next_ = 0;
   HashKey key_ = current_hash_key();
 };

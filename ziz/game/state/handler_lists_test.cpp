@@ -11,6 +11,8 @@
 #include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/runs/event_commands.hpp"
+#include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handler_list.hpp"
 
@@ -185,6 +187,37 @@ TEST(HandlerLists, DistinctRegistrationsTakeLinearTime) {
     EXPECT_LT(large, 24 * ziz::testing::at_least_a_tick(small) + std::chrono::milliseconds(50));
     r.clear(g);
   }
+}
+
+// An event looks up the handlers of its own name or kind: raising events
+// that no handler waits for costs the same however many handlers wait for
+// others, where each raise walked every handler registered.
+TEST(HandlerLists, AnEventWalksOnlyItsOwnHandlers) {
+  testing::DataGame data{testing::DataParts{}};
+  Game& g = data.game;
+  const auto seconds = [&](std::size_t count) {
+    g.event_handlers.clear();
+    g.jip_handlers.clear();
+    g.jg_handlers.clear();
+    fill(g.event_handlers, count, [](std::size_t i) { return EventHandler{"onhit", "OnHit", {}, fn(i), i, 1, 0}; });
+    fill(g.jip_handlers, count, [](std::size_t i) { return JipHandler{"onhit", {}, fn(i), i}; });
+    fill(g.jg_handlers, count, jg_handler);
+    const auto started = ziz::testing::process_cpu_time();
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      found += has_event_handler(g, "onload") ? 1 : 0;
+      found += dispatch_jip_event(g, "onload", false, 0, {});
+      found += has_johnny_handler(g, 2) ? 1 : 0;
+    }
+    EXPECT_EQ(found, 0u);
+    EXPECT_TRUE(has_event_handler(g, "onhit"));
+    EXPECT_EQ(jip_handlers_of(g, "onhit").size(), count);
+    EXPECT_EQ(johnny_handlers_of(g, 1).size(), count);
+    return ziz::testing::process_cpu_time() - started;
+  };
+  const auto small = seconds(2500);
+  const auto large = seconds(10000);
+  EXPECT_LT(large, 8 * ziz::testing::at_least_a_tick(small) + std::chrono::milliseconds(50));
 }
 
 // A full list takes no new registration: the command answers as for a

@@ -235,5 +235,9 @@ void handler_twin(const JgActorValueHandler& h, HandlerIdentity& id);
 void handler_twin(const FormEventHandler& h, HandlerIdentity& id);
 void handler_twin(const TimerHandlerEntry& h, HandlerIdentity& id);
 void handler_twin(const CornerMessageHandler& h, HandlerIdentity& id);
+// The event a registration waits for: its name, or its kind.
+void handler_kind(const EventHandler& h, HandlerIdentity& id);
+void handler_kind(const JipHandler& h, HandlerIdentity& id);
+void handler_kind(const JgHandler& h, HandlerIdentity& id);
 
 }  // namespace ziz::game

@@ -11,9 +11,11 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/answers.hpp"
+#include "ziz/game/runs/event_registry.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handlers.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
 
@@ -115,6 +117,8 @@ std::uint32_t priority_map(Game& game, const std::vector<const EventHandler*>& h
 }
 
 CommandResult get_event_handlers(Game& game, Args args) {
+  // The listing walks and orders the whole list: the run pays for it.
+  if (!charge_work(game, game.event_handlers.size())) return array_answer(0);
   const std::vector<const EventHandler*> found = matching(game, args);
   const bool flat = args.size() >= 3 && args[2].is_num() && !(args[2].as_num()->value == 0);
   const auto shape = [&](const std::vector<const EventHandler*>& hs) {
@@ -123,7 +127,7 @@ CommandResult get_event_handlers(Game& game, Args args) {
   const std::string event = event_arg(args);
   if (!event.empty()) {
     if (found.empty() && std::ranges::find(KNOWN_EVENT_NAMES, event) == KNOWN_EVENT_NAMES.end() &&
-        std::ranges::none_of(game.event_handlers, [&](const EventHandler& h) { return h.key == event; }))
+        !has_event_handler(game, event))
       return array_answer(0);
     return array_answer(shape(found));
   }
@@ -154,6 +158,7 @@ std::string debug_text(const ScriptValue& v) {
 }
 
 CommandResult dump_event_handlers(Game& game, Args args) {
+  if (!charge_work(game, game.event_handlers.size())) return number(0);
   for (const EventHandler* h : matching(game, args))
     game.console_output.push_back(fmt::format("{} (priority {}): {}", h->name, h->priority, debug_text(h->callable)));
   return number(0);
