@@ -18,8 +18,8 @@ namespace ziz::save {
 struct NvseError {
   std::string message;
 
-  // `NvseError("message")`, the message quoted and escaped; the importer's
-  // warning shows this form.
+  // `NvseError("message")`, the message quoted and escaped (the importer's
+  // warning shows the message itself, which a player can read).
   std::string debug() const;
   friend bool operator==(const NvseError&, const NvseError&) = default;
 };
