@@ -220,5 +220,38 @@ TEST(LowerStatement, StatementsLongerThanTheirLengthFieldFailTheCompile) {
   for (const std::string& d : fits.diagnostics) EXPECT_TRUE(d.starts_with("line_too_long")) << d;
 }
 
+// An extended statement or element carries its expression as JSON, whose
+// nesting has a limit; an operator chain grows the tree one level a link
+// without nesting the parse. One that has no JSON form fails the compile
+// rather than leave a statement that decodes as raw bytes.
+TEST(LowerStatement, ExpressionsWithoutAJsonFormFailTheCompile) {
+  const auto chain = [](int links) {
+    std::string e = "x";
+    for (int i = 0; i < links; ++i) e += "+1";
+    return e;
+  };
+  const std::string deep = chain(130);
+  const std::string error =
+      "syntax 'an expression the compiled script cannot hold: nesting deeper than 127 levels' line 3";
+  const std::string sources[] = {
+      "short x\nbegin GameMode\nlet x := " + deep + "\nend",
+      "short x\nbegin GameMode\neval " + deep + "\nend",
+      "short x\nbegin GameMode\nwhile " + deep + "\nloop\nend",
+      "short x\nbegin GameMode\nif eval " + deep + "\nendif\nend",
+      "short x\nbegin GameMode\nforeach x <- " + deep + "\nloop\nend",
+      "short x\nbegin _GameMode\nTakeTwo (" + deep + ") 1\nend",
+  };
+  for (const std::string& source : sources) {
+    const Lowered l = lower(source);
+    EXPECT_NE(std::ranges::find(l.diagnostics, error), l.diagnostics.end()) << source.substr(0, 40);
+  }
+  // Within the limit the statements compile and decode whole.
+  const std::string fits = chain(100);
+  const Lowered l = lower("short x\nbegin GameMode\nlet x := " + fits + "\nwhile " + fits + "\nloop\nif eval " + fits +
+                          "\nendif\nend");
+  EXPECT_EQ(l.diagnostics, std::vector<std::string>{});
+  for (const std::string& p : l.printed) EXPECT_FALSE(p.starts_with("?") || p.starts_with("decoder")) << p;
+}
+
 }  // namespace
 }  // namespace ziz::script
