@@ -27,6 +27,20 @@ std::string join_line_tokens(std::span<const LineToken> tokens) {
   return out;
 }
 
+// The statements from the marker on top of the chain to the one written now
+// (nested ones included) go into the top marker's jump count, which it
+// leaves. The count is 16 bits wide: more fails the compile rather than wrap
+// to a count that skips the wrong statements.
+void close_marker(GenContext& c, std::uint32_t before) {
+  const IfMarker top = c.if_markers.back();
+  c.if_markers.pop_back();
+  const std::uint32_t between = before - top.statements_before - 1;
+  if (between > 0xFFFF)
+    push_diagnostic(c, DiagnosticCode::Syntax, true,
+                    fmt::format("{} statements between the markers of an if, more than 65535", between));
+  set_u16(c.bytecode, top.jump_count_pos, static_cast<std::uint16_t>(std::min<std::uint32_t>(between, 0xFFFF)));
+}
+
 void write_marker(GenContext& c, std::uint16_t opcode, const Bytes* condition) {
   const std::uint32_t before = c.statement_count;
   Bytes body;
@@ -40,9 +54,7 @@ void write_marker(GenContext& c, std::uint16_t opcode, const Bytes* condition) {
     if (c.if_markers.empty()) {
       push_diagnostic(c, DiagnosticCode::UnmatchedMarker, false, opcode == OP_ELSE ? "Else" : "ElseIf");
     } else {
-      const IfMarker top = c.if_markers.back();
-      c.if_markers.pop_back();
-      set_u16(c.bytecode, top.jump_count_pos, static_cast<std::uint16_t>(before - top.statements_before - 1));
+      close_marker(c, before);
     }
   }
   c.if_markers.push_back(IfMarker{at, before});
@@ -326,9 +338,7 @@ void lower_statement(GenContext& c, const ParsedLine& line) {
           if (c.if_markers.empty()) {
             push_diagnostic(c, DiagnosticCode::UnmatchedMarker, false, "EndIf");
           } else {
-            const IfMarker top = c.if_markers.back();
-            c.if_markers.pop_back();
-            set_u16(c.bytecode, top.jump_count_pos, static_cast<std::uint16_t>(before - top.statements_before - 1));
+            close_marker(c, before);
           }
         } else if constexpr (std::is_same_v<F, LineForm::Set>) {
           lower_set(c, f);
