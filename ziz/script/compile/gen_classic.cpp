@@ -108,6 +108,17 @@ bool is_decimal_number(std::string_view s) {
   return digits > 0;
 }
 
+template <class T>
+std::string json_or_error(GenContext& c, const T& value, Result<void> (*write)(const T&, std::string&)) {
+  std::string json;
+  if (const Result<void> written = write(value, json); !written) {
+    push_diagnostic(c, DiagnosticCode::Syntax, true,
+                    fmt::format("an expression the compiled script cannot hold: {}", written.error().message));
+    json.clear();
+  }
+  return json;
+}
+
 bool is_number_word(const LineToken& t) { return t.kind == LineTokenKind::Word && is_number_literal(t.text); }
 
 // What the extended reading of calls needs of the whole line, made at the
@@ -387,9 +398,14 @@ void write_operand(Bytes& out, const ClassicOperand& operand) {
       operand.v);
 }
 
+std::string expression_json(GenContext& c, const XExpr& expression) {
+  return json_or_error(c, expression, &xexpr_to_json);
+}
+
+std::string expression_json(GenContext& c, const XForEach& head) { return json_or_error(c, head, &xforeach_to_json); }
+
 Bytes extended_operand_bytes(GenContext& c, const XExpr& expression) {
-  std::string json;
-  if (!xexpr_to_json(expression, json)) json.clear();
+  std::string json = expression_json(c, expression);
   if (json.size() > 0xFFFF) {
     // Its length has no room in the element: the compile fails rather than
     // keep an element that reads as nothing.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,12 @@ Bytes compile_classic_expression(GenContext& context, std::span<const LineToken>
 // An operand in the argument form: 'z' f64, 'n' i32, 's'/'f' locals, 'G'
 // globals, 'r' remote variables and references.
 void write_operand(Bytes& out, const ClassicOperand& operand);
+
+// The JSON text an extended statement or element carries. An expression
+// that has none (nested past the form's limit, or holding a float that is not
+// finite) is an error, and the text is empty.
+std::string expression_json(GenContext& context, const XExpr& expression);
+std::string expression_json(GenContext& context, const XForEach& head);
 
 // " \xF0", the u16 length and the expression's JSON text; a text too long
 // for the length is an error, and the element is left empty.

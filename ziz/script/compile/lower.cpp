@@ -7,14 +7,12 @@
 #include "ziz/script/compile/names.hpp"
 #include "ziz/script/compile/rest_of_line.hpp"
 #include "ziz/script/compile/route.hpp"
-#include "ziz/script/ir/json.hpp"
 
 namespace ziz::script {
 namespace {
 
-Bytes json_body(const XExpr& e) {
-  std::string json;
-  if (!xexpr_to_json(e, json)) return {};
+Bytes json_body(GenContext& c, const XExpr& e) {
+  const std::string json = expression_json(c, e);
   return Bytes(json.begin(), json.end());
 }
 
@@ -27,6 +25,20 @@ std::string join_line_tokens(std::span<const LineToken> tokens) {
     out += t.text;
   }
   return out;
+}
+
+// The statements from the marker on top of the chain to the one written now
+// (nested ones included) go into the top marker's jump count, which it
+// leaves. The count is 16 bits wide: more fails the compile rather than wrap
+// to a count that skips the wrong statements.
+void close_marker(GenContext& c, std::uint32_t before) {
+  const IfMarker top = c.if_markers.back();
+  c.if_markers.pop_back();
+  const std::uint32_t between = before - top.statements_before - 1;
+  if (between > 0xFFFF)
+    push_diagnostic(c, DiagnosticCode::Syntax, true,
+                    fmt::format("{} statements between the markers of an if, more than 65535", between));
+  set_u16(c.bytecode, top.jump_count_pos, static_cast<std::uint16_t>(std::min<std::uint32_t>(between, 0xFFFF)));
 }
 
 void write_marker(GenContext& c, std::uint16_t opcode, const Bytes* condition) {
@@ -42,9 +54,7 @@ void write_marker(GenContext& c, std::uint16_t opcode, const Bytes* condition) {
     if (c.if_markers.empty()) {
       push_diagnostic(c, DiagnosticCode::UnmatchedMarker, false, opcode == OP_ELSE ? "Else" : "ElseIf");
     } else {
-      const IfMarker top = c.if_markers.back();
-      c.if_markers.pop_back();
-      set_u16(c.bytecode, top.jump_count_pos, static_cast<std::uint16_t>(before - top.statements_before - 1));
+      close_marker(c, before);
     }
   }
   c.if_markers.push_back(IfMarker{at, before});
@@ -57,7 +67,7 @@ void lower_let(GenContext& c, std::span<const ExprToken> tokens) {
     push_diagnostic(c, DiagnosticCode::LetWithoutAssignment, true, "");
     return;
   }
-  write_statement(c, std::nullopt, OP_LET, json_body(*e));
+  write_statement(c, std::nullopt, OP_LET, json_body(c, *e));
 }
 
 void lower_begin(GenContext& c, const LineForm::Begin& begin) {
@@ -181,7 +191,7 @@ void lower_extended_call(GenContext& c) {
     push_diagnostic(c, DiagnosticCode::NotACall, true, c.line_text);
     return;
   }
-  write_statement(c, std::nullopt, OP_EVAL, json_body(*e));
+  write_statement(c, std::nullopt, OP_EVAL, json_body(c, *e));
 }
 
 void lower_command(GenContext& c, const LineForm::Expr& line) {
@@ -236,8 +246,7 @@ void lower_foreach(GenContext& c, std::span<const ExprToken> tokens) {
       head = XForEach{std::move(*var), std::move(*source)};
     }
   }
-  std::string json;
-  if (!xforeach_to_json(head, json)) json.clear();
+  const std::string json = expression_json(c, head);
   write_statement(c, std::nullopt, OP_FOREACH, Bytes(json.begin(), json.end()));
   ++c.loop_depth;
 }
@@ -329,9 +338,7 @@ void lower_statement(GenContext& c, const ParsedLine& line) {
           if (c.if_markers.empty()) {
             push_diagnostic(c, DiagnosticCode::UnmatchedMarker, false, "EndIf");
           } else {
-            const IfMarker top = c.if_markers.back();
-            c.if_markers.pop_back();
-            set_u16(c.bytecode, top.jump_count_pos, static_cast<std::uint16_t>(before - top.statements_before - 1));
+            close_marker(c, before);
           }
         } else if constexpr (std::is_same_v<F, LineForm::Set>) {
           lower_set(c, f);
@@ -343,10 +350,10 @@ void lower_statement(GenContext& c, const ParsedLine& line) {
           const auto e = parse_whole_expression(c, f.tokens);
           if (!e) return;
           write_statement(c, std::nullopt, std::holds_alternative<XExpr::Assign>(e->v) ? OP_LET : OP_EVAL,
-                          json_body(*e));
+                          json_body(c, *e));
         } else if constexpr (std::is_same_v<F, LineForm::While>) {
           const auto e = parse_whole_expression(c, f.tokens);
-          write_statement(c, std::nullopt, OP_WHILE, json_body(e ? *e : zero()));
+          write_statement(c, std::nullopt, OP_WHILE, json_body(c, e ? *e : zero()));
           ++c.loop_depth;
         } else if constexpr (std::is_same_v<F, LineForm::ForEach>) {
           lower_foreach(c, f.tokens);

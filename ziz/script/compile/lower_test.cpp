@@ -220,5 +220,71 @@ TEST(LowerStatement, StatementsLongerThanTheirLengthFieldFailTheCompile) {
   for (const std::string& d : fits.diagnostics) EXPECT_TRUE(d.starts_with("line_too_long")) << d;
 }
 
+// A marker's jump count is 16 bits wide: an arm of more statements fails the
+// compile rather than store a count that wrapped to a small one. A ref
+// declaration counts as a statement without bytes, so the arm stays cheap.
+TEST(LowerStatement, JumpCountsPastTheirFieldFailTheCompile) {
+  const auto arm = [](std::size_t statements) {
+    std::string lines;
+    for (std::size_t i = 0; i < statements; ++i) lines += "ref r\n";
+    return lines;
+  };
+  struct Chain {
+    std::string source;
+    std::size_t arm;
+    std::vector<std::string> diagnostics;
+  };
+  const Chain cases[] = {
+      {"short x\nbegin GameMode\nif x\n" + arm(65535) + "else\nendif\nend", 65535, {}},
+      {"short x\nbegin GameMode\nif x\n" + arm(65536) + "elseif x\nendif\nend",
+       65536,
+       {"syntax '65536 statements between the markers of an if, more than 65535' line 65540"}},
+      {"short x\nbegin GameMode\nif x\nelse\n" + arm(65536) + "endif\nend",
+       0,
+       {"syntax '65536 statements between the markers of an if, more than 65535' line 65541"}},
+  };
+  for (const Chain& c : cases) {
+    const CompiledScript s = fixture().compile(c.source);
+    EXPECT_EQ(testing::diagnostic_lines(s.diagnostics), c.diagnostics);
+    const auto r = records(s.bytecode);
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_EQ(r[1].opcode, OP_IF);
+    EXPECT_EQ(u16_at(r[1].body, 0), std::min<std::size_t>(c.arm, 0xFFFF));
+  }
+}
+
+// An extended statement or element carries its expression as JSON, whose
+// nesting has a limit; an operator chain grows the tree one level a link
+// without nesting the parse. One that has no JSON form fails the compile
+// rather than leave a statement that decodes as raw bytes.
+TEST(LowerStatement, ExpressionsWithoutAJsonFormFailTheCompile) {
+  const auto chain = [](int links) {
+    std::string e = "x";
+    for (int i = 0; i < links; ++i) e += "+1";
+    return e;
+  };
+  const std::string deep = chain(130);
+  const std::string error =
+      "syntax 'an expression the compiled script cannot hold: nesting deeper than 127 levels' line 3";
+  const std::string sources[] = {
+      "short x\nbegin GameMode\nlet x := " + deep + "\nend",
+      "short x\nbegin GameMode\neval " + deep + "\nend",
+      "short x\nbegin GameMode\nwhile " + deep + "\nloop\nend",
+      "short x\nbegin GameMode\nif eval " + deep + "\nendif\nend",
+      "short x\nbegin GameMode\nforeach x <- " + deep + "\nloop\nend",
+      "short x\nbegin _GameMode\nTakeTwo (" + deep + ") 1\nend",
+  };
+  for (const std::string& source : sources) {
+    const Lowered l = lower(source);
+    EXPECT_NE(std::ranges::find(l.diagnostics, error), l.diagnostics.end()) << source.substr(0, 40);
+  }
+  // Within the limit the statements compile and decode whole.
+  const std::string fits = chain(100);
+  const Lowered l = lower("short x\nbegin GameMode\nlet x := " + fits + "\nwhile " + fits + "\nloop\nif eval " + fits +
+                          "\nendif\nend");
+  EXPECT_EQ(l.diagnostics, std::vector<std::string>{});
+  for (const std::string& p : l.printed) EXPECT_FALSE(p.starts_with("?") || p.starts_with("decoder")) << p;
+}
+
 }  // namespace
 }  // namespace ziz::script

@@ -100,7 +100,13 @@ NsResult<NsExpr> parse_string(NsTokenStream& s, const ExtToken& token) {
     }
     NsTokenStream inner(std::get<StrPiece::Interp>(piece.v).tokens);
     inner.depth = s.depth;
-    NS_TRY(e, parse_expr(inner, 0));
+    auto parsed = parse_expr(inner, 0);
+    if (!parsed) {
+      // An empty `${}` has no token of its own to stand on: it is on its string's line.
+      if (inner.tokens.empty()) parsed.error().line = token.line;
+      return std::unexpected(std::move(parsed.error()));
+    }
+    NsExpr e = std::move(*parsed);
     if (inner.pos < inner.tokens.size()) {
       Diagnostic d = ns_syntax_error(inner, "unexpected text in ${\u2026}");
       d.line = token.line;

@@ -187,6 +187,7 @@ TEST(ParseStmt, ErrorsEndTheParseOnTheirLine) {
       {"m->\"${a}\";", "-> with an interpolated key", 1},
       {"\n\"${a b}\";", "unexpected text in ${\u2026}", 2},
       {"\"${}\";", "expected an expression", 1},
+      {"\n\n\"${}\";", "expected an expression", 3},  // an empty part is on its string's line
       {"a.;", "expected a name", 1},
       {"\n\nx", "expected ;", 3},
       {"break", "expected ;", 1},
