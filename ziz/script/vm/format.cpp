@@ -1,3 +1,4 @@
+#include "ziz/base/numeric.hpp"
 #include "ziz/script/vm/format.hpp"
 
 #include <array>
@@ -119,7 +120,7 @@ void append_number_text(std::string& out, double value) {
   // general style: its digits alone.
   if (std::fabs(value) < 1e6 && std::trunc(value) == value) {
     std::array<char, 16> buf;
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<std::int64_t>(value));
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), saturate_cast<std::int64_t>(value));
     out.append(buf.data(), r.ptr);
     return;
   }
