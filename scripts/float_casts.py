@@ -196,8 +196,10 @@ def main():
         if rule:
             used.add(rule[0])
         if opts.list or not rule:
-            print(f"{path}:{line}:{column}: {kind} conversion of a floating value to an integer"
-                  f"{' in ' + function if function else ''}{' (allowed)' if rule else ''}\n    {text.strip()}")
+            what = (f"{kind} conversion of a floating value to an integer" if kind in ("implicit", "explicit")
+                    else f"call of {kind}, whose result past the range is unspecified")
+            print(f"{path}:{line}:{column}: {what}{' in ' + function if function else ''}"
+                  f"{' (allowed)' if rule else ''}\n    {text.strip()}")
         if not rule:
             bad.append(path)
     for n, path, text in rules:
