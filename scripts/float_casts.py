@@ -156,6 +156,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=os.cpu_count())
     ap.add_argument("--list", action="store_true", help="print every conversion found, the allowed ones too")
     ap.add_argument("--root", help="the checkout the tree was built from (default: this one)")
+    ap.add_argument("--only", nargs="+", metavar="SOURCE",
+                    help="read only these sources (paths below the checkout); the allow-list is not checked for stale lines")
     ap.add_argument("--no-build", action="store_true", help="do not build the precompiled headers first")
     ap.add_argument("--plugin-dir", help="where the plugin is built (default: the tree's float-casts/)")
     opts = ap.parse_args()
@@ -165,6 +167,9 @@ def main():
 
     plugin = build_plugin(os.path.abspath(opts.plugin_dir or os.path.join(tree, "float-casts")))
     jobs = read_commands(tree)
+    if opts.only:
+        wanted = {os.path.normpath(os.path.join(ROOT, f)) for f in opts.only}
+        jobs = [j for j in jobs if j["file"] in wanted]
     if not opts.no_build:
         pch = sorted({os.path.relpath(a, tree) for j in jobs if not library_pch(j)
                       for a in pch_inputs(j["args"])})
@@ -203,7 +208,7 @@ def main():
         if not rule:
             bad.append(path)
     for n, path, text in rules:
-        if n not in used:
+        if n not in used and not opts.only:
             print(f"float-casts: warning: {os.path.relpath(ALLOW, ROOT)}:{n} names no conversion found "
                   f"({path} | {text}): remove it", file=sys.stderr)
     print(f"float-casts: {len(jobs)} files read, {len(places)} conversions outside {EXEMPT}*, "
