@@ -1,4 +1,3 @@
-#include "ziz/base/numeric.hpp"
 #include "ziz/script/vm/format.hpp"
 
 #include <array>
@@ -7,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+
+#include "ziz/base/numeric.hpp"
 
 namespace ziz::script {
 
