@@ -10,6 +10,9 @@ PACKAGES=(
   # the test build: clang with its sanitizer and libFuzzer runtimes, its
   # linker, and llvm-symbolizer-16 for the sanitizers' stack traces
   clang-16 libclang-rt-16-dev lld-16 llvm-16
+  # the clang plugin of the check of float-to-integer conversions
+  # (scripts/float-casts.sh) compiles against clang's and LLVM's headers
+  libclang-16-dev llvm-16-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the QR-code tests read the drawn codes back

@@ -4,8 +4,9 @@
 # unit test and each fuzzer for a few seconds from its seeds, with the Windows
 # cross-build beside them, then the rest of the Windows phase
 # (scripts/windows.sh). Between the build and the tests, the check of code
-# that no program reaches (scripts/unreached.sh). Prints each phase's time
-# and the total.
+# that no program reaches (scripts/unreached.sh) and of conversions from a
+# floating value to an integer that bypass ziz/base/numeric.hpp
+# (scripts/float-casts.sh). Prints each phase's time and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,6 +47,10 @@ cmake --build --preset debug -j "$jobs"
 # Links of the objects just built; no program is written.
 phase "unreached code: functions of the libraries that no program reaches"
 bash scripts/unreached.sh
+
+# Parses each library source once more, with a clang plugin, several at a time.
+phase "conversions of floating values to integers outside ziz/base/numeric"
+bash scripts/float-casts.sh
 
 # The Windows cross-build runs beside the unit tests and the fuzzers, at the
 # lowest priority: the tests leave processors idle (a few long tests run on

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "testing/log_capture.hpp"
@@ -128,6 +129,153 @@ TEST(Numeric, LowBitsOfTheIntegerPart) {
   EXPECT_EQ(low_bits_cast<std::int64_t>(-9.3e18), 9146744073709551616);  // wraps past -2^63
   EXPECT_EQ(low_bits_cast<std::uint64_t>(1.8446744073709552e19), 0u);  // 2^64
   EXPECT_EQ(low_bits_cast<std::uint32_t>(4294967297.0f), 0u);          // the float is 2^32
+}
+
+// Each conversion over the values where conversions go wrong: NaN, the
+// zeros, the infinities, values past 32 and 64 bits, each bound and the
+// largest double below it, and the halves that rounding must break.
+TEST(Numeric, ConversionsToThirtyTwoBitsOverTheEdgeValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr std::int32_t MIN = INT32_MIN, MAX = INT32_MAX;
+  constexpr std::uint32_t UMAX = UINT32_MAX;
+  constexpr std::nullopt_t NONE = std::nullopt;
+  struct Case {
+    double x;
+    std::int32_t saturated;        // saturate_cast<int32_t>
+    std::uint32_t saturated_u;     // saturate_cast<uint32_t>
+    std::int32_t nan_as_7;         // saturate_cast_or<int32_t>(x, 7)
+    std::int32_t finite_or_7;      // finite_cast_or<int32_t>(x, 7)
+    std::optional<std::int32_t> checked;
+    std::optional<std::uint32_t> checked_u;
+    std::optional<std::int32_t> exact;
+    std::uint8_t low8;
+    std::uint32_t low32;
+    std::int32_t rounded;
+  };
+  const Case cases[] = {
+      {nan, 0, 0, 7, 7, NONE, NONE, NONE, 0, 0, 0},
+      {0.0, 0, 0, 0, 0, 0, 0u, 0, 0, 0, 0},
+      {-0.0, 0, 0, 0, 0, 0, 0u, 0, 0, 0, 0},
+      {inf, MAX, UMAX, MAX, 7, NONE, NONE, NONE, 0, 0, MAX},
+      {-inf, MIN, 0, MIN, 7, NONE, NONE, NONE, 0, 0, MIN},
+      {1e39, MAX, UMAX, MAX, MAX, NONE, NONE, NONE, 0, 0, MAX},
+      {-1e39, MIN, 0, MIN, MIN, NONE, NONE, NONE, 0, 0, MIN},
+      {2147483648.0, MAX, 2147483648u, MAX, MAX, NONE, 2147483648u, NONE, 0, 2147483648u, MAX},
+      {2147483647.9999998, MAX, 2147483647u, MAX, MAX, MAX, 2147483647u, NONE, 255, 2147483647u, MAX},
+      {-2147483648.0, MIN, 0, MIN, MIN, MIN, NONE, MIN, 0, 2147483648u, MIN},
+      {-2147483648.5, MIN, 0, MIN, MIN, MIN, NONE, NONE, 0, 2147483648u, MIN},
+      {-2147483649.0, MIN, 0, MIN, MIN, NONE, NONE, NONE, 255, 2147483647u, MIN},
+      {4294967296.0, MAX, UMAX, MAX, MAX, NONE, NONE, NONE, 0, 0, MAX},
+      {4294967295.9999995, MAX, UMAX, MAX, MAX, NONE, UMAX, NONE, 255, UMAX, MAX},
+      {-0.5, 0, 0, 0, 0, 0, 0u, NONE, 0, 0, -1},
+      {0.5, 0, 0, 0, 0, 0, 0u, NONE, 0, 0, 1},
+      {1.5, 1, 1, 1, 1, 1, 1u, NONE, 1, 1, 2},
+      {2.5, 2, 2, 2, 2, 2, 2u, NONE, 2, 2, 3},
+      {-2.5, -2, 0, -2, -2, -2, NONE, NONE, 254, 4294967294u, -3},
+      {-1.0, -1, 0, -1, -1, -1, NONE, -1, 255, UMAX, -1},
+      {300.0, 300, 300, 300, 300, 300, 300u, 300, 44, 300, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x);
+    EXPECT_EQ(saturate_cast<std::int32_t>(c.x), c.saturated);
+    EXPECT_EQ(saturate_cast<std::uint32_t>(c.x), c.saturated_u);
+    EXPECT_EQ(saturate_cast_or<std::int32_t>(c.x, 7), c.nan_as_7);
+    EXPECT_EQ(finite_cast_or<std::int32_t>(c.x, 7), c.finite_or_7);
+    EXPECT_EQ(checked_cast<std::int32_t>(c.x), c.checked);
+    EXPECT_EQ(checked_cast<std::uint32_t>(c.x), c.checked_u);
+    EXPECT_EQ(exact_cast<std::int32_t>(c.x), c.exact);
+    EXPECT_EQ(low_bits_cast<std::uint8_t>(c.x), c.low8);
+    EXPECT_EQ(low_bits_cast<std::uint32_t>(c.x), c.low32);
+    EXPECT_EQ(low_bits_cast<std::int8_t>(c.x), static_cast<std::int8_t>(c.low8));
+    EXPECT_EQ(round_saturate<std::int32_t>(c.x), c.rounded);
+  }
+}
+
+TEST(Numeric, ConversionsToSixtyFourBitsOverTheEdgeValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr std::int64_t MIN = INT64_MIN, MAX = INT64_MAX;
+  constexpr std::uint64_t UMAX = UINT64_MAX;
+  constexpr std::nullopt_t NONE = std::nullopt;
+  struct Case {
+    double x;
+    std::int64_t saturated;
+    std::uint64_t saturated_u;
+    std::optional<std::int64_t> checked;
+    std::optional<std::uint64_t> checked_u;
+    std::uint64_t low64;
+    std::int64_t rounded;
+  };
+  const Case cases[] = {
+      {nan, 0, 0, NONE, NONE, 0, 0},
+      {inf, MAX, UMAX, NONE, NONE, 0, MAX},
+      {-inf, MIN, 0, NONE, NONE, 0, MIN},
+      {1e39, MAX, UMAX, NONE, NONE, 0, MAX},
+      {-1e39, MIN, 0, NONE, NONE, 0, MIN},
+      {1e300, MAX, UMAX, NONE, NONE, 0, MAX},
+      {9223372036854775808.0, MAX, 9223372036854775808u, NONE, 9223372036854775808u, 9223372036854775808u, MAX},
+      {9223372036854774784.0, 9223372036854774784, 9223372036854774784u, 9223372036854774784,
+       9223372036854774784u, 9223372036854774784u, 9223372036854774784},
+      {-9223372036854775808.0, MIN, 0, MIN, NONE, 9223372036854775808u, MIN},
+      {18446744073709551616.0, MAX, UMAX, NONE, NONE, 0, MAX},
+      {18446744073709549568.0, MAX, 18446744073709549568u, NONE, 18446744073709549568u, 18446744073709549568u, MAX},
+      // The double after 2^64, and the negated largest double below it.
+      {18446744073709555712.0, MAX, UMAX, NONE, NONE, 4096, MAX},
+      {-18446744073709549568.0, MIN, 0, NONE, NONE, 2048, MIN},
+      {4294967296.0, 4294967296, 4294967296u, 4294967296, 4294967296u, 4294967296u, 4294967296},
+      {-1.0, -1, 0, -1, NONE, UMAX, -1},
+      {-0.5, 0, 0, 0, 0u, 0, -1},
+      {2.5, 2, 2, 2, 2u, 2, 3},
+      {-2.5, -2, 0, -2, NONE, UMAX - 1, -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x);
+    EXPECT_EQ(saturate_cast<std::int64_t>(c.x), c.saturated);
+    EXPECT_EQ(saturate_cast<std::uint64_t>(c.x), c.saturated_u);
+    EXPECT_EQ(checked_cast<std::int64_t>(c.x), c.checked);
+    EXPECT_EQ(checked_cast<std::uint64_t>(c.x), c.checked_u);
+    EXPECT_EQ(low_bits_cast<std::uint64_t>(c.x), c.low64);
+    EXPECT_EQ(low_bits_cast<std::int64_t>(c.x), static_cast<std::int64_t>(c.low64));
+    EXPECT_EQ(round_saturate<std::int64_t>(c.x), c.rounded);
+  }
+}
+
+// A float's bounds are other numbers: the largest float below 2^31 is
+// 2147483520, below 2^63 it is 2^63 - 2^39, below 2^64 it is 2^64 - 2^40.
+TEST(Numeric, ConversionsOfFloatsOverTheEdgeValues) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  constexpr std::nullopt_t NONE = std::nullopt;
+  struct Case {
+    float x;
+    std::int32_t saturated;
+    std::optional<std::int32_t> checked;
+    std::optional<std::uint64_t> checked_u64;
+    std::uint8_t low8;
+    std::int32_t rounded;
+  };
+  const Case cases[] = {
+      {nan, 0, NONE, NONE, 0, 0},
+      {-inf, INT32_MIN, NONE, NONE, 0, INT32_MIN},
+      {3e38f, INT32_MAX, NONE, NONE, 0, INT32_MAX},
+      {2147483648.0f, INT32_MAX, NONE, 2147483648u, 0, INT32_MAX},
+      {2147483520.0f, 2147483520, 2147483520, 2147483520u, 128, 2147483520},
+      {-2147483648.0f, INT32_MIN, INT32_MIN, NONE, 0, INT32_MIN},
+      {9223371487098961920.0f, INT32_MAX, NONE, 9223371487098961920u, 0, INT32_MAX},
+      {18446742974197923840.0f, INT32_MAX, NONE, 18446742974197923840u, 0, INT32_MAX},
+      {18446744073709551616.0f, INT32_MAX, NONE, NONE, 0, INT32_MAX},
+      {-0.5f, 0, 0, 0u, 0, -1},
+      {2.5f, 2, 2, 2u, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x);
+    EXPECT_EQ(saturate_cast<std::int32_t>(c.x), c.saturated);
+    EXPECT_EQ(checked_cast<std::int32_t>(c.x), c.checked);
+    EXPECT_EQ(checked_cast<std::uint64_t>(c.x), c.checked_u64);
+    EXPECT_EQ(low_bits_cast<std::uint8_t>(c.x), c.low8);
+    EXPECT_EQ(round_saturate<std::int32_t>(c.x), c.rounded);
+  }
 }
 
 TEST(Numeric, ShortestDigits) {

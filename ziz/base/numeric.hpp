@@ -1,7 +1,8 @@
 #pragma once
-// Number semantics that the formats rely on, written once: float to integer
-// conversions saturate and give 0 for NaN; float text is the shortest that
-// reads back to the same bits.
+// Number semantics that the formats rely on, written once: each conversion of
+// a floating value to an integer, by its rule for NaN, the infinities and
+// values past the range; float text is the shortest that reads back to the
+// same bits.
 
 #include <cmath>
 #include <concepts>
@@ -31,6 +32,11 @@ constexpr std::optional<std::uint32_t> parse_hex_u32(std::string_view text) {
   return static_cast<std::uint32_t>(v);
 }
 
+// Conversions from a floating value to an integer. Each is defined for every
+// double and float, NaN and the infinities included, and is named by its rule;
+// nothing else in the tree converts a floating value to an integer (a check
+// of the test run fails on such a conversion outside these files).
+
 // Truncates toward zero, clamps to the target's range, and gives 0 for NaN.
 template <std::integral I, std::floating_point F>
 constexpr I saturate_cast(F x) {
@@ -56,6 +62,46 @@ I low_bits_cast(F x) {
   const F r = std::fmod(std::trunc(x), MODULUS);  // exact, and below the modulus in size
   const U magnitude = static_cast<U>(r < 0 ? -r : r);
   return static_cast<I>(r < 0 ? static_cast<U>(U(0) - magnitude) : magnitude);
+}
+
+// saturate_cast, with NaN giving `nan_value` instead of 0.
+template <std::integral I, std::floating_point F>
+constexpr I saturate_cast_or(F x, I nan_value) {
+  return std::isnan(x) ? nan_value : saturate_cast<I>(x);
+}
+
+// saturate_cast of a finite value; NaN and both infinities give `fallback`.
+template <std::integral I, std::floating_point F>
+constexpr I finite_cast_or(F x, I fallback) {
+  return std::isfinite(x) ? saturate_cast<I>(x) : fallback;
+}
+
+// The value truncated toward zero when it is finite and its integer part lies
+// in the target's range; nothing otherwise (NaN, the infinities, 2^32 for a
+// 32-bit unsigned target, -1.5 for an unsigned one; -0.5 gives 0).
+template <std::integral I, std::floating_point F>
+std::optional<I> checked_cast(F x) {
+  if (!std::isfinite(x)) return std::nullopt;
+  const F whole = std::trunc(x);
+  constexpr auto hi = std::numeric_limits<I>::max();
+  constexpr F hi_bound = static_cast<F>(hi / 2 + 1) * F(2);
+  if (whole < static_cast<F>(std::numeric_limits<I>::min()) || whole >= hi_bound) return std::nullopt;
+  return static_cast<I>(whole);
+}
+
+// The value when it is a whole number in the target's range; nothing for a
+// fraction, NaN, an infinity or a value past the range. -0 gives 0.
+template <std::integral I, std::floating_point F>
+std::optional<I> exact_cast(F x) {
+  if (!std::isfinite(x) || std::trunc(x) != x) return std::nullopt;
+  return checked_cast<I>(x);
+}
+
+// Rounds to the nearest whole number, halves away from zero (2.5 gives 3,
+// -0.5 gives -1), then clamps to the target's range; NaN gives 0.
+template <std::integral I, std::floating_point F>
+I round_saturate(F x) {
+  return saturate_cast<I>(std::round(x));
 }
 
 // The shortest decimal digits that read back to `x`: digits × 10^exponent.

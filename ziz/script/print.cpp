@@ -121,7 +121,7 @@ std::string print_number(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-    return fmt::format("{}", static_cast<std::int64_t>(value));
+    return fmt::format("{}", saturate_cast<std::int64_t>(value));
   }
   const ShortestDecimal d = shortest_decimal(value);
   std::string out = d.negative ? "-" : "";

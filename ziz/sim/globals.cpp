@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/state.hpp"
 
@@ -26,7 +27,7 @@ const std::array<snap::Setting, DEFAULT_SETTINGS.size()>& builtin_values() {
     for (std::size_t i = 0; i < DEFAULT_SETTINGS.size(); ++i) {
       const DefaultSetting& d = DEFAULT_SETTINGS[i];
       out[i] =
-          d.integer ? snap::Setting(static_cast<std::int32_t>(d.value)) : snap::Setting(d.value);
+          d.integer ? snap::Setting(saturate_cast<std::int32_t>(d.value)) : snap::Setting(d.value);
     }
     return out;
   }();

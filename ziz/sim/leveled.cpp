@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/zones.hpp"
@@ -28,8 +29,7 @@ std::uint8_t chance_none_of(const LeveledContext& ctx, const LeveledList& list) 
       v = jt->second;
     }
     if (v) {
-      if (std::isnan(*v)) return 0;
-      return static_cast<std::uint8_t>(std::clamp(*v, 0.0, 100.0));
+      return saturate_cast<std::uint8_t>(std::clamp(*v, 0.0, 100.0));
     }
   }
   return list.chance_none;

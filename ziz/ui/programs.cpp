@@ -248,7 +248,7 @@ TraitValue eval_trait(const Ui& ui, TileId tile, std::span<const TraitStep> step
       case TraitOp::Bt: {
         const bool ok = a == std::trunc(a) && a >= 0 && a <= 9007199254740992.0 &&
                         b == std::trunc(b) && b >= 0 && b <= 53;
-        acc = ok && ((static_cast<std::uint64_t>(a) >> static_cast<unsigned>(b)) & 1) ? 1.0 : 0.0;
+        acc = ok && ((saturate_cast<std::uint64_t>(a) >> saturate_cast<unsigned>(b)) & 1) ? 1.0 : 0.0;
         break;
       }
       case TraitOp::Land: case TraitOp::Shl: case TraitOp::Shr: {
@@ -256,8 +256,8 @@ TraitValue eval_trait(const Ui& ui, TileId tile, std::span<const TraitStep> step
             !std::holds_alternative<double>(operand) || !fits_i32(std::round(a)) ||
             !fits_i32(std::round(b)))
           break;
-        const auto A = static_cast<std::int32_t>(std::round(a));
-        const auto B = static_cast<std::int32_t>(std::round(b));
+        const auto A = round_saturate<std::int32_t>(a);
+        const auto B = round_saturate<std::int32_t>(b);
         if (step.op == TraitOp::Land) {
           acc = static_cast<double>(A & B);
         } else if (B < 0) {

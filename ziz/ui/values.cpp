@@ -80,7 +80,7 @@ bool values_equal(const TraitValue& a, const TraitValue& b) {
 std::string value_to_text(const TraitValue& v) {
   if (const double* n = std::get_if<double>(&v)) {
     const double x = *n;
-    if (std::fabs(x) < 1e15 && x == std::trunc(x)) return fmt::format("{}", static_cast<std::int64_t>(x));
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) return fmt::format("{}", saturate_cast<std::int64_t>(x));
     const float f = static_cast<float>(x);
     if (std::isfinite(f) && f != 0.0f) return shortest_text(f);
     return shortest_text(x);

@@ -100,7 +100,7 @@ CallResult add_item_to_leveled_list(Game& game, const ScriptCall&, CallArgs args
                             std::isfinite(*level) ? saturate_cast<std::int64_t>(*level) : 0))
                       : std::uint16_t{1};
   const Result<double> count = arg_number(args, 3);
-  entry.count = count && !std::isnan(*count) ? static_cast<std::uint16_t>(std::clamp(std::trunc(*count), 1.0, 65535.0))
+  entry.count = count && !std::isnan(*count) ? saturate_cast<std::uint16_t>(std::max(*count, 1.0))
                                              : std::uint16_t{1};
   if (const Result<double> health = arg_number(args, 4); health && !std::isnan(*health)) {
     const double fraction = std::clamp(*health / 100.0, 0.0, 1.0);

@@ -29,8 +29,7 @@ std::optional<std::uint16_t> taught_skill(const Game& game, FormId item) {
   if (type == game.data.record_types.end() || type->second != esm::make_signature("BOOK")) return std::nullopt;
   if ((saturate_cast<std::uint64_t>(book_flags(game, item)) & 1) == 0) return std::nullopt;
   const double code = book_skill_code(game, item);
-  if (!(code >= 0 && code <= 65535) || code != std::trunc(code)) return std::nullopt;
-  return static_cast<std::uint16_t>(code);
+  return exact_cast<std::uint16_t>(code);
 }
 
 std::optional<double> current(Game& game, FormId actor, std::uint16_t skill) {

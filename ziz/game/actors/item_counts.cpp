@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/item_changes.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -63,8 +64,7 @@ CallResult get_container_inventory_count(Game& game, const ScriptCall& call, Cal
 
 // Truncated and saturated to a signed 32-bit value; NaN gives 0.
 std::int32_t int32_of(double x) {
-  if (std::isnan(x)) return 0;
-  return static_cast<std::int32_t>(std::clamp(std::trunc(x), -2147483648.0, 2147483647.0));
+  return saturate_cast<std::int32_t>(x);
 }
 
 CallResult set_item_value(Game& game, const ScriptCall& call, CallArgs args) {

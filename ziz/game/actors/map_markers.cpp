@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -90,7 +91,7 @@ void set_radio_value(Game& game, FormId reference, std::string_view command, dou
   if (command == "setradiostatic" && usable) radio->static_level = stored;
   if (command == "setradioposref") radio->pos_ref = form;
   if (command == "setradiobroadcasttype" && std::isfinite(value) && std::trunc(value) >= 0 && std::trunc(value) <= 4)
-    radio->broadcast_type = static_cast<std::uint32_t>(value);
+    radio->broadcast_type = saturate_cast<std::uint32_t>(value);
   map_marker_edits(game).radio_overrides.insert_or_assign(reference, *radio);
 }
 

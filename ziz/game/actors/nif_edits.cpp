@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 
 namespace ziz::game {
 namespace {
@@ -25,10 +26,7 @@ NifBlock new_block(std::optional<std::size_t> parent, std::string_view name, std
 
 // A float truncated toward zero into 64 bits, saturating; NaN is 0.
 std::int64_t saturating_i64(float x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 9223372036854775808.0f) return std::numeric_limits<std::int64_t>::max();
-  if (x < -9223372036854775808.0f) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(x);
+  return saturate_cast<std::int64_t>(x);
 }
 
 std::uint32_t replace_bits(std::uint32_t flags, unsigned first, unsigned width, std::uint32_t value) {

@@ -117,7 +117,7 @@ CallResult set_player_tag_skill(Game& game, const ScriptCall&, CallArgs args) {
   const std::uint16_t skill = ZIZ_TRY(arg_code(args, 0));
   if (const Result<double> slot = arg_number(args, 1)) {
     if (!(*slot >= 0 && *slot < 4)) return CallValue::num(0);
-    const auto index = static_cast<std::uint8_t>(*slot);
+    const auto index = saturate_cast<std::uint8_t>(*slot);
     auto& slots = game.player.tag_slots;
     const auto old = slots.find(index);
     const std::optional<std::uint16_t> replaced =

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/rules/npc_weapon_mods.hpp"
@@ -41,7 +42,7 @@ bool has_script(const Game& game, FormId base) { return base_script(game, base).
 std::int32_t count_argument(CallArgs args, std::size_t i) {
   const Result<double> x = arg_number(args, i);
   if (!x || std::isnan(*x)) return 1;
-  return static_cast<std::int32_t>(std::clamp(*x, 1.0, 2147483647.0));
+  return saturate_cast<std::int32_t>(std::max(*x, 1.0));
 }
 
 bool is_inventory_item(const Game& game, FormId base) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -38,8 +39,7 @@ CallResult is_action_ref(Game&, const ScriptCall& call, CallArgs args) {
   }
   if (n->is_ref) return CallValue::yes_no(n->form_id != 0 && n->form_id == *call.action_ref);
   const double x = n->value;
-  return CallValue::yes_no(x >= 1 && x <= 4294967295.0 && std::trunc(x) == x &&
-                           static_cast<FormId>(x) == *call.action_ref);
+  return CallValue::yes_no(x >= 1 && exact_cast<FormId>(x) == *call.action_ref);
 }
 
 CallResult get_is_reference(Game&, const ScriptCall& call, CallArgs args) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/revision.hpp"
@@ -30,8 +31,7 @@ Result<std::uint16_t> code_arg(CallArgs args) {
     if (const auto* c = std::get_if<CallArg::Code>(&args[0].v)) return c->value;
     if (const auto* n = std::get_if<CallArg::Number>(&args[0].v)) {
       const double x = n->is_ref ? static_cast<double>(n->form_id) : n->value;
-      if (std::isnan(x)) return std::uint16_t{0};
-      return static_cast<std::uint16_t>(std::clamp(std::trunc(x), 0.0, 65535.0));
+      return saturate_cast<std::uint16_t>(x);
     }
     note_arg_mismatch(args, 0, "code");
   }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -188,8 +189,11 @@ Result<FormId> faction_arg(const snap::GameData& data, CallArgs args) {
       id = form_by_editor_id(data, text->text);
       if (!id) return fail("unknown faction {}", text->text);
     } else if (const auto* n = std::get_if<CallArg::Number>(&args[0].v)) {
-      if (n->is_ref ? n->form_id != 0 : (n->value >= 1 && n->value <= 4294967295.0 && std::trunc(n->value) == n->value))
-        id = n->is_ref ? n->form_id : static_cast<FormId>(n->value);
+      if (n->is_ref) {
+        if (n->form_id != 0) id = n->form_id;
+      } else if (const std::optional<FormId> whole = exact_cast<FormId>(n->value); whole && *whole != 0) {
+        id = whole;
+      }
     }
   }
   if (!id) return fail("parameter {} is not a faction", 1);

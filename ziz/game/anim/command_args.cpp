@@ -11,7 +11,7 @@ std::optional<FormId> third_arg_form_id(std::span<const script::ScriptValue> arg
   if (args.size() < 3) return std::nullopt;
   if (const auto* r = args[2].as_ref()) return r->id != 0 ? std::optional(r->id) : std::nullopt;
   if (const auto* n = args[2].as_num(); n != nullptr && n->value >= 1 && std::trunc(n->value) == n->value)
-    return static_cast<FormId>(std::min(n->value, 4294967295.0));
+    return saturate_cast<FormId>(n->value);
   return std::nullopt;
 }
 
@@ -22,7 +22,7 @@ ControlFlags player_control_flags(bool ex_form, std::span<const script::ScriptVa
   if (ex_form) {
     std::uint8_t b = 0;
     if (const auto* n = args[0].as_num(); n != nullptr && !std::isnan(n->value))
-      b = static_cast<std::uint8_t>(static_cast<std::uint32_t>(std::trunc(std::clamp(n->value, 0.0, 4294967295.0))) & 0xFF);
+      b = static_cast<std::uint8_t>(saturate_cast<std::uint32_t>(n->value) & 0xFF);
     // Flag k is bit BITS[k] of the set.
     constexpr std::array<int, 7> BITS{0, 2, 3, 4, 1, 5, 6};
     for (std::size_t k = 0; k < 7; ++k) flags[k] = (b >> BITS[k]) & 1;

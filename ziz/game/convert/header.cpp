@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/thumbnail.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -13,9 +14,8 @@
 namespace ziz::game {
 
 std::uint32_t clock_whole(float value) {
-  if (!std::isfinite(value) || value < 0.0f) return 0;
-  if (value > 4294967040.0f) return 0xFFFFFFFF;
-  return static_cast<std::uint32_t>(value);
+  // Negatives and NaN give 0, and so does +inf; a finite value saturates.
+  return finite_cast_or<std::uint32_t>(value, 0);
 }
 
 void make_save_header(Conversion& c, const GameSnapshot& snapshot, save::SaveHeader& header,
@@ -35,7 +35,7 @@ void make_save_header(Conversion& c, const GameSnapshot& snapshot, save::SaveHea
   header.player_name = snapshot.player.name.value_or("Courier");
   const double level = c.game.player.level ? static_cast<double>(*c.game.player.level)
                                            : static_cast<double>(c.game.sim.player_level());
-  header.level = static_cast<std::uint32_t>(std::clamp(level, 1.0, 4294967295.0));
+  header.level = saturate_cast<std::uint32_t>(std::max(level, 1.0));
 
   if (!c.save.location.empty()) {
     header.location = c.save.location;

@@ -102,7 +102,7 @@ std::optional<std::string> ini_setting_text(Game& game, std::string_view key) {
 
 std::string number_setting_text(double value) {
   if (std::fabs(value) < 1e15 && std::trunc(value) == value)
-    return std::to_string(static_cast<std::int64_t>(value));  // -0 gives "0"
+    return std::to_string(saturate_cast<std::int64_t>(value));  // -0 gives "0"
   return shortest_text(value);
 }
 

@@ -37,8 +37,7 @@ double number_or_zero(const std::optional<script::ScriptValue>& v) {
 
 // A number clamped to 0..4294967295 and truncated (NaN gives 0).
 std::uint32_t clamp_u32(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<std::uint32_t>(std::clamp(v, 0.0, 4294967295.0));
+  return saturate_cast<std::uint32_t>(v);
 }
 
 const script::ScriptValue* edit(const Game& game, FormId form, std::string_view key) {
@@ -157,7 +156,7 @@ std::optional<snap::IngestibleData> ingestible_data(const Game& game, FormId for
     return n != nullptr ? std::optional<double>(n->value) : std::nullopt;
   };
   if (const script::ScriptValue* v = edit(game, form, "ENIT/flags"))
-    if (auto n = number(*v)) out.flags = static_cast<std::uint8_t>(std::isnan(*n) ? 0 : std::clamp(*n, 0.0, 255.0));
+    if (auto n = number(*v)) out.flags = saturate_cast<std::uint8_t>(*n);
   if (const script::ScriptValue* v = edit(game, form, "ENIT/addiction_chance"))
     if (auto n = number(*v)) out.addiction_chance = static_cast<float>(*n);
   if (const script::ScriptValue* v = edit(game, form, "ENIT/withdrawal_effect")) out.withdrawal_effect = reference(*v);

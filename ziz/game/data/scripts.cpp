@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/orders.hpp"
@@ -144,7 +145,7 @@ Result<ScriptOwner> script_slot_target(script::ScriptHost& host, const Game& gam
     id = value->form_id;
   } else {
     const double n = value->number;
-    if (n >= 1 && n <= 4294967295.0 && std::trunc(n) == n) id = static_cast<FormId>(n);
+    if (n >= 1) id = exact_cast<FormId>(n).value_or(0);
   }
   if (id == 0) return fail("reference slot {} is empty", slot);
   if (const std::optional<ScriptOwner> owner = quest_script(game, id)) return *owner;

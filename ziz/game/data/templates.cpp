@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ziz/base/hash.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/leveled_lists.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/leveled.hpp"
@@ -177,7 +178,7 @@ sim::RefLevel leveled_level(const Game& game, const sim::World& world, FormId re
   const double recorded =
       game.player.level ? static_cast<double>(*game.player.level) : static_cast<double>(world.player_level());
   const double level = std::clamp(recorded, 1.0, 65535.0);
-  return sim::ref_level(world, reference, static_cast<std::uint16_t>(level), !world.zone_levels_follow_player);
+  return sim::ref_level(world, reference, saturate_cast<std::uint16_t>(level), !world.zone_levels_follow_player);
 }
 
 bool any_leveled_list_edits(const Game& game) {

@@ -30,8 +30,7 @@ namespace {
 std::uint8_t code_of(const std::optional<script::ScriptValue>& v, std::initializer_list<std::string_view> names) {
   if (!v) return 0;
   if (const auto* n = v->as_num()) {
-    if (!std::isfinite(n->value) || n->value < 0) return 0;
-    return static_cast<std::uint8_t>(std::min(std::trunc(n->value), 255.0));
+    return finite_cast_or<std::uint8_t>(n->value, 0);
   }
   if (const auto* s = v->as_str()) {
     const std::string lower = ascii_lowercase(s->text);

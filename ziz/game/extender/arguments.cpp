@@ -50,7 +50,7 @@ std::optional<FormId> value_form_id(const ScriptValue* value) {
   if (const auto* r = value->as_ref()) return r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
   if (const auto* n = value->as_num()) {
     if (!(n->value >= 1) || std::trunc(n->value) != n->value) return std::nullopt;
-    return n->value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<FormId>(n->value);
+    return saturate_cast<FormId>(n->value);
   }
   return std::nullopt;
 }
@@ -83,7 +83,7 @@ BitIndex arg1_bit_index(std::span<const ScriptValue> args) {
   const auto* n = args[1].as_num();
   if (n == nullptr || !std::isfinite(n->value)) return {};
   const double x = n->value;
-  const auto value = static_cast<std::uint8_t>(std::clamp(x, 0.0, 255.0));
+  const auto value = saturate_cast<std::uint8_t>(x);
   return {std::trunc(x) == x && x >= 0 && x < 32, value};
 }
 

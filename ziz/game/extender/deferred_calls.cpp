@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/runs/handler_reports.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handlers.hpp"
@@ -27,17 +28,13 @@ double seconds_at(Args args, std::size_t i) {
 std::uint64_t frames_at(Args args, std::size_t i) {
   if (i >= args.size()) return 0;
   const auto* n = args[i].as_num();
-  if (n == nullptr || !(n->value > 0)) return 0;
-  if (n->value >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(n->value);
+  return n != nullptr ? saturate_cast<std::uint64_t>(n->value) : 0;
 }
 
 std::uint32_t flags_at(Args args, std::size_t i) {
   if (i >= args.size()) return 0;
   const auto* n = args[i].as_num();
-  if (n == nullptr || !(n->value > 0)) return 0;
-  if (n->value >= 4294967295.0) return 0xFFFFFFFFu;
-  return static_cast<std::uint32_t>(n->value);
+  return n != nullptr ? saturate_cast<std::uint32_t>(n->value) : 0;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -45,7 +46,7 @@ CommandResult faction_reaction_commands(Game& game, const CommandContext&, std::
   const double whole = delta != nullptr ? std::trunc(delta->value) : 0;
   if (delta == nullptr || !std::isfinite(delta->value) || whole < -LIMIT || whole >= LIMIT)
     return failed("ModFactionReaction requires a finite delta representable in i64 storage");
-  const auto step = static_cast<std::int64_t>(whole);
+  const auto step = saturate_cast<std::int64_t>(whole);
   if (step == 0) return number(0);
   std::int64_t value = 0;
   if (__builtin_add_overflow(faction_reaction(game, *a, *b), step, &value))

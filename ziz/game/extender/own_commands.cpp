@@ -125,7 +125,7 @@ std::optional<CommandResult> quest_variable_command(Game& game, const DispatchCa
   if (name == "getrefvariable") {
     if (stored.is_ref()) return reference(stored.form_id);
     const double x = stored.number;
-    return reference(x >= 1 && x <= 4294967295.0 && std::trunc(x) == x ? static_cast<FormId>(x) : 0);
+    return reference(x >= 1 ? exact_cast<FormId>(x).value_or(0) : 0);
   }
   if (name == "getarrayvariable") return CommandResult{ScriptValue::array(script::stored_id(stored))};
   if (name == "getstringvariable") {

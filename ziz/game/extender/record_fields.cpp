@@ -253,7 +253,7 @@ std::optional<CommandResult> direct_field_getter(Game& game, const DispatchCall&
     static constexpr std::string_view TAGS[] = {"MODL", "MOD3", "MOD2", "MOD4", "ICON"};
     const std::optional<double> k = selector();
     std::string_view tag;
-    if (k && *k >= 0 && *k <= 4) tag = TAGS[static_cast<std::size_t>(*k)];
+    if (k && *k >= 0 && *k <= 4) tag = TAGS[saturate_cast<std::size_t>(*k)];
     return path_text(target(1), tag);
   }
   if (name == "getequiptype") {

@@ -120,9 +120,7 @@ struct FieldNumber {
 };
 
 std::int64_t saturate(double x) {
-  if (x >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-  if (x <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(std::trunc(x));
+  return saturate_cast<std::int64_t>(x);
 }
 
 FieldNumber field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/ini_settings.hpp"
@@ -337,7 +338,7 @@ std::optional<std::int32_t> parse_ini_int(std::string_view value) {
   if (!real || !std::isfinite(*real)) return std::nullopt;
   const double t = std::trunc(*real);
   if (t < -2147483648.0 || t > 2147483647.0) return std::nullopt;
-  return static_cast<std::int32_t>(t);
+  return saturate_cast<std::int32_t>(t);
 }
 
 std::optional<bool> parse_ini_flag(std::string_view value) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -33,7 +34,7 @@ std::optional<std::uint16_t> group_code(CallArgs args, std::size_t i) {
   if (const auto* c = std::get_if<CallArg::Code>(&args[i].v)) return c->value;
   if (const auto* n = std::get_if<CallArg::Number>(&args[i].v)) {
     const double x = n->is_ref ? static_cast<double>(n->form_id) : n->value;
-    return static_cast<std::uint16_t>(std::isnan(x) ? 0.0 : std::clamp(x, 0.0, 65535.0));
+    return saturate_cast<std::uint16_t>(x);
   }
   return std::nullopt;
 }

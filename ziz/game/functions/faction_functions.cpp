@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/crime_state.hpp"
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -24,8 +25,7 @@ constexpr std::uint16_t CHARISMA = 8;
 
 // Truncated and saturated to a signed byte; NaN gives 0.
 std::int8_t rank_byte(double x) {
-  if (std::isnan(x)) return 0;
-  return static_cast<std::int8_t>(std::clamp(std::trunc(x), -128.0, 127.0));
+  return saturate_cast<std::int8_t>(x);
 }
 
 bool non_zero(double x) { return !(x == 0); }  // NaN counts as non-zero

@@ -58,7 +58,7 @@ CallResult lock(Game& game, const ScriptCall& call, CallArgs args) {
     return CallValue::num(0);
   }
   std::optional<std::uint8_t> level;
-  if (n && *n != 0) level = static_cast<std::uint8_t>(std::isnan(*n) ? 0.0 : std::clamp(std::trunc(*n), 0.0, 255.0));
+  if (n && *n != 0) level = saturate_cast<std::uint8_t>(*n);
   game.sim.lock_changes += 1;
   const auto state = sim::ref_mut(game.sim, receiver);
   if (!state) return world_error(state.error());

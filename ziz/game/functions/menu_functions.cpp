@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/functions/caravan.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -110,8 +111,9 @@ bool dialogue_under_way(const Game& game) { return game.dialogue.has_value(); }
 CallResult menu_mode(Game& game, const ScriptCall&, CallArgs args) {
   auto n = arg_number(args, 0);
   if (!n || *n == 0) return CallValue::yes_no(game.menu || dialogue_under_way(game) || game.loading);
-  if (!(*n >= 0 && *n <= 65535 && std::trunc(*n) == *n)) return ZERO;
-  return CallValue::yes_no(game::menu_mode(game, static_cast<std::uint16_t>(*n)));
+  const std::optional<std::uint16_t> menu = exact_cast<std::uint16_t>(*n);
+  if (!menu) return ZERO;
+  return CallValue::yes_no(game::menu_mode(game, *menu));
 }
 
 CallResult play_bink(Game& game, const ScriptCall&, CallArgs args) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -38,7 +39,7 @@ CallResult fade_sfx(Game& game, const ScriptCall&, CallArgs args) {
 CallResult trigger_screen_blood(Game& game, const ScriptCall&, CallArgs args) {
   const double x = arg_number_or(args, 0, 1);
   const double amount = std::isfinite(x) ? std::clamp(x, 0.0, 100.0) : 1.0;
-  game.screen_splatters.push_back(ScreenSplatter{std::nullopt, static_cast<std::uint32_t>(amount), 1, 1});
+  game.screen_splatters.push_back(ScreenSplatter{std::nullopt, saturate_cast<std::uint32_t>(amount), 1, 1});
   return ZERO;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/console_refs.hpp"
@@ -26,7 +27,7 @@ Result<FormId> navmesh_arg(const Game& game, CallArgs args) {
     if (const auto* t = std::get_if<CallArg::Text>(&a.v)) return console_form_text(game, t->text);
     if (const auto* n = std::get_if<CallArg::Number>(&a.v)) {
       if (n->is_ref && n->form_id != 0) return n->form_id;
-      if (!n->is_ref && n->value >= 1) return static_cast<FormId>(std::min(n->value, 4294967295.0));
+      if (!n->is_ref && n->value >= 1) return saturate_cast<FormId>(n->value);
     } else {
       note_arg_mismatch(args, 0, "form");
     }

@@ -19,7 +19,7 @@ bool usable_duration(double d) { return std::isfinite(d) && d > 0; }
 
 std::uint8_t mode_arg(std::span<const script::ScriptValue> args, std::size_t i) {
   const double v = number_arg(args, i);
-  return std::isnan(v) ? 0 : static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+  return saturate_cast<std::uint8_t>(v);
 }
 
 std::string text_arg(std::span<const script::ScriptValue> args, std::size_t i) {

@@ -1,4 +1,5 @@
 #include "ziz/game/menus/ui_projection.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 
 #include <cmath>
@@ -39,8 +40,8 @@ void project_ui_tile(UiProjections& table, const ui::Ui& ui, FormId reference, s
     table.entries.erase(key);
     return;
   }
-  const auto w = static_cast<std::uint32_t>(std::ceil(width));
-  const auto h = static_cast<std::uint32_t>(std::ceil(height));
+  const auto w = saturate_cast<std::uint32_t>(std::ceil(width));
+  const auto h = saturate_cast<std::uint32_t>(std::ceil(height));
   const auto tile = ui::find_tile(ui, path);
   if (!tile || !ui::tile_is_loaded(ui, *tile)) return;
   const auto existing = table.entries.find(key);

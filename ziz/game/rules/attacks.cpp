@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/combat.hpp"
@@ -100,12 +101,8 @@ AttackReason reason_from_state(Game& game, FormId a, FormId b, const AggressionC
 
 std::int64_t actor_aggression(Game& game, FormId actor) {
   const Result<double> v = actor_value(game, actor, AGGRESSION);
-  if (!v || std::isnan(*v)) return 0;
-  // 2^63 is the first double past the i64 range, on either side.
-  constexpr double LIMIT = 9223372036854775808.0;
-  if (*v >= LIMIT) return std::numeric_limits<std::int64_t>::max();
-  if (*v < -LIMIT) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(*v);
+  if (!v) return 0;
+  return saturate_cast<std::int64_t>(*v);
 }
 
 AttackReason attack_reason(Game& game, FormId attacker, FormId target, const AggressionContext& context) {

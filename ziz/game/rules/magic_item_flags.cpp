@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
@@ -14,8 +15,7 @@ namespace ziz::game {
 namespace {
 
 std::uint8_t flags_byte(double x) {
-  if (std::isnan(x)) return 0;
-  return static_cast<std::uint8_t>(std::trunc(std::clamp(x, 0.0, 255.0)));
+  return saturate_cast<std::uint8_t>(x);
 }
 
 // A number edit of the field under the id as given; other kinds do not count.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -32,7 +33,7 @@ bool picks_an_npc(const Game& game, FormId actor) {
 std::uint32_t roll_level(const Game& game, FormId actor) {
   const double level = std::round(actor_level(game, actor));  // halves away from zero
   if (std::isnan(level)) return 1;
-  return static_cast<std::uint32_t>(std::clamp(level, 1.0, 4294967295.0));
+  return saturate_cast<std::uint32_t>(std::max(level, 1.0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/data/coop_player_scripts.hpp"
@@ -36,13 +37,13 @@ constexpr double MAX_FORM_ID = 4294967295.0;
 // which names no menu.
 std::optional<std::uint16_t> clamp_code(double x) {
   if (std::isnan(x)) return std::nullopt;
-  return static_cast<std::uint16_t>(std::clamp(x, 0.0, 65535.0));
+  return saturate_cast<std::uint16_t>(x);
 }
 
 // A number that can stand for a form id: integral and in 1..0xFFFFFFFF.
 std::optional<FormId> number_id(double x) {
-  if (!(x >= 1.0 && x <= MAX_FORM_ID) || std::trunc(x) != x) return std::nullopt;
-  return static_cast<FormId>(x);
+  if (!(x >= 1.0 && x <= MAX_FORM_ID)) return std::nullopt;
+  return exact_cast<FormId>(x);
 }
 
 std::optional<FormId> value_id(const script::Value& v) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/casinos.hpp"
 #include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -27,7 +28,8 @@ constexpr std::uint32_t U32_MAX = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t saturating_add(std::uint32_t a, double steps) {
   const double sum = static_cast<double>(a) + std::clamp(steps, 0.0, static_cast<double>(U32_MAX));
-  return sum >= static_cast<double>(U32_MAX) ? U32_MAX : static_cast<std::uint32_t>(sum);
+  // NaN steps count nothing.
+  return saturate_cast_or<std::uint32_t>(sum, a);
 }
 
 // Completing a challenge counts a statistic that may advance challenges in

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/queries.hpp"
@@ -90,7 +91,7 @@ std::optional<std::size_t> callable_arity(const Game& game, const ScriptValue& c
   std::uint32_t id = 0;
   if (const auto* r = callable.as_ref()) id = r->id;
   else if (const auto* n = callable.as_num())
-    id = std::isnan(n->value) ? 0 : static_cast<std::uint32_t>(std::clamp(n->value, 0.0, 4294967295.0));
+    id = saturate_cast<std::uint32_t>(n->value);
   else return std::nullopt;
   if (auto it = game.lambda_handles.find(id); it != game.lambda_handles.end()) {
     const auto* lambda = std::get_if<XExpr::Lambda>(&game.lambdas[it->second].expr->v);

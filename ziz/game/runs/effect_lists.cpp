@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -135,8 +136,7 @@ void set_added_effect_trait(Game& game, FormId item, std::uint8_t list, std::siz
   if (fresh)
     it->second = {static_cast<double>(e->magnitude), static_cast<double>(e->area), static_cast<double>(e->duration)};
   it->second[trait] = value;
-  const double clamped = std::isnan(value) ? 0 : std::clamp(std::trunc(value), 0.0, 4294967295.0);
-  trait_of(*e, trait) = static_cast<std::uint32_t>(clamped);
+  trait_of(*e, trait) = saturate_cast<std::uint32_t>(value);
 }
 
 void remove_added_effect(Game& game, FormId item, bool end_list, std::size_t index) {

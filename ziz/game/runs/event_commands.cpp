@@ -55,7 +55,7 @@ std::optional<FormId> receiver_of(const script::CallReceiver& receiver) {
   if (const auto* r = std::get_if<script::CallReceiver::Ref>(&receiver.v)) return r->id;
   if (const auto* n = std::get_if<script::CallReceiver::Num>(&receiver.v)) {
     const double x = n->value;
-    if (x >= 1 && x <= 4294967295.0 && std::trunc(x) == x) return static_cast<FormId>(x);
+    if (x >= 1) return exact_cast<FormId>(x);
   }
   return std::nullopt;
 }
@@ -90,7 +90,7 @@ Answer set_handler(Game& game, EventRequest::SetHandler& r) {
       if (*p == 0 || *p < -PRIORITY_BOUND || *p > PRIORITY_BOUND) return answer(0);
       h.priority = *p;
     } else if (k.number && r.alt && *k.number >= 0 && *k.number <= ALT_INDEX_LAST) {
-      h.filters.push_back({static_cast<std::uint64_t>(*k.number), value});
+      h.filters.push_back({saturate_cast<std::uint64_t>(*k.number), value});
     } else {
       return answer(0);
     }

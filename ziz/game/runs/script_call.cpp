@@ -114,7 +114,7 @@ std::optional<FormId> arg_optional_form(CallArgs args, std::size_t i) {
   }
   if (n->is_ref) return n->form_id != 0 ? std::optional<FormId>(n->form_id) : std::nullopt;
   const double x = n->value;
-  if (x >= 1 && x <= 4294967295.0 && std::trunc(x) == x) return static_cast<FormId>(x);
+  if (x >= 1) return exact_cast<FormId>(x);
   return std::nullopt;
 }
 

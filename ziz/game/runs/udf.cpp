@@ -34,8 +34,9 @@ std::expected<std::optional<FormId>, std::string> run_self(const script::CallRec
   const std::string no_reference = script::VmError::no_reference("call").display();
   if (const auto* n = std::get_if<script::CallReceiver::Num>(&receiver.v)) {
     const double x = n->value;
-    if (!(x >= 1 && x <= 4294967295.0) || std::trunc(x) != x) return call_fail(no_reference);
-    return static_cast<FormId>(x);
+    const std::optional<FormId> id = x >= 1 ? exact_cast<FormId>(x) : std::nullopt;
+    if (!id) return call_fail(no_reference);
+    return *id;
   }
   if (const auto* r = std::get_if<script::CallReceiver::Ref>(&receiver.v)) {
     if (r->id == 0) return call_fail(no_reference);

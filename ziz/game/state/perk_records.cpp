@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -48,7 +49,7 @@ std::optional<std::size_t> perk_rank_index(const snap::PerkData& perk, double in
     return std::tuple(e.rank, e.priority, entry_kind_rank(e.effect), i);
   };
   std::ranges::sort(order, [&key](std::size_t a, std::size_t b) { return key(a) < key(b); });
-  return order[static_cast<std::size_t>(whole)];
+  return order[saturate_cast<std::size_t>(whole)];
 }
 
 }  // namespace ziz::game

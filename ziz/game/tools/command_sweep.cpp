@@ -66,6 +66,7 @@
 #include "testing/host_fixture.hpp"
 #include "testing/step_time.hpp"
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
@@ -332,7 +333,7 @@ int run_rounds(const ChildJob& job) {
       job.progress->command.store(c);
       job.progress->call.store(i);
       itimerval hard{};
-      hard.it_value.tv_sec = static_cast<time_t>(job.options->call_seconds * 4) + 1;
+      hard.it_value.tv_sec = saturate_cast<time_t>(job.options->call_seconds * 4) + 1;
       setitimer(ITIMER_PROF, &hard, nullptr);
       const auto start = testing::process_cpu_time();
       const std::uint64_t steps = call_once(run, *job.module, name, lists[i]);

@@ -214,7 +214,7 @@ VmResult<ScriptValue> ar_insert(const ArrayCall& c) {
   if (e->kind != ArrayKind::List) return vm_fail(c.misuse("Ar_Insert takes a list"));
   if (!(index >= 0) || index > static_cast<double>(e->entries.size())) return ScriptValue::num(0);
   ZIZ_TRY(c.charge(e->entries.size()));
-  auto at = static_cast<std::size_t>(index);
+  auto at = saturate_cast<std::size_t>(index);
   retain_array(*store, value);
   e = array_get(*store, id);
   e->entries.insert(e->entries.begin() + static_cast<std::ptrdiff_t>(at), ArrayElement{ArrayKey(0.0), std::move(value)});
@@ -241,7 +241,7 @@ VmResult<ScriptValue> ar_insert_range(const ArrayCall& c) {
   ZIZ_TRY(check_array_budget(elements, elements_text_bytes(t->entries) + elements_text_bytes(s->entries)));
   ZIZ_TRY(c.charge(elements));
   std::vector<ArrayElement> copied = s->entries;
-  auto at = static_cast<std::ptrdiff_t>(index);
+  auto at = saturate_cast<std::ptrdiff_t>(index);
   for (const auto& e : copied) retain_array(*store, e.second);
   ArrayEntry* into = array_get(*store, tid);
   into->entries.insert(into->entries.begin() + at, std::make_move_iterator(copied.begin()),

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/script/vm/array_walks.hpp"
 #include "ziz/script/vm/calls.hpp"
 #include "ziz/script/vm/elements.hpp"
@@ -22,8 +23,7 @@ bool value_truth(const ScriptValue& v) {
 }
 
 FormId form_id_of_number(double x) {
-  if (!(x >= 1 && x <= 4294967295.0) || std::trunc(x) != x) return 0;
-  return static_cast<FormId>(x);
+  return x >= 1 ? exact_cast<FormId>(x).value_or(0) : 0;
 }
 
 std::string unescape_text(std::string_view t) {

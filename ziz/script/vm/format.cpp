@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "ziz/base/numeric.hpp"
+
 namespace ziz::script {
 
 namespace {
@@ -119,7 +121,7 @@ void append_number_text(std::string& out, double value) {
   // general style: its digits alone.
   if (std::fabs(value) < 1e6 && std::trunc(value) == value) {
     std::array<char, 16> buf;
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<std::int64_t>(value));
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), saturate_cast<std::int64_t>(value));
     out.append(buf.data(), r.ptr);
     return;
   }

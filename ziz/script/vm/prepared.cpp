@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/script/vm/elements.hpp"
 #include "ziz/script/vm/eval.hpp"
 #include "ziz/script/vm/format.hpp"
@@ -276,7 +277,7 @@ bool read_host_number(ScriptHost& host, const VarRef& var, double& out) {
 // every size below 2^32), takes the dividend's sign; a remainder of 0 is +0.
 double remainder_by(double dividend, const NumberCode::Ins& ins) {
   __extension__ typedef unsigned __int128 Wide;
-  const auto a = static_cast<std::int32_t>(dividend);
+  const auto a = saturate_cast<std::int32_t>(dividend);
   const std::uint32_t size = a < 0 ? 0u - static_cast<std::uint32_t>(a) : static_cast<std::uint32_t>(a);
   const std::uint64_t fraction = ins.inverse * size;
   const auto r = static_cast<std::int64_t>((static_cast<Wide>(fraction) * ins.divisor) >> 64);
@@ -504,7 +505,7 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
     const double index = std::trunc(key);
     if (entry != nullptr && entry->kind == ArrayKind::List && index >= 0 &&
         index < static_cast<double>(entry->entries.size())) {
-      ScriptValue& held = entry->entries[static_cast<std::size_t>(index)].second;
+      ScriptValue& held = entry->entries[saturate_cast<std::size_t>(index)].second;
       // A number is overwritten where it is, which is all its replacing does.
       if (auto* n = std::get_if<ScriptValue::Num>(&held.v)) {
         n->value = x;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -77,7 +78,7 @@ std::pair<double, double> weapon_spread(World& w, const WeaponHost& host, FormId
 
   std::uint16_t skill_code = 0;
   if (auto s = field("skill"))
-    skill_code = static_cast<std::uint16_t>(std::isnan(*s) ? 0.0 : std::clamp(*s, 0.0, 65535.0));
+    skill_code = saturate_cast<std::uint16_t>(*s);
   const double skill = host.actor_value(actor, skill_code).value_or(0.0);
   const double strength = std::min(host.actor_value(actor, STRENGTH_CODE).value_or(0.0), 10.0);
   const double strength_penalty = std::max(field("strength_req").value_or(0.0) - strength, 0.0) *

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/sim/world/saved_refs.hpp"
 #include "ziz/sim/world/world.hpp"
 
@@ -60,8 +61,7 @@ inline float narrow_to_f32(double d) {
 // value is saved as a 32-bit float, which every number set to a global is.
 inline std::optional<std::uint32_t> whole_global_value(double v) {
   if (std::isnan(v) || static_cast<double>(narrow_to_f32(v)) == v) return std::nullopt;
-  if (!(v >= 0 && v <= 4294967295.0) || v != std::trunc(v)) return std::nullopt;
-  return static_cast<std::uint32_t>(v);
+  return exact_cast<std::uint32_t>(v);
 }
 
 // Shortest text that reads back to the same 64-bit value, without exponent.

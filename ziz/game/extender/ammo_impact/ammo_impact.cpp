@@ -68,8 +68,7 @@ OptionalForm optional_form(Args args, std::size_t i) {
   if (i >= args.size()) return {true, 0};
   if (const ScriptValue::Ref* r = args[i].as_ref()) return {r->id != 0, r->id};
   if (const ScriptValue::Num* n = args[i].as_num())
-    if (n->value >= 1 && n->value <= 4294967295.0 && std::trunc(n->value) == n->value)
-      return {true, static_cast<FormId>(n->value)};
+    if (const std::optional<FormId> id = exact_cast<FormId>(n->value); id && *id != 0) return {true, *id};
   return {};
 }
 
@@ -237,7 +236,7 @@ CommandResult climate_add_weather(Game& game, Args args) {
   if (!climate.is || !weather.is) return number(0);
   const double chance = value_arg(args, 2);
   if (!std::isfinite(chance)) return number(0);
-  const auto percent = static_cast<std::int32_t>(std::clamp(std::trunc(chance), 0.0, 100.0));
+  const auto percent = std::clamp(saturate_cast<std::int32_t>(chance), 0, 100);
   std::optional<FormId> global;
   if (const FormTest g = has_type(game, args, 3, "GLOB"); g.is) global = g.id;
   std::vector<ClimateWeather> list = climate_weather_list(game, climate.id);
@@ -304,8 +303,8 @@ CommandResult set_projectile_trait(Game& game, Args args) {
 // ---- impact data ----
 
 std::uint8_t color_byte(double x) {
-  if (std::isnan(x)) return 0;
-  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(std::clamp(std::trunc(x), 0.0, 4294967295.0)));
+  // The field's number held to 0..4294967295, then its low byte.
+  return static_cast<std::uint8_t>(saturate_cast<std::uint32_t>(x));
 }
 
 std::uint32_t decal_color(const Game& game, FormId form) {

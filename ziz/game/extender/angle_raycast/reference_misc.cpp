@@ -379,8 +379,7 @@ CommandResult menu_thing(Game& game, FormId reference, std::optional<FormId> ite
 
 CommandResult menu_target_ref(Game& game, std::span<const ScriptValue> args) {
   const double* given = number_at(args, 0);
-  const double x = given != nullptr && !std::isnan(*given) ? std::clamp(*given, 0.0, 65535.0) : 0;
-  const auto code = static_cast<std::uint16_t>(x);
+  const auto code = given != nullptr ? saturate_cast<std::uint16_t>(*given) : std::uint16_t{0};
   if (code == DIALOG_MENU) return ref(game.dialogue ? game.dialogue->actor : 0);
   const auto& targets = data_modules_state(game).menu_targets;
   const auto it = targets.find(code);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/anim/anim_clocks.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/overrides.hpp"
@@ -39,8 +40,7 @@ std::string text_arg(Args args, std::size_t i) {
 }
 
 std::int32_t saturate_i32(double x) {
-  if (std::isnan(x)) return 0;
-  return static_cast<std::int32_t>(std::clamp(std::trunc(x), -2147483648.0, 2147483647.0));
+  return saturate_cast<std::int32_t>(x);
 }
 
 // The player's view from a first-person argument, else its current one;
@@ -185,7 +185,7 @@ CommandResult attrs_command(Game& game, bool has_receiver, FormId actor, Args ar
 CommandResult by_type_command(Game& game, FormId actor, Args args) {
   std::int64_t wanted = -2;
   if (const double* n = num_arg(args, 0))
-    wanted = std::isnan(*n) ? 0 : static_cast<std::int64_t>(std::clamp(std::trunc(*n), -9223372036854775808.0, 9223372036854774784.0));
+    wanted = saturate_cast<std::int64_t>(*n);
   for (const std::string& path : active_anim_paths_current_view(game, actor))
     if (actor_sequence_type(game, true, actor, path) == wanted)
       return CommandResult{anim_sequence_attributes(game, true, actor, path)};
@@ -272,7 +272,7 @@ std::optional<FormId> copy_form_arg(Args args, std::size_t i) {
   if (i >= args.size()) return std::nullopt;
   if (const auto* r = args[i].as_ref()) return r->id != 0 ? std::optional(r->id) : std::nullopt;
   if (const auto* n = args[i].as_num(); n != nullptr && n->value >= 1 && std::trunc(n->value) == n->value)
-    return static_cast<FormId>(std::min(n->value, 4294967295.0));
+    return saturate_cast<FormId>(n->value);
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/anim/anim_clocks.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -35,8 +36,7 @@ std::uint8_t view_of(double x) { return x != 0 ? 1 : 0; }
 
 // Truncated toward zero, saturated to the i32 range; NaN gives 0.
 std::int32_t saturate_i32(double x) {
-  if (std::isnan(x)) return 0;
-  return static_cast<std::int32_t>(std::clamp(std::trunc(x), -2147483648.0, 2147483647.0));
+  return saturate_cast<std::int32_t>(x);
 }
 
 ScriptValue text_array(Game& game, std::vector<std::string> texts) {
@@ -126,7 +126,7 @@ FormId weapon_arg(Args args) {
   if (args.empty()) return 0;
   if (const auto* r = args[0].as_ref()) return r->id;
   if (const auto* n = args[0].as_num(); n != nullptr && n->value >= 1 && std::trunc(n->value) == n->value)
-    return static_cast<FormId>(std::min(n->value, 4294967295.0));
+    return saturate_cast<FormId>(n->value);
   return 0;
 }
 

@@ -85,7 +85,7 @@ CommandResult play_group_alt(Game& game, std::optional<FormId> receiver, Args ar
   if (!receiver || args.empty()) return number(0);
   std::uint16_t code = 0;
   if (const std::optional<double> x = number_arg(args, 0)) {
-    code = std::isnan(*x) ? 0 : static_cast<std::uint16_t>(std::clamp(*x, 0.0, 65535.0));
+    code = saturate_cast<std::uint16_t>(*x);
   } else if (const std::string* t = text_arg(args, 0)) {
     const std::optional<std::uint16_t> found = anim_group_lookup(game, *t);
     if (!found) return number(0);
@@ -307,7 +307,7 @@ CommandResult func_code_by_name(Args args) {
 CommandResult func_name_by_code(const Game& game, Args args) {
   const std::optional<double> x = number_arg(args, 0);
   if (!x || !(*x >= 0)) return failed("GetFuncNameByCode: no such command");
-  const auto code = static_cast<std::uint32_t>(std::min(*x, 4294967295.0));
+  const auto code = saturate_cast<std::uint32_t>(*x);
   if (std::optional<std::string> n = command_name_by_code(game, code)) return text(std::move(*n));
   return failed(fmt::format("GetFuncNameByCode: no command {}", code));
 }

@@ -176,7 +176,7 @@ std::optional<FormId> whole_form(Args args, std::size_t i) {
   if (const ScriptValue::Ref* r = args[i].as_ref()) return r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
   const ScriptValue::Num* n = args[i].as_num();
   if (n == nullptr || !std::isfinite(n->value) || n->value < 1 || n->value != std::trunc(n->value)) return std::nullopt;
-  return static_cast<FormId>(std::min(n->value, 4294967295.0));
+  return saturate_cast<FormId>(n->value);
 }
 
 // Value 1 of an entry point whose function keeps one (functions 0 and 1).

@@ -345,7 +345,7 @@ CommandResult climate_nth_weather(Game& game, std::string_view name, Args args) 
     const double index = num_arg(args, 1, -1);
     if (!std::isnan(index) && index >= 0) {
       const std::vector<ClimateWeather> list = climate_weather_list(game, *climate);
-      if (std::trunc(index) < static_cast<double>(list.size())) entry = list[static_cast<std::size_t>(index)];
+      if (std::trunc(index) < static_cast<double>(list.size())) entry = list[saturate_cast<std::size_t>(index)];
     }
   }
   if (name == "getclimatenthweathertype") return reference(entry ? std::optional(entry->weather) : std::nullopt);
@@ -504,7 +504,7 @@ std::optional<std::size_t> index_arg(Args args, std::size_t i, std::size_t count
   }
   x = std::trunc(x);
   if (x < 0 || x >= static_cast<double>(count)) return std::nullopt;
-  return static_cast<std::size_t>(x);
+  return saturate_cast<std::size_t>(x);
 }
 
 // A sound slot: a whole number from 0 to 13.
@@ -514,7 +514,7 @@ std::optional<std::uint8_t> slot_arg(Args args) {
   if (n == nullptr || !std::isfinite(n->value) || std::trunc(n->value) != n->value || n->value < 0 ||
       n->value >= static_cast<double>(WEAPON_SOUND_SLOTS.size()))
     return std::nullopt;
-  return static_cast<std::uint8_t>(n->value);
+  return saturate_cast<std::uint8_t>(n->value);
 }
 
 CommandResult set_explosion_trait(Game& game, Args args) {
@@ -655,7 +655,7 @@ std::optional<std::uint32_t> bit_arg(Args args, std::size_t i, std::uint32_t low
   const auto* n = args[i].as_num();
   if (n == nullptr || std::isnan(n->value) || n->value < low || n->value >= high) return std::nullopt;
   if (whole && std::trunc(n->value) != n->value) return std::nullopt;
-  return static_cast<std::uint32_t>(n->value);
+  return saturate_cast<std::uint32_t>(n->value);
 }
 
 // The setter's bit goes on only for a number other than 0 (NaN too).
@@ -967,12 +967,12 @@ CommandResult perk_flag(Game& game, bool setter, Args args) {
     const snap::PerkData* record = perk_record(game, perk);
     if (record == nullptr) return number(0);
     const bool flags[] = {record->is_trait, record->playable, record->hidden};
-    return number(flags[static_cast<std::size_t>(index)] ? 1 : 0);
+    return number(flags[saturate_cast<std::size_t>(index)] ? 1 : 0);
   }
   snap::PerkData* record = perk_record_mut(game, perk);
   if (record == nullptr) return number(0);
   bool* flags[] = {&record->is_trait, &record->playable, &record->hidden};
-  *flags[static_cast<std::size_t>(index)] = nonzero(args, 2);
+  *flags[saturate_cast<std::size_t>(index)] = nonzero(args, 2);
   return number(0);
 }
 
@@ -1135,7 +1135,7 @@ CommandResult magic_perk_command(Game& game, std::string_view name, Args args, s
     if (!ammo || std::isnan(index) || index < 0) return reference(std::nullopt);
     const std::vector<FormId> effects = ammo_effect_list(game, *ammo);
     if (std::trunc(index) >= static_cast<double>(effects.size())) return reference(std::nullopt);
-    return reference(effects[static_cast<std::size_t>(index)]);
+    return reference(effects[saturate_cast<std::size_t>(index)]);
   }
   if (name == "getbaseeffectflag") {
     const std::optional<FormId> effect = arg_form_id(args, 0);
@@ -1168,7 +1168,7 @@ CommandResult magic_perk_command(Game& game, std::string_view name, Args args, s
     if (const std::optional<FormId> perk = arg_form_id(args, 0))
       if (snap::PerkData* record = perk_record_mut(game, *perk)) {
         const double level = num_arg(args, 1, 0);
-        record->min_level = static_cast<std::uint8_t>(std::isnan(level) ? 0 : std::clamp(std::trunc(level), 0.0, 255.0));
+        record->min_level = saturate_cast<std::uint8_t>(level);
       }
     return number(0);
   }
@@ -1321,7 +1321,7 @@ bool restack_inventory_ref(Game& game, FormId owner, FormId item, bool mods, Arg
     if (!std::isfinite(value)) return false;
     const double whole = std::trunc(value);
     if (whole < 0 || whole >= 8) return false;
-    return sim::set_unit_mods(**inventory, item, key, static_cast<std::uint8_t>(whole));
+    return sim::set_unit_mods(**inventory, item, key, saturate_cast<std::uint8_t>(whole));
   }
   double condition = value;
   if (!nonzero(args, 1)) {
@@ -1483,7 +1483,7 @@ CommandResult actor_value_modifier(Game& game, Args args, std::optional<FormId> 
   if (args.empty()) return number(0);
   std::uint16_t code = 0;
   if (const auto* n = args[0].as_num()) {
-    code = static_cast<std::uint16_t>(std::isnan(n->value) ? 0 : std::clamp(std::trunc(n->value), 0.0, 65535.0));
+    code = saturate_cast<std::uint16_t>(n->value);
   } else if (const auto* s = args[0].as_str()) {
     const Result<std::uint16_t> parsed = parse_paid_actor_value(game, s->text);
     if (!parsed) return number(0);
@@ -1512,7 +1512,7 @@ CommandResult reload_models(Game& game, const CommandContext& context, Args args
   if (!args.empty()) {
     const ScriptValue::Num* n = args[0].as_num();
     const double slot = n != nullptr && std::isfinite(n->value) ? std::trunc(n->value) : -1;
-    mask = slot >= 0 && slot < BIPED_SLOT_COUNT ? 1u << static_cast<unsigned>(slot) : 0;
+    mask = slot >= 0 && slot < BIPED_SLOT_COUNT ? 1u << saturate_cast<unsigned>(slot) : 0;
   }
   if (mask != 0) mark_model_reload(game, *ref, mask);
   return number(0);
@@ -1656,7 +1656,7 @@ CommandResult has_script_block(const Game& game, Args args, std::optional<FormId
   if (!script) return number(0);
   const double type = num_arg(args, 0, -1);
   if (std::isnan(type) || type < 0) return number(0);
-  const auto block_type = static_cast<std::uint16_t>(std::min(std::trunc(type), 65535.0));
+  const auto block_type = saturate_cast<std::uint16_t>(type);
   const snap::CompiledScript* compiled = script_by_id(game.data, *script);
   if (compiled == nullptr) return number(0);
   for (const script::ScriptBlock& block : compiled->body.blocks)

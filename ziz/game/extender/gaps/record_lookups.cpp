@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -39,7 +40,7 @@ std::optional<FormId> record_data_form(const Game& game, FormId asked, FormId so
     if (const auto* n = edit->as_num();
         n != nullptr && std::isfinite(n->value) && n->value >= 0 && std::trunc(n->value) == n->value &&
         n->value <= 4294967295.0)
-      return n->value == 0 ? std::nullopt : std::optional<FormId>(static_cast<FormId>(n->value));
+      return n->value == 0 ? std::nullopt : std::optional<FormId>(saturate_cast<FormId>(n->value));
   }
   const esm::Value* v = record_value(game.data, source, "DATA", field);
   if (v == nullptr || !v->is_string()) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
@@ -73,7 +74,7 @@ CommandResult interpolate(Game& game, std::optional<FormId> receiver, Args args,
   const double duration = number_or(args, values + 1, 0);
   e.duration = duration > 0 ? duration : 0;
   const double shape = number_or(args, values + 2, 0);
-  e.shape = std::isnan(shape) ? 0 : static_cast<std::uint8_t>(std::trunc(std::clamp(shape, 0.0, 3.0)));
+  e.shape = std::isnan(shape) ? 0 : saturate_cast<std::uint8_t>(std::trunc(std::clamp(shape, 0.0, 3.0)));
   const std::size_t flag_index = values + (kind == 2 ? 4 : 3);
   e.flag = nonzero(args, flag_index);
   if (nonzero(args, flag_index + 1)) {
@@ -194,7 +195,7 @@ CommandResult bind_bar(Game& game, Args args, bool script_var) {
     if (!handle || !(*handle <= -1) || std::trunc(*handle) != *handle) return num(-1);
     const double index = -*handle - 1;
     if (!(index < static_cast<double>(game.var_bindings.size()))) return num(-1);
-    binding.source = BarVariableSource{static_cast<std::uint64_t>(index)};
+    binding.source = BarVariableSource{saturate_cast<std::uint64_t>(index)};
   } else {
     const std::optional<FormId> function = ref_arg(args, 1);
     if (!function) return num(-1);

@@ -93,8 +93,8 @@ std::string function_name(const Game& game, std::uint16_t index) {
 // at code OR 0x490.
 std::optional<std::string> actor_value_name(const Game& game, double code) {
   FormId record = 0;
-  if (code >= 5 && code <= 11 && code == std::trunc(code)) record = static_cast<FormId>(code) + 995;
-  else if (code >= 32 && code <= 45 && code == std::trunc(code)) record = static_cast<FormId>(code) | 0x490;
+  if (code >= 5 && code <= 11 && code == std::trunc(code)) record = saturate_cast<FormId>(code) + 995;
+  else if (code >= 32 && code <= 45 && code == std::trunc(code)) record = saturate_cast<FormId>(code) | 0x490;
   else return std::nullopt;
   auto it = game.data.display_names.find(record);
   if (it == game.data.display_names.end()) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/file_access.hpp"
@@ -143,8 +144,7 @@ std::optional<ScriptValue> race_eyes(const Itr1Call& c) {
   if (c.name == "addraceeye") {
     if (!eyes || std::ranges::find(list, *eyes) != list.end()) return num(0);
     const std::optional<double> data = form_data_number(g, *eyes);
-    const double clamped = data ? std::clamp(std::trunc(std::isnan(*data) ? 0 : *data), 0.0, 4294967295.0) : 0;
-    if ((static_cast<std::uint32_t>(clamped) & 1) == 0) return num(0);
+    if (!data || (saturate_cast<std::uint32_t>(*data) & 1) == 0) return num(0);
     list.push_back(*eyes);
   } else if (c.name == "removeraceeye") {
     if (!eyes || std::erase(list, *eyes) == 0) return num(0);

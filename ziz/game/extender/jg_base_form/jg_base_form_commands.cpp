@@ -94,7 +94,7 @@ std::optional<std::int64_t> part_index(const esm::Value& v) {
   if (v.is_number_float()) {
     const double d = v.get<double>();
     if (std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0) return std::nullopt;
-    return static_cast<std::int64_t>(d);
+    return saturate_cast<std::int64_t>(d);
   }
   if (v.is_string()) {
     std::string_view s = v.get_ref<const std::string&>();

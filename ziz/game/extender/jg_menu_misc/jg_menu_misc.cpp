@@ -108,7 +108,7 @@ CommandResult hsv_to_rgb(Game& game, Args args) {
   const double c = std::clamp(number_or(args, 2, 0), 0.0, 1.0) * v;
   const double x = c * (1 - std::abs(positive_fmod(h, 2) - 1));
   double r = 0, g = 0, b = 0;
-  switch (static_cast<int>(std::isnan(h) ? -1 : std::trunc(h))) {
+  switch (saturate_cast_or<int>(h, -1)) {  // NaN takes the last sector
     case 0: r = c, g = x; break;
     case 1: r = x, g = c; break;
     case 2: g = c, b = x; break;

@@ -110,7 +110,7 @@ CommandResult rgb_color(Args args) {
     const double* x = num_arg(args, i);
     const double c = x == nullptr ? 0 : std::trunc(*x);
     if (!(c >= 0 && c <= 255)) return number(0);
-    packed = packed * 256 + static_cast<std::int64_t>(c);
+    packed = packed * 256 + saturate_cast<std::int64_t>(c);
   }
   return number(static_cast<double>(packed));
 }
@@ -315,7 +315,7 @@ CommandResult shot_flags(Game& game, Args args, bool set) {
   const double* flags = num_arg(args, 1);
   if (!shot || flags == nullptr || !std::isfinite(*flags)) return number(0);
   if (snap::CameraShot* data = camera_shot_mut(game, *shot))
-    data->flags = static_cast<std::uint32_t>(std::clamp(std::trunc(*flags), 0.0, 4294967295.0));
+    data->flags = saturate_cast<std::uint32_t>(*flags);
   return number(0);
 }
 
@@ -345,7 +345,7 @@ std::optional<AltTexture> read_alt_texture(const esm::Value& element) {
   } else if (index->is_number_float()) {
     const double x = index->get<double>();
     if (x != std::trunc(x) || !(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) return std::nullopt;
-    t.shape_index = static_cast<std::int32_t>(static_cast<std::int64_t>(x));
+    t.shape_index = static_cast<std::int32_t>(saturate_cast<std::int64_t>(x));  // its low 32 bits
   } else {
     return std::nullopt;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/core_command_tables.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
@@ -26,7 +27,7 @@ std::uint8_t caller_plugin(const Game& game) {
 std::uint8_t plugin_arg(const Game& game, Args args, std::size_t i) {
   const std::optional<double> x = finite_num(args, i);
   if (!x) return caller_plugin(game);
-  return static_cast<std::uint8_t>(std::clamp(*x, 0.0, 255.0));
+  return saturate_cast<std::uint8_t>(*x);
 }
 
 bool is_text_slot(std::int64_t slot) { return slot == 18 || slot == 19; }

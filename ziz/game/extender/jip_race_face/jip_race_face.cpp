@@ -269,7 +269,7 @@ CommandResult set_nth_perk_entry_function(Game& game, Args args) {
   snap::PerkEntry* entry = nth_perk_entry(game, *perk, number_arg(args, 1));
   if (entry == nullptr) return ZERO;
   if (auto* point = std::get_if<snap::PerkEntryPoint>(&entry->effect))
-    point->entry_function = static_cast<std::uint8_t>(code);
+    point->entry_function = saturate_cast<std::uint8_t>(code);
   return ZERO;
 }
 
@@ -339,7 +339,7 @@ CommandResult base_add_item_health(Game& game, Args args, std::optional<FormId> 
   if (!base) return ZERO;
   std::int32_t count = 1;
   if (const std::optional<double> c = number_arg(args, 1); c && !std::isnan(*c))
-    count = static_cast<std::int32_t>(std::min(std::max(*c, 1.0), 2147483647.0));
+    count = saturate_cast<std::int32_t>(std::max(*c, 1.0));
   double health = number_arg(args, 2).value_or(1.0);
   // A NaN health gives the entry no condition, as a health of 1 does: it is
   // not below 1, and an item of condition 0 would be broken.
@@ -367,8 +367,7 @@ CommandResult cell_refs(Game& game, Args args) {
 }
 
 std::uint8_t mod_flags(std::optional<double> x) {
-  if (!x || std::isnan(*x)) return 0;
-  return static_cast<std::uint8_t>(std::clamp(*x, 0.0, 255.0));
+  return x ? saturate_cast<std::uint8_t>(*x) : 0;
 }
 
 CommandResult equip_item_data(Game& game, Args args, std::optional<FormId> receiver) {

@@ -12,6 +12,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json_pretty.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/base/path.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/actors/form_lists.hpp"
@@ -66,9 +67,7 @@ std::optional<double> number(Args args, std::size_t i) {
 // A count argument: negative values and NaN are 0, fractions cut toward
 // zero, values past 64 bits saturate.
 std::uint64_t count_of(double x) {
-  if (!(x > 0)) return 0;
-  if (x >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(x);
+  return saturate_cast<std::uint64_t>(x);
 }
 
 CommandResult new_list(Game& game, std::vector<ScriptValue> values) {

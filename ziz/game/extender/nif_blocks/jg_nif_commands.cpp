@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/nif_edits.hpp"
 #include "ziz/game/actors/nif_transforms.hpp"
 #include "ziz/game/anim/overrides.hpp"
@@ -49,10 +50,7 @@ std::optional<double> number_at(Args args, std::size_t i) {
 float f32_at(Args args, std::size_t i) { return static_cast<float>(number_at(args, i).value_or(0)); }
 
 std::int64_t saturating(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-  if (x <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(x);
+  return saturate_cast<std::int64_t>(x);
 }
 
 // An index argument: the saturating integer of a number, -1 when absent.
@@ -67,7 +65,7 @@ std::optional<FormId> reference_at(Args args, std::size_t i) {
   if (i >= args.size()) return std::nullopt;
   if (const ScriptValue::Ref* r = args[i].as_ref()) return r->id != 0 ? std::optional<FormId>(r->id) : std::nullopt;
   if (const ScriptValue::Num* n = args[i].as_num(); n != nullptr && n->value >= 1 && std::trunc(n->value) == n->value)
-    return n->value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<FormId>(n->value);
+    return saturate_cast<FormId>(n->value);
   return std::nullopt;
 }
 

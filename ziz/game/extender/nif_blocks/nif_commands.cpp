@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/nif_edits.hpp"
 #include "ziz/game/actors/nif_transforms.hpp"
 #include "ziz/game/data/file_access.hpp"
@@ -48,16 +49,11 @@ float f32_at(Args args, std::size_t i, float fallback = 0) {
 }
 
 std::int64_t saturating(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-  if (x <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(x);
+  return saturate_cast<std::int64_t>(x);
 }
 
 std::uint32_t saturating_u32(double x) {
-  if (!(x > 0)) return 0;
-  if (x >= 4294967295.0) return 0xFFFFFFFFu;
-  return static_cast<std::uint32_t>(x);
+  return saturate_cast<std::uint32_t>(x);
 }
 
 bool whole_at_least_one(double x) { return x >= 1 && std::trunc(x) == x; }
@@ -65,7 +61,7 @@ bool whole_at_least_one(double x) { return x >= 1 && std::trunc(x) == x; }
 // The view a command reads: 1 or 2 when the argument says so; else the
 // player's current view while the player's models are split.
 ModelView view_at(const Game& game, FormId receiver, Args args, std::size_t i) {
-  if (const auto n = number_arg(args, i); n && (*n == 1 || *n == 2)) return static_cast<ModelView>(*n);
+  if (const auto n = number_arg(args, i); n && (*n == 1 || *n == 2)) return saturate_cast<ModelView>(*n);
   if (receiver == NIF_PLAYER && game.nif_blocks.player_view != 0) return game.first_person ? 2 : 1;
   return 0;
 }
@@ -268,7 +264,7 @@ CommandResult remove_block(Game& game, FormId receiver, Args args) {
 std::optional<std::size_t> material_index(Args args) {
   const double i = number_arg(args, 1).value_or(-1);
   if (!(i >= 0 && i < 9)) return std::nullopt;
-  return static_cast<std::size_t>(i);
+  return saturate_cast<std::size_t>(i);
 }
 
 CommandResult get_material(Game& game, FormId receiver, Args args) {
@@ -320,7 +316,7 @@ CommandResult runtime_node(Game& game, FormId receiver, Args args, bool attach) 
   NifBlockTree& tree = game.nif_blocks;
   const bool split_player = form == NIF_PLAYER && tree.player_view != 0;
   if (attach && std::isfinite(flags) && flags >= 0 && std::trunc(flags) == flags && flags <= 3) {
-    const auto mode = static_cast<std::uint8_t>(flags);
+    const auto mode = saturate_cast<std::uint8_t>(flags);
     if (split_player) {
       attach_nif_model(tree, form, 1, target, second, mode);
       attach_nif_model(tree, form, 2, target, second, mode);

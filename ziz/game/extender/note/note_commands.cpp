@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -102,7 +103,7 @@ CommandResult note_commands(Game& game, const CommandContext&, std::string_view 
     const double kind = k != nullptr ? k->value : 0;
     if (!(kind >= 0 && kind <= 3)) return number(0);
     return store_edit(game, note, [&](snap::NoteData& d) {
-      d.type = static_cast<std::uint8_t>(kind);
+      d.type = saturate_cast<std::uint8_t>(kind);
       return true;
     });
   }

@@ -252,11 +252,11 @@ CommandResult apply_weapon_poison(Game& game, std::optional<FormId> receiver, Ar
 
 CommandResult trigger_splatter(Game& game, Args args) {
   const double count = std::clamp(finite(args, 0).value_or(0), 0.0, 4294967295.0);
-  if (static_cast<std::uint32_t>(count) == 0) return number(1);
+  if (saturate_cast<std::uint32_t>(count) == 0) return number(1);
   const double duration = std::min(finite(args, 1).value_or(0), 3600.0);
   ScreenSplatter s;
   if (duration > 0) s.duration = static_cast<float>(duration);
-  s.amount = static_cast<std::uint32_t>(count);
+  s.amount = saturate_cast<std::uint32_t>(count);
   s.factor_a = static_cast<float>(std::clamp(finite(args, 2).value_or(1), 0.0, 10.0));
   s.factor_b = static_cast<float>(std::clamp(finite(args, 3).value_or(1), 0.0, 10.0));
   game.screen_splatters.push_back(s);
@@ -399,7 +399,7 @@ CommandResult nvse_jg10_commands(Game& game, const CommandContext&, std::string_
       const std::optional<double> mode = finite(args, 0);
       const double m = mode.value_or(0);
       if (std::trunc(m) != m || m < 0 || m > 3) return number(4294967295.0);
-      jg_live_state(game).jg10.muzzle_flash_lights = static_cast<std::uint8_t>(m);
+      jg_live_state(game).jg10.muzzle_flash_lights = saturate_cast<std::uint8_t>(m);
       return number(0);
     }
     case 21: return apply_weapon_poison(game, receiver, args);

@@ -254,7 +254,7 @@ CommandResult nvse_jg4_commands(Game& game, const CommandContext&, std::string_v
       w->override_flag = flag != nullptr && flag->value != 0 ? 1 : 0;
     } else {
       const auto* p = num_at(args, 1);
-      if (p != nullptr && p->value >= 0 && p->value <= 100) w->priority = static_cast<std::uint8_t>(p->value);
+      if (p != nullptr && p->value >= 0 && p->value <= 100) w->priority = saturate_cast<std::uint8_t>(p->value);
     }
     return number(0);
   }

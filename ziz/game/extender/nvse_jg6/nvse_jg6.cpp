@@ -80,7 +80,7 @@ std::optional<std::uint16_t> actor_value_arg(Game& game, Args args, std::size_t 
   }
   const double* x = num_arg(args, i);
   if (x == nullptr || !integral(*x) || *x < 0 || *x > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(*x);
+  return saturate_cast<std::uint16_t>(*x);
 }
 
 // The call record of a forwarded handler: this command's receiver as the
@@ -416,7 +416,7 @@ CommandResult mod_nth_temp_effect(Game& game, std::optional<FormId> receiver, Ar
   const double seconds = num_arg(args, 1) != nullptr ? *num_arg(args, 1) : 0;
   const std::vector<ActiveEffect*> effects = temporary_effects(game, *receiver);
   if (!integral(n) || n < 0 || n >= static_cast<double>(effects.size())) return number(0);
-  ActiveEffect& e = *effects[static_cast<std::size_t>(n)];
+  ActiveEffect& e = *effects[saturate_cast<std::size_t>(n)];
   // A NaN or endless time left never runs out and compares with nothing:
   // a change that would leave one changes nothing.
   const double elapsed = e.elapsed - seconds;

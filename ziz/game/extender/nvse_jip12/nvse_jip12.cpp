@@ -94,7 +94,7 @@ CommandResult set_current_climate(Game& game, JipModuleState& jip, Args args) {
 std::optional<std::uint8_t> moon_phase(Args args) {
   const std::optional<double> p = finite_arg(args, 0);
   if (!p || *p < 0 || *p >= 8) return std::nullopt;
-  return static_cast<std::uint8_t>(*p);
+  return saturate_cast<std::uint8_t>(*p);
 }
 
 CommandResult fast_travelled(const CommandContext& context, JipModuleState& jip) {
@@ -210,7 +210,7 @@ CommandResult set_text_input_props(Game& game, JipModuleState& jip, Args args) {
 }
 
 CommandResult menu_item_filter(const JipModuleState& jip, Args args) {
-  const auto code = static_cast<std::uint16_t>(std::clamp(finite_arg(args, 0).value_or(0), 0.0, 65535.0));
+  const auto code = saturate_cast<std::uint16_t>(finite_arg(args, 0).value_or(0));
   const std::size_t list = finite_nonzero(args, 1) ? 1 : 0;
   if (auto it = jip.menu_item_filters.find(code); it != jip.menu_item_filters.end() && it->second.filters)
     return number((*it->second.filters)[list]);
@@ -300,7 +300,7 @@ CommandResult add_recipe_condition(Game& game, JipModuleState& jip, Args args) {
 // ---- settings, modifiers and light ----
 
 CommandResult game_settings(Game& game, Args args) {
-  const auto filter = static_cast<std::uint32_t>(std::clamp(finite_arg(args, 0).value_or(3), 0.0, 4294967295.0));
+  const auto filter = saturate_cast<std::uint32_t>(finite_arg(args, 0).value_or(3));
   const snap::SimData& sim = *game.sim.sim;
   std::vector<std::string> names;
   names.reserve(sim.settings.size());

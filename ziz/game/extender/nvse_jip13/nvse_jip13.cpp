@@ -179,7 +179,7 @@ CommandResult set_collision_layer(Game& game, FormId ref, Args args) {
   const auto node = node_arg(args, 0);
   const auto layer = finite_arg(args, 1);
   if (!node || !layer || *layer < 1 || *layer > 42) return number(0);
-  const auto stored = static_cast<std::uint8_t>(*layer);
+  const auto stored = saturate_cast<std::uint8_t>(*layer);
   for (const auto& [index, o] : collision_objects_of(game, ref, *node))
     physics_state(game).physics_requests.emplace_back(LayerRequest{index, ref, stored});
   return number(0);
@@ -367,7 +367,7 @@ std::optional<std::uint8_t> axis_arg(std::span<const ScriptValue> args, std::siz
   if (index >= args.size()) return std::nullopt;
   if (const ScriptValue::Num* n = args[index].as_num()) {
     const double x = n->value;
-    if (x >= 0 && x < 3) return static_cast<std::uint8_t>(x);
+    if (x >= 0 && x < 3) return saturate_cast<std::uint8_t>(x);
     for (std::uint8_t a = 0; a < 3; ++a)
       if (x == 'X' + a || x == 'x' + a) return a;
     return std::nullopt;

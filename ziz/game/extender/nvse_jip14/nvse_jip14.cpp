@@ -148,9 +148,9 @@ std::optional<std::uint8_t> primitive_axis(Args args) {
   if (args.empty()) return std::nullopt;
   if (const ScriptValue::Num* n = args[0].as_num()) {
     const double x = n->value;
-    if (x >= 0 && x < 3) return static_cast<std::uint8_t>(x);
+    if (x >= 0 && x < 3) return saturate_cast<std::uint8_t>(x);
     for (double code : {88.0, 89.0, 90.0, 120.0, 121.0, 122.0})
-      if (x == code) return static_cast<std::uint8_t>((static_cast<int>(code) + 8) % 32);
+      if (x == code) return static_cast<std::uint8_t>((saturate_cast<int>(code) + 8) % 32);
     return std::nullopt;
   }
   if (const ScriptValue::Str* s = args[0].as_str(); s != nullptr && s->text.size() == 1) {
@@ -250,7 +250,7 @@ CommandResult project_extra_camera(Game& game, std::optional<FormId> receiver, A
   }
   std::uint32_t resolution = 256;
   if (const std::optional<double> res = finite_arg(args, 3); res && *res >= 0)
-    resolution = static_cast<std::uint32_t>(std::clamp(std::round(*res), 16.0, 1024.0));
+    resolution = std::clamp(round_saturate<std::uint32_t>(*res), 16u, 1024u);
   const std::optional<double> flag = finite_arg(args, 4);
   state.extra_camera_stamp += 1;
   ExtraCamera& camera = it->second;
@@ -322,7 +322,7 @@ CommandResult aux_var_flt_cond(const Game& game, FormId ref, Args args, const st
   const std::optional<FormId> owner = arg_form_id(args, 0);
   const std::optional<double> index = finite_arg(args, 1);
   if (!owner || !index) return ZERO;
-  const auto var = static_cast<std::uint16_t>(std::clamp(*index, 0.0, 65535.0));
+  const auto var = saturate_cast<std::uint16_t>(*index);
   const ScriptVarValue held = find_script_var(game, InstanceOwner::quest(*owner), var);
   const auto found = game.arrays.strings.find(script::stored_id(held));
   if (found == game.arrays.strings.end()) return ZERO;

@@ -147,9 +147,9 @@ CommandResult add_stage(Game& game, Args args) {
   const double at = std::trunc(index);
   if (at < 0 || at > static_cast<double>(data->stages.size())) return number(-1);
   snap::DestructionStage stage;
-  stage.health_percent = static_cast<std::uint8_t>(std::clamp(std::trunc(health), 0.0, 100.0));
-  stage.damage_stage = static_cast<std::uint8_t>(std::clamp(std::trunc(damage), 0.0, 255.0));
-  data->stages.insert(data->stages.begin() + static_cast<std::ptrdiff_t>(at), stage);
+  stage.health_percent = std::min(saturate_cast<std::uint8_t>(health), std::uint8_t{100});
+  stage.damage_stage = saturate_cast<std::uint8_t>(damage);
+  data->stages.insert(data->stages.begin() + saturate_cast<std::ptrdiff_t>(at), stage);
   renumber(*data);
   return number(at);
 }
@@ -181,11 +181,11 @@ double stage_trait(const snap::DestructionStage& s, std::int64_t code) {
 void set_stage_trait(snap::DestructionStage& s, std::int64_t code, double v) {
   if (!std::isfinite(v)) return;
   if (code == 3) {
-    if (v >= 0 && v <= 255) s.flags = static_cast<std::uint8_t>(static_cast<std::int64_t>(v) & 7);
+    if (v >= 0 && v <= 255) s.flags = static_cast<std::uint8_t>(saturate_cast<std::int64_t>(v) & 7);
     return;
   }
   if (v < -2147483648.0 || v > 2147483647.0) return;
-  const auto whole = static_cast<std::int32_t>(std::trunc(v));
+  const auto whole = saturate_cast<std::int32_t>(v);
   const auto as_unsigned = static_cast<std::uint32_t>(whole);
   switch (code) {
     case 0: s.health_percent = static_cast<std::uint8_t>(as_unsigned % 101); break;

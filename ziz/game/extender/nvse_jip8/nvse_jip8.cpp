@@ -53,7 +53,7 @@ using readers::number_arg, readers::finite_arg, readers::integer_arg, readers::n
 std::optional<std::uint32_t> bit_arg(Args args, std::size_t i, std::uint32_t last) {
   const std::optional<double> n = number_arg(args, i);
   if (!n || std::trunc(*n) != *n || *n < 0 || *n > last) return std::nullopt;
-  return static_cast<std::uint32_t>(*n);
+  return saturate_cast<std::uint32_t>(*n);
 }
 double clamp_float(double x) { return std::clamp(x, -FLOAT_MAX, FLOAT_MAX); }
 
@@ -121,7 +121,7 @@ CommandResult water_trait(Game& game, Args args, bool set) {
     if (whole >= 0 && whole <= 255) store_number(game, water.id, tag, path, whole);
   } else if (is_color(name)) {
     if (*v < 0 || *v > 255255255) return number(0);
-    const auto packed = static_cast<std::uint64_t>(*v);
+    const auto packed = saturate_cast<std::uint64_t>(*v);
     store_number(game, water.id, tag, red, static_cast<double>(packed / 1000000 % 256));
     store_number(game, water.id, tag, green, static_cast<double>(packed / 1000 % 1000 % 256));
     store_number(game, water.id, tag, blue, static_cast<double>(packed % 1000 % 256));
@@ -527,7 +527,7 @@ CommandResult run(Game& game, Command command, std::optional<FormId> explicit_re
     case SetExcludedCombatActions: {
       const std::optional<double> flags = finite_arg(args, 0);
       if (!receiver || !flags) return number(0);
-      const auto bits = static_cast<std::uint32_t>(std::trunc(std::clamp(*flags, 0.0, 4294967295.0))) & 0x7FFFFFF;
+      const auto bits = saturate_cast<std::uint32_t>(*flags) & 0x7FFFFFF;
       auto& table = jip_record_edits(game).excluded_combat_actions;
       if (bits == 0) table.erase(*receiver);
       else table.insert_or_assign(*receiver, bits);

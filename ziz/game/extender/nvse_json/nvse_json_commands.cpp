@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ziz/base/json_unique.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/nvse_json/json_cache.hpp"
 #include "ziz/game/state/game.hpp"
@@ -172,7 +173,7 @@ CommandResult nvse_json_commands(Game& game, const CommandContext&, std::string_
     JsonArray& a = *v->get_if<JsonArray>();
     const double whole = std::trunc(index);
     if (whole >= static_cast<double>(a.size())) return;
-    const auto at = static_cast<std::size_t>(whole);
+    const auto at = saturate_cast<std::size_t>(whole);
     remove_if(a, [&](std::size_t i, const JsonValue&) { return i == at; });
   });
 }

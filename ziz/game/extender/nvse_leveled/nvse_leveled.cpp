@@ -65,8 +65,7 @@ std::int64_t integer_part(double x) { return saturate_cast<std::int64_t>(std::tr
 
 // An entry level or count: the number limited to 0..65535, fraction dropped.
 std::uint16_t clamp_u16(double x) {
-  if (std::isnan(x)) return 0;
-  return static_cast<std::uint16_t>(std::clamp(std::trunc(x), 0.0, 65535.0));
+  return saturate_cast<std::uint16_t>(x);
 }
 
 std::optional<std::size_t> index_arg(Args args, std::size_t i, const LeveledListView& view) {
@@ -164,7 +163,7 @@ CommandResult run(Game& game, Command command, Args args) {
     case SetChanceNone: {
       const std::optional<double> chance = number_arg(args, 1);
       if (!chance || !(*chance >= 0 && *chance <= 100)) return number(0);
-      view.chance_none = static_cast<std::uint8_t>(*chance);
+      view.chance_none = saturate_cast<std::uint8_t>(*chance);
       return store();
     }
     case SetChanceNoneGlobal: view.chance_none_global = arg_form_id(args, 1); return store();

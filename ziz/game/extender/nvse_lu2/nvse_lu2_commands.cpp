@@ -153,7 +153,7 @@ CommandResult marker_or_radio(Game& game, std::string_view name, std::optional<F
     if (name == "setmapmarkertype") {
       const double* t = number_at(args, 0);
       if (t != nullptr && std::isfinite(*t) && *t >= 0 && *t <= 14 && map_marker_type(game, *receiver))
-        map_marker_edits(game).marker_type_overrides.insert_or_assign(*receiver, static_cast<std::uint8_t>(*t));
+        map_marker_edits(game).marker_type_overrides.insert_or_assign(*receiver, saturate_cast<std::uint8_t>(*t));
     } else if (name == "setmapmarkervisible" || name == "setmapmarkertravel" || name == "setmapmarkerhidden") {
       const std::uint8_t bit = name == "setmapmarkervisible" ? MARKER_VISIBLE
                                : name == "setmapmarkertravel" ? MARKER_TRAVEL

@@ -185,7 +185,7 @@ CommandResult set_recipe_required_skill(const LutanaCall& c) {
   if (recipe == nullptr) return lutana_number(0);
   const double v = std::trunc(n->value);
   const std::uint32_t level = recipe_skill_level(c.game, *id);
-  if (v >= 0) recipe->requirement = snap::RecipeRequirement{static_cast<std::uint16_t>(std::min(v, 65535.0)), level};
+  if (v >= 0) recipe->requirement = snap::RecipeRequirement{saturate_cast<std::uint16_t>(v), level};
   else recipe->requirement.reset();
   c.game.recipe_skill_levels[*id] = level;
   return lutana_number(0);

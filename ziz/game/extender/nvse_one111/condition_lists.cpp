@@ -296,7 +296,7 @@ bool set_float(const Game& game, Condition& c, std::int64_t f, double x) {
     p = snap::Value(std::uint32_t{0});
   } else if (const std::vector<std::string>* types = param_types(game, c.function);
              types != nullptr && n < types->size() && condition_param_kind((*types)[n]) == Storage::Code) {
-    p = static_cast<std::uint16_t>(std::isnan(x) ? 0 : std::clamp(x, 0.0, 65535.0));
+    p = saturate_cast<std::uint16_t>(x);
   } else {
     p = snap::Value(x);
   }

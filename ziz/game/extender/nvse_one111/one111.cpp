@@ -115,7 +115,7 @@ CommandResult set_vector_value(Game& game, Args args) {
   if (!whole(index) || index < 0 || index > 6) return number(0);
   if (!(value >= 0 && value <= 1)) return number(0);
   if (!std::isfinite(scale) || scale < 0) return number(0);
-  WeaponVector& v = one111_state(game).weapon_vectors[{*weapon, static_cast<std::uint8_t>(index)}];
+  WeaponVector& v = one111_state(game).weapon_vectors[{*weapon, saturate_cast<std::uint8_t>(index)}];
   // The values within the tolerance form one run of the sorted vector: it is
   // replaced in log time, whatever order a script fills the vector in.
   auto run = near_from(v, value);
@@ -187,7 +187,7 @@ CommandResult set_weapon_mod_field(Game& game, Args args, bool effect) {
   if (!(slot == 1 || slot == 2 || slot == 3)) return number(0);
   if (effect && (!whole(value) || value < 0 || value > 26)) return number(0);
   const std::string key = std::string(effect ? "DNAM/effect_mod" : "DNAM/value_b_mod") +
-                          std::to_string(static_cast<int>(slot));
+                          std::to_string(saturate_cast<int>(slot));
   set_form_field(game.field_edits, *weapon, key, ScriptValue::num(value));
   return number(1);
 }
@@ -244,7 +244,7 @@ CommandResult apply_ammo_effects_command(const Game& game, Args args) {
   if (!args[1].is_num() || !ammo) return number(value);
   const double type = args[1].as_num()->value;
   if (!whole(type) || type < 0 || type > 255) return number(value);
-  return number(apply_ammo_effects(game, *ammo, static_cast<std::uint8_t>(type), value));
+  return number(apply_ammo_effects(game, *ammo, saturate_cast<std::uint8_t>(type), value));
 }
 
 CommandResult total_armor(Game& game, std::optional<FormId> receiver, std::string_view field) {

@@ -231,7 +231,7 @@ std::optional<CommandResult> control_and_reference_commands(const Call& call) {
       for (const auto& stack : it->second)
         if (stack.extra.equipped) {
           const sim::ItemExtra key = stack.extra;
-          sim::set_unit_mods(**inventory, *weapon, key, static_cast<std::uint8_t>(x));
+          sim::set_unit_mods(**inventory, *weapon, key, saturate_cast<std::uint8_t>(x));
           break;
         }
     return num(0);

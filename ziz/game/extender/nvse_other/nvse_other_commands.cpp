@@ -316,7 +316,7 @@ void set_is_power_armor(Game& game, FormId form, bool flag) {
   }
   std::uint32_t general = 0;
   if (const std::optional<ScriptValue> v = get_form_field(game, form, "BMDT", "general_flags"); v && v->is_num()) {
-    general = static_cast<std::uint32_t>(std::clamp(v->as_num()->value, 0.0, 4294967295.0)) & 0xFF;
+    general = saturate_cast<std::uint32_t>(v->as_num()->value) & 0xFF;
   } else if (const snap::BaseItem* base = sim::base_data(game.sim, form)) {
     general = base->armor_flag_bits() & 0xFF;
   }

@@ -176,7 +176,7 @@ CommandResult actor_base_flag_commands(const PluginCall& call, std::string_view 
     if (const FormId templated = template_source(call.game, base, subject, TemplateAspect::BaseData).base)
       base = templated;
     if (!(bit >= 0 && bit < 32)) return num(0);
-    return num((actor_base_flags(call.game, base) >> static_cast<unsigned>(bit)) & 1);
+    return num((actor_base_flags(call.game, base) >> saturate_cast<unsigned>(bit)) & 1);
   }
   const bool set = name == "setactorbaseflagslow";
   const std::optional<FormId> subject = set ? call.form(1) : call.form(0);
@@ -257,7 +257,7 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
     const std::optional<double> mask = call.number(1);
     const std::optional<snap::IngestibleData> data = item ? ingestible_data(game, *item) : std::nullopt;
     if (!data || !mask || !(*mask > 0 && *mask <= 4294967295.0) || std::trunc(*mask) != *mask) return num(0);
-    return num((data->flags & static_cast<std::uint32_t>(*mask)) != 0 ? 1 : 0);
+    return num((data->flags & saturate_cast<std::uint32_t>(*mask)) != 0 ? 1 : 0);
   }
   if (n == "actorhasbaseflag" || n == "getactorbaseflagslow" || n == "setactorbaseflagslow")
     return actor_base_flag_commands(call, n);
@@ -397,7 +397,7 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
     const std::uint64_t flags = x ? flags_u64(*x) : 0;
     const std::optional<double> bit = call.number(1);
     if (!bit || !(*bit >= 0 && *bit < 32)) return num(0);
-    return num(static_cast<double>(flags & (std::uint64_t{1} << static_cast<unsigned>(*bit))));
+    return num(static_cast<double>(flags & (std::uint64_t{1} << saturate_cast<unsigned>(*bit))));
   }
   if (n == "getdefaultmessagetime") return num(game.default_message_time.value_or(DEFAULT_MESSAGE_SECONDS));
   if (n == "getequippedweapontype") {

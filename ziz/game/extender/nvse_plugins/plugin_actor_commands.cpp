@@ -51,7 +51,7 @@ std::optional<std::int64_t> whole(Args args, std::size_t i) {
   return saturate_cast<std::int64_t>(*x);
 }
 std::uint16_t code_of(double x) {
-  return static_cast<std::uint16_t>(std::isnan(x) ? 0.0 : std::clamp(x, 0.0, 65535.0));
+  return saturate_cast<std::uint16_t>(x);
 }
 
 double value_or_zero(const Result<double>& r) { return r ? *r : 0.0; }

@@ -157,7 +157,7 @@ CommandResult set_nth_package(Game& game, Args args, std::optional<FormId> recei
     if (list.empty()) return reference(0);
     at = list.size() - 1;
   } else if (i >= 0 && i < static_cast<double>(list.size())) {
-    at = static_cast<std::size_t>(i);
+    at = saturate_cast<std::size_t>(i);
   } else {
     return reference(0);
   }

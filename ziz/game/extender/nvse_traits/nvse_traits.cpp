@@ -95,7 +95,7 @@ CommandResult weather_rgb(Game& game, FormId weather, Args args, bool set) {
   }
   const std::optional<double> color = number_arg(args, 3);
   if (!color || !std::isfinite(*color) || *color < 0 || *color > 255255255) return number(0);
-  const auto c = static_cast<std::uint64_t>(*color);
+  const auto c = saturate_cast<std::uint64_t>(*color);
   // A green group above 255 carries into blue; blue keeps what it gets.
   const std::uint64_t packed = c / 1000000 + (c / 1000 % 1000 << 8) + (c % 1000 << 16);
   const double stored = static_cast<double>(packed & 0xFF) * 1000000 + static_cast<double>(packed >> 8 & 0xFF) * 1000 +

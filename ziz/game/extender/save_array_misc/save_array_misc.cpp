@@ -48,7 +48,7 @@ const SaveArrayMiscState* state_if(const Game& game) { return game.modules.find<
 std::optional<std::uint32_t> array_id_of(const ScriptValue& v) {
   if (const ScriptValue::Array* a = v.as_array()) return a->id;
   if (const ScriptValue::Num* x = v.as_num(); x != nullptr && x->value >= 1)
-    return static_cast<std::uint32_t>(std::min(x->value, 4294967295.0));
+    return saturate_cast<std::uint32_t>(x->value);
   return std::nullopt;
 }
 const script::ArrayEntry* array_arg(const Game& game, Args args, std::size_t i) {
@@ -153,7 +153,7 @@ CommandResult call_next_frame(Game& game, const CommandContext& context, std::op
   const double frames = number_arg(args, 1).value_or(1);
   MainLoopCallback call;
   call.callable = args[0];
-  const std::uint64_t count = std::isnan(frames) ? 0 : static_cast<std::uint64_t>(std::clamp(frames, 1.0, 1000.0));
+  const std::uint64_t count = std::isnan(frames) ? 0 : saturate_cast<std::uint64_t>(std::clamp(frames, 1.0, 1000.0));
   call.trigger.v = DeferredTrigger::AfterFrames{count};
   call.receiver = receiver ? receiver : context.self_ref;
   const std::optional<double> flag = number_arg(args, 2);

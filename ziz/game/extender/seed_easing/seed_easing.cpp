@@ -96,7 +96,7 @@ CommandResult seeded_random(Game& game, std::string_view name, Args args) {
     auto it = generators.find(unit_key(game));
     if (it == generators.end()) return number(0);
     const double x = num_or_zero(args, 0);
-    const auto count = std::isnan(x) || x <= 0 ? 0 : static_cast<unsigned long long>(std::min(x, 1'000'000.0));
+    const auto count = saturate_cast<unsigned long long>(std::min(x, 1'000'000.0));
     it->second.twister->discard(count);
     return number(1);
   }
@@ -110,8 +110,8 @@ CommandResult easing(Args args) {
   if (!(curve >= 0 && curve <= 9) || std::trunc(curve) != curve) return number(-1);
   const double mode = args.size() > 2 ? num_or_zero(args, 2) : 0;
   if (!(mode >= 0 && mode <= 2)) return number(-1);
-  const std::string_view curve_name = EASING_CURVES[static_cast<std::size_t>(curve)].name;
-  return number(apply_easing(num_or_zero(args, 0), curve_name, static_cast<std::int64_t>(mode)));
+  const std::string_view curve_name = EASING_CURVES[saturate_cast<std::size_t>(curve)].name;
+  return number(apply_easing(num_or_zero(args, 0), curve_name, saturate_cast<std::int64_t>(mode)));
 }
 
 using readers::nonzero;

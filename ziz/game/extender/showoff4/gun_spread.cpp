@@ -115,7 +115,7 @@ double actor_gun_spread(Game& game, FormId actor) {
                                            right && *right <= 0);
 
   const double skill_code = weapon_field(game, weapon, "skill").value_or(0);
-  const auto code = static_cast<std::uint16_t>(std::isnan(skill_code) ? 0 : std::clamp(skill_code, 0.0, 65535.0));
+  const auto code = saturate_cast<std::uint16_t>(skill_code);
   const double skill = value_of(game, actor, code).value_or(0);
 
   const double strength_ep =

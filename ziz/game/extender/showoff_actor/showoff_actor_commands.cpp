@@ -54,7 +54,7 @@ std::optional<std::uint16_t> arg_actor_value(Game& game, std::span<const ScriptV
     return code ? std::optional<std::uint16_t>(*code) : std::nullopt;
   }
   if (const ScriptValue::Num* n = args[0].as_num())
-    return static_cast<std::uint16_t>(std::isnan(n->value) ? 0 : std::clamp(n->value, 0.0, 65535.0));
+    return saturate_cast<std::uint16_t>(n->value);
   return std::nullopt;
 }
 

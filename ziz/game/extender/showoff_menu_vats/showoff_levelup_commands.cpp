@@ -290,7 +290,7 @@ CommandResult set_level_up_page(Game& game, std::span<const ScriptValue> args) {
   const double* n = arg_num(args, 0);
   const double page = n ? *n : -1;
   if (!level_up_open(game) || !(page >= 0 && page <= 2) || page != std::trunc(page)) return number(0);
-  const auto p = static_cast<std::uint8_t>(page);
+  const auto p = saturate_cast<std::uint8_t>(page);
   LevelUpMenu& menu = game.level_up_menu;
   if (menu.page_set && menu.page == p) return number(0);
   menu.pending_page_set = true;
@@ -308,7 +308,7 @@ CommandResult level_up_points(const Game& game, std::span<const ScriptValue> arg
 CommandResult show_pause_menu(Game& game, std::span<const ScriptValue> args) {
   const double* n = arg_num(args, 0);
   const double page = n ? std::trunc(*n) : 0;  // 4.9 asks for page 4
-  game.pause_menu_request.page = page >= 0 && page <= 4 ? static_cast<std::uint8_t>(page) : 0;
+  game.pause_menu_request.page = page >= 0 && page <= 4 ? saturate_cast<std::uint8_t>(page) : 0;
   ++game.pause_menu_request.count;
   return number(0);
 }
@@ -319,7 +319,7 @@ CommandResult set_tracer_override(Game& game, std::span<const ScriptValue> args)
   const std::uint8_t before = game.tracer_chance_override;
   if (const double* n = arg_num(args, 0)) {
     if (*n == -1) game.tracer_chance_override = 2;
-    else if (*n == 0 || *n == 1) game.tracer_chance_override = static_cast<std::uint8_t>(*n);
+    else if (*n == 0 || *n == 1) game.tracer_chance_override = saturate_cast<std::uint8_t>(*n);
   }
   return number(before == 2 ? -1 : before);
 }
@@ -449,7 +449,7 @@ CommandResult place_at_reticle_alt(Game& game, std::span<const ScriptValue> args
   if (!base) return reference(0);
   const double* count_arg = arg_num(args, 1);
   const std::int32_t count =
-      count_arg && !std::isnan(*count_arg) ? static_cast<std::int32_t>(std::clamp(*count_arg, 1.0, 2147483647.0)) : 1;
+      count_arg && !std::isnan(*count_arg) ? saturate_cast<std::int32_t>(std::max(*count_arg, 1.0)) : 1;
   const float minimum = distance_arg(args, 2, 0);
   const float maximum = distance_arg(args, 3, 50000);
   if (!game.aim_ray) return reference(0);

@@ -94,7 +94,7 @@ std::int32_t level_up_skill_points(Game& game, std::int32_t level) {
   const std::int32_t intelligence =
       saturate_cast<std::int32_t>(std::round(actor_value_current_or_stored(game, PLAYER_REF, AV_INTELLIGENCE)));
   const std::int32_t j = std::min(intelligence, 9);
-  const std::int32_t points = static_cast<std::int32_t>(std::floor(j * 0.5 + 10)) +
+  const std::int32_t points = saturate_cast<std::int32_t>(std::floor(j * 0.5 + 10)) +
                               (level % 2 == 0 && j % 2 != 0 ? 1 : 0);
   const PerkValue perked =
       perk_entry_point_value(game, PLAYER_REF, EP_MODIFY_SKILL_POINTS, {}, std::nullopt, points);

@@ -235,13 +235,13 @@ double round_to_places(double value, std::optional<double> places, bool add_half
   constexpr std::int32_t INT32_LOW = std::numeric_limits<std::int32_t>::min();
   std::int32_t n = -64;
   if (places && !std::isnan(*places) && *places > -2147483649.0 && *places < 2147483648.0)
-    n = static_cast<std::int32_t>(std::clamp(std::trunc(*places), -64.0, 64.0));
+    n = saturate_cast<std::int32_t>(std::clamp(std::trunc(*places), -64.0, 64.0));
   const double f = std::pow(10.0, n);
-  const std::int32_t k = f >= 2147483648.0 ? INT32_LOW : static_cast<std::int32_t>(std::trunc(f));
+  const std::int32_t k = f >= 2147483648.0 ? INT32_LOW : saturate_cast<std::int32_t>(std::trunc(f));
   float x = static_cast<float>(value * k);
   if (add_half) x = x + 0.5f;
   std::int32_t y = INT32_LOW;
-  if (!std::isnan(x) && x < 2147483648.0f && x > -2147483649.0f) y = static_cast<std::int32_t>(std::trunc(x));
+  if (!std::isnan(x) && x < 2147483648.0f && x > -2147483649.0f) y = saturate_cast<std::int32_t>(std::trunc(x));
   if (k == 0) {
     if (y == 0) return std::numeric_limits<double>::quiet_NaN();
     return y > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -34,7 +35,7 @@ double arg(Args args, std::size_t i) {
 std::optional<std::size_t> axis_argument(Args args) {
   if (args.empty()) return std::nullopt;
   if (const auto* n = args[0].as_num()) {
-    if (n->value >= 0 && n->value < 3) return static_cast<std::size_t>(n->value);
+    if (n->value >= 0 && n->value < 3) return saturate_cast<std::size_t>(n->value);
     return std::nullopt;
   }
   if (const auto* s = args[0].as_str(); s != nullptr && s->text.size() == 1) {

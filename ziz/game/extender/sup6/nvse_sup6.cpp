@@ -38,7 +38,7 @@ double num_or_zero(Args args, std::size_t i) { return num(args, i).value_or(0); 
 std::optional<std::size_t> slot_arg(Args args) {
   const std::optional<double> x = num(args, 0);
   if (!x || !(*x >= 0 && *x < static_cast<double>(SLOTS))) return std::nullopt;
-  return static_cast<std::size_t>(*x);
+  return saturate_cast<std::size_t>(*x);
 }
 
 std::int32_t code_arg(Args args, std::size_t i) {
@@ -88,7 +88,7 @@ void set_gradual(Game& game, Args args) {
   const std::optional<double> duration = num(args, 3);
   t.duration = duration && std::isfinite(*duration) && *duration > 0 ? *duration : 0;
   const std::optional<double> shape = num(args, 4);
-  t.shape = shape && *shape >= 0 && *shape <= 3 ? static_cast<std::uint8_t>(*shape) : 0;
+  t.shape = shape && *shape >= 0 && *shape <= 3 ? saturate_cast<std::uint8_t>(*shape) : 0;
   t.start = game.time;
 }
 
@@ -121,7 +121,7 @@ double font_trait(SupInterface& ui, Args args) {
   }
   const double n = num_or_zero(args, 0);
   if (!(n >= 1 && n < 9)) return 0;
-  return ui.font_traits[static_cast<std::size_t>(n) - 1];
+  return ui.font_traits[saturate_cast<std::size_t>(n) - 1];
 }
 
 std::string plugin_header_text(std::int32_t code, const snap::OptionalTextPair& texts) {
@@ -136,7 +136,7 @@ CommandResult mod_trait_text(const Game& game, Args args) {
   if (!index || !(*index >= 0) || *index >= static_cast<double>(headers.size()))
     return CommandResult{ScriptValue::str({})};
   return CommandResult{
-      ScriptValue::str(plugin_header_text(code_arg(args, 1), headers[static_cast<std::size_t>(*index)]))};
+      ScriptValue::str(plugin_header_text(code_arg(args, 1), headers[saturate_cast<std::size_t>(*index)]))};
 }
 
 // The argument's text for a debug text: a string, or a number's digits.

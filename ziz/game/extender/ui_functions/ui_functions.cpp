@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/extender/ui_functions/mcm_commands.hpp"
 #include "ziz/game/menus/hud.hpp"
@@ -202,10 +203,10 @@ CommandResult ui_function_command(Game& game, std::string_view lower, Args args)
     std::optional<ui::TileId> t = ui::find_tile_by_reference(ui, path);
     if (t && !button_tile(ui, *t)) t.reset();
     const double count = args.size() <= 1 ? 1 : clamp_truncate(ui_number_arg(args, 1), 0, 16);
-    return flag(click_times(game, t, static_cast<std::uint32_t>(count)));
+    return flag(click_times(game, t, saturate_cast<std::uint32_t>(count)));
   }
   if (lower == "menutapkey") {
-    state.tapped_menu_keys.push_back(static_cast<std::uint32_t>(clamp_truncate(ui_number_arg(args, 0), 0, 4294967295.0)));
+    state.tapped_menu_keys.push_back(saturate_cast<std::uint32_t>(clamp_truncate(ui_number_arg(args, 0), 0, 4294967295.0)));
     return num(0);
   }
   if (lower == "printactivetile") {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/ui_hudbar/hud_bar_commands.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/ui_args.hpp"
@@ -121,7 +122,7 @@ double create(Game& game, Args args, const std::string& name) {
   bar.owner = mod;
   bar.name = name;
   bar.id = st.last_hud_bar_id;
-  bar.bar_type = static_cast<std::uint8_t>(type);
+  bar.bar_type = saturate_cast<std::uint8_t>(type);
   bar.elements[TEXT].visible = false;
   bar.x = a(args, 1);
   bar.y = a(args, 2);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <variant>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -62,8 +63,8 @@ std::optional<FormId> casino_arg(const ScriptValue& v) {
   if (const auto* r = v.as_ref()) return r->id == 0 ? std::nullopt : std::optional<FormId>(r->id);
   if (v.is_str()) return std::nullopt;
   const std::optional<double> x = value_as_number(v);
-  if (!x || !(*x >= 1 && *x <= 4294967295.0) || std::trunc(*x) != *x) return std::nullopt;
-  return static_cast<FormId>(*x);
+  if (!x || !(*x >= 1)) return std::nullopt;
+  return exact_cast<FormId>(*x);
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ CommandResult max_aniso_commands(Game& game, const CommandContext&, std::string_
   const double x = n != nullptr ? n->value : 0;
   if (x != 1 && x != 2 && x != 4 && x != 8 && x != 16)
     return failed("SetMaxAniso supports one of the mapped filtering levels 1, 2, 4, 8, 16");
-  game.max_anisotropy = static_cast<std::uint16_t>(x);
+  game.max_anisotropy = saturate_cast<std::uint16_t>(x);
   return number(0);
 }
 
@@ -116,9 +117,9 @@ CommandResult casino_winnings_commands(Game& game, const CommandContext&, std::s
   // never makes the earnings negative.
   const std::int32_t maximum = std::bit_cast<std::int32_t>(record->max_winnings);
   const std::uint64_t earnings =
-      static_cast<std::uint64_t>(*level) * static_cast<std::uint64_t>(std::max(maximum, 0)) / 4;
+      saturate_cast<std::uint64_t>(*level) * static_cast<std::uint64_t>(std::max(maximum, 0)) / 4;
   player.casino_earnings[*casino] = static_cast<std::uint32_t>(earnings);
-  player.casino_levels[*casino] = static_cast<std::int32_t>(*level);
+  player.casino_levels[*casino] = saturate_cast<std::int32_t>(*level);
   return number(0);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -61,7 +62,7 @@ CommandResult zone_armor_alt_commands(Game& game, const CommandContext& context,
     if (form) {
       const auto* n = args.size() > 1 ? args[1].as_num() : nullptr;
       const double level = n != nullptr && !std::isnan(n->value) ? std::clamp(n->value, -128.0, 127.0) : 0;
-      sim::set_zone_min_level(game.sim, *form, static_cast<std::int8_t>(level));
+      sim::set_zone_min_level(game.sim, *form, saturate_cast<std::int8_t>(level));
     }
     return number(0);
   }

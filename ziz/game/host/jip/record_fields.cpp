@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/host/jip/families.hpp"
 #include "ziz/script/vm/eval.hpp"
@@ -112,9 +113,7 @@ VmResult<std::pair<FormId, std::int64_t>> trait_args(VmContext& ctx, std::string
 // A field as an unsigned 64-bit word: negative values and NaN 0, 2^64 and
 // above all bits set.
 std::uint64_t as_u64(double x) {
-  if (!(x > 0)) return 0;
-  if (x >= 18446744073709551616.0) return ~std::uint64_t{0};
-  return static_cast<std::uint64_t>(x);
+  return saturate_cast<std::uint64_t>(x);
 }
 
 VmResult<ScriptValue> trait_function(VmContext& ctx, std::string_view name, const XCall& call,
