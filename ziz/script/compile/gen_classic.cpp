@@ -387,9 +387,16 @@ void write_operand(Bytes& out, const ClassicOperand& operand) {
       operand.v);
 }
 
+bool extended_text_written(GenContext& c, const Result<void>& written) {
+  if (written) return true;
+  push_diagnostic(c, DiagnosticCode::Syntax, true,
+                  fmt::format("an extended expression without a readable text: {}", written.error().message));
+  return false;
+}
+
 Bytes extended_operand_bytes(GenContext& c, const XExpr& expression) {
   std::string json;
-  if (!xexpr_to_json(expression, json)) json.clear();
+  if (!extended_text_written(c, xexpr_to_json(expression, json))) json.clear();
   if (json.size() > 0xFFFF) {
     // Its length has no room in the element: the compile fails rather than
     // keep an element that reads as nothing.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/base/result.hpp"
 #include "ziz/script/compile/gen_context.hpp"
 #include "ziz/script/compile/lex.hpp"
 #include "ziz/script/compile/names.hpp"
@@ -34,6 +35,11 @@ void write_operand(Bytes& out, const ClassicOperand& operand);
 // " \xF0", the u16 length and the expression's JSON text; a text too long
 // for the length is an error, and the element is left empty.
 Bytes extended_operand_bytes(GenContext& context, const XExpr& expression);
+
+// The outcome of writing an extended expression's text: what the writer
+// refuses (nesting deeper than the reader takes) is an error of the
+// compile, for the text would read back as nothing. False on a refusal.
+bool extended_text_written(GenContext& context, const Result<void>& written);
 
 Bytes encode_call_parameters(GenContext& context, const FunctionRef& call, std::span<const LineToken> arguments);
 void encode_argument(GenContext& context, Bytes& out, const ParamEnc& encoding, std::string_view type_text,

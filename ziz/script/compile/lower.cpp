@@ -12,9 +12,9 @@
 namespace ziz::script {
 namespace {
 
-Bytes json_body(const XExpr& e) {
+Bytes json_body(GenContext& c, const XExpr& e) {
   std::string json;
-  if (!xexpr_to_json(e, json)) return {};
+  if (!extended_text_written(c, xexpr_to_json(e, json))) return {};
   return Bytes(json.begin(), json.end());
 }
 
@@ -57,7 +57,7 @@ void lower_let(GenContext& c, std::span<const ExprToken> tokens) {
     push_diagnostic(c, DiagnosticCode::LetWithoutAssignment, true, "");
     return;
   }
-  write_statement(c, std::nullopt, OP_LET, json_body(*e));
+  write_statement(c, std::nullopt, OP_LET, json_body(c, *e));
 }
 
 void lower_begin(GenContext& c, const LineForm::Begin& begin) {
@@ -181,7 +181,7 @@ void lower_extended_call(GenContext& c) {
     push_diagnostic(c, DiagnosticCode::NotACall, true, c.line_text);
     return;
   }
-  write_statement(c, std::nullopt, OP_EVAL, json_body(*e));
+  write_statement(c, std::nullopt, OP_EVAL, json_body(c, *e));
 }
 
 void lower_command(GenContext& c, const LineForm::Expr& line) {
@@ -237,7 +237,7 @@ void lower_foreach(GenContext& c, std::span<const ExprToken> tokens) {
     }
   }
   std::string json;
-  if (!xforeach_to_json(head, json)) json.clear();
+  if (!extended_text_written(c, xforeach_to_json(head, json))) json.clear();
   write_statement(c, std::nullopt, OP_FOREACH, Bytes(json.begin(), json.end()));
   ++c.loop_depth;
 }
@@ -343,10 +343,10 @@ void lower_statement(GenContext& c, const ParsedLine& line) {
           const auto e = parse_whole_expression(c, f.tokens);
           if (!e) return;
           write_statement(c, std::nullopt, std::holds_alternative<XExpr::Assign>(e->v) ? OP_LET : OP_EVAL,
-                          json_body(*e));
+                          json_body(c, *e));
         } else if constexpr (std::is_same_v<F, LineForm::While>) {
           const auto e = parse_whole_expression(c, f.tokens);
-          write_statement(c, std::nullopt, OP_WHILE, json_body(e ? *e : zero()));
+          write_statement(c, std::nullopt, OP_WHILE, json_body(c, e ? *e : zero()));
           ++c.loop_depth;
         } else if constexpr (std::is_same_v<F, LineForm::ForEach>) {
           lower_foreach(c, f.tokens);

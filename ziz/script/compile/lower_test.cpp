@@ -220,5 +220,33 @@ TEST(LowerStatement, StatementsLongerThanTheirLengthFieldFailTheCompile) {
   for (const std::string& d : fits.diagnostics) EXPECT_TRUE(d.starts_with("line_too_long")) << d;
 }
 
+// The reader of an extended expression's text takes 127 levels of nesting,
+// and a chain of one operator nests a level a term: an expression deeper
+// than that fails the compile instead of leaving a statement, a loop head or
+// an operand that reads back as nothing.
+TEST(LowerStatement, ExpressionsNestedPastTheReadersLimitFailTheCompile) {
+  const auto chain = [](int terms) {
+    std::string s = "1";
+    for (int i = 1; i < terms; ++i) s += "+1";
+    return s;
+  };
+  const std::string deep = chain(128);
+  const std::string lines[] = {
+      "let f := " + deep,  "eval " + deep,          "while " + deep + "\nloop",
+      "Ar_List " + deep,   "if eval " + deep + "\nendif", "foreach r <- " + deep + "\nloop",
+  };
+  const std::string error = "syntax 'an extended expression without a readable text: nesting deeper than 127 "
+                            "levels' line 4";
+  for (const std::string& line : lines) {
+    const Lowered l = lower("float f\nref r\nbegin GameMode\n" + line + "\nend");
+    EXPECT_NE(std::ranges::find(l.diagnostics, error), l.diagnostics.end()) << line;
+  }
+  // At the limit the expression is kept and reads back.
+  const Lowered fits = lower("begin GameMode\neval " + chain(127) + "\nend");
+  EXPECT_EQ(fits.diagnostics, std::vector<std::string>{});
+  ASSERT_EQ(fits.printed.size(), 3u);
+  EXPECT_TRUE(fits.printed[1].starts_with("eval ((((")) << fits.printed[1].substr(0, 40);
+}
+
 }  // namespace
 }  // namespace ziz::script
