@@ -51,10 +51,25 @@ std::vector<std::string> split_on_text(std::string_view text, std::string_view d
     if (!text.empty()) out.emplace_back(text);
     return out;
   }
+  // One walk of the text (Knuth, Morris, Pratt): a search from each place
+  // would compare a delimiter that nearly matches everywhere at every place.
+  std::vector<std::size_t> border(delimiter.size(), 0);
+  for (std::size_t k = 1, b = 0; k < delimiter.size(); ++k) {
+    while (b > 0 && delimiter[k] != delimiter[b]) b = border[b - 1];
+    if (delimiter[k] == delimiter[b]) ++b;
+    border[k] = b;
+  }
   std::size_t from = 0;
-  for (std::size_t at = text.find(delimiter); at != std::string_view::npos; at = text.find(delimiter, from)) {
-    if (at > from) out.emplace_back(text.substr(from, at - from));
-    from = at + delimiter.size();
+  std::size_t matched = 0;
+  for (std::size_t p = 0; p < text.size(); ++p) {
+    while (matched > 0 && text[p] != delimiter[matched]) matched = border[matched - 1];
+    if (text[p] == delimiter[matched]) ++matched;
+    if (matched == delimiter.size()) {
+      const std::size_t at = p + 1 - delimiter.size();
+      if (at > from) out.emplace_back(text.substr(from, at - from));
+      from = p + 1;
+      matched = 0;  // matches do not overlap: the next begins behind this one
+    }
   }
   if (from < text.size()) out.emplace_back(text.substr(from));
   return out;

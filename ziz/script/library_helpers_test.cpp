@@ -63,6 +63,19 @@ TEST(LibraryHelpers, SplitOnADelimiterText) {
   for (const Case& c : cases) EXPECT_EQ(split_on_text(c.text, c.delimiter), c.pieces) << c.text;
 }
 
+// A delimiter that nearly matches everywhere (a long run of one letter, then
+// another) costs one walk of the text, not a comparison with the delimiter
+// at every place of it.
+TEST(LibraryHelpers, SplitOnANearlyMatchingDelimiterTakesLittleTime) {
+  const std::string text = std::string(1 << 20, 'a') + "b" + std::string(1 << 19, 'a') + "b!";
+  const std::string delimiter = std::string(1 << 19, 'a') + "b";
+  const auto start = ziz::testing::process_cpu_time();
+  const Pieces pieces = split_on_text(text, delimiter);
+  const auto took = ziz::testing::process_cpu_time() - start;
+  EXPECT_EQ(pieces, (Pieces{std::string(1 << 19, 'a'), "!"}));
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
+}
+
 TEST(LibraryHelpers, PushU16LowByteFirst) {
   std::vector<std::uint8_t> out = {9};
   push_u16_le(out, 0x7F00);

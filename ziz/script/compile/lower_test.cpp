@@ -263,7 +263,8 @@ TEST(LowerStatement, ExpressionsWithoutAJsonFormFailTheCompile) {
     for (int i = 0; i < links; ++i) e += "+1";
     return e;
   };
-  const std::string deep = chain(130);
+  // 127 levels read back: a chain of 126 links (127 terms) is the deepest.
+  const std::string deep = chain(127);
   const std::string error =
       "syntax 'an expression the compiled script cannot hold: nesting deeper than 127 levels' line 3";
   const std::string sources[] = {
@@ -278,8 +279,8 @@ TEST(LowerStatement, ExpressionsWithoutAJsonFormFailTheCompile) {
     const Lowered l = lower(source);
     EXPECT_NE(std::ranges::find(l.diagnostics, error), l.diagnostics.end()) << source.substr(0, 40);
   }
-  // Within the limit the statements compile and decode whole.
-  const std::string fits = chain(100);
+  // At the limit the statements compile and decode whole.
+  const std::string fits = chain(126);
   const Lowered l = lower("short x\nbegin GameMode\nlet x := " + fits + "\nwhile " + fits + "\nloop\nif eval " + fits +
                           "\nendif\nend");
   EXPECT_EQ(l.diagnostics, std::vector<std::string>{});

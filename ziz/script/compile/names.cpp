@@ -95,6 +95,13 @@ const NamedSignature* extender_command(const ScriptLibrary& library, std::string
 
 bool is_variadic_label(std::string_view label) { return label.size() >= 3 && label.starts_with("..."); }
 
+std::optional<std::size_t> game_function_arg_limit(const FunctionEntry& def) {
+  if (def.arg_count) return static_cast<std::size_t>(*def.arg_count);
+  if (std::ranges::any_of(def.params, [](const ParamSpec& p) { return is_variadic_label(p.label); }))
+    return std::nullopt;
+  return std::max(def.param_encodings.size(), def.params.size());
+}
+
 std::optional<VarKind> parse_variable_kind(std::string_view word) {
   const std::string w = ascii_lowercase(word);
   if (w == "short" || w == "long" || w == "int") return VarKind::Int;
@@ -216,11 +223,7 @@ std::optional<FunctionRef> resolve_function(GenContext& context, const LineToken
   const FunctionEntry* def = context.library->function(*opcode);
   if (!def) return std::nullopt;
   f.opcode = *opcode;
-  if (def->arg_count) {
-    f.max_args = static_cast<std::size_t>(*def->arg_count);
-  } else if (std::ranges::none_of(def->params, [](const ParamSpec& p) { return is_variadic_label(p.label); })) {
-    f.max_args = std::max(def->param_encodings.size(), def->params.size());
-  }
+  f.max_args = game_function_arg_limit(*def);
   f.has_params = def->optional_flag_17.value_or(def->arg_count.has_value() || !def->params.empty() ||
                                                 !def->trailer_encodings.empty());
   return f;

@@ -31,6 +31,11 @@ inline const std::optional<std::string>& param_kind(const ParamSpec& p) { return
 // "..." and more: the tail takes any number of arguments.
 bool is_variadic_label(std::string_view label);
 
+// The most arguments a call of the game function takes: its stated count,
+// else none when a parameter is a "..." tail, else the larger of its
+// encodings and its parameters.
+std::optional<std::size_t> game_function_arg_limit(const FunctionEntry& def);
+
 struct ClassicOperand {
   struct Number {
     std::string text;  // as written

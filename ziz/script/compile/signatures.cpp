@@ -27,15 +27,8 @@ std::optional<CommandSig> lookup_command_sig(const ScriptLibrary& library, std::
   if (const auto opcode = function_opcode(library, name)) {
     const FunctionEntry* def = library.function(*opcode);
     if (!def) return std::nullopt;
-    CommandSig sig{true, 0, FuncId::Opcode{*opcode}, true, *opcode, false};
-    if (def->arg_count) {
-      sig.max_args = static_cast<std::size_t>(*def->arg_count);
-    } else if (std::ranges::any_of(def->params, [](const ParamSpec& p) { return is_variadic_label(p.label); })) {
-      sig.bounded = false;
-    } else {
-      sig.max_args = std::max(def->param_encodings.size(), def->params.size());
-    }
-    return sig;
+    const std::optional<std::size_t> limit = game_function_arg_limit(*def);
+    return CommandSig{limit.has_value(), limit.value_or(0), FuncId::Opcode{*opcode}, true, *opcode, false};
   }
 
   const NamedSignature* command = extender_command(library, name);

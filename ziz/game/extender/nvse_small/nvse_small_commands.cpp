@@ -37,6 +37,7 @@
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/library_helpers.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/ui/ops.hpp"
@@ -78,17 +79,10 @@ std::optional<std::uint32_t> hex_u32(std::string_view s) {
 }
 
 std::vector<ScriptValue> split_to_refs(const Game& game, std::string_view all, std::string_view separator) {
-  std::vector<std::string_view> pieces;
-  if (separator.empty()) {
-    pieces.push_back(all);
-  } else {
-    std::size_t start = 0;
-    for (std::size_t at = all.find(separator); at != std::string_view::npos; at = all.find(separator, start)) {
-      pieces.push_back(all.substr(start, at - start));
-      start = at + separator.size();
-    }
-    pieces.push_back(all.substr(start));
-  }
+  // An empty piece names nothing, so the string built-ins' split, which
+  // leaves them out, serves: one walk of the text whatever the separator.
+  const std::vector<std::string> pieces =
+      separator.empty() ? std::vector<std::string>{std::string(all)} : script::split_on_text(all, separator);
   std::vector<ScriptValue> out;
   for (std::string_view raw : pieces) {
     const std::string_view piece = trim_ascii_space(raw);

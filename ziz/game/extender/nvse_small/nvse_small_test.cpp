@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <random>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
@@ -269,6 +271,17 @@ TEST_F(SmallGame, FormsFromTextFrameLoopsAndTileScripts) {
             (std::vector<ScriptValue>{}));
   EXPECT_EQ(elements(run("splitstringtoref", {s("player,player"), s("")})), (std::vector<ScriptValue>{}));
   EXPECT_EQ(elements(run("splitstringtoref", {s(" Player "), s("")})), (std::vector<ScriptValue>{r_(0x14)}));
+  {
+    // A separator that nearly matches at every place costs one walk of the
+    // text, not a comparison with the separator at each place.
+    const std::string run_of_a(1 << 20, 'a');
+    const std::string separator = std::string(1 << 19, 'a') + "|";
+    const auto start = testing::process_cpu_time();
+    EXPECT_EQ(elements(run("splitstringtoref", {s("player" + separator + run_of_a), s(separator)})),
+              (std::vector<ScriptValue>{r_(0x14)}));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(testing::process_cpu_time() - start).count(),
+              1000);
+  }
 
   run("sfcl", {s("k"), n(1), n(-2), n(5)});
   run("setframecontrollerloop", {n(3), n(1), n(0.5)});
