@@ -263,7 +263,7 @@ TEST(LowerStatement, ExpressionsWithoutAJsonFormFailTheCompile) {
     for (int i = 0; i < links; ++i) e += "+1";
     return e;
   };
-  // 127 levels read back: a chain of 126 links (127 terms) is the deepest.
+  // The reader takes 127 levels; 127 links on a variable nest past them.
   const std::string deep = chain(127);
   const std::string error =
       "syntax 'an expression the compiled script cannot hold: nesting deeper than 127 levels' line 3";
@@ -279,10 +279,16 @@ TEST(LowerStatement, ExpressionsWithoutAJsonFormFailTheCompile) {
     const Lowered l = lower(source);
     EXPECT_NE(std::ranges::find(l.diagnostics, error), l.diagnostics.end()) << source.substr(0, 40);
   }
-  // At the limit the statements compile and decode whole.
-  const std::string fits = chain(126);
-  const Lowered l = lower("short x\nbegin GameMode\nlet x := " + fits + "\nwhile " + fits + "\nloop\nif eval " + fits +
-                          "\nendif\nend");
+  // At the limit the statements compile and decode whole: a number is one
+  // level, a variable two, and an assignment adds one above its value.
+  const auto numbers = [](int links) {
+    std::string e = "1";
+    for (int i = 0; i < links; ++i) e += "+1";
+    return e;
+  };
+  const std::string fits = numbers(126);
+  const Lowered l = lower("short x\nbegin GameMode\nlet x := " + numbers(125) + "\nwhile " + fits + "\nloop\nif eval " +
+                          fits + "\nendif\neval " + fits + "\nend");
   EXPECT_EQ(l.diagnostics, std::vector<std::string>{});
   for (const std::string& p : l.printed) EXPECT_FALSE(p.starts_with("?") || p.starts_with("decoder")) << p;
 }
