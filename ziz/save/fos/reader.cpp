@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/save/reservable.hpp"
 
 namespace ziz::save {
 
@@ -65,8 +66,7 @@ Result<std::vector<std::uint32_t>> FosReader::read_u32_array(std::uint64_t n) {
 }
 
 std::size_t FosReader::reservable(std::uint64_t count, std::size_t min_size, std::size_t cap) const {
-  const std::uint64_t fit = remaining() / std::max<std::size_t>(min_size, 1);
-  return static_cast<std::size_t>(std::min<std::uint64_t>({count, fit, cap}));
+  return reservable_items(count, remaining(), min_size, cap);
 }
 
 }  // namespace ziz::save

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/save/reservable.hpp"
+
 namespace ziz::save {
 
 // The error of every co-save operation.
@@ -85,6 +87,11 @@ class CosaveReader {
 
   std::size_t position() const { return pos_; }
   std::size_t remaining() const { return pos_ < bytes_.size() ? bytes_.size() - pos_ : 0; }
+  // Room to reserve for `count` items of at least `min_size` bytes each,
+  // never more than `cap` nor than the remaining bytes can hold.
+  std::size_t reservable(std::uint64_t count, std::size_t min_size, std::size_t cap) const {
+    return reservable_items(count, remaining(), min_size, cap);
+  }
 
  private:
   NvseResult<std::span<const std::uint8_t>> take(std::size_t n);

@@ -82,7 +82,7 @@ NvseResult<CosaveArray> read_cosave_array(const CosaveChunk& chunk) {
   // string), and past a first block the list grows only with what is read,
   // so a count the chunk does not back costs no memory it never fills.
   const std::size_t smallest = out.kind == CosaveArrayKind::Map ? 11 : out.kind == CosaveArrayKind::StringMap ? 5 : 3;
-  out.elements.reserve(std::min<std::size_t>({count, r.remaining() / smallest, 4096}));
+  out.elements.reserve(r.reservable(count, smallest, 4096));
   for (std::uint32_t i = 0; i < count; ++i) {
     CosaveArrayKey key;
     switch (out.kind) {

@@ -32,10 +32,6 @@ NvseResult<std::vector<Record>> decode_chunks(const NvseCosave& cosave, std::uin
   return out;
 }
 
-std::size_t capped(std::size_t count, std::size_t remaining, std::size_t per_item) {
-  return std::min(count, remaining / per_item);
-}
-
 // u16 n, then n times `item()`.
 template <class Item>
 NvseResult<void> repeat(CosaveReader& r, Item&& item) {
@@ -67,7 +63,7 @@ NvseResult<void> read_maps(CosaveReader& r, std::vector<Map>& out, std::size_t e
       Map map{.group_byte = group_byte};
       map.name = ZIZ_TRY(r.next_str8());
       const std::uint16_t entries = ZIZ_TRY(r.next_u16());
-      map.entries.reserve(capped(entries, r.remaining(), entry_min));
+      map.entries.reserve(r.reservable(entries, entry_min, entries));
       for (std::uint16_t e = 0; e < entries; ++e) {
         auto k = ZIZ_TRY(key());
         CosaveValue value = ZIZ_TRY(read_cosave_value(r));
@@ -133,7 +129,7 @@ NvseResult<std::vector<JipAuxVar>> read_jip_aux_vars(const NvseCosave& cosave) {
       JipAuxVar var{.owner = owner, .group_byte = group_byte};
       var.name = ZIZ_TRY(r.next_str8());
       const std::uint16_t values = ZIZ_TRY(r.next_u16());
-      var.values.reserve(capped(values, r.remaining(), VALUE_MIN));
+      var.values.reserve(r.reservable(values, VALUE_MIN, values));
       for (std::uint16_t e = 0; e < values; ++e) var.values.push_back(ZIZ_TRY(read_cosave_value(r)));
       return var;
     });
