@@ -7,6 +7,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/factions.hpp"
+#include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -77,10 +78,9 @@ CallResult is_actor_evil(Game& game, const ScriptCall& call, CallArgs) {
   if (source.record == nullptr || has_record_type(game.data, source.base, "CREA")) return ZERO;
   const std::vector<FormId> factions = actor_factions(game, actor);
   if (factions.empty()) return ZERO;
-  for (FormId f : factions) {
-    auto it = game.data.faction_flags.find(f);
-    if (it == game.data.faction_flags.end() || (it->second & EVIL_FACTION) == 0) return ZERO;
-  }
+  // The save's changed faction flags come before the faction's record.
+  for (FormId f : factions)
+    if ((faction_flags_of(game, f) & EVIL_FACTION) == 0) return ZERO;
   return CallValue::num(1);
 }
 

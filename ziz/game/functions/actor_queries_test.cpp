@@ -158,6 +158,13 @@ TEST_F(ActorQueries, EvilActorsAreInEvilFactionsOnly) {
   actor_entry_mut(g, raider).factions.erase(0x9999);
   forget_actor_factions(g, raider);
   EXPECT_EQ(evil(), 1);
+  // The save's changed flags of a faction win over its record, either way.
+  g.forms.faction_flags[gs::FACTION] = 0x1;
+  EXPECT_EQ(evil(), 0);
+  g.forms.faction_flags[gs::FACTION] = 0x2;
+  join_g(gs::OTHER_FACTION);
+  g.forms.faction_flags[gs::OTHER_FACTION] = 0x3;
+  EXPECT_EQ(evil(), 1);
   // A creature is never evil.
   cooked->data.record_types[sample::RAIDER] = sig("CREA");
   Game creature = cooked->new_game();
