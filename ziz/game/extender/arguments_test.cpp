@@ -6,7 +6,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
-#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/data/form_flags.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/record_fields.hpp"

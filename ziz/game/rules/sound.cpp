@@ -1,6 +1,7 @@
 #include "ziz/game/rules/sound.hpp"
 
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/form_flags.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
@@ -32,8 +33,8 @@ bool broadcast_state(const Game& game, FormId reference) {
   if (const ActorEntry* e = actor_entry(game, reference); e != nullptr && e->broadcast) return *e->broadcast;
   const std::optional<FormId> base = resolve_form_id(game, reference);
   if (!base) return false;
-  auto it = game.data.record_flags.find(*base);
-  return it != game.data.record_flags.end() && (it->second & BROADCASTS) != 0;
+  // The base's flags as SetFlagsHigh left them, else its record's.
+  return (form_flags(game, *base) & BROADCASTS) != 0;
 }
 
 }  // namespace ziz::game

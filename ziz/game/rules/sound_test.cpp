@@ -39,6 +39,14 @@ TEST(SoundEvents, BroadcastState) {
   g->extra[NPC].broadcast = false;
   EXPECT_FALSE(broadcast_state(*g, NPC));
   EXPECT_FALSE(broadcast_state(*g, 0xDEAD));
+  // The flags a script wrote to the base (SetFlagsHigh) come before its record's.
+  g->extra[NPC].broadcast.reset();
+  g->form_flag_overrides[RAIDER] = 0;
+  EXPECT_FALSE(broadcast_state(*g, NPC));
+  auto silent = testing::rules_game();
+  EXPECT_FALSE(broadcast_state(*silent, NPC));
+  silent->form_flag_overrides[RAIDER] = 0x40000000;
+  EXPECT_TRUE(broadcast_state(*silent, NPC));
 }
 
 }  // namespace

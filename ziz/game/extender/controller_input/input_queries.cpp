@@ -20,7 +20,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/data/form_flags.hpp"
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/extender/jip_shared/list_helpers.hpp"

@@ -12,7 +12,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/extender/controller_input/controller_input.hpp"
-#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/data/form_flags.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/runs/physics_state.hpp"
 #include "ziz/game/rules/need_stages.hpp"

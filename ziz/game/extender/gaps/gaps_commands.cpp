@@ -39,7 +39,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/cells.hpp"
 #include "ziz/game/extender/climate_records.hpp"
-#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/data/form_flags.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/gaps/form_tests.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"

@@ -10,7 +10,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/data/form_flags.hpp"
 #include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"

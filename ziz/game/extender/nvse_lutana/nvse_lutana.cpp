@@ -14,7 +14,7 @@
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/data/form_flags.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/extender/nvse_lutana/lutana_call.hpp"
 #include "ziz/game/functions/common.hpp"

@@ -18,7 +18,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/core_command_tables.hpp"
-#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/data/form_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_other/other_call.hpp"
 #include "ziz/game/extender/record_fields.hpp"

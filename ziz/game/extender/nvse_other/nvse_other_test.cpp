@@ -10,7 +10,7 @@
 #include "testing/data_fixture.hpp"
 #include "testing/host_fixture.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/data/form_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/runs/nested.hpp"

@@ -1,4 +1,4 @@
-#include "ziz/game/extender/form_flags.hpp"
+#include "ziz/game/data/form_flags.hpp"
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/data/clones.hpp"

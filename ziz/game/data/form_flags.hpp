@@ -1,6 +1,7 @@
 #pragma once
 // The 32-bit record flags of a form or reference as the extender's flag
-// commands see them: the plugins' flags with what the game adds.
+// commands and the broadcast state see them: the flags SetFlagsLow and
+// SetFlagsHigh wrote, else the plugins' flags with what the game adds.
 
 #include <cstdint>
 
