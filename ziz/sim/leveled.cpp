@@ -207,9 +207,12 @@ SimResult<std::optional<Inventory>> container_contents(World& w, FormId base, st
   if (!contents) return std::optional<Inventory>{};
   std::vector<ItemEntry> out;
   const LeveledContext ctx = LeveledContext::of(w);
+  // One budget for the whole container: however many entries it lists, its
+  // contents cost no more than one list's resolution may.
+  LeveledWork work;
   for (const ItemEntry& c : *contents) {
     std::size_t first = out.size();
-    if (auto bad = resolve_leveled(ctx, c.item, c.count, 1, std::nullopt, level, w.rng, out, 0))
+    if (auto bad = resolve_in(ctx, c.item, c.count, 1, std::nullopt, level, w.rng, out, 0, work))
       return std::unexpected(SimError::leveled_nesting(*bad));
     if (!is_plain(c.extra))
       for (std::size_t i = first; i < out.size(); ++i) out[i].extra = c.extra;
