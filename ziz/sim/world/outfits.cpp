@@ -60,7 +60,7 @@ std::optional<std::vector<FormId>> choose_outfit(const World& w, FormId base,
 
   std::vector<Candidate> armour;
   for (std::size_t i = 0; i < held.size(); ++i) {
-    const snap::BaseItem* data = base_data_static(*w.sim, held[i]);
+    const snap::BaseItem* data = base_data(w, held[i]);
     if (data == nullptr || data->kind != snap::ItemKind::Armor) continue;
     const ItemStack* judged = judged_stack(inv.items.find(held[i])->second);
     if (judged == nullptr) continue;
@@ -86,7 +86,7 @@ std::optional<std::vector<FormId>> choose_outfit(const World& w, FormId base,
   const snap::BaseItem* best = nullptr;
   FormId best_id = 0;
   for (FormId item : held) {
-    const snap::BaseItem* data = base_data_static(*w.sim, item);
+    const snap::BaseItem* data = base_data(w, item);
     if (data == nullptr || data->kind != snap::ItemKind::Weapon) continue;
     if (!item_outfit_eligible(*data) || item_outfit_excluded(*data)) continue;
     bool better = best == nullptr;
