@@ -34,12 +34,6 @@ const ItemStack* judged_stack(const ItemStacks& stacks) {
   return i ? &stacks[*i] : nullptr;
 }
 
-float armour_rating(const World& w, FormId item, const snap::BaseItem& data) {
-  const BaseOverride* o = base_override(w, item);
-  if (o != nullptr && o->armour_rating) return *o->armour_rating;
-  return data.dr.value_or(0.0f);
-}
-
 }  // namespace
 
 FormId inventory_source(const World& w, FormId ref, FormId own_base) {
@@ -67,7 +61,7 @@ std::optional<std::vector<FormId>> choose_outfit(const World& w, FormId base,
     // A NaN condition is not above 0, so it counts as broken here.
     if (judged->extra.condition && !(*judged->extra.condition > 0.0f)) continue;
     armour.push_back({i, held[i], total_order_key(base_damage_threshold(w, held[i]).value_or(0.0f)),
-                      total_order_key(armour_rating(w, held[i], *data)),
+                      total_order_key(base_armour_rating(w, held[i]).value_or(0.0f)),
                       base_slot_mask(w, held[i]).value_or(0)});
   }
   std::sort(armour.begin(), armour.end(), [](const Candidate& a, const Candidate& b) {
