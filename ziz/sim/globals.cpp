@@ -13,13 +13,6 @@ namespace ziz::sim {
 
 namespace {
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  return out;
-}
-
 // The built-in values as settings, made once.
 const std::array<snap::Setting, DEFAULT_SETTINGS.size()>& builtin_values() {
   static const auto values = [] {
@@ -103,7 +96,7 @@ const snap::Setting* builtin_game_setting(std::string_view name) {
 }
 
 const snap::Setting* game_setting(const World& w, std::string_view name) {
-  std::string key = lower_ascii(name);
+  std::string key = ascii_lowercase(name);
   if (auto it = w.setting_overrides.find(key); it != w.setting_overrides.end()) return &it->second;
   if (const snap::Setting* s = w.sim->setting(name)) return s;
   return builtin_game_setting(name);
@@ -120,7 +113,7 @@ std::optional<double> game_setting_value(const World& w, std::string_view name) 
 }
 
 SimResult<void> set_game_setting(World& w, std::string_view name, snap::Setting value) {
-  std::string key = lower_ascii(name);
+  std::string key = ascii_lowercase(name);
   const snap::Setting* declared = w.sim->setting(name);
   if (declared == nullptr) declared = builtin_game_setting(name);
   if (declared == nullptr) return std::unexpected(SimError::game_setting_undefined(name));

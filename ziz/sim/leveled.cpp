@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/zones.hpp"
@@ -20,18 +21,9 @@ std::int32_t saturating_mul(std::int32_t a, std::int32_t b) {
 }
 
 std::uint8_t chance_none_of(const LeveledContext& ctx, const LeveledList& list) {
-  if (list.chance_none_global) {
-    std::optional<double> v;
-    if (auto it = ctx.globals.find(*list.chance_none_global); it != ctx.globals.end()) {
-      v = it->second;
-    } else if (auto jt = ctx.sim.global_values.find(*list.chance_none_global);
-               jt != ctx.sim.global_values.end()) {
-      v = jt->second;
-    }
-    if (v) {
+  if (list.chance_none_global)
+    if (auto v = global_value(ctx.world, *list.chance_none_global))
       return saturate_cast<std::uint8_t>(std::clamp(*v, 0.0, 100.0));
-    }
-  }
   return list.chance_none;
 }
 
@@ -207,9 +199,12 @@ SimResult<std::optional<Inventory>> container_contents(World& w, FormId base, st
   if (!contents) return std::optional<Inventory>{};
   std::vector<ItemEntry> out;
   const LeveledContext ctx = LeveledContext::of(w);
+  // One budget for the whole container: however many entries it lists, its
+  // contents cost no more than one list's resolution may.
+  LeveledWork work;
   for (const ItemEntry& c : *contents) {
     std::size_t first = out.size();
-    if (auto bad = resolve_leveled(ctx, c.item, c.count, 1, std::nullopt, level, w.rng, out, 0))
+    if (auto bad = resolve_in(ctx, c.item, c.count, 1, std::nullopt, level, w.rng, out, 0, work))
       return std::unexpected(SimError::leveled_nesting(*bad));
     if (!is_plain(c.extra))
       for (std::size_t i = first; i < out.size(); ++i) out[i].extra = c.extra;

@@ -28,13 +28,13 @@ inline std::uint32_t percent_roll(ChaCha8& rng) { return uniform_below(rng, 100)
 
 // What resolution reads of the world.
 struct LeveledContext {
+  const World& world;  // its globals, which a chance of none may name
   const snap::SimData& sim;
-  const std::map<FormId, double>& globals;
   const std::map<FormId, std::vector<LeveledEntry>>& added;
   const std::map<FormId, LeveledList>& overrides;
 
   static LeveledContext of(const World& w) {
-    return {*w.sim, w.globals, w.leveled_added, w.leveled_overrides};
+    return {w, *w.sim, w.leveled_added, w.leveled_overrides};
   }
 };
 

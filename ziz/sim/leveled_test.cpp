@@ -6,6 +6,7 @@
 
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/enable.hpp"
+#include "ziz/sim/world/placing.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::sim {
@@ -283,6 +284,26 @@ TEST_F(Leveled, AResolutionThatWouldMultiplyPastItsBoundStops) {
       EXPECT_EQ(r->size(), c.items) << c.what;
     }
   }
+}
+
+// A container's entries draw on one bound together: a container that lists
+// a heavy list twice costs what one resolution may, not twice that.
+TEST_F(Leveled, AContainersEntriesShareOneBound) {
+  list(0xB000, {at(1, 0xB001, 700)}).each_count = true;
+  list(0xB001, {at(1, PISTOL, 1)}).each_count = true;
+  const ItemEntry heavy{{}, 0xB000, 700};
+  w.content_overrides[CHEST] = {heavy};
+  const auto once = container_contents(w, CHEST, 1);
+  ASSERT_TRUE(once && *once) << once.error().message();
+  EXPECT_EQ(item_units(**once, PISTOL), 700 * 700);
+
+  w.content_overrides[CHEST] = {heavy, heavy};
+  const auto twice = container_contents(w, CHEST, 1);
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error().kind, SimErrorKind::LeveledNesting);
+  const std::size_t live = w.live_refs.size();
+  EXPECT_FALSE(place_at(w, CHEST, CELL, {}, {}, 1));
+  EXPECT_EQ(w.live_refs.size(), live);
 }
 
 TEST_F(Leveled, ContainerContentsTakeTheEntrysAttributes) {

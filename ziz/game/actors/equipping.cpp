@@ -10,6 +10,7 @@
 #include "ziz/game/rules/item_use.hpp"
 #include "ziz/game/runs/dispatch.hpp"
 #include "ziz/game/runs/event_registry.hpp"
+#include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/equip.hpp"
@@ -105,11 +106,6 @@ CallResult unequip_item(Game& game, const ScriptCall& call, CallArgs args) {
   return CallValue::num(0);
 }
 
-bool is_weapon(const Game& game, FormId item) {
-  const snap::BaseItem* data = sim::base_data_static(*game.sim.sim, item);
-  return data != nullptr && data->kind == snap::ItemKind::Weapon;
-}
-
 CallResult get_equipped(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId item = ZIZ_TRY(arg_form(args, 0));
@@ -120,7 +116,7 @@ CallResult get_equipped(Game& game, const ScriptCall& call, CallArgs args) {
   if (receiver == PLAYER_REF && game.player_weapon_override.value_or(0) != 0) {
     const FormId drawn = *game.player_weapon_override;
     if (std::ranges::find(ids, drawn) != ids.end()) return CallValue::num(1);
-    if (std::ranges::all_of(ids, [&](FormId id) { return is_weapon(game, id); })) return CallValue::num(0);
+    if (std::ranges::all_of(ids, [&](FormId id) { return is_weapon_base(game, id); })) return CallValue::num(0);
   }
   const auto state = sim::ref_mut(game.sim, receiver);
   if (!state) return world_error(state.error());

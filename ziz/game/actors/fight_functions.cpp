@@ -185,9 +185,7 @@ CallResult get_armor_rating(Game& game, const ScriptCall& call, CallArgs) {
   for (FormId item : (*live)->inventory->equipped_index) {
     const snap::BaseItem* base = sim::base_data(game.sim, item);
     if (base == nullptr || base->kind != snap::ItemKind::Armor) continue;
-    const sim::BaseOverride* edit = sim::base_override(game.sim, item);
-    if (edit != nullptr && edit->armour_rating) sum += *edit->armour_rating;
-    else if (base->dr) sum += *base->dr;
+    if (const std::optional<float> rating = sim::base_armour_rating(game.sim, item)) sum += *rating;
   }
   return CallValue::num(std::floor(static_cast<double>(sum)));
 }

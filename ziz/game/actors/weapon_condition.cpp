@@ -23,11 +23,6 @@ constexpr snap::Signature WEAP{'W', 'E', 'A', 'P'};
 // The highest condition a script may set when the weapon's health is unknown.
 constexpr float DEFAULT_CAP = 0.9983f;
 
-bool is_weapon_item(const Game& game, FormId item) {
-  const snap::BaseItem* data = sim::base_data_static(*game.sim.sim, item);
-  return data != nullptr && data->kind == snap::ItemKind::Weapon;
-}
-
 Result<FormId> equipped_weapon(Game& game, FormId receiver) {
   if (const std::optional<FormId> w = has_equipped_weapon(game, receiver)) return *w;
   return fail("no weapon equipped");
@@ -65,7 +60,7 @@ CallResult get_weapon_health_perc(Game& game, const ScriptCall& call, CallArgs) 
   if (!state) return fail_text(state.error().message());
   if (!(*state)->inventory) return CallValue::num(100);
   for (const auto& [item, stacks] : (*state)->inventory->items) {
-    if (!is_weapon_item(game, item)) continue;
+    if (!is_weapon_base(game, item)) continue;
     for (const sim::ItemStack& s : stacks)
       if (s.extra.equipped) return CallValue::num(s.extra.condition ? 100.0 * static_cast<double>(*s.extra.condition) : 100.0);
   }

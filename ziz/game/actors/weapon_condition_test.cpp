@@ -11,6 +11,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/equip.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/queries.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -108,6 +109,22 @@ TEST_F(WeaponCondition, ANaNChangeChangesNothing) {
   ASSERT_EQ(stacks.size(), 1u);
   EXPECT_EQ(stacks[0].extra.condition, 0.8f);
   EXPECT_TRUE(stacks[0].extra.equipped);
+}
+
+// A weapon cloned during play answers for its condition as the weapon it
+// copies does.
+TEST_F(WeaponCondition, AClonedWeaponReadsItsCondition) {
+  testing::DataGame g(parts);
+  constexpr FormId CLONE = 0xFE000001;
+  g.game.instance_parents.insert_or_assign(CLONE, sample::PISTOL);
+  ASSERT_TRUE(sim::add_clone_alias(g.game.sim, CLONE, sample::PISTOL));
+  sim::ItemExtra stack;
+  stack.condition = 0.25f;
+  ASSERT_TRUE(sim::add_item_plain(g.game.sim, PLAYER_REF, CLONE, 1, stack));
+  ASSERT_TRUE(sim::equip_item(g.game.sim, PLAYER_REF, CLONE, {}, false));
+  const testing::CallOutcome out = testing::call_function(g.game, "GetWeaponHealthPerc", {}, PLAYER_REF);
+  EXPECT_EQ(out.error, std::nullopt);
+  EXPECT_EQ(out.value, CallValue::num(25));
 }
 
 TEST_F(WeaponCondition, WeaponTests) {

@@ -13,6 +13,9 @@ using FormId = std::uint32_t;
 // end, as every record lookup of a clone follows it.
 FormId clone_original(const Game& game, FormId item);
 
+// Whether the item's base, clones followed, is a weapon.
+bool is_weapon_base(const Game& game, FormId item);
+
 // The first equipped stack of the actor's inventory whose base (clones
 // followed) is a weapon; none without one, without an inventory, or when
 // the world cannot give the actor a live state. The equipped list is

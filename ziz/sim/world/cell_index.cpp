@@ -8,14 +8,41 @@ namespace ziz::sim {
 
 namespace {
 
+void file_under(CellIndex& ix, FormId cell, FormId r) {
+  std::vector<FormId>& refs = ix.cell_refs[cell];
+  ix.ref_cell[r] = FiledRef{cell, static_cast<std::uint32_t>(refs.size())};
+  refs.push_back(r);
+}
+
+// Takes `r` out of `cell`'s list: the last reference takes its place.
+void unfile(CellIndex& ix, FormId cell, FormId r, std::uint32_t slot) {
+  auto it = ix.cell_refs.find(cell);
+  if (it == ix.cell_refs.end()) return;
+  std::vector<FormId>& refs = it->second;
+  if (slot >= refs.size() || refs[slot] != r) {
+    auto pos = std::find(refs.begin(), refs.end(), r);
+    if (pos == refs.end()) return;
+    slot = static_cast<std::uint32_t>(pos - refs.begin());
+  }
+  const FormId moved = refs.back();
+  refs[slot] = moved;
+  refs.pop_back();
+  if (slot < refs.size())
+    if (auto m = ix.ref_cell.find(moved); m != ix.ref_cell.end()) m->second.slot = slot;
+  if (refs.empty()) ix.cell_refs.erase(it);
+}
+
 void build(const World& w, CellIndex& ix) {
   for (auto& [cell, refs] : ix.cell_refs) refs.clear();
   ix.cell_refs.clear();
   ix.ref_cell.clear();
   ix.pending.clear();
   for (const auto& [id, s] : w.live_refs) {
-    ix.ref_cell[id] = s.cell;
-    if (s.cell) ix.cell_refs[*s.cell].push_back(id);
+    if (s.cell) {
+      file_under(ix, *s.cell, id);
+    } else {
+      ix.ref_cell[id] = FiledRef{};
+    }
   }
   ix.built = true;
 }
@@ -25,26 +52,17 @@ void drain(const World& w, CellIndex& ix) {
     const RefState* s = w.live_ref(r);
     std::optional<FormId> now = s != nullptr ? s->cell : std::nullopt;
     std::optional<FormId> was;
-    auto known = ix.ref_cell.find(r);
-    if (known != ix.ref_cell.end()) was = known->second;
-    if (now && was && *now == *was) continue;
-    if (was) {
-      auto it = ix.cell_refs.find(*was);
-      if (it != ix.cell_refs.end()) {
-        auto& refs = it->second;
-        auto pos = std::find(refs.begin(), refs.end(), r);
-        if (pos != refs.end()) {
-          *pos = refs.back();
-          refs.pop_back();
-        }
-        if (refs.empty()) ix.cell_refs.erase(it);
-      }
+    std::uint32_t slot = 0;
+    if (auto known = ix.ref_cell.find(r); known != ix.ref_cell.end()) {
+      was = known->second.cell;
+      slot = known->second.slot;
     }
+    if (now && was && *now == *was) continue;
+    if (was) unfile(ix, *was, r, slot);
     if (now) {
-      ix.cell_refs[*now].push_back(r);
-      ix.ref_cell[r] = now;
+      file_under(ix, *now, r);
     } else if (s != nullptr) {
-      if (was) ix.ref_cell[r] = std::nullopt;
+      if (was) ix.ref_cell[r] = FiledRef{};
     } else {
       ix.ref_cell.erase(r);
     }

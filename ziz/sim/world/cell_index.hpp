@@ -3,6 +3,7 @@
 // kept current from the ids that changes queue; queries only read the world,
 // so the index sits behind its own mutex.
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -12,10 +13,19 @@
 
 namespace ziz::sim {
 
+// Where the index files a reference: its cell (none for a live reference
+// without one) and its place in that cell's list, so that leaving a cell
+// costs the same however many references stand in it.
+struct FiledRef {
+  std::optional<FormId> cell;
+  std::uint32_t slot = 0;
+  friend bool operator==(const FiledRef&, const FiledRef&) = default;
+};
+
 struct CellIndex {
   std::vector<FormId> pending;
   HashMap<FormId, std::vector<FormId>> cell_refs;
-  HashMap<FormId, std::optional<FormId>> ref_cell;
+  HashMap<FormId, FiledRef> ref_cell;
   bool built = false;
 };
 

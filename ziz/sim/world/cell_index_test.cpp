@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "testing/cpu_time.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/sim/world/placing.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::sim {
@@ -33,7 +35,7 @@ TEST_F(Cells, BuiltFromLiveReferencesOnFirstQuery) {
   EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF}));
   EXPECT_EQ(in(INTERIOR), (std::vector<FormId>{SAFE_REF}));
   const CellIndex& ix = w.cell_index->index;
-  EXPECT_EQ(ix.ref_cell.at(PLAYER_REF), std::nullopt);
+  EXPECT_EQ(ix.ref_cell.at(PLAYER_REF).cell, std::nullopt);
   EXPECT_EQ(ix.ref_cell.size(), 3u);
 }
 
@@ -56,7 +58,7 @@ TEST_F(Cells, MovesDeletionsAndRepeatedQueues) {
   chest->cell.reset();
   note_ref_changed(w, CHEST_REF);
   EXPECT_EQ(in(CELL_WEST), (std::vector<FormId>{}));
-  EXPECT_EQ(w.cell_index->index.ref_cell.at(CHEST_REF), std::nullopt);
+  EXPECT_EQ(w.cell_index->index.ref_cell.at(CHEST_REF).cell, std::nullopt);
   w.live_refs.erase(CHEST_REF);
   w.live_ids.erase(CHEST_REF);
   note_ref_changed(w, CHEST_REF);
@@ -92,6 +94,48 @@ TEST_F(Cells, SwapRemoveKeepsTheOthers) {
   (*ref_mut(w, RAIDER_REF))->cell = INTERIOR;
   EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF, ROCK_REF, PISTOL_REF}));
   EXPECT_EQ(in(INTERIOR), (std::vector<FormId>{RAIDER_REF}));
+}
+
+// References leaving a crowded cell one by one, in any order, leave each
+// cell's list exactly the references still in it.
+TEST_F(Cells, ACrowdedCellEmptiesInAnyOrder) {
+  std::vector<FormId> rocks;
+  for (int i = 0; i < 40; ++i) rocks.push_back(*place_at(w, ROCK, CELL, {}, {}, 1));
+  std::vector<FormId> stay = rocks, gone;
+  for (std::size_t step = 0; step < rocks.size(); ++step) {
+    // Every seventh, from the front then the back by turns.
+    const std::size_t at = (step * 7) % stay.size();
+    const FormId moving = stay[at];
+    stay.erase(stay.begin() + static_cast<std::ptrdiff_t>(at));
+    gone.push_back(moving);
+    (*ref_mut(w, moving))->cell = step % 2 == 0 ? CELL_WEST : INTERIOR;
+    if (step % 3 == 0) (*ref_mut(w, stay.empty() ? moving : stay.front()))->pos[0] += 1;
+    ASSERT_EQ(in(CELL), stay) << step;
+  }
+  EXPECT_EQ(in(CELL_WEST).size() + in(INTERIOR).size(), rocks.size());
+}
+
+// Leaving a cell costs the same however many references stand in it, so
+// moving every reference out of a crowded cell is linear work.
+TEST(CellsCost, EmptyingACrowdedCellCostsWhatItMoves) {
+  const testing::SnapWorld snap = testing::sample_snap_world();
+  const auto empty_time = [&](int refs) {
+    World w = new_world(snap.sim, snap.world, {});
+    std::vector<FormId> rocks;
+    for (int i = 0; i < refs; ++i) rocks.push_back(*place_at(w, ROCK, CELL, {}, {}, 1));
+    std::vector<FormId> out;
+    live_refs_in_cell(w, CELL, out);
+    const auto start = ziz::testing::process_cpu_time();
+    for (FormId id : rocks) (*ref_mut(w, id))->cell = CELL_WEST;
+    out.clear();
+    live_refs_in_cell(w, CELL_WEST, out);
+    const auto spent = ziz::testing::process_cpu_time() - start;
+    EXPECT_EQ(out.size(), rocks.size());
+    return spent;
+  };
+  const auto small = empty_time(2000);
+  const auto large = empty_time(64000);
+  EXPECT_LT(large, 64 * ziz::testing::at_least_a_tick(small));
 }
 
 }  // namespace

@@ -176,6 +176,13 @@ std::optional<float> base_damage_threshold(const World& w, FormId base) {
   return it == nullptr ? std::nullopt : it->dt;
 }
 
+std::optional<float> base_armour_rating(const World& w, FormId base) {
+  const BaseOverride* o = base_override(w, base);
+  if (o != nullptr && o->armour_rating) return o->armour_rating;
+  const snap::BaseItem* it = base_data(w, base);
+  return it == nullptr ? std::nullopt : it->dr;
+}
+
 bool equip_slots_overlap(const World& w, FormId a, FormId b) {
   const snap::BaseItem* ia = base_data(w, a);
   const snap::BaseItem* ib = base_data(w, b);

@@ -108,6 +108,8 @@ bool base_flag(const World& w, FormId base);  // power armour
 bool base_always_worn(const World& w, FormId base);
 std::optional<std::uint32_t> base_slot_mask(const World& w, FormId base);
 std::optional<float> base_damage_threshold(const World& w, FormId base);
+// What one worn piece adds to GetArmorRating.
+std::optional<float> base_armour_rating(const World& w, FormId base);
 bool equip_slots_overlap(const World& w, FormId a, FormId b);
 // Armour its holder always wears, which no transfer takes away.
 bool is_held_back(const World& w, FormId item);

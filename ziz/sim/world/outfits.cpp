@@ -34,12 +34,6 @@ const ItemStack* judged_stack(const ItemStacks& stacks) {
   return i ? &stacks[*i] : nullptr;
 }
 
-float armour_rating(const World& w, FormId item, const snap::BaseItem& data) {
-  const BaseOverride* o = base_override(w, item);
-  if (o != nullptr && o->armour_rating) return *o->armour_rating;
-  return data.dr.value_or(0.0f);
-}
-
 }  // namespace
 
 FormId inventory_source(const World& w, FormId ref, FormId own_base) {
@@ -60,14 +54,14 @@ std::optional<std::vector<FormId>> choose_outfit(const World& w, FormId base,
 
   std::vector<Candidate> armour;
   for (std::size_t i = 0; i < held.size(); ++i) {
-    const snap::BaseItem* data = base_data_static(*w.sim, held[i]);
+    const snap::BaseItem* data = base_data(w, held[i]);
     if (data == nullptr || data->kind != snap::ItemKind::Armor) continue;
     const ItemStack* judged = judged_stack(inv.items.find(held[i])->second);
     if (judged == nullptr) continue;
     // A NaN condition is not above 0, so it counts as broken here.
     if (judged->extra.condition && !(*judged->extra.condition > 0.0f)) continue;
     armour.push_back({i, held[i], total_order_key(base_damage_threshold(w, held[i]).value_or(0.0f)),
-                      total_order_key(armour_rating(w, held[i], *data)),
+                      total_order_key(base_armour_rating(w, held[i]).value_or(0.0f)),
                       base_slot_mask(w, held[i]).value_or(0)});
   }
   std::sort(armour.begin(), armour.end(), [](const Candidate& a, const Candidate& b) {
@@ -86,7 +80,7 @@ std::optional<std::vector<FormId>> choose_outfit(const World& w, FormId base,
   const snap::BaseItem* best = nullptr;
   FormId best_id = 0;
   for (FormId item : held) {
-    const snap::BaseItem* data = base_data_static(*w.sim, item);
+    const snap::BaseItem* data = base_data(w, item);
     if (data == nullptr || data->kind != snap::ItemKind::Weapon) continue;
     if (!item_outfit_eligible(*data) || item_outfit_excluded(*data)) continue;
     bool better = best == nullptr;

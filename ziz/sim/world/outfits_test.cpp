@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/sim/world/queries.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::sim {
@@ -117,6 +118,22 @@ TEST(Outfits, TheBestWeaponFollowsArmour) {
     if (c.want) want.push_back(*c.want);
     EXPECT_EQ(choose_outfit(w, RAIDER, inv), want);
   }
+}
+
+// A piece cloned during play dresses as the piece it copies, with the
+// world's edits of that piece.
+TEST(Outfits, ClonedPiecesDressAsTheirSources) {
+  auto s = outfit_world({{0x900, 1, 2, 0}, {0x901, 1, 1, 0}}, {{0x910, true, false, false, 5}});
+  World w = new_world(s.sim, s.world, {});
+  constexpr FormId HELMET_COPY = 0xFF800000, GUN_COPY = 0xFF800001;
+  ASSERT_TRUE(add_clone_alias(w, HELMET_COPY, 0x901));
+  ASSERT_TRUE(add_clone_alias(w, GUN_COPY, 0x910));
+  const Inventory inv = holding({0x900, HELMET_COPY, GUN_COPY});
+  EXPECT_EQ(choose_outfit(w, RAIDER, inv), (std::vector<FormId>{0x900, GUN_COPY}));
+  BaseOverride thicker;
+  thicker.damage_threshold = 3;
+  set_base_override(w, 0x901, thicker);
+  EXPECT_EQ(choose_outfit(w, RAIDER, inv), (std::vector<FormId>{HELMET_COPY, GUN_COPY}));
 }
 
 TEST(Outfits, OnlyActorsAreDressed) {

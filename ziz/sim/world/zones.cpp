@@ -16,15 +16,6 @@ inline constexpr std::array<float, 4> LEVEL_MULT_DEFAULTS{0.5f, 0.75f, 1.25f, 2.
 
 std::uint16_t at_least_one(std::uint16_t level) { return std::max<std::uint16_t>(level, 1); }
 
-std::uint16_t zone_level_from_data(const World& w, FormId zone, std::uint16_t player_level) {
-  if (auto z = encounter_zone(w, zone)) {
-    int minimum = z->min_level > 0 ? z->min_level : 0;
-    if (player_level < minimum && !z->match_pc_below_min)
-      return static_cast<std::uint16_t>(minimum);
-  }
-  return at_least_one(player_level);
-}
-
 }  // namespace
 
 std::optional<FormId> worldspace_zone(const World& w, FormId worldspace) {
@@ -81,6 +72,15 @@ bool zone_flag(const World& w, FormId cell) {
 std::optional<std::uint16_t> recorded_zone_level(const World& w, FormId zone) {
   if (auto it = w.zone_levels.find(zone); it != w.zone_levels.end()) return it->second;
   return std::nullopt;
+}
+
+std::uint16_t zone_level_from_data(const World& w, FormId zone, std::uint16_t player_level) {
+  if (auto z = encounter_zone(w, zone)) {
+    const int minimum = z->effective_min_level();
+    if (player_level < minimum && !z->match_pc_below_min)
+      return static_cast<std::uint16_t>(minimum);
+  }
+  return at_least_one(player_level);
 }
 
 std::optional<std::uint16_t> fix_zone_level(World& w, FormId zone, std::uint16_t player_level) {

@@ -20,6 +20,9 @@ std::optional<FormId> worldspace_zone(const World& w, FormId worldspace);
 std::optional<snap::EncounterZone> encounter_zone(const World& w, FormId zone);
 bool zone_flag(const World& w, FormId cell);
 std::optional<std::uint16_t> recorded_zone_level(const World& w, FormId zone);
+// The level the zone's data gives a player of `player_level`: the zone's
+// minimum unless the zone matches a player below it; at least 1.
+std::uint16_t zone_level_from_data(const World& w, FormId zone, std::uint16_t player_level);
 std::optional<std::uint16_t> fix_zone_level(World& w, FormId zone, std::uint16_t player_level);
 RefLevel ref_level(const World& w, FormId ref, std::uint16_t player_level,
                    bool use_fixed_zone_levels);

@@ -26,11 +26,7 @@ double zone_level(const Game& game, FormId zone) {
   const std::optional<std::uint16_t> stored = sim::recorded_zone_level(game.sim, zone);
   if (!stored) return 0;
   if (!game.sim.zone_levels_follow_player) return *stored;
-  const int player = std::clamp<int>(game.sim.player_level(), 1, 65535);
-  const std::optional<snap::EncounterZone> record = sim::encounter_zone(game.sim, zone);
-  if (!record) return player;
-  const int minimum = record->effective_min_level();
-  return player < minimum && !record->match_pc_below_min ? minimum : player;
+  return sim::zone_level_from_data(game.sim, zone, game.sim.player_level());
 }
 
 bool is_zone(const Game& game, FormId zone) { return game.sim.sim->encounter_zones.contains(zone); }
