@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -293,11 +294,12 @@ Want to(double x) { return {x, true}; }
 Want by(double x) { return {x, false}; }
 
 // The game a save of `w` loads to, as the importer loads a converted one.
-Result<game::Game> reloaded(Whole& w) {
-  const game::GameSnapshot saved = ZIZ_TRY(save_game(w.game));
-  sim::World world = ZIZ_TRY(build_world(w.cooked->sim, w.cooked->world, saved.sim));
-  return game::load_game(w.cooked->data, std::move(world), game::GameConfig::verification(), saved);
+Result<game::Game> reloaded(const CookedGame& cooked, const game::Game& g) {
+  const game::GameSnapshot saved = ZIZ_TRY(save_game(g));
+  sim::World world = ZIZ_TRY(build_world(cooked.sim, cooked.world, saved.sim));
+  return game::load_game(cooked.data, std::move(world), game::GameConfig::verification(), saved);
 }
+Result<game::Game> reloaded(Whole& w) { return reloaded(*w.cooked, w.game); }
 
 // Ordinary changes of an attribute, a skill and Health through the built-ins
 // that set, change, force, damage and restore them are kept whole: the value
@@ -359,6 +361,37 @@ TEST(WholeAfterCalls, AnOrdinaryActorValueChangeIsKept) {
     EXPECT_EQ(game::actor_value(*loaded, raider, c.code).value(), value);
     EXPECT_EQ(game::base_actor_value(*loaded, raider, c.code).value(), base);
   }
+}
+
+// MoveToMarkerWithFade leaves the move to the end of its fade; a game saved
+// before then makes the move when it loads, and only then: the loaded game
+// holds no move under way, so a rock moved on after the load stays where it
+// was put over the next save and load.
+TEST(WholeAfterCalls, AFadeMoveUnderWayIsMadeOnceAtTheLoad) {
+  constexpr FormId rock = sample::ROCK_REF, marker = sample::CHEST_REF;
+  Whole w;
+  const std::array<float, 3> at = w.cooked->world.placed_ref(marker)->pos;
+  const std::array<float, 3> from = sim::ref_mut(w.game.sim, rock).value()->pos;
+  ASSERT_EQ(w.call("movetomarkerwithfade", {r(marker), n(1), n(0), n(-2.5)}, rock, true),
+            script::CommandResult{ScriptValue::num(0)});
+  ASSERT_TRUE(w.game.fade_moves.contains(rock));
+  EXPECT_EQ(position(w, rock, 0), from[0]);  // not yet: the fade runs first
+
+  Result<game::Game> loaded = reloaded(w);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_TRUE(loaded->fade_moves.empty());
+  sim::RefState& moved = *sim::ref_mut(loaded->sim, rock).value();
+  EXPECT_EQ(moved.pos[0], at[0] + 1.0f);
+  EXPECT_EQ(moved.pos[2], at[2] - 2.5f);
+  EXPECT_EQ(game_whole_fault(*w.cooked, *loaded), std::nullopt);
+
+  moved.pos[0] = from[0];
+  const Result<game::Game> again = reloaded(*w.cooked, *loaded);
+  ASSERT_TRUE(again) << again.error().message;
+  const sim::RefState* stays = again->sim.live_ref(rock);
+  ASSERT_NE(stays, nullptr);
+  EXPECT_EQ(stays->pos[0], from[0]);
+  EXPECT_EQ(stays->pos[2], at[2] - 2.5f);
 }
 
 // A text of bytes that are not UTF-8 (as a script's byte operations can
