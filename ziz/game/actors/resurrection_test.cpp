@@ -140,18 +140,23 @@ TEST_F(Resurrection, EachResurrectionOfALeveledActorPicksItsBaseAnew) {
 // list, for its items or for its traits, and is killed and resurrected
 // through KillActor and ResurrectActor again and again.
 TEST_F(Resurrection, LeveledOrFixedByTheInventoryTemplate) {
+  // The data's list gives the guard alone, and the running game adds the
+  // raider as its commands store the edit: AddNPCToLeveledList among the
+  // additions the save carries, LeveledListAddForm in a copy of the list.
+  enum class Edit { None, Added, Rewritten };
   struct Case {
     const char* what;
     bool inventory_template;
     bool traits_template;
-    bool list_edited;  // the data's list gives the guard alone; the running game added the raider
+    Edit edit;
     bool leveled;
   };
   const Case cases[] = {
-      {"items from the template", true, false, false, true},
-      {"traits from the template, its own items", false, true, false, false},
-      {"items from a list the game added to", true, false, true, true},
-      {"traits from a list the game added to", false, true, true, false},
+      {"items from the template", true, false, Edit::None, true},
+      {"traits from the template, its own items", false, true, Edit::None, false},
+      {"items from a list the game added to", true, false, Edit::Added, true},
+      {"items from a list the game rewrote", true, false, Edit::Rewritten, true},
+      {"traits from a list the game added to", false, true, Edit::Added, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,11 +167,13 @@ TEST_F(Resurrection, LeveledOrFixedByTheInventoryTemplate) {
     settler.template_id = game_sample::LEVELED_ACTOR;
     settler.template_inventory = c.inventory_template;
     settler.template_traits = c.traits_template;
-    if (c.list_edited)
+    if (c.edit != Edit::None)
       p.data.leveled_lists.at(game_sample::LEVELED_ACTOR).entries = {snap::LeveledEntry{1, game_sample::GUARD}};
     testing::DataGame g(p);
-    if (c.list_edited)
-      g.game.sim.leveled_added[game_sample::LEVELED_ACTOR].push_back(sim::LeveledEntry{1, sample::RAIDER, 1});
+    if (c.edit == Edit::Added) g.game.forms.actor_list_additions[game_sample::LEVELED_ACTOR].emplace_back(1, sample::RAIDER);
+    if (c.edit == Edit::Rewritten)
+      g.game.rewritten_leveled_lists[game_sample::LEVELED_ACTOR].entries = {{game_sample::GUARD, 1, 1, 0},
+                                                                            {sample::RAIDER, 1, 1, 0}};
     const auto shown = [&] {
       auto it = g.game.sim.placed_actor_bases.find(SETTLER_REF);
       return it == g.game.sim.placed_actor_bases.end() ? SETTLER : it->second;
@@ -203,8 +210,8 @@ TEST_F(Resurrection, LeveledOrFixedByTheInventoryTemplate) {
     }
     // Its traits stay where its template flags put them.
     EXPECT_EQ(bases, std::set<FormId>{first});
-    // The data's list gives either base over 24 picks.
-    if (c.leveled && !c.list_edited) { EXPECT_EQ(carried, (std::set<FormId>{game_sample::GUARD, sample::RAIDER})); }
+    // The list as the game holds it gives either base over 24 picks.
+    if (c.leveled) { EXPECT_EQ(carried, (std::set<FormId>{game_sample::GUARD, sample::RAIDER})); }
   }
 }
 

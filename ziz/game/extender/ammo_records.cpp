@@ -11,6 +11,7 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/game/data/record_values.hpp"
@@ -45,21 +46,14 @@ std::uint8_t code_of(const std::optional<script::ScriptValue>& v, std::initializ
 
 constexpr std::uint8_t NOT_PLAYABLE = 2;
 
-std::optional<double> field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<script::ScriptValue> v = get_form_field(game, form, tag, path);
-  if (!v) return std::nullopt;
-  if (const auto* n = v->as_num()) return n->value;
-  return std::nullopt;
-}
-
 // Below 2^128 - 2^103 a number rounds to a finite float; anything else reads 0.
 float field_float(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<double> x = field_number(game, form, tag, path);
+  const std::optional<double> x = form_field_plain_number(game, form, tag, path);
   return x && std::isfinite(*x) && std::fabs(*x) < 0x1.ffffffp127 ? static_cast<float>(*x) : 0.0f;
 }
 
 std::int32_t field_i32(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<double> x = field_number(game, form, tag, path);
+  const std::optional<double> x = form_field_plain_number(game, form, tag, path);
   return x && std::isfinite(*x) ? saturate_cast<std::int32_t>(*x) : 0;
 }
 
@@ -111,12 +105,12 @@ std::vector<AmmoEffect> ammo_effects(const Game& game, FormId ammo) {
 std::optional<AmmoInfo> ammo_info(const Game& game, FormId ammo) {
   if (!has_record_type(game.data, clone_source(game, ammo), "AMMO")) return std::nullopt;
   AmmoInfo a;
-  const std::optional<double> flags = field_number(game, ammo, "DATA", "flags");
+  const std::optional<double> flags = form_field_plain_number(game, ammo, "DATA", "flags");
   a.flags = flags && std::isfinite(*flags) ? static_cast<std::uint8_t>(saturate_cast<std::uint64_t>(*flags) & 0xFF) : 0;
   if (auto it = game.playable.find(ammo); it != game.playable.end())
     a.flags = it->second ? static_cast<std::uint8_t>(a.flags & ~NOT_PLAYABLE) : static_cast<std::uint8_t>(a.flags | NOT_PLAYABLE);
   a.value = field_i32(game, ammo, "DATA", "value");
-  const std::optional<double> clip = field_number(game, ammo, "DATA", "clip_rounds");
+  const std::optional<double> clip = form_field_plain_number(game, ammo, "DATA", "clip_rounds");
   a.clip_rounds = clip ? static_cast<std::uint8_t>(saturate_cast<std::uint64_t>(*clip) & 0xFF) : 0;
   a.projectiles_per_shot = field_i32(game, ammo, "DAT2", "projectiles_per_shot");
   a.speed = field_float(game, ammo, "DATA", "speed");

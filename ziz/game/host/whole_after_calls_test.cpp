@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -13,10 +14,13 @@
 #include <vector>
 
 #include "testing/command_sweep.hpp"
+#include "testing/copying_save.hpp"
 #include "testing/host_fixture.hpp"
+#include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/session/load.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/globals.hpp"
@@ -32,9 +36,14 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr FormId REPUTATION = 0x6300;  // a REPU record without a maximum
 
+// The host's game with a reputation, the sample cell as the CELL record a
+// placing command asks for, and the clock's globals by their editor ids.
 std::unique_ptr<CookedGame> cooked_with_reputation() {
   std::unique_ptr<CookedGame> cooked = host_cooked_game();
   cooked->data.record_types.insert_or_assign(REPUTATION, snap::Signature{'R', 'E', 'P', 'U'});
+  cooked->data.record_types.insert_or_assign(sample::CELL, snap::Signature{'C', 'E', 'L', 'L'});
+  cooked->data.forms_by_editor_id.insert_or_assign("gamehour", sample::GAME_HOUR);
+  cooked->data.forms_by_editor_id.insert_or_assign("gamedayspassed", sample::DAYS_PASSED);
   return cooked;
 }
 
@@ -44,12 +53,14 @@ struct Whole {
 
   // An extender command by name, else the built-in of that name by its
   // opcode, as a compiled call reaches it: a one-letter text X, Y or Z is an
-  // axis.
+  // axis. The receiver runs the call, or is named before it ("ref.Command")
+  // when `named`.
   script::CommandResult call(std::string_view name, std::vector<ScriptValue> args,
-                             FormId receiver = game::PLAYER_REF) {
+                             FormId receiver = game::PLAYER_REF, bool named = false) {
     HostRun run(game);
     run.host.self_reference = receiver;
-    script::CommandResult answer = run.host.call_command(name, CallReceiver{}, args);
+    const CallReceiver on = named ? CallReceiver{CallReceiver::Ref{receiver}} : CallReceiver{};
+    script::CommandResult answer = run.host.call_command(name, on, args);
     if (!std::holds_alternative<script::CommandResult::NotMine>(answer.v)) return answer;
     const std::optional<std::uint32_t> opcode = game::opcode_by_name(name);
     if (!opcode) return answer;
@@ -63,7 +74,7 @@ struct Whole {
       else if (text != nullptr) built_in.push_back({script::CallArg::Text{text->text}});
     }
     const script::HostResult<ScriptValue> value =
-        run.host.call_vanilla(static_cast<std::uint16_t>(*opcode), CallReceiver{}, built_in);
+        run.host.call_vanilla(static_cast<std::uint16_t>(*opcode), on, built_in);
     if (!value) return script::CommandResult{script::CommandResult::Failed{"failed"}};
     return script::CommandResult{*value};
   }
@@ -100,7 +111,9 @@ ScriptValue t(const char* text) { return ScriptValue::str(text); }
 // A setter given a number the save cannot write, once or as often as it
 // takes a sum to leave the finite range, keeps what the save can write: the
 // probe reads `kept` afterwards (what it read before when none), and the
-// game saves, reads back, loads and saves again to the same text.
+// game saves, reads back, loads and saves again to the same text. A setter
+// whose refusal would look the same as a call that never reached it has a
+// row with a number it keeps.
 struct StoreCase {
   const char* setter;
   std::vector<ScriptValue> args;
@@ -108,6 +121,7 @@ struct StoreCase {
   std::function<double(Whole&)> probe;
   std::optional<double> kept;  // none: unchanged
   FormId receiver = game::PLAYER_REF;
+  bool named = false;  // the receiver named before the command
 };
 
 double global(Whole& w, FormId id) {
@@ -122,24 +136,30 @@ double rotation(Whole& w, FormId ref, std::size_t axis) {
   const sim::SimResult<sim::RefState*> s = sim::ref_mut(w.game.sim, ref);
   return s ? (*s)->rot[axis] : NaN;
 }
+// The id the world gives the next reference it creates.
+double next_dynamic(Whole& w) { return w.game.sim.next_dynamic; }
 void days_passed_set(Whole& w, double days) { (void)sim::set_global(w.game.sim, sample::DAYS_PASSED, static_cast<float>(days)); }
 
 TEST(WholeAfterCalls, ANumberTheSaveCannotWriteIsNotStored) {
-  const FormId raider = sample::RAIDER_REF, rock = sample::ROCK_REF;
+  constexpr FormId raider = sample::RAIDER_REF, rock = sample::ROCK_REF;
   const std::vector<StoreCase> cases{
       {"setpos", {t("X"), n(1e39)}, 1, [](Whole& w) { return position(w, game::PLAYER_REF, 0); }, {}},
       {"setpos", {t("Z"), n(-NaN)}, 1, [](Whole& w) { return position(w, game::PLAYER_REF, 2); }, {}},
       {"setangle", {t("X"), n(INF)}, 1, [](Whole& w) { return rotation(w, game::PLAYER_REF, 0); }, {}},
       {"setangle", {t("Y"), n(-1e41)}, 1, [](Whole& w) { return rotation(w, game::PLAYER_REF, 1); }, {}},
       {"setglobalvalue", {t("GameHour"), n(NaN)}, 1, [](Whole& w) { return global(w, sample::GAME_HOUR); }, {}},
+      {"setglobalvalue", {t("GameHour"), n(7)}, 1, [](Whole& w) { return global(w, sample::GAME_HOUR); }, 7},
       {"setglobalvalue", {r(sample::CHANCE_GLOBAL), n(1e39)}, 1,
        [](Whole& w) { return global(w, sample::CHANCE_GLOBAL); }, {}},
       {"setglobalvariable", {r(sample::CHANCE_GLOBAL), n(-1e39)}, 1,
        [](Whole& w) { return global(w, sample::CHANCE_GLOBAL); }, {}},
-      {"placeatcell", {r(sample::PISTOL), n(1), r(sample::CELL), n(1e39), n(1), n(1)}, 1,
-       [](Whole& w) { return static_cast<double>(w.game.sim.live_ids.size()); }, {}},
-      {"movetocell", {r(sample::CELL), n(NaN), n(1), n(1)}, 1, [](Whole& w) { return position(w, sample::ROCK_REF, 1); },
-       {}, rock},
+      {"placeatcell", {r(sample::PISTOL), n(1), r(sample::CELL), n(1e39), n(1), n(1)}, 1, next_dynamic, {}},
+      {"placeatcell", {r(sample::PISTOL), n(1), r(sample::CELL), n(1), n(1), n(1)}, 1, next_dynamic,
+       sim::DYNAMIC_FIRST + 1.0},
+      {"movetocell", {r(sample::CELL), n(NaN), n(1), n(1)}, 1, [](Whole& w) { return position(w, rock, 1); }, {},
+       rock, true},
+      {"movetocell", {r(sample::CELL), n(1), n(2), n(1)}, 1, [](Whole& w) { return position(w, rock, 1); }, 2, rock,
+       true},
       {"setdisposition", {r(game::PLAYER_REF), n(NaN)}, 1,
        [](Whole& w) { return w.number("getdisposition", {r(game::PLAYER_REF)}, sample::RAIDER_REF); }, {}, raider},
       {"moddisposition", {r(game::PLAYER_REF), n(NaN)}, 1,
@@ -156,11 +176,12 @@ TEST(WholeAfterCalls, ANumberTheSaveCannotWriteIsNotStored) {
       {"rewardxp", {n(-1.7e308)}, 2, [](Whole& w) { return w.game.player.xp; }, -1.7e308},
       {"rewardxp", {n(1e306)}, 1, [](Whole& w) { return w.game.player.xp; }, 1e306},
   };
-  for (const StoreCase& c : cases) {
-    SCOPED_TRACE(fmt::format("{} x{}", c.setter, c.times));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const StoreCase& c = cases[i];
+    SCOPED_TRACE(fmt::format("row {}: {} x{}", i, c.setter, c.times));
     Whole w;
     const double before = c.probe(w);
-    for (int i = 0; i < c.times; ++i) w.call(c.setter, c.args, c.receiver);
+    for (int k = 0; k < c.times; ++k) w.call(c.setter, c.args, c.receiver, c.named);
     EXPECT_EQ(c.probe(w), c.kept.value_or(before));
     EXPECT_EQ(w.fault(), std::nullopt);
   }
@@ -240,6 +261,7 @@ TEST(WholeAfterCalls, AnAttributeChangeKeepsTheBaseItReadsBack) {
       {{1e30}, 0},               // the base would read 1.5e22
       {{1e39}, 0},               // no float holds it
       {{1e3, -1e3}, 0},
+      {{3.3}, 3.3},              // an ordinary change is kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.changes));
@@ -250,7 +272,8 @@ TEST(WholeAfterCalls, AnAttributeChangeKeepsTheBaseItReadsBack) {
     (*raider)->actor_values.insert_or_assign("luck", 5.0f);
     const Result<double> base = game::base_actor_value(w.game, sample::RAIDER_REF, LUCK);
     ASSERT_TRUE(base);
-    for (const double change : c.changes) w.call("modactorvalue", {t("Luck"), n(change)}, sample::RAIDER_REF);
+    // The code as a compiled call carries it: a text names no actor value.
+    for (const double change : c.changes) w.call("modactorvalue", {n(LUCK), n(change)}, sample::RAIDER_REF);
     const Result<double> after = game::base_actor_value(w.game, sample::RAIDER_REF, LUCK);
     ASSERT_TRUE(after);
     EXPECT_NEAR(*after, *base, 1e-5);
@@ -259,6 +282,116 @@ TEST(WholeAfterCalls, AnAttributeChangeKeepsTheBaseItReadsBack) {
     EXPECT_NEAR(*value - *base, c.gained, 1e-5);
     EXPECT_EQ(w.fault(), std::nullopt);
   }
+}
+
+// What a change leaves: a number (`to`) or a change from before (`by`).
+struct Want {
+  double x;
+  bool absolute;
+  double from(double before) const { return absolute ? x : before + x; }
+};
+Want to(double x) { return {x, true}; }
+Want by(double x) { return {x, false}; }
+
+// The game a save of `w` loads to, as the importer loads a converted one.
+Result<game::Game> reloaded(const CookedGame& cooked, const game::Game& g) {
+  const game::GameSnapshot saved = ZIZ_TRY(save_game(g));
+  sim::World world = ZIZ_TRY(build_world(cooked.sim, cooked.world, saved.sim));
+  return game::load_game(cooked.data, std::move(world), game::GameConfig::verification(), saved);
+}
+Result<game::Game> reloaded(Whole& w) { return reloaded(*w.cooked, w.game); }
+
+// Ordinary changes of an attribute, a skill and Health through the built-ins
+// that set, change, force, damage and restore them are kept whole: the value
+// and its base read what the change asks (an attribute's within its 32-bit
+// float), the game saves and loads to the same text, and the loaded game
+// reads the same numbers.
+TEST(WholeAfterCalls, AnOrdinaryActorValueChangeIsKept) {
+  constexpr std::uint16_t LUCK = game::av::LUCK, STRENGTH = game::av::STRENGTH, HEALTH = game::av::HEALTH;
+  constexpr std::uint16_t GUNS = 41;
+  struct Case {
+    std::uint16_t code;
+    std::vector<std::pair<const char*, double>> calls;
+    Want value;
+    Want base;
+  };
+  const Case cases[] = {
+      {LUCK, {{"modactorvalue", 3.3}}, by(3.3), by(0)},
+      {LUCK, {{"modactorvalue", -3.3}}, by(-3.3), by(0)},
+      {LUCK, {{"modactorvalue", 0.5}, {"modactorvalue", -0.5}}, by(0), by(0)},
+      {STRENGTH, {{"modactorvalue", -2}}, by(-2), by(0)},
+      {STRENGTH, {{"modactorvalue", 3.3}, {"modactorvalue", -3.3}}, by(0), by(0)},
+      {GUNS, {{"modactorvalue", 3.3}}, by(3.3), by(0)},
+      {HEALTH, {{"modactorvalue", -0.5}}, by(-0.5), by(0)},
+      {LUCK, {{"setactorvalue", 3.3}}, to(3.3), to(3.3)},
+      {LUCK, {{"modactorvalue", 3.3}, {"setactorvalue", 2}}, to(5.3), to(2)},
+      {STRENGTH, {{"setactorvalue", 7.5}}, to(7.5), to(7.5)},
+      {GUNS, {{"setactorvalue", 33.3}}, to(33.3), to(33.3)},
+      {HEALTH, {{"setactorvalue", 99.5}}, to(99.5), to(99.5)},
+      {LUCK, {{"forceactorvalue", 8.3}}, to(8.3), by(0)},
+      {HEALTH, {{"forceactorvalue", 50.5}}, to(50.5), by(0)},
+      {HEALTH, {{"damageactorvalue", 0.5}}, by(-0.5), by(0)},
+      {HEALTH, {{"damageactorvalue", 2}, {"restoreactorvalue", 2}}, by(0), by(0)},
+      {LUCK, {{"damageactorvalue", 2}, {"restoreactorvalue", 0.5}}, by(-1.5), by(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("code {}, first {} {}", c.code, c.calls.front().first, c.calls.front().second));
+    Whole w;
+    const FormId raider = sample::RAIDER_REF;
+    // The world keeps the raider's attributes as named values, its entry the
+    // bases of the others.
+    sim::RefState& live = **sim::ref_mut(w.game.sim, raider);
+    live.actor_values.insert_or_assign("luck", 5.0f);
+    live.actor_values.insert_or_assign("strength", 6.0f);
+    game::ActorEntry& entry = game::actor_entry_mut(w.game, raider);
+    entry.actor_values.insert_or_assign(GUNS, 25);
+    entry.actor_values.insert_or_assign(HEALTH, 100);
+    const Result<double> v0 = game::actor_value(w.game, raider, c.code);
+    ASSERT_TRUE(v0) << v0.error().message;
+    const double value0 = *v0;
+    const double base0 = game::base_actor_value(w.game, raider, c.code).value();
+    for (const auto& [fn, amount] : c.calls) w.call(fn, {n(c.code), n(amount)}, raider);
+    const double value = game::actor_value(w.game, raider, c.code).value();
+    const double base = game::base_actor_value(w.game, raider, c.code).value();
+    EXPECT_NEAR(value, c.value.from(value0), 1e-5);
+    EXPECT_NEAR(base, c.base.from(base0), 1e-5);
+    EXPECT_EQ(w.fault(), std::nullopt);
+    Result<game::Game> loaded = reloaded(w);
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    EXPECT_EQ(game::actor_value(*loaded, raider, c.code).value(), value);
+    EXPECT_EQ(game::base_actor_value(*loaded, raider, c.code).value(), base);
+  }
+}
+
+// MoveToMarkerWithFade leaves the move to the end of its fade; a game saved
+// before then makes the move when it loads, and only then: the loaded game
+// holds no move under way, so a rock moved on after the load stays where it
+// was put over the next save and load.
+TEST(WholeAfterCalls, AFadeMoveUnderWayIsMadeOnceAtTheLoad) {
+  constexpr FormId rock = sample::ROCK_REF, marker = sample::CHEST_REF;
+  Whole w;
+  const std::array<float, 3> at = w.cooked->world.placed_ref(marker)->pos;
+  const std::array<float, 3> from = sim::ref_mut(w.game.sim, rock).value()->pos;
+  ASSERT_EQ(w.call("movetomarkerwithfade", {r(marker), n(1), n(0), n(-2.5)}, rock, true),
+            script::CommandResult{ScriptValue::num(0)});
+  ASSERT_TRUE(w.game.fade_moves.contains(rock));
+  EXPECT_EQ(position(w, rock, 0), from[0]);  // not yet: the fade runs first
+
+  Result<game::Game> loaded = reloaded(w);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_TRUE(loaded->fade_moves.empty());
+  sim::RefState& moved = *sim::ref_mut(loaded->sim, rock).value();
+  EXPECT_EQ(moved.pos[0], at[0] + 1.0f);
+  EXPECT_EQ(moved.pos[2], at[2] - 2.5f);
+  EXPECT_EQ(game_whole_fault(*w.cooked, *loaded), std::nullopt);
+
+  moved.pos[0] = from[0];
+  const Result<game::Game> again = reloaded(*w.cooked, *loaded);
+  ASSERT_TRUE(again) << again.error().message;
+  const sim::RefState* stays = again->sim.live_ref(rock);
+  ASSERT_NE(stays, nullptr);
+  EXPECT_EQ(stays->pos[0], from[0]);
+  EXPECT_EQ(stays->pos[2], at[2] - 2.5f);
 }
 
 // A text of bytes that are not UTF-8 (as a script's byte operations can

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "testing/copying_save.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/log_capture.hpp"
@@ -71,6 +73,28 @@ TEST_F(Load, FailuresGiveTheTextOfTheFailingStep) {
   auto r3 = load(lambdas);
   ASSERT_FALSE(r3);
   EXPECT_EQ(r3.error().message, "saved lambda handle FF000000 is not an unambiguous runtime callable");
+}
+
+// A state whose effect has no number for its elapsed time (its file's null
+// read as NaN) would load an effect that never runs out: the load refuses
+// it, and a game holding one does not save.
+TEST_F(Load, AnEffectWithoutAnElapsedTimeIsRefused) {
+  GameSnapshot s = fresh();
+  s.effects = {ActiveEffect{.id = 3, .target = PLAYER_REF, .duration = 10,
+                            .elapsed = std::numeric_limits<double>::quiet_NaN()}};
+  const Result<Game> r = load(s);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message,
+            "the state holds a number its file cannot write (NaN or an infinity): nan for the elapsed time of active "
+            "effect 3");
+
+  s.effects[0].elapsed = 4;
+  Game g = loaded(s);
+  ASSERT_EQ(g.effects.size(), 1u);
+  g.effects[0].elapsed = std::numeric_limits<double>::quiet_NaN();
+  const Result<GameSnapshot> saved = testing::save_game(g);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().message, r.error().message);
 }
 
 TEST(ReadRngWordPos, DecimalUpTo128Bits) {
@@ -265,6 +289,7 @@ TEST_F(Load, FadesCompleteAndCoopPartnersAreOrdered) {
   EXPECT_EQ(rock->pos[0], chest->pos[0] + 1.0f);
   EXPECT_EQ(rock->pos[2], chest->pos[2] - 2.5f);
   EXPECT_EQ(rock->cell, chest->cell);
+  EXPECT_TRUE(g.fade_moves.empty());  // done, so not saved again
   auto door = sim::ref_enabled(g.sim, sample::PISTOL_REF);
   ASSERT_TRUE(door);
   EXPECT_FALSE(*door);

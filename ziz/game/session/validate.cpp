@@ -1,8 +1,16 @@
 #include "ziz/game/session/validate.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "ziz/base/uint128.hpp"
 #include "ziz/game/ai/load_ops.hpp"
@@ -65,6 +73,105 @@ Result<void> check_effect_ids(const GameSnapshot& s) {
   return {};
 }
 
+// The state's file writes NaN and the infinities as null, which reads back
+// as no number: a state holding one where a number is due would load a game
+// whose effect never runs out, whose reference stands nowhere or whose value
+// poisons every sum, and its file would not read back. The numbers a game
+// runs on (places, actor values, times and timers) are checked. A global is
+// not: it keeps any float's bits, a form id's among them (SetGlobalRef), and
+// such an id may read as NaN or an infinity.
+class NumberCheck {
+ public:
+  // The first number found that the file cannot hold, as the failure.
+  Result<void> result() const {
+    if (!bad_) return {};
+    return fail("the state holds a number its file cannot write (NaN or an infinity): {} for {}", bad_->first,
+                bad_->second);
+  }
+
+  template <class What>
+  void number(double x, What&& what) {
+    if (!bad_ && !std::isfinite(x)) bad_.emplace(x, what());
+  }
+  template <class What>
+  void optional(const std::optional<double>& x, What&& what) {
+    if (x) number(*x, std::forward<What>(what));
+  }
+  template <class T, std::size_t N, class What>
+  void all(const std::array<T, N>& v, What&& what) {
+    for (const T x : v) number(x, what);
+  }
+
+  // `who` names the reference or the actor, as "reference 0x00001234".
+  template <class Who>
+  void reference(const sim::RefState& r, const Who& who) {
+    all(r.pos, [&] { return fmt::format("the position of {}", who()); });
+    all(r.rot, [&] { return fmt::format("the rotation of {}", who()); });
+    for (const auto& [name, v] : r.actor_values) number(v, [&] { return fmt::format("the {} of {}", name, who()); });
+  }
+  template <class Who>
+  void actor(const ActorEntry& e, const Who& who) {
+    for (const ActorValueMap* values : {&e.actor_values, &e.av_permanent, &e.av_temporary, &e.av_damage})
+      for (const auto& [code, v] : *values)
+        number(v, [&] { return fmt::format("actor value {} of {}", code, who()); });
+  }
+  void effects(const std::vector<ActiveEffect>& list) {
+    for (const ActiveEffect& e : list) {
+      const auto of = [&](std::string_view what) {
+        return [&e, what] { return fmt::format("the {} of active effect {}", what, e.id); };
+      };
+      number(e.duration, of("duration"));
+      number(e.elapsed, of("elapsed time"));
+      if (e.change) {
+        number(e.change->amount, of("amount"));
+        number(e.change->applied, of("applied amount"));
+      }
+    }
+  }
+
+ private:
+  std::optional<std::pair<double, std::string>> bad_;
+};
+
+Result<void> check_numbers(const GameSnapshot& s) {
+  NumberCheck k;
+  for (const auto& [id, r] : s.sim.refs) k.reference(r, [&] { return "reference " + hex_id(id); });
+  for (const auto& [id, e] : s.extra) k.actor(e, [&] { return hex_id(id); });
+  k.effects(s.effects);
+  for (const CoopPartner& p : s.coop) {
+    const auto partner = [&] { return fmt::format("the co-op partner of slot {}", p.slot); };
+    k.reference(p.actor, partner);
+    k.actor(p.extra, partner);
+    k.effects(p.effects);
+  }
+  k.number(s.time, [] { return std::string("the game's time"); });
+  for (const auto& [id, q] : s.quests) {
+    const auto of = [&](std::string_view what) {
+      return [&, what] { return fmt::format("the {} of quest {}", what, hex_id(id)); };
+    };
+    k.number(q.since_run, of("time since its script ran"));
+    k.number(q.since_menu_run, of("time since its script ran in a menu"));
+    k.optional(q.delay, of("script delay"));
+  }
+  for (const auto& [owner, instance] : s.instances) {
+    k.optional(instance.run_last, [] { return std::string("the last run of a script instance"); });
+    k.optional(instance.run_prev, [] { return std::string("the run before of a script instance"); });
+  }
+  for (const ImageModifierEntry& m : s.image_modifiers)
+    k.number(m.elapsed, [&] { return fmt::format("the elapsed time of image modifier {}", hex_id(m.modifier)); });
+  for (const PlantedItem& p : s.planted)
+    k.number(p.at, [&] { return fmt::format("the time {} was planted", hex_id(p.item)); });
+  for (const DueChild& d : s.due_children)
+    k.number(d.due, [&] { return fmt::format("the time child {} is due", hex_id(d.child)); });
+  for (const auto& [id, move] : s.fade_moves) {
+    k.all(move.offset, [&] { return fmt::format("the offset of the fade move of {}", hex_id(id)); });
+    k.number(move.at, [&] { return fmt::format("the time of the fade move of {}", hex_id(id)); });
+  }
+  for (const auto& [pair, grudge] : s.grudges)
+    k.number(grudge.since, [&] { return fmt::format("the start of the grudge of {}", hex_id(pair.first)); });
+  return k.result();
+}
+
 }  // namespace
 
 Result<void> validate_snapshot(const GameSnapshot& s) {
@@ -84,6 +191,7 @@ Result<void> validate_snapshot(const GameSnapshot& s) {
   ZIZ_TRY(sim::check_sim_state(s.sim));
   if (auto sorted = sort_coop_players(s.coop); !sorted) return fail_text(check_coop_slots(sorted.error()));
   ZIZ_TRY(check_effect_ids(s));
+  ZIZ_TRY(check_numbers(s));
   if (!parse_uint128(s.rng_word_pos)) return fail("bad rng_word_pos {}", s.rng_word_pos);
   return {};
 }

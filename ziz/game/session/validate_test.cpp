@@ -4,6 +4,11 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
@@ -17,6 +22,9 @@ namespace sample = testing::sample;
 
 constexpr FormId ALIAS = 0xFE000010;  // sequence number 16
 constexpr FormId DELETED = 0xFF000001;
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr float NaN_F = std::numeric_limits<float>::quiet_NaN();
 
 // A state that saved one retired scene base: a copy of the sample rock whose
 // only reference was deleted.
@@ -117,6 +125,69 @@ TEST(ValidateSnapshot, EveryCheckAndItsMessage) {
   };
   for (const Case& c : cases) {
     GameSnapshot s = c.versioned ? retired_state() : GameSnapshot{};
+    c.change(s);
+    EXPECT_EQ(message_of(validate_snapshot(s)), c.message) << c.what;
+  }
+}
+
+// NaN and the infinities are written as null, which reads back as no
+// number: a state holding one where the game runs on a number is refused,
+// naming the first; an edge number that is finite passes, as does a NaN
+// usage, which is no timer.
+TEST(ValidateSnapshot, NumbersTheFileCannotHold) {
+  struct Case {
+    const char* what;
+    std::function<void(GameSnapshot&)> change;
+    std::string message;  // empty: valid
+  };
+  const auto held = [](std::string_view value, std::string_view what) {
+    return fmt::format("the state holds a number its file cannot write (NaN or an infinity): {} for {}", value, what);
+  };
+  const Case cases[] = {
+      {"edge numbers",
+       [](GameSnapshot& s) {
+         s.effects = {{.id = 7, .duration = 1.7e308, .elapsed = -0.0, .usage = NaN}};
+         s.sim.refs[0x1234].pos = {-3.4e38f, 0, 1e-45f};
+         s.time = 1e300;
+       },
+       ""},
+      {"an elapsed time", [](GameSnapshot& s) { s.effects = {{.id = 7, .duration = 10, .elapsed = NaN}}; },
+       held("nan", "the elapsed time of active effect 7")},
+      {"a duration", [](GameSnapshot& s) { s.effects = {{.id = 8, .duration = INF}}; },
+       held("inf", "the duration of active effect 8")},
+      {"an effect's amount",
+       [](GameSnapshot& s) {
+         s.effects = {{.id = 9, .change = EffectChange{.amount = -INF}}};
+       },
+       held("-inf", "the amount of active effect 9")},
+      {"a position", [](GameSnapshot& s) { s.sim.refs[0x1234].pos[1] = NaN_F; },
+       held("nan", "the position of reference 0x00001234")},
+      {"a named actor value", [](GameSnapshot& s) { s.sim.refs[0x1234].actor_values.insert_or_assign("luck", NaN_F); },
+       held("nan", "the luck of reference 0x00001234")},
+      // A global's float may be the bits of a form id.
+      {"a global", [](GameSnapshot& s) { s.sim.globals[0x3A] = std::numeric_limits<float>::infinity(); }, ""},
+      {"an actor value's damage", [](GameSnapshot& s) { s.extra[0x1234].av_damage[16] = NaN; },
+       held("nan", "actor value 16 of 0x00001234")},
+      {"a co-op partner's place",
+       [](GameSnapshot& s) {
+         s.coop = {{.slot = 2}};
+         s.coop[0].actor.rot[0] = -NaN_F;
+       },
+       held("-nan", "the rotation of the co-op partner of slot 2")},
+      {"the game's time", [](GameSnapshot& s) { s.time = INF; }, held("inf", "the game's time")},
+      {"a quest's delay", [](GameSnapshot& s) { s.quests[0x5000].delay = NaN; },
+       held("nan", "the script delay of quest 0x00005000")},
+      {"a fade move", [](GameSnapshot& s) { s.fade_moves[0x1234].offset[2] = -INF; },
+       held("-inf", "the offset of the fade move of 0x00001234")},
+      {"the first of two",
+       [](GameSnapshot& s) {
+         s.sim.refs[0x1234].pos[0] = NaN_F;
+         s.effects = {{.id = 7, .elapsed = NaN}};
+       },
+       held("nan", "the position of reference 0x00001234")},
+  };
+  for (const Case& c : cases) {
+    GameSnapshot s;
     c.change(s);
     EXPECT_EQ(message_of(validate_snapshot(s)), c.message) << c.what;
   }

@@ -13,6 +13,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
@@ -90,13 +91,6 @@ std::vector<FormId> sorted_equipped_items(const Game& game, FormId actor) {
   std::vector<FormId> worn = equipped_items(game, actor);
   std::ranges::sort(worn);
   return worn;
-}
-
-double field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
-  if (!v) return 0;
-  if (const ScriptValue::Num* n = v->as_num()) return n->value;
-  return 0;
 }
 
 // ---- effects ----
@@ -250,7 +244,7 @@ double armour_condition_penalty(const Game& game) {
 CommandResult armour_effective(Game& game, FormId ref, std::string_view field) {
   const auto item = item_and_condition(game, ref);
   if (!item || !is_armor_record(game, item->first)) return number(0);
-  const double value = field_number(game, item->first, "DNAM", field);
+  const double value = form_field_plain_number(game, item->first, "DNAM", field).value_or(0);
   const double c = std::clamp(item->second, 0.0, 1.0);
   const double p = std::max(0.0, armour_condition_penalty(game));
   return number(value * std::max(0.0, 1 - p * std::max(0.0, 0.5 - c)));
@@ -273,7 +267,7 @@ CommandResult weapon_mod_answer(Game& game, FormId actor, bool scoped) {
     const std::uint64_t flags2 = record_field_u64(game, *weapon, "DNAM", "flags2");
     return number((flags1 & 0x4) != 0 && (flags2 & 0x2000) == 0 ? 1 : 0);
   }
-  return number(field_number(game, *weapon, "VNAM", "") == 2 ? 1 : 0);
+  return number(form_field_plain_number(game, *weapon, "VNAM", "") == 2 ? 1 : 0);
 }
 
 CommandResult equipped_weapon_poison(Game& game, FormId actor) {

@@ -48,6 +48,7 @@
 #include "ziz/game/extender/gaps/weapon_damage.hpp"
 #include "ziz/game/extender/gaps/world_values.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/projectile_records.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -1057,8 +1058,7 @@ CommandResult set_perk_event_handler(Game& game, std::uint8_t kind, Args args) {
 
 // A field read as a plain number: anything else, or nothing, is 0.
 double plain_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
-  return v && v->as_num() != nullptr ? v->as_num()->value : 0;
+  return form_field_plain_number(game, form, tag, path).value_or(0);
 }
 
 constexpr std::uint16_t AV_CRIT_CHANCE = 14;

@@ -20,6 +20,7 @@
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/list_operations.hpp"
+#include "ziz/game/extender/projectile_records.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -44,13 +45,6 @@ constexpr std::uint64_t ENCHANTMENT_WEAPON = 2;
 double setting(const Game& game, std::string_view name, double fallback) {
   const std::optional<float> v = sim::game_setting_f32(game.sim, name);
   return v ? static_cast<double>(*v) : fallback;
-}
-
-// A field as a number: references and arrays count as their ids, a text or
-// nothing as 0.
-double mapped_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
-  return v ? value_into_number(std::move(*v)).value_or(0) : 0;
 }
 
 double value_or_zero(Game& game, FormId actor, std::uint16_t code) {
@@ -119,7 +113,7 @@ WeaponModFactors weapon_mod_factors(const Game& game, FormId weapon, std::uint8_
   WeaponModFactors f;
   for (int slot = 1; slot <= 3; ++slot) {
     if ((mods & (1u << (slot - 1))) == 0) continue;
-    const double v = mapped_number(game, weapon, "DNAM", fmt::format("value_a_mod{}", slot));
+    const double v = record_number_field(game, weapon, "DNAM", fmt::format("value_a_mod{}", slot));
     const std::optional<ScriptValue> effect = get_form_field(game, weapon, "DNAM", fmt::format("effect_mod{}", slot));
     int kind = 0;
     if (effect && effect->as_str() != nullptr) {
@@ -137,7 +131,7 @@ WeaponModFactors weapon_mod_factors(const Game& game, FormId weapon, std::uint8_
 
 WeaponDamage weapon_damage(Game& game, const WeaponCalcTarget& t) {
   const WeaponModFactors mods = weapon_mod_factors(game, t.weapon, t.mods);
-  const double base = mapped_number(game, t.weapon, "DATA", "base_damage");
+  const double base = record_number_field(game, t.weapon, "DATA", "base_damage");
   double d = setting(game, "fDamageWeaponMult", 1.0) * (mods.added_damage + base);
   if (t.condition && !game.tweaks.bNoWeaponConditionDamagePenalty) {
     const double full = game.tweaks.bRemoveWeaponDamageBuffer ? 1.0 : 0.75;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -38,11 +39,9 @@ bool has_type(const Game& game, FormId form, std::string_view four) {
          std::string_view(reinterpret_cast<const char*>(it->second.data()), 4) == four;
 }
 
-double field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
-  return v && v->is_num() ? v->as_num()->value : 0;
+double base_health(const Game& game, FormId form) {
+  return form_field_plain_number(game, form, "DATA", "health").value_or(0);
 }
-double base_health(const Game& game, FormId form) { return field_number(game, form, "DATA", "health"); }
 
 std::string hex_id(FormId id) { return fmt::format("{:08X}", id); }
 
@@ -232,7 +231,7 @@ CommandResult player_ammo_rounds(Call& call) {
   if (const ExtenderModuleState* state = module_state_if(game); state != nullptr && state->player_ammo_rounds[1])
     return number(*state->player_ammo_rounds[1]);
   const std::optional<FormId> weapon = has_equipped_weapon(game, PLAYER_REF);
-  const double clip = weapon ? field_number(game, *weapon, "DATA", "clip_size") : 0;
+  const double clip = weapon ? form_field_plain_number(game, *weapon, "DATA", "clip_size").value_or(0) : 0;
   double carried = 0;
   if (const std::optional<FormId> ammo = equipped_ammo_form(game, PLAYER_REF))
     if (auto count = sim::item_count(game.sim, PLAYER_REF, *ammo)) carried = *count;

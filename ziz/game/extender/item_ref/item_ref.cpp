@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/actors/refresh.hpp"
@@ -51,12 +52,6 @@ std::optional<std::int64_t> index_arg(Args args, std::size_t i) {
 using readers::nonzero;
 
 FormId resolved(const Game& game, FormId id) { return resolve_form_id(game, id).value_or(id); }
-
-double field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
-  const ScriptValue::Num* n = v ? v->as_num() : nullptr;
-  return n != nullptr ? n->value : 0;
-}
 
 // ---- hair ----
 
@@ -160,7 +155,7 @@ CommandResult item_ref_health(Game& game, std::optional<FormId> receiver, Args a
   } else {
     item = resolved(game, ref);
   }
-  const double health = field_number(game, item, "DATA", "health");
+  const double health = form_field_plain_number(game, item, "DATA", "health").value_or(0);
   const std::int64_t mode = index_arg(args, 0).value_or(0);
   if (mode == 1) return number(fraction);
   if (mode == 2) return number(health);
@@ -172,7 +167,7 @@ CommandResult value_alt(Game& game, std::optional<FormId> receiver, Args args) {
   if (!item) item = receiver;
   const FormId id = item ? resolved(game, *item) : 0;
   const std::optional<std::string> type = record_type(game.data, clone_source(game, id));
-  return number(field_number(game, id, type && *type == "ALCH" ? "ENIT" : "DATA", "value"));
+  return number(form_field_plain_number(game, id, type && *type == "ALCH" ? "ENIT" : "DATA", "value").value_or(0));
 }
 
 CommandResult mod_base_actor_value(Game& game, std::optional<FormId> receiver, Args args) {

@@ -13,4 +13,12 @@ std::optional<double> form_field_number(const Game& game, FormId form, std::stri
   return std::nullopt;
 }
 
+std::optional<double> form_field_plain_number(const Game& game, FormId form, std::string_view tag,
+                                              std::string_view path) {
+  const std::optional<script::ScriptValue> v = get_form_field(game, form, tag, path);
+  const auto* n = v ? v->as_num() : nullptr;
+  if (n == nullptr) return std::nullopt;
+  return n->value;
+}
+
 }  // namespace ziz::game

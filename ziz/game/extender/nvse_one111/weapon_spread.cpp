@@ -7,6 +7,7 @@
 #include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/dispatch.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -37,9 +38,7 @@ class GameWeaponHost final : public sim::WeaponHost {
   }
   std::optional<double> form_field_number(FormId weapon, std::string_view subrecord,
                                           std::string_view field) const override {
-    const std::optional<script::ScriptValue> v = get_form_field(*game_, weapon, subrecord, field);
-    if (!v || !v->is_num()) return std::nullopt;
-    return v->as_num()->value;
+    return form_field_plain_number(*game_, weapon, subrecord, field);
   }
   // The extender's movement bytes: how the actor moves, either run flag as
   // IsRunning reads them, and the byte that, when set, steadies its aim.

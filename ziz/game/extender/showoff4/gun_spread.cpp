@@ -9,7 +9,7 @@
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/furniture_functions.hpp"
-#include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/state/game.hpp"
@@ -46,10 +46,9 @@ double setting(const Game& game, const SpreadSetting& s) {
   return static_cast<double>(sim::game_setting_f32(game.sim, s.name).value_or(s.fallback));
 }
 
+// A weapon's DNAM field; one that is no number counts as absent.
 std::optional<double> weapon_field(const Game& game, FormId weapon, std::string_view path) {
-  const std::optional<script::ScriptValue> v = get_form_field(game, weapon, "DNAM", path);
-  const script::ScriptValue::Num* n = v ? v->as_num() : nullptr;
-  return n ? std::optional<double>(n->value) : std::nullopt;
+  return form_field_plain_number(game, weapon, "DNAM", path);
 }
 
 std::optional<double> value_of(Game& game, FormId actor, std::uint16_t code) {

@@ -20,8 +20,8 @@
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/extender/jip_shared/actor_lookups.hpp"
-#include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/extender/showoff_menu_vats/showoff_rules.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
@@ -109,30 +109,24 @@ bool value_truthy_number(const ScriptValue& v) {
   return n && n->value != 0;
 }
 
-std::optional<double> field_number(const Game& game, FormId form, std::string_view tag, std::string_view path) {
-  const std::optional<ScriptValue> v = get_form_field(game, form, tag, path);
-  const ScriptValue::Num* n = v ? v->as_num() : nullptr;
-  return n ? std::optional<double>(n->value) : std::nullopt;
-}
-
 using readers::integer_arg;
 
 double attack_ap_cost(Game& game, std::span<const ScriptValue> args) {
   FormId weapon = UNARMED;
   if (const std::optional<FormId> given = arg_form_id(args, 1)) weapon = *given;
   else if (const std::optional<FormId> equipped = has_equipped_weapon(game, PLAYER_REF)) weapon = *equipped;
-  const std::optional<double> type_field = field_number(game, weapon, "DNAM", "animation_type");
+  const std::optional<double> type_field = form_field_plain_number(game, weapon, "DNAM", "animation_type");
   const std::int64_t type = type_field ? saturate_cast<std::int64_t>(*type_field) : 0;
   const std::optional<std::int64_t> kind = integer_arg(args, 0);
   double base = 0;
   if (kind == 2) return 0;
   if (kind == 1) {
     if (type != 1 && type != 2) return 0;
-    const std::optional<double> vats = field_number(game, weapon, "VATS", "ap");
+    const std::optional<double> vats = form_field_plain_number(game, weapon, "VATS", "ap");
     base = vats && *vats > 0 ? *vats : 0;
   } else {
-    const std::optional<double> flags2 = field_number(game, weapon, "DNAM", "flags2");
-    const std::optional<double> override_ap = field_number(game, weapon, "DNAM", "override_action_points");
+    const std::optional<double> flags2 = form_field_plain_number(game, weapon, "DNAM", "flags2");
+    const std::optional<double> override_ap = form_field_plain_number(game, weapon, "DNAM", "override_action_points");
     if (weapon != UNARMED && flags2 && (flags_u64(*flags2) & 8) != 0 && override_ap) {
       base = *override_ap;
     } else {
@@ -238,7 +232,7 @@ bool recoil_anim(Game& game, FormId actor) {
   if (is_teammate(game, actor)) return false;
   const std::optional<FormId> weapon = has_equipped_weapon(game, actor);
   if (!weapon) return true;
-  const std::optional<double> type = field_number(game, *weapon, "DNAM", "animation_type");
+  const std::optional<double> type = form_field_plain_number(game, *weapon, "DNAM", "animation_type");
   return !(type && *type > 2);
 }
 
