@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "testing/heap_in_use.hpp"
+#include "testing/platform.hpp"
 #include "testing/snap_gamedata2_writer.hpp"
 #include "ziz/snap/gamedata/json_text.hpp"
 
@@ -179,6 +181,63 @@ TEST(PluginSchema, Faults) {
   deep.variant(0).variant(0);
   for (int i = 0; i < 65; ++i) deep.boolean(false);
   EXPECT_EQ(error_of(deep.data(), read_typedef), "TypeDef nested deeper than 64");
+}
+
+// Notes the heap in use at each refill: the open members' reservations come
+// before the bytes that follow them.
+class HeapNotingSource final : public ByteSource {
+ public:
+  explicit HeapNotingSource(const Bytes& bytes) : bytes_(bytes) {}
+  Result<std::size_t> read(std::span<std::uint8_t> out) override {
+    most_ = std::max(most_, testing::heap_in_use());
+    return bytes_.read(out);
+  }
+  std::optional<std::uint64_t> remaining() const override { return bytes_.remaining(); }
+  std::size_t most() const { return most_; }
+
+ private:
+  MemorySource bytes_;
+  std::size_t most_ = 0;
+};
+
+// Structures and unions nest 60 deep, each claiming far more members or
+// cases than the file holds, over a megabyte the counts fit within: the open
+// levels hold room for what arrived, not one table's worth each, and the
+// read still ends where the data does.
+TEST(PluginSchema, NestedDefinitionsHoldNoRoomForTheirClaims) {
+  ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
+  const std::string megabyte(std::size_t{1} << 20, 'x');
+  struct Case {
+    const char* what;
+    void (*open_level)(SnapWriter&);
+    // After the innermost level's first entry (a u8): the megabyte, in the
+    // next entry.
+    void (*rest)(SnapWriter&, const std::string&);
+  };
+  const Case cases[] = {
+      {"structures", [](SnapWriter& w) { w.variant(2).count(std::uint64_t{1} << 62).string("m"); },
+       [](SnapWriter& w, const std::string& mb) { w.boolean(false).string(mb); }},
+      {"unions", [](SnapWriter& w) { w.variant(6).count(std::uint64_t{1} << 62).present(false); },
+       [](SnapWriter& w, const std::string& mb) { w.present(false).variant(1).string(mb); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SnapWriter w;
+    w.count(1).string("deep");
+    for (int i = 0; i < 60; ++i) c.open_level(w);
+    w.variant(0).variant(0);
+    c.rest(w, megabyte);
+    HeapNotingSource src(w.data());
+    const std::size_t before = testing::heap_in_use();
+    const auto got = [&] {
+      SnapReader r(src);
+      return read_schema(r);
+    }();
+    ASSERT_FALSE(got);
+    EXPECT_TRUE(got.error().message.ends_with(fmt::format("bytes past the end at {}", w.size())))
+        << got.error().message;
+    EXPECT_LE(src.most() - before, PREALLOC_BYTES + (std::size_t{4} << 20));
+  }
 }
 
 esm::RecordHeader header(const char* sig, std::uint32_t form_id) {
