@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "testing/heap_in_use.hpp"
+#include "testing/heap_noting_source.hpp"
 #include "testing/platform.hpp"
 #include "testing/snap_gamedata2_writer.hpp"
 #include "ziz/snap/gamedata/json_text.hpp"
@@ -183,23 +184,6 @@ TEST(PluginSchema, Faults) {
   EXPECT_EQ(error_of(deep.data(), read_typedef), "TypeDef nested deeper than 64");
 }
 
-// Notes the heap in use at each refill: the open members' reservations come
-// before the bytes that follow them.
-class HeapNotingSource final : public ByteSource {
- public:
-  explicit HeapNotingSource(const Bytes& bytes) : bytes_(bytes) {}
-  Result<std::size_t> read(std::span<std::uint8_t> out) override {
-    most_ = std::max(most_, testing::heap_in_use());
-    return bytes_.read(out);
-  }
-  std::optional<std::uint64_t> remaining() const override { return bytes_.remaining(); }
-  std::size_t most() const { return most_; }
-
- private:
-  MemorySource bytes_;
-  std::size_t most_ = 0;
-};
-
 // Structures and unions nest 60 deep, each claiming far more members or
 // cases than the file holds, over a megabyte the counts fit within: the open
 // levels hold room for what arrived, not one table's worth each, and the
@@ -227,7 +211,7 @@ TEST(PluginSchema, NestedDefinitionsHoldNoRoomForTheirClaims) {
     for (int i = 0; i < 60; ++i) c.open_level(w);
     w.variant(0).variant(0);
     c.rest(w, megabyte);
-    HeapNotingSource src(w.data());
+    testing::HeapNotingSource src(w.data());
     const std::size_t before = testing::heap_in_use();
     const auto got = [&] {
       SnapReader r(src);
