@@ -81,6 +81,11 @@ std::optional<std::uint16_t> opcode_by_name(const ScriptLibrary& library, std::s
   return it->second;
 }
 
+const NamedSignature* extender_command(const ScriptLibrary& library, std::string_view name) {
+  auto it = library.named_signatures.find(ascii_lowercase(name));
+  return it == library.named_signatures.end() ? nullptr : &it->second;
+}
+
 void push_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));
   out.push_back(static_cast<std::uint8_t>(value >> 8));

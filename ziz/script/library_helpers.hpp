@@ -1,6 +1,7 @@
 #pragma once
 // Text splitting for the string built-ins, the 16-bit field writer of the
-// bytecode generator, and the look-up of a function's opcode by its name.
+// bytecode generator, and the look-ups of a function's opcode and of an
+// extender command's signature by name.
 
 #include <cstdint>
 #include <optional>
@@ -24,5 +25,9 @@ void push_u16_le(std::vector<std::uint8_t>& out, std::uint16_t value);
 
 // The opcode of a function of the table, its name compared without ASCII case.
 std::optional<std::uint16_t> opcode_by_name(const ScriptLibrary& library, std::string_view name);
+
+// The named signature of an extender command, its name compared without
+// ASCII case; null when the library has none.
+const NamedSignature* extender_command(const ScriptLibrary& library, std::string_view name);
 
 }  // namespace ziz::script

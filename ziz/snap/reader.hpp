@@ -155,6 +155,17 @@ void reserve_capped(C& c, const SnapReader& r, std::uint64_t count) {
   reserve_capped(c, capped(r, count));
 }
 
+// Lists inside a recursive value (the script IR, the plugin schema's type
+// definitions) nest, and each open list keeps its reservation while the
+// lists inside it are read: sixty levels claiming a million entries each
+// would hold gigabytes before the data runs out. Such a list reserves this
+// little and grows as its elements actually arrive.
+inline constexpr std::uint64_t NESTED_LIST_RESERVE = 64;
+template <class C>
+void reserve_nested(C& c, std::uint64_t count) {
+  c.reserve(static_cast<std::size_t>(std::min(count, NESTED_LIST_RESERVE)));
+}
+
 using SharedText = std::shared_ptr<const std::string>;
 using Signature = std::array<std::uint8_t, 4>;
 

@@ -13,12 +13,6 @@ namespace {
 
 Result<Bytes> read_byte_list(SnapReader& r) { return read_list(r, read_u8); }
 
-// Lists inside the IR nest, and each open list would keep its own
-// reservation: 127 statement lists claiming a million entries each would
-// hold tens of gigabytes before the data runs out. Inside the IR a list
-// reserves little and grows as its elements actually arrive.
-constexpr std::uint64_t IR_LIST_RESERVE = 64;
-
 Result<double> read_f64(SnapReader& r) { return std::bit_cast<double>(ZIZ_TRY(read_fixed64(r))); }
 
 // Presence byte, then a u16 slot number.
@@ -80,14 +74,14 @@ class IrReader {
   template <class T>
   Result<void> list(Result<void> (IrReader::*elem)(T&), std::vector<T>& out) {
     const std::uint64_t count = ZIZ_TRY(read_varint(r_));
-    out.reserve(static_cast<std::size_t>(std::min(count, IR_LIST_RESERVE)));
+    reserve_nested(out, count);
     for (std::uint64_t i = 0; i < count; ++i) ZIZ_TRY((this->*elem)(out.emplace_back()));
     return {};
   }
 
   Result<void> bytes(Bytes& out) {
     const std::uint64_t count = ZIZ_TRY(read_varint(r_));
-    out.reserve(static_cast<std::size_t>(std::min(count, IR_LIST_RESERVE)));
+    reserve_nested(out, count);
     for (std::uint64_t i = 0; i < count; ++i) out.push_back(ZIZ_TRY(read_u8(r_)));
     return {};
   }
@@ -128,7 +122,7 @@ class IrReader {
 
   Result<void> lambda(XExpr::Lambda& l) {
     const std::uint64_t count = ZIZ_TRY(read_varint(r_));
-    l.params.reserve(static_cast<std::size_t>(std::min(count, IR_LIST_RESERVE)));
+    reserve_nested(l.params, count);
     for (std::uint64_t i = 0; i < count; ++i) l.params.push_back(ZIZ_TRY(read_var_ref(r_)));
     ZIZ_TRY(stmts(l.body));
     ZIZ_TRY(opt_boxed(l.value));

@@ -10,6 +10,7 @@
 
 #include "testing/chunked_source.hpp"
 #include "testing/heap_in_use.hpp"
+#include "testing/heap_noting_source.hpp"
 #include "testing/platform.hpp"
 #include "testing/snap_world_fixtures.hpp"
 #include "testing/snap_world_writer.hpp"
@@ -191,23 +192,6 @@ TEST(SnapPart2, LookupByEditorIdFoldsTheQuery) {
   EXPECT_EQ(d.ref_id("vaultdoor"), nullptr);
 }
 
-// Notes the heap in use at each refill, which a table's reservation comes
-// before and the reading of its entries after.
-class HeapNotingSource final : public ByteSource {
- public:
-  explicit HeapNotingSource(const Bytes& bytes) : bytes_(bytes) {}
-  Result<std::size_t> read(std::span<std::uint8_t> out) override {
-    most_ = std::max(most_, testing::heap_in_use());
-    return bytes_.read(out);
-  }
-  std::optional<std::uint64_t> remaining() const override { return bytes_.remaining(); }
-  std::size_t most() const { return most_; }
-
- private:
-  MemorySource bytes_;
-  std::size_t most_ = 0;
-};
-
 // A count that claims far more entries than the keys make, one key over and
 // over or a part cut short: the reservation stays within its cap, and a
 // table read whole keeps the room of its entries, not of the count.
@@ -237,7 +221,7 @@ TEST(SnapPart2, ATableKeepsTheRoomOfItsEntriesNotOfItsCount) {
         break;
       }
     }
-    HeapNotingSource src(w.data());
+    testing::HeapNotingSource src(w.data());
     const std::size_t before = testing::heap_in_use();
     const auto got = [&] {
       SnapReader r(src);

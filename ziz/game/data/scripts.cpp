@@ -82,7 +82,11 @@ std::optional<FormId> base_script(const snap::GameData& data, FormId base) {
 
 std::optional<FormId> base_script(const Game& game, FormId base) {
   if (auto it = game.script_overrides.find(base); it != game.script_overrides.end()) return it->second;
-  return base_script(game.data, base);
+  // A clone owns no record: it runs the script its source was authored with.
+  // A chain of clones that comes back on itself reaches no record.
+  const CloneMap::ChainEnd source = game.instance_parents.chain_end(base);
+  if (!source.ended) return std::nullopt;
+  return base_script(game.data, source.reached);
 }
 
 const snap::CompiledScript* script_by_id(const snap::GameData& data, FormId script) {

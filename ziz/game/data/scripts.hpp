@@ -37,8 +37,9 @@ std::optional<FormId> form_by_editor_id(const snap::GameData& data, std::string_
 // The script a base form names, when the game data's script table holds it.
 std::optional<FormId> base_script(const snap::GameData& data, FormId base);
 
-// The script a base form runs in this game: a script edit first (an edit to
-// none means the form lost its script), else the game data's.
+// The script a base form runs in this game: a script edit of the form itself
+// first (an edit to none means the form lost its script), else the game
+// data's script of the form, or of the form a temporary clone was made from.
 std::optional<FormId> base_script(const Game& game, FormId base);
 
 // The compiled script of a script form of the game data, or null.

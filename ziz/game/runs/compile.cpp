@@ -49,22 +49,22 @@ script::CompiledScript compile_text(Game& game, std::string_view source, bool co
 DataNameHost::DataNameHost(const Game& game) : data_(game.data), game_(&game) {}
 
 std::optional<script::FormFacts> DataNameHost::find_by_editor_id(std::string_view name) const {
-  const std::optional<FormId> form = form_by_editor_id(data_, name);
-  if (!form) return std::nullopt;
-  return form_info(*form);
+  const std::optional<snap::FormMatch> match = snap::lookup_editor_id(data_, name);
+  if (!match) return std::nullopt;
+  return script::FormFacts{match->form, packed(match->signature)};
 }
 
 std::optional<script::FormFacts> DataNameHost::form_info(std::uint32_t form_id) const {
-  auto it = data_.record_types.find(form_id);
-  if (it == data_.record_types.end()) return std::nullopt;
-  return script::FormFacts{form_id, packed(it->second)};
+  const std::optional<snap::FormMatch> match = snap::lookup_form_id(data_, form_id);
+  if (!match) return std::nullopt;
+  return script::FormFacts{match->form, packed(match->signature)};
 }
 
 std::optional<std::string> DataNameHost::editor_id_of(std::uint32_t form_id) const {
   return snap::editor_id_of(data_, form_id);
 }
 
-bool DataNameHost::form_exists(std::uint32_t form_id) const { return data_.record_types.contains(form_id); }
+bool DataNameHost::form_exists(std::uint32_t form_id) const { return snap::is_known_form(data_, form_id); }
 
 std::optional<std::vector<script::VarDecl>> DataNameHost::script_variables(std::uint32_t form_id) const {
   if (game_ != nullptr) {

@@ -180,6 +180,41 @@ TEST(CompileRemoteVariables, AQuestOrAReferenceNamesTheVariablesOfTheScriptItRun
   }
 }
 
+// A clone owns no record: a reference of a clone, or of a clone of a clone,
+// runs the script its source was authored with, unless a script edit of the
+// clone itself took it away; a chain of clones that loops reaches no script.
+TEST(CompileRemoteVariables, AReferenceOfACloneNamesTheVariablesOfItsSourcesScript) {
+  static constexpr FormId BASE = 0x3A20, CLONE = 0xFF000010, CLONE_OF_CLONE = 0xFF000011, EDITED = 0xFF000012,
+                   LOOP_A = 0xFF000013, LOOP_B = 0xFF000014;
+  const auto cooked = testing::cooked_game_with_scripts(
+      {{HOLDER_SCRIPT, "HolderVars", "scn HolderVars\nshort count\nBegin Function {}\nEnd\n"}},
+      [](snap::GameData& data) { data.u32_by_u32_34[BASE] = HOLDER_SCRIPT; });
+  Game g = cooked->new_game();
+  g.instance_parents[CLONE] = BASE;
+  g.instance_parents[CLONE_OF_CLONE] = CLONE;
+  g.instance_parents[EDITED] = BASE;
+  g.script_overrides[EDITED] = std::nullopt;
+  g.instance_parents[LOOP_A] = LOOP_B;
+  g.instance_parents[LOOP_B] = LOOP_A;
+  struct Case {
+    FormId base;
+    bool names_count;
+  };
+  const DataNameHost host(g);
+  FormId ref = 0xFF100000;
+  for (const Case& c : {Case{BASE, true}, Case{CLONE, true}, Case{CLONE_OF_CLONE, true}, Case{EDITED, false},
+                        Case{LOOP_A, false}}) {
+    SCOPED_TRACE(fmt::format("base {:08X}", c.base));
+    g.sim.live_refs.insert_or_assign(++ref, sim::RefState{.base = c.base});
+    const auto vars = host.script_variables(ref);
+    ASSERT_EQ(vars.has_value(), c.names_count);
+    if (c.names_count) {
+      ASSERT_EQ(vars->size(), 1u);
+      EXPECT_EQ(vars->front().name, "count");
+    }
+  }
+}
+
 TEST(CompileText, DiagnosticKindsReadWithSpaces) {
   EXPECT_EQ(diagnostic_kind_text("unknown_variable_name"), "unknown variable name");
   EXPECT_EQ(diagnostic_kind_text("syntax"), "syntax");

@@ -178,6 +178,36 @@ TEST_F(Dispatch, ItemBlocksAndTheItemAddedEvent) {
   EXPECT_EQ(h.event_log.back().event, GameEvent(event::ScriptBlockRun{"0x00003101", "?", PLAYER_REF}));
 }
 
+// An item runs the script it has in this game: a script edit of the item
+// first, else the script its record names, or the record of the item a
+// temporary clone was made from.
+TEST_F(Dispatch, ItemBlocksRunTheScriptTheItemHasInThisGame) {
+  constexpr FormId PISTOL_CLONE = 0xFF000020, CLONE_OF_CLONE = 0xFF000021;
+  snap::GameData data = testing::sample_game_data();
+  data.u32_by_u32_34[sample::PISTOL] = ROCK_SCRIPT;
+  data.scripts[1].body.blocks = {script::ScriptBlock{BLOCK_ON_ADD, std::nullopt, {}}};
+  auto other = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data);
+  Game h = other->new_game();
+  testing::FakeRuns& fake = testing::install_fake_runs(h);
+  h.instance_parents[PISTOL_CLONE] = sample::PISTOL;
+  h.instance_parents[CLONE_OF_CLONE] = PISTOL_CLONE;
+  h.script_overrides[sample::HAT] = ROCK_SCRIPT;
+  const auto runs = [&](FormId item) {
+    fake.block_runs.clear();
+    run_item_block(h, 0x50, item, BLOCK_ON_ADD, {});
+    return fake.block_runs.size() == 1 && fake.block_runs[0].owner.item == item;
+  };
+  EXPECT_TRUE(runs(PISTOL_CLONE));
+  EXPECT_TRUE(runs(CLONE_OF_CLONE));
+  EXPECT_TRUE(runs(sample::HAT));
+  // A clone's own edit holds for the clone alone.
+  h.script_overrides[PISTOL_CLONE] = std::nullopt;
+  EXPECT_FALSE(runs(PISTOL_CLONE));
+  EXPECT_TRUE(runs(sample::PISTOL));
+  h.script_overrides[sample::PISTOL] = std::nullopt;
+  EXPECT_FALSE(runs(sample::PISTOL));
+}
+
 TEST_F(Dispatch, OnLoadQueue) {
   snap::GameData data = testing::sample_game_data();
   data.u32_by_u32_34[sample::ROCK] = ROCK_SCRIPT;

@@ -154,8 +154,8 @@ bool is_unknown_extender_call(GenContext& c, const ParsedLine& line) {
   if (resolve_function(c, cmd->tokens[0])) return false;
   const std::string& word = cmd->tokens[0].text;
   const std::size_t dot = word.rfind('.');
-  const std::string part = ascii_lowercase(dot == std::string::npos ? word : word.substr(dot + 1));
-  return c.library->named_signatures.contains(part);
+  return extender_command(*c.library, dot == std::string::npos ? std::string_view(word)
+                                                               : std::string_view(word).substr(dot + 1)) != nullptr;
 }
 
 }  // namespace

@@ -88,11 +88,6 @@ constexpr std::string_view kind_label(VarKind k) {
 
 }  // namespace
 
-const NamedSignature* extender_command(const ScriptLibrary& library, std::string_view name) {
-  auto it = library.named_signatures.find(ascii_lowercase(name));
-  return it == library.named_signatures.end() ? nullptr : &it->second;
-}
-
 bool is_variadic_label(std::string_view label) { return label.size() >= 3 && label.starts_with("..."); }
 
 std::optional<std::size_t> game_function_arg_limit(const FunctionEntry& def) {

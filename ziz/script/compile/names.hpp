@@ -17,12 +17,12 @@
 
 namespace ziz::script {
 
-// The library's named signatures are the extender's commands: `text_1` is
-// the command's name as spelled, `flag_4` says that it takes extender
-// expressions as arguments, and `flag_5` withholds a name whose opcode is
-// 0xF000 or more from classic calls. Of a parameter, `label` is its name,
-// `optional_text_2` its kind and `type_name` its type.
-const NamedSignature* extender_command(const ScriptLibrary& library, std::string_view name);
+// The library's named signatures are the extender's commands (found by
+// `extender_command`): `text_1` is the command's name as spelled, `flag_4`
+// says that it takes extender expressions as arguments, and `flag_5`
+// withholds a name whose opcode is 0xF000 or more from classic calls. Of a
+// parameter, `label` is its name, `optional_text_2` its kind and `type_name`
+// its type.
 inline std::string_view command_spelling(const NamedSignature& c) { return c.text_1; }
 inline bool takes_expr_args(const NamedSignature& c) { return c.flag_4; }
 inline bool excluded_from_classic_calls(const NamedSignature& c) { return c.flag_5; }

@@ -427,6 +427,12 @@ TEST(IrJsonRead, Refusals) {
       {VREF, R"({"var":{"slot":"global","slot":"global","global":1}})", "duplicate field `slot`"},
       {ARG, R"({"kind":"int","value":5,"kind":"int"})", "duplicate field `kind`"},
       {ARG, R"({"value":5,"value":5,"kind":"int"})", "duplicate field `value`"},
+      // An argument's or a function id's value is read once its tag and it
+      // have both come: a value its kind refuses fails before a key repeated
+      // after them.
+      {ARG, R"({"kind":"int","value":"x","kind":"int"})", "invalid type: string \"x\", expected i32"},
+      {ARG, R"({"value":"x","kind":"int","value":5})", "invalid type: string \"x\", expected i32"},
+      {XCALL, R"({"func":{"by":"name","id":5,"by":"name"},"args":[]})", "invalid type: integer `5`, expected a string"},
       {STMT, R"({"stmt":"set","target":)" LOC R"(,"expr":[],"expr":[]})", "duplicate field `expr`"},
       // Missing fields: the first in field order is named.
       {TOP, R"({"x":"str"})", "missing field `s`"},

@@ -19,14 +19,15 @@
 namespace ziz::script::json_schema {
 
 // The arena tree of a parsed text. The parser held it to 127 levels; a null
-// is told as "null"; a type with content is read once its members have all
-// been looked at, its tag in an array as a name or a position.
+// is told as "null"; a type with content reads its value as soon as both its
+// tag and its value have come, so a value the tag refuses fails before a
+// later repeated key, and its tag in an array is a name or a position.
 struct TextTree {
   using Node = JsonNode;
   using Member = JsonNodeMember;
   static constexpr std::string_view NULL_WORD = "null";
   static constexpr int MAX_DEPTH = 0;
-  static constexpr bool CONTENT_PAIRS_AS_THEY_COME = false;
+  static constexpr bool CONTENT_PAIRS_AS_THEY_COME = true;
   static constexpr bool CONTENT_TAG_AS_VARIANT = false;
 
   static bool is_null(const Node& v) { return v.is_null(); }

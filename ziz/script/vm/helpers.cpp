@@ -19,8 +19,8 @@ std::optional<std::string_view> enum_value_name(const ScriptLibrary& library, st
 
 std::string_view plugin_tag(const ScriptLibrary& library, std::string_view lower_name) {
   if (library.named_signatures.empty()) return {};
-  auto it = library.named_signatures.find(std::string(lower_name));
-  return it == library.named_signatures.end() ? std::string_view{} : std::string_view(it->second.text_2);
+  const NamedSignature* command = extender_command(library, lower_name);
+  return command == nullptr ? std::string_view{} : std::string_view(command->text_2);
 }
 
 double number_at(std::span<const ScriptValue> values, std::size_t pos) {

@@ -30,7 +30,8 @@ inline Answer answer(ScriptValue v) { return std::optional<ScriptValue>(std::mov
 std::optional<std::string_view> enum_value_name(const ScriptLibrary& library, std::string_view enumeration,
                                                 std::uint16_t code);
 // The short tag of the extender plugin that provides a command ("JIP", "Anh"),
-// empty for a name the extension table lacks; the name is in lower case.
+// empty for a name the extension table lacks; the name is compared without
+// ASCII case.
 std::string_view plugin_tag(const ScriptLibrary& library, std::string_view lower_name);
 
 // ---- values ----------------------------------------------------------------

@@ -24,7 +24,7 @@ Result<esm::TypeDef> read_typedef_at(SnapReader& r, int depth) {
     case 2: {
       esm::Struct s;
       const std::uint64_t n = ZIZ_TRY(read_varint(r));
-      reserve_capped(s.fields, r, n);
+      reserve_nested(s.fields, n);
       for (std::uint64_t i = 0; i < n; ++i) s.fields.push_back(ZIZ_TRY(read_field_def_at(r, depth + 1)));
       return esm::TypeDef(std::move(s));
     }
@@ -50,7 +50,7 @@ Result<esm::TypeDef> read_typedef_at(SnapReader& r, int depth) {
     default: {
       esm::Union u;
       const std::uint64_t n = ZIZ_TRY(read_varint(r));
-      reserve_capped(u.cases, r, n);
+      reserve_nested(u.cases, n);
       for (std::uint64_t i = 0; i < n; ++i) {
         esm::UnionCase c;
         c.size = ZIZ_TRY(read_opt_u64(r));

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <thread>
 
+#include "testing/heap_in_use.hpp"
+#include "testing/heap_noting_source.hpp"
+#include "testing/platform.hpp"
 #include "testing/snap_gamedata2_writer.hpp"
 #include "ziz/snap/gamedata/json_text.hpp"
 
@@ -179,6 +182,46 @@ TEST(PluginSchema, Faults) {
   deep.variant(0).variant(0);
   for (int i = 0; i < 65; ++i) deep.boolean(false);
   EXPECT_EQ(error_of(deep.data(), read_typedef), "TypeDef nested deeper than 64");
+}
+
+// Structures and unions nest 60 deep, each claiming far more members or
+// cases than the file holds, over a megabyte the counts fit within: the open
+// levels hold room for what arrived, not one table's worth each, and the
+// read still ends where the data does.
+TEST(PluginSchema, NestedDefinitionsHoldNoRoomForTheirClaims) {
+  ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
+  const std::string megabyte(std::size_t{1} << 20, 'x');
+  struct Case {
+    const char* what;
+    void (*open_level)(SnapWriter&);
+    // After the innermost level's first entry (a u8): the megabyte, in the
+    // next entry.
+    void (*rest)(SnapWriter&, const std::string&);
+  };
+  const Case cases[] = {
+      {"structures", [](SnapWriter& w) { w.variant(2).count(std::uint64_t{1} << 62).string("m"); },
+       [](SnapWriter& w, const std::string& mb) { w.boolean(false).string(mb); }},
+      {"unions", [](SnapWriter& w) { w.variant(6).count(std::uint64_t{1} << 62).present(false); },
+       [](SnapWriter& w, const std::string& mb) { w.present(false).variant(1).string(mb); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SnapWriter w;
+    w.count(1).string("deep");
+    for (int i = 0; i < 60; ++i) c.open_level(w);
+    w.variant(0).variant(0);
+    c.rest(w, megabyte);
+    testing::HeapNotingSource src(w.data());
+    const std::size_t before = testing::heap_in_use();
+    const auto got = [&] {
+      SnapReader r(src);
+      return read_schema(r);
+    }();
+    ASSERT_FALSE(got);
+    EXPECT_TRUE(got.error().message.ends_with(fmt::format("bytes past the end at {}", w.size())))
+        << got.error().message;
+    EXPECT_LE(src.most() - before, PREALLOC_BYTES + (std::size_t{4} << 20));
+  }
 }
 
 esm::RecordHeader header(const char* sig, std::uint32_t form_id) {

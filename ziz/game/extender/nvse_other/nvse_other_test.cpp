@@ -128,6 +128,8 @@ TEST_F(OtherGame, ScriptsFlagsAndFormData) {
   const Step steps[] = {
       // The previous script comes back; a text for the script removes it.
       {"setscript", {r(SCRIPT_A), r(ITEM)}, {}, ref(0)},
+      // A form's script is the one it now runs.
+      {"getnumexplicitrefs", {r(ITEM)}, {}, num(3)},
       {"setscript", {r(SCRIPT_B), r(ITEM)}, {}, ref(SCRIPT_A)},
       {"setscript", {s("x")}, ITEM, ref(SCRIPT_B)},
       {"removescript", {r(ITEM)}, {}, ref(0)},
