@@ -11,6 +11,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -96,9 +97,7 @@ std::optional<std::string> actor_value_name(const Game& game, double code) {
   if (code >= 5 && code <= 11 && code == std::trunc(code)) record = saturate_cast<FormId>(code) + 995;
   else if (code >= 32 && code <= 45 && code == std::trunc(code)) record = saturate_cast<FormId>(code) | 0x490;
   else return std::nullopt;
-  auto it = game.data.display_names.find(record);
-  if (it == game.data.display_names.end()) return std::nullopt;
-  return it->second;
+  return form_full_name(game, record);
 }
 
 double player_level_now(const Game& game) {
