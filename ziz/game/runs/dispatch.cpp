@@ -153,7 +153,7 @@ bool run_compiled_unit(Game& game, const snap::CompiledScript& unit, const RunCo
 
 void run_item_block(Game& game, FormId container, FormId item, std::uint16_t block_type,
                     std::span<const ScriptValue> extra) {
-  const std::optional<FormId> script = base_script(game.data, item);
+  const std::optional<FormId> script = base_script(game, item);
   if (!script) return;
   const snap::CompiledScript* compiled = script_by_id(game.data, *script);
   if (compiled == nullptr ||

@@ -178,6 +178,26 @@ TEST_F(Dispatch, ItemBlocksAndTheItemAddedEvent) {
   EXPECT_EQ(h.event_log.back().event, GameEvent(event::ScriptBlockRun{"0x00003101", "?", PLAYER_REF}));
 }
 
+// An item runs the script a script gave its base (SetScript), and none once
+// a script took it away (RemoveScript), whatever its record names.
+TEST_F(Dispatch, ItemBlocksRunTheScriptTheGameSet) {
+  snap::GameData data = testing::sample_game_data();
+  data.u32_by_u32_34[sample::PISTOL] = ROCK_SCRIPT;
+  data.scripts[1].body.blocks = {script::ScriptBlock{BLOCK_ON_ADD, std::nullopt, {}}};
+  auto other = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data);
+  Game h = other->new_game();
+  testing::FakeRuns& fake = testing::install_fake_runs(h);
+
+  h.script_overrides[sample::PISTOL] = std::nullopt;
+  run_item_block(h, 0x50, sample::PISTOL, BLOCK_ON_ADD, {});
+  EXPECT_TRUE(fake.block_runs.empty());
+
+  h.script_overrides[sample::HAT] = ROCK_SCRIPT;
+  run_item_block(h, 0x50, sample::HAT, BLOCK_ON_ADD, {});
+  ASSERT_EQ(fake.block_runs.size(), 1u);
+  EXPECT_EQ(fake.block_runs[0].owner.item, sample::HAT);
+}
+
 TEST_F(Dispatch, OnLoadQueue) {
   snap::GameData data = testing::sample_game_data();
   data.u32_by_u32_34[sample::ROCK] = ROCK_SCRIPT;

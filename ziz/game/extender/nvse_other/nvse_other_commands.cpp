@@ -73,12 +73,12 @@ bool is_type(const Game& game, FormId id, std::string_view type) { return record
 // The script a form argument names: itself when it is one, else its base's.
 std::optional<FormId> script_named_by(const Game& game, FormId id) {
   if (is_type(game, id, "SCPT")) return id;
-  return base_script(game.data, resolve_form_id(game, id).value_or(id));
+  return base_script(game, resolve_form_id(game, id).value_or(id));
 }
 
 FormId script_of_form(const Game& game, FormId id) {
   if (is_type(game, id, "SCPT")) return id;
-  return base_script(game.data, resolve_form_id(game, id).value_or(id)).value_or(id);
+  return base_script(game, resolve_form_id(game, id).value_or(id)).value_or(id);
 }
 
 constexpr std::string_view SCENE_SCRIPT = "script changes after temporary scene placement are not supported yet";

@@ -128,9 +128,11 @@ TEST_F(OtherGame, ScriptsFlagsAndFormData) {
   const Step steps[] = {
       // The previous script comes back; a text for the script removes it.
       {"setscript", {r(SCRIPT_A), r(ITEM)}, {}, ref(0)},
+      {"getnumexplicitrefs", {r(ITEM)}, {}, num(3)},  // the script the item now runs
       {"setscript", {r(SCRIPT_B), r(ITEM)}, {}, ref(SCRIPT_A)},
       {"setscript", {s("x")}, ITEM, ref(SCRIPT_B)},
       {"removescript", {r(ITEM)}, {}, ref(0)},
+      {"getnumexplicitrefs", {r(ITEM)}, {}, num(0)},
       {"getnumexplicitrefs", {r(SCRIPT_A)}, {}, num(3)},
       {"getnthexplicitref", {n(0), r(SCRIPT_A)}, {}, ref(0x14)},
       {"getnthexplicitref", {n(1), r(SCRIPT_A)}, {}, ref(0)},  // a variable, not a form
