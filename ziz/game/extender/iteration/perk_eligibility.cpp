@@ -72,13 +72,7 @@ std::optional<FormId> first_param_form(const snap::Condition& c) {
   return *id;
 }
 
-double required_value(const Game& game, const snap::Condition& c) {
-  if (const auto* n = std::get_if<double>(&c.operand)) return *n;
-  const auto& g = std::get<snap::GlobalOperand>(c.operand);
-  if (!g.global) return 0;
-  sim::SimResult<double> v = sim::global_value(game.sim, *g.global);
-  return v ? *v : 0;
-}
+double required_value(const Game& game, const snap::Condition& c) { return comparand_of(game, c.operand); }
 
 std::string function_name(const Game& game, std::uint16_t index) {
   const std::uint32_t opcode = static_cast<std::uint32_t>(index) + 0x1000;
