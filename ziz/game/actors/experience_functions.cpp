@@ -94,7 +94,7 @@ bool called_from_scene(const Game& game, const ScriptCall& call) {
   if (!call.self_ref) return false;
   const snap::PlacedRef* placed = game.sim.world_data->placed_ref(*call.self_ref);
   if (placed == nullptr) return false;
-  const std::optional<FormId> script = base_script(game.data, placed->base);
+  const std::optional<FormId> script = base_script(game, placed->base);
   const snap::CompiledScript* compiled = script ? script_by_id(game.data, *script) : nullptr;
   return compiled != nullptr && std::ranges::any_of(compiled->body.blocks, [](const auto& b) {
            return b.event == 24 || b.event == 26 || b.event == 27;

@@ -257,6 +257,12 @@ std::uint32_t message_flags(const Game& game, FormId message) {
   return it == game.data.messages.end() ? 0 : static_cast<std::uint32_t>(it->second.flag);
 }
 
+double message_display_time(const Game& game, FormId message) {
+  if (const std::optional<std::uint32_t> v = overlay_u32(game, message, "TNAM", "")) return *v;
+  auto it = game.data.messages.find(message);
+  return it != game.data.messages.end() && it->second.number_b ? static_cast<double>(*it->second.number_b) : 2.0;
+}
+
 std::uint32_t armor_flags_for_class(const Game& game, FormId armor) {
   if (const std::optional<std::uint32_t> v = overlay_u32(game, armor, "BMDT", "general_flags")) return *v;
   const snap::BaseItem* item = sim::base_data(game.sim, armor);

@@ -81,6 +81,9 @@ const WeaponField* weapon_field(std::string_view name);
 
 // A message's flags: an overlay number cut to 32 bits, else the record's.
 std::uint32_t message_flags(const Game& game, FormId message);
+// How long a notice stays, in seconds: the display time a script set, else
+// the record's, else 2.
+double message_display_time(const Game& game, FormId message);
 // An armour's general flags: the overlay's, else built from its base data
 // (weight class, power armour, not playable).
 std::uint32_t armor_flags_for_class(const Game& game, FormId armor);

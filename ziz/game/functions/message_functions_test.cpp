@@ -82,6 +82,18 @@ TEST_F(MessageFunctions, ANoticeShowsItsIconAsEdited) {
   EXPECT_EQ(g.recorded_messages, (std::vector{ShownMessage{"Found", "interface\\icons\\found.dds", 2}}));
 }
 
+// A display time a script set (SetMessageDisplayTime keeps it as the TNAM
+// field) is how long the notice stays, over the record's or the default.
+TEST_F(MessageFunctions, ANoticeLastsItsDisplayTimeAsEdited) {
+  game.message_recording = 1;
+  set_form_field(game.field_edits, SHORT, "TNAM/", script::ScriptValue::num(9));
+  set_form_field(game.field_edits, NOTICE, "TNAM/", script::ScriptValue::num(0));
+  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(SHORT), num_arg(1), num_arg(2)}).error, std::nullopt);
+  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(NOTICE), num_arg(3)}).error, std::nullopt);
+  EXPECT_EQ(game.recorded_messages,
+            (std::vector{ShownMessage{"1 and 2", "", 9}, ShownMessage{"You have 3 caps, male", "", 0}}));
+}
+
 TEST_F(MessageFunctions, SuppressedNoticesAreCountedWithoutADeadline) {
   game.messages_suppressed = true;
   game.time = 100;

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/format.hpp"
@@ -19,10 +20,10 @@ bool name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// The name a script gave the form, else the plugins'.
 std::string display_name(const Game& game, std::optional<FormId> form) {
   if (!form) return {};
-  auto it = game.data.display_names.find(*form);
-  return it == game.data.display_names.end() ? std::string() : it->second;
+  return form_full_name(game, *form).value_or(std::string());
 }
 
 std::optional<std::string> replacement(const Game& game, std::string_view name) {

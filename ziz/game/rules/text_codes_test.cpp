@@ -84,6 +84,15 @@ TEST(TextCodes, ThePlayersNameRaceAndSexInTheirOrder) {
   EXPECT_EQ(expand_text_codes(*g, "[&pcrace;]"), "[]");
 }
 
+// A name a script gave the race (SetName) is the name the text shows.
+TEST(TextCodes, TheRaceGoesByTheNameTheGameGaveIt) {
+  auto g = game();
+  g->name_edits[HUMAN] = "Mojavean";
+  EXPECT_EQ(expand_text_codes(*g, "&pcrace;"), "Mojavean");
+  g->name_edits[HUMAN] = "";
+  EXPECT_EQ(expand_text_codes(*g, "[&pcrace;]"), "[]");
+}
+
 // A player base that takes its traits from a template speaks of the
 // template's race and sex, as the race and sex conditions do.
 TEST(TextCodes, APlayerBaseWithATraitsTemplateTakesTheTemplatesRaceAndSex) {

@@ -23,6 +23,14 @@ std::optional<FormId> greeting_topic(const snap::GameData& data) {
   return match->form;
 }
 
+double comparand_of(const Game& game, const snap::Operand& operand) {
+  if (const double* literal = std::get_if<double>(&operand)) return *literal;
+  const auto& global = std::get<snap::GlobalOperand>(operand);
+  if (!global.global) return 0;
+  auto v = sim::global_value(game.sim, *global.global);
+  return v ? static_cast<double>(*v) : 0.0;
+}
+
 namespace {
 
 // The form a parameter names: tag 0 holding an id.
@@ -54,13 +62,6 @@ double last_hit_by(const Game& game, const snap::Condition& c, std::optional<For
   return *it->second.last_hit->attacker == *form ? 1 : 0;
 }
 
-double comparand_of(const Game& game, const snap::Operand& operand) {
-  if (const double* literal = std::get_if<double>(&operand)) return *literal;
-  const auto& global = std::get<snap::GlobalOperand>(operand);
-  if (!global.global) return 0;
-  auto v = sim::global_value(game.sim, *global.global);
-  return v ? static_cast<double>(*v) : 0.0;
-}
 
 std::optional<FormId> run_on_reference(const Game& game, const snap::RunOn& run_on, std::optional<FormId> subject,
                                        std::optional<FormId> target) {

@@ -27,6 +27,10 @@ struct ConditionResult {
   bool or_next = false;
 };
 
+// The right-hand side of a condition: its number, or the global's value in
+// the world (0 for no global or one no plugin defines).
+double comparand_of(const Game& game, const snap::Operand& operand);
+
 // One result per condition, in list order; callers combine them. The
 // target is the game's condition target for the length of the evaluation.
 std::vector<ConditionResult> evaluate_conditions(Game& game, std::span<const snap::Condition> conditions,

@@ -225,7 +225,7 @@ bool has_action_ref(const Game& game, const CommandContext& context, std::option
     if (r != PLAYER && e->current_package) return true;
   }
   if (const std::optional<FormId> base = resolve_form_id(game, r))
-    if (has_record_type(game.data, *base, "DOOR") && base_script(game.data, *base)) return true;
+    if (has_record_type(game.data, *base, "DOOR") && base_script(game, *base)) return true;
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/ownership.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -57,12 +58,6 @@ FormId subject(const Game& game, Args args, std::size_t i, std::optional<FormId>
   return resolve_form_id(game, s).value_or(s);
 }
 
-std::optional<std::string> form_text(const snap::GameData& data, FormId id) {
-  auto it = data.display_names.find(id);
-  if (it == data.display_names.end()) return std::nullopt;
-  return it->second;
-}
-
 const snap::ActorBaseData* npc_base(const Game& game, FormId form) {
   auto it = game.data.actor_bases.find(form);
   if (it == game.data.actor_bases.end()) return nullptr;
@@ -105,7 +100,7 @@ CommandResult race_name(Game& game, Args args, std::optional<FormId> receiver) {
     if (const std::optional<FormId> base = resolve_form_id(game, id))
       if (const snap::ActorBaseData* npc = npc_base(game, *base)) race = npc->race;
   if (!race) return text("");
-  return text(form_text(game.data, *race).value_or(""));
+  return text(form_full_name(game, *race).value_or(""));
 }
 
 CommandResult race_list(Game& game, Args args, bool eyes) {
@@ -254,7 +249,7 @@ CommandResult form_query_commands(Game& game, const CommandContext&, std::string
   if (name == "getnameofclass") {
     if (!arg_form_id(args, 0) && !receiver) return text("");
     const std::optional<FormId> c = actor_class(game, plain_subject(args, 0, receiver));
-    return text(c ? form_text(game.data, *c).value_or("") : "");
+    return text(c ? form_full_name(game, *c).value_or("") : "");
   }
   if (name == "getbasepackages") return base_packages(game, subject(game, args, 0, receiver));
   if (name == "getobjecteffect") return ref(object_effect_of(game, subject(game, args, 0, receiver)).value_or(0));

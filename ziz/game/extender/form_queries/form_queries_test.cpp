@@ -102,6 +102,11 @@ TEST_F(FormQueryGame, RaceAndClassNamesAndRaceLists) {
   EXPECT_EQ(run("getracename", {}, RAIDER_REF), CommandResult{ScriptValue::str("Ghoul")});
   EXPECT_EQ(run("getnameofclass", {r(RAIDER)}), CommandResult{ScriptValue::str("Scavenger")});
   EXPECT_EQ(run("getnameofclass"), CommandResult{ScriptValue::str("")});
+  // Names a script gave the race and the class (SetName) are the names asked for.
+  run("setname", {ScriptValue::str("Feral"), r(RACE_X)});
+  run("setname", {ScriptValue::str("Drifter"), r(CLASS_X)});
+  EXPECT_EQ(run("getracename", {}, RAIDER_REF), CommandResult{ScriptValue::str("Feral")});
+  EXPECT_EQ(run("getnameofclass", {r(RAIDER)}), CommandResult{ScriptValue::str("Drifter")});
   auto& edits = module_state(game).record_list_edits;
   edits[{0, RACE_X}] = {0x3302, 0x3303};
   edits[{1, RACE_X}] = {0x3309};

@@ -11,6 +11,8 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/actor_value_forms.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -71,13 +73,7 @@ std::optional<FormId> first_param_form(const snap::Condition& c) {
   return *id;
 }
 
-double required_value(const Game& game, const snap::Condition& c) {
-  if (const auto* n = std::get_if<double>(&c.operand)) return *n;
-  const auto& g = std::get<snap::GlobalOperand>(c.operand);
-  if (!g.global) return 0;
-  sim::SimResult<double> v = sim::global_value(game.sim, *g.global);
-  return v ? *v : 0;
-}
+double required_value(const Game& game, const snap::Condition& c) { return comparand_of(game, c.operand); }
 
 std::string function_name(const Game& game, std::uint16_t index) {
   const std::uint32_t opcode = static_cast<std::uint32_t>(index) + 0x1000;
@@ -89,16 +85,10 @@ std::string function_name(const Game& game, std::uint16_t index) {
   return buf;
 }
 
-// The actor value's own name record: attributes sit at code + 995, skills
-// at code OR 0x490.
+// The name of an attribute's or a skill's own AVIF record.
 std::optional<std::string> actor_value_name(const Game& game, double code) {
-  FormId record = 0;
-  if (code >= 5 && code <= 11 && code == std::trunc(code)) record = saturate_cast<FormId>(code) + 995;
-  else if (code >= 32 && code <= 45 && code == std::trunc(code)) record = saturate_cast<FormId>(code) | 0x490;
-  else return std::nullopt;
-  auto it = game.data.display_names.find(record);
-  if (it == game.data.display_names.end()) return std::nullopt;
-  return it->second;
+  if (!((code >= 5 && code <= 11) || (code >= 32 && code <= 45)) || code != std::trunc(code)) return std::nullopt;
+  return form_full_name(game, *actor_value_info_form(static_cast<std::uint16_t>(code)));
 }
 
 double player_level_now(const Game& game) {

@@ -220,6 +220,9 @@ TEST(PerkStatus, TheMapsTheScriptsRead) {
   EXPECT_EQ(tough.at("function"), ScriptValue::str("GetActorValue"));
   EXPECT_EQ(tough.at("argValue"), ScriptValue::num(41));
   EXPECT_EQ(tough.at("text"), ScriptValue::str("Guns > 50, have 45"));
+  // A name a script gave the skill's record is the label.
+  g.game.name_edits[SKILL_GUNS] = "Firearms";
+  EXPECT_EQ(g.status(TOUGH, w).blockers.at(0).text, "Firearms > 50, have 45");
 }
 
 TEST(PerkStatus, WhatIfOptions) {

@@ -300,6 +300,9 @@ TEST_F(Itr1, TheRadioQueue) {
   EXPECT_EQ(call(game, "getplayingradiotrack"), r(INFO));
   EXPECT_EQ(call(game, "getplayingradiotext"), s("Good evening, Mojave."));
   EXPECT_EQ(call(game, "getplayingradiotrackfilename"), s("radio\\mojave\\track01.ogg"));
+  // The track's line as a script rewrote it is the text it plays.
+  EXPECT_EQ(number(game, "topicinfosetnthresponsestring", {r(INFO), n(0), s("Rise and shine.")}), 1);
+  EXPECT_EQ(call(game, "getplayingradiotext"), s("Rise and shine."));
   state(game).playing_radio_track = PlayingRadioTrack{"song.ogg", std::nullopt};
   EXPECT_EQ(call(game, "getplayingradiotrack"), r(0));
   EXPECT_EQ(call(game, "getplayingradiotext"), s(""));

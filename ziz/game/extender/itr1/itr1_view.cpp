@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ziz/base/unicode.hpp"
+#include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/itr1/itr1_commands.hpp"
 #include "ziz/game/extender/itr1/itr1_internal.hpp"
 #include "ziz/game/extender/itr1/itr1_state.hpp"
@@ -67,11 +68,12 @@ std::optional<ScriptValue> radio(const Itr1Call& c) {
   }
   if (n == "getplayingradiotrack") return ScriptValue::ref(track && track->track ? *track->track : 0);
   if (n == "getplayingradiotext") {
+    // The track's first line as the running game has it: a script may have
+    // rewritten the info's responses.
     if (track && track->track) {
-      auto it = g.data.dialogue_entries.find(*track->track);
-      if (it != g.data.dialogue_entries.end() && !it->second.responses.empty() &&
-          !it->second.responses.front().text_a.empty())
-        return ScriptValue::str(it->second.responses.front().text_a);
+      const InfoView info = dialogue_info_lookup(g, *track->track);
+      if (info && !info->responses.empty() && !info->responses.front().text_a.empty())
+        return ScriptValue::str(info->responses.front().text_a);
     }
     return ScriptValue::str("");
   }

@@ -29,6 +29,7 @@
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
 #include "ziz/game/extender/note/note_commands.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
+#include "ziz/game/data/actor_value_forms.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/rules/sound.hpp"
@@ -312,10 +313,9 @@ double setting(const Game& game, std::string_view name, double fallback) {
 
 // The AVIF form that names an actor value, by code range.
 std::string actor_value_display_name(const Game& game, std::uint16_t code) {
-  if (code > 76) return {};
-  const FormId avif = code <= 4 ? 0x514 + code : code <= 11 ? 0x3E3 + code : code <= 31 ? 0x440 + code
-                      : code <= 45 ? 0x490 + code : 0x5AE + code;
-  if (auto it = game.data.actor_value_texts.find(avif); it != game.data.actor_value_texts.end()) {
+  const std::optional<FormId> avif = actor_value_info_form(code);
+  if (!avif) return {};
+  if (auto it = game.data.actor_value_texts.find(*avif); it != game.data.actor_value_texts.end()) {
     if (!trim_white_space(it->second.text_b).empty()) return it->second.text_b;
     if (!trim_white_space(it->second.text_a).empty()) return it->second.text_a;
   }

@@ -179,8 +179,7 @@ std::string actor_value_text(Game& game, std::span<const ScriptValue> args) {
   std::erase(record, ' ');
   const std::optional<FormId> form = form_by_editor_id(game.data, "av" + record);
   if (!form) return {};
-  const auto full = game.data.display_names.find(*form);
-  return full != game.data.display_names.end() ? full->second : std::string{};
+  return form_full_name(game, *form).value_or(std::string{});
 }
 
 CommandResult font_file(Game& game, std::span<const ScriptValue> args) {

@@ -213,6 +213,9 @@ TEST_F(MiscCommands, ClassesFlagsAndActorValueNames) {
       {"actorvaluetostring", {s("No Such Value")}, {}, str("")},
       {"actorvaluetostringc", {r_(AV_GUNS)}, {}, str("")},
       {"actorvaluetostring", {}, {}, str("")},
+      // The value's record as a script renamed it (SetName) gives the name.
+      {"setname", {s("Firearms"), r_(AV_GUNS)}, {}, num(0)},
+      {"actorvaluetostring", {s("Guns")}, {}, str("Firearms")},
   };
   for (const Step& step : steps) EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name;
 }
