@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -1056,7 +1057,7 @@ std::optional<std::size_t> value_position(const CommandShape& setter, const Comm
   };
   const std::string g = upper(getter.kinds);
   const std::string s = upper(setter.kinds);
-  const auto numeric = [](char c) { return c == 'N' || c == 'I'; };
+  const auto numeric = [](char c) { return c == 'N' || c == 'I' || c == 'X'; };
   if (numeric(s.back()) && s.substr(0, g.size()) == g &&
       std::equal(getter.types.begin(), getter.types.end(), setter.types.begin()))
     return setter.kinds.size() - 1;
@@ -1106,9 +1107,12 @@ std::vector<SetGetPair> set_get_pairs(const std::vector<std::string>& command_na
       const CommandShape get = typed_command_shape(getter);
       const std::optional<std::size_t> at = value_position(set, get);
       if (!at) continue;
+      // Whole numbers, which an integer field and a float field both hold
+      // as given, and 0, which a flag's getter tells from any other value; a
+      // flag or an index is given 1 and 0.
       const bool integer = (set.kinds[*at] | 0x20) == 'i';
       std::vector<double> values = rule == '+' ? std::vector<double>{2} : integer ? std::vector<double>{1, 0}
-                                                                                     : std::vector<double>{7, 0.5};
+                                                                                     : std::vector<double>{7, 0};
       std::optional<FormId> receiver;
       if (!set.receiver_types.empty()) receiver = std::nullopt;  // given a form of its types below
       out.push_back(SetGetPair{setter, getter, false, rule, get, *at, std::move(values), receiver});
@@ -1172,26 +1176,25 @@ std::optional<SweepCall> plain_typed_call(const SweepGame& pools, const CommandS
   return call;
 }
 
-std::optional<std::string> set_get_fault(const SweepGame& pools, const SetGetPair& pair) {
-  SweepCall get;
-  for (std::size_t i = 0; i < pair.common.kinds.size(); ++i) {
-    if (pair.common.kinds[i] >= 'a') break;  // the options stay out
-    const PoolValue* v = typed_or_plain(pools, pair.common, i);
-    if (v == nullptr) return std::nullopt;
-    get.args.push_back(v);
-  }
-  get.receiver = pair.receiver;
-  if (!pair.common.receiver_types.empty()) {
-    for (const TypedForm& f : pools.typed_forms())
-      if (f.of_any(pair.common.receiver_types)) {
-        get.receiver = f.value.value.as_ref()->id;
-        break;
-      }
-  }
-  std::vector<PoolValue> values;
-  values.reserve(pair.values.size());
-  for (const double v : pair.values) values.push_back(PoolValue{ScriptValue::num(v), fmt::format("{}", v), ArgKind::Number});
+namespace {
 
+// The forms an untyped form parameter of a pair is tried with, in turn,
+// until its setter stores something: a weapon, an actor base, an actor, a
+// quest, a faction, a leveled list and a placed item.
+constexpr FormId SET_GET_FORMS[] = {sample::PISTOL,      game_sample::GUARD,   sample::RAIDER_REF, game_sample::START_QUEST,
+                                    game_sample::FACTION, sample::LOOT_LIST, sample::PISTOL_REF};
+
+enum class Judged { NotStored, Agreed };
+
+// One try of a pair with the getter's list `get`: the values set in turn on
+// a fresh game, each set that changes the saved game judged by the getter's
+// answer, and the last again after a save and load.
+std::variant<Judged, std::string> judge_pair(const SweepGame& pools, const SetGetPair& pair, const SweepCall& get) {
+  std::vector<PoolValue> values;
+  values.reserve(2);
+  const auto add_value = [&](double v) {
+    values.push_back(PoolValue{ScriptValue::num(v), fmt::format("{}", v), ArgKind::Number});
+  };
   game::Game g = whole_new_game(pools.cooked());
   const auto ask = [&](game::Game& on, const SweepCall& call, const std::string& name) {
     HostRun run(on, pools.unit());
@@ -1201,38 +1204,122 @@ std::optional<std::string> set_get_fault(const SweepGame& pools, const SetGetPai
     script::sweep_new_arrays(on.arrays);
     return r;
   };
+  const auto expectation = [&](double e) { return pair.rule == '1' ? std::string("a true value") : fmt::format("{}", e); };
+  // The record fields a script edited on the forms of the call: the game
+  // keeps them for the session only, so a set may change them alone.
+  const auto field_edits = [&](const game::Game& on) {
+    std::string out;
+    std::vector<FormId> forms;
+    if (get.receiver) forms.push_back(*get.receiver);
+    for (const PoolValue* p : get.args)
+      if (const auto* r = p->value.as_ref()) forms.push_back(r->id);
+    for (const FormId f : forms)
+      if (const std::set<std::string>* keys = on.field_edits.values.keys_of(f))
+        for (const std::string& k : *keys)
+          if (const ScriptValue* v = on.field_edits.find(f, k))
+            out += fmt::format("{:#x} {} {}\n", f, k, value_text(on, *v));
+    return out;
+  };
+  // A getter's first call works out what any first call does (a placed
+  // reference taken live): that is no set's doing. A value is set beside
+  // the one the getter reads, then that one again: whatever a field holds
+  // (a code, a form, a flag), both are values of it, and a getter that
+  // does not read the set answers its first answer after both. An added
+  // amount is the pair's own.
+  const std::optional<double> first = answer_number(ask(g, get, pair.getter));
+  if (pair.rule == '=') {
+    if (!first || !std::isfinite(*first)) return Judged::NotStored;
+    add_value(*first == 1 ? 0 : *first + 1);
+    add_value(*first);
+  } else {
+    for (const double v : pair.values) add_value(v);
+  }
+  Result<std::string> saved = saved_game_text(g);
+  if (!saved) return Judged::NotStored;
+  std::string edits = field_edits(g);
   std::optional<double> expected;
+  double last_value = 0;
+  bool kept = false;  // a set changed what the save holds, not only the session's edits
   std::string last_set;
   for (const PoolValue& value : values) {
     std::optional<double> before;
     if (pair.rule == '+') {
       before = answer_number(ask(g, get, pair.getter));
-      if (!before) return std::nullopt;
+      if (!before) return Judged::NotStored;
     }
     SweepCall set = get;
-    if (pair.rule != '1') set.args.insert(set.args.begin() + static_cast<std::ptrdiff_t>(std::min(pair.value_at, set.args.size())), &value);
-    const script::CommandResult stored = ask(g, set, pair.setter);
-    if (!std::holds_alternative<ScriptValue>(stored.v)) continue;
+    if (pair.rule != '1')
+      set.args.insert(set.args.begin() + static_cast<std::ptrdiff_t>(std::min(pair.value_at, set.args.size())), &value);
+    if (!std::holds_alternative<ScriptValue>(ask(g, set, pair.setter).v)) continue;
+    // A set that leaves the game's saved state and its edits as they were
+    // stored nothing to read.
+    Result<std::string> now = saved_game_text(g);
+    std::string now_edits = field_edits(g);
+    if (!now || (*now == *saved && now_edits == edits)) continue;
+    kept = kept || *now != *saved;
+    saved = std::move(now);
+    edits = std::move(now_edits);
     last_set = describe_call(pair.setter, set);
     const script::CommandResult got = ask(g, get, pair.getter);
     const std::optional<double> n = answer_number(got);
     if (!n) continue;
-    expected = pair.rule == '+' ? *before + value.value.as_num()->value : value.value.as_num()->value;
-    const bool right = pair.rule == '1' ? *n != 0 : *n == *expected;
+    const double v = value.value.as_num()->value;
+    expected = pair.rule == '+' ? *before + v : v;
+    last_value = v;
+    // A flag's getter answers 1 for any value set but 0.
+    const bool right = pair.rule == '1' ? *n != 0 : *n == *expected || (pair.rule == '=' && *n == (v != 0 ? 1 : 0));
     if (!right)
       return fmt::format("after {}, {} answers {}, not {}", last_set, describe_call(pair.getter, get), answer_label(g, got),
-                         pair.rule == '1' ? std::string("a true value") : fmt::format("{}", *expected));
+                         expectation(*expected));
   }
-  if (!expected) return std::nullopt;
+  if (!expected) return Judged::NotStored;
+  if (!kept) return Judged::Agreed;  // edits of the session, which no save keeps
   Result<game::Game> loaded = saved_and_loaded(pools.cooked(), g);
-  if (!loaded) return std::nullopt;  // the whole-game rule's to report
+  if (!loaded) return Judged::Agreed;  // the whole-game rule's to report
   const script::CommandResult got = ask(*loaded, get, pair.getter);
   const std::optional<double> n = answer_number(got);
-  if (!n) return fmt::format("after {} and a save and load, {} answers {}, not {}", last_set, describe_call(pair.getter, get),
-                             answer_label(*loaded, got), pair.rule == '1' ? std::string("a true value") : fmt::format("{}", *expected));
-  if (pair.rule == '1' ? *n == 0 : *n != *expected)
+  const double v = last_value;
+  if (!n || (pair.rule == '1' ? *n == 0 : (*n != *expected && !(pair.rule == '=' && *n == (v != 0 ? 1 : 0)))))
     return fmt::format("after {} and a save and load, {} answers {}, not {}", last_set, describe_call(pair.getter, get),
-                       answer_label(*loaded, got), pair.rule == '1' ? std::string("a true value") : fmt::format("{}", *expected));
+                       answer_label(*loaded, got), expectation(*expected));
+  return Judged::Agreed;
+}
+
+}  // namespace
+
+std::optional<std::string> set_get_fault(const SweepGame& pools, const SetGetPair& pair) {
+  bool untyped_form = false;
+  for (std::size_t i = 0; i < pair.common.kinds.size(); ++i)
+    if ((pair.common.kinds[i] | 0x20) == 'f' && pair.common.types[i].empty()) untyped_form = true;
+  std::vector<PoolValue> tried;
+  tried.reserve(std::size(SET_GET_FORMS));
+  for (const FormId id : SET_GET_FORMS) tried.push_back(ref(id, "a form tried"));
+  for (std::size_t t = 0; t < (untyped_form ? tried.size() : 1); ++t) {
+    SweepCall get;
+    bool complete = true;
+    for (std::size_t i = 0; i < pair.common.kinds.size() && complete; ++i) {
+      const char k = pair.common.kinds[i];
+      const bool form = (k | 0x20) == 'f';
+      if (k >= 'a' && !form) break;  // the other options stay out
+      const PoolValue* v = form && pair.common.types[i].empty() ? &tried[t] : typed_or_plain(pools, pair.common, i);
+      if (v == nullptr) complete = false;
+      else get.args.push_back(v);
+    }
+    if (!complete) return std::nullopt;
+    get.receiver = pair.receiver;
+    if (!pair.common.receiver_types.empty()) {
+      get.receiver.reset();
+      for (const TypedForm& f : pools.typed_forms())
+        if (f.of_any(pair.common.receiver_types)) {
+          get.receiver = f.value.value.as_ref()->id;
+          break;
+        }
+      if (!get.receiver) return std::nullopt;
+    }
+    std::variant<Judged, std::string> judged = judge_pair(pools, pair, get);
+    if (auto* fault = std::get_if<std::string>(&judged)) return std::move(*fault);
+    if (std::get<Judged>(judged) == Judged::Agreed) return std::nullopt;
+  }
   return std::nullopt;
 }
 

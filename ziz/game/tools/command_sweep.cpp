@@ -837,11 +837,15 @@ int run_set_get(const ChildJob& job) {
   return 0;
 }
 
-// What a clone names as its own: its id, its plugin's index, its editor id
-// and whether it is a clone.
+// What a clone names as its own: its id (and what answers the form itself
+// by its id: its raw id text, its static form, a weapon's base), its
+// plugin's index and slot, its editor id, its name, and whether it is a
+// clone.
 bool clone_own_getter(std::string_view name) {
-  for (const std::string_view own : {"isclonedform", "isformclone", "getformid", "getmodindex", "getsourcemodindex",
-                                     "geteditorid", "getformmods", "getformidstring", "getformfrommod"})
+  for (const std::string_view own :
+       {"isclonedform", "isformclone", "getformid", "getrawformidstring", "getmodindex", "getsourcemodindex",
+        "getlocalrefindex", "getformoverrideindex", "geteditorid", "getformmods", "getformfrommod", "getstaticform",
+        "getweaponbase", "getname"})
     if (name.starts_with(own)) return true;
   return false;
 }
@@ -873,7 +877,9 @@ int run_clone(const ChildJob& job) {
                                                                  f.value.label), testing::ArgKind::Form},
                           std::string(command)});
     }
-  if (job.from_command == 0) write_line(2, fmt::format("sweep-count\tclone types\t{}", made.size()));
+  // The clones are counted once, by the first part.
+  if (job.from_command == 0 && job.module->name.ends_with("part 1"))
+    write_line(2, fmt::format("sweep-count\tclone types\t{}", made.size()));
   for (std::uint32_t c = job.from_command; c < job.module->commands.size(); ++c) {
     const std::string& getter = job.module->commands[c];
     job.progress->command.store(c);
