@@ -1068,6 +1068,14 @@ std::optional<std::size_t> value_position(const CommandShape& setter, const Comm
 
 }  // namespace
 
+// Setters whose getters answer what the stored number stands for rather
+// than the number: a form (a number names none), a code, a time kept in
+// tens of minutes, a default for 0, a flag's number. Their values are
+// not read back as given.
+constexpr std::string_view NOT_READ_BACK[] = {
+    "setclimatetraitnumeric", "setfacegenmodelflag", "setnpcheight", "setweaponammo", "setweaponattackanimation",
+    "setweaponcriteffect",    "setweaponhandgrip",   "setweaponprojectile"};
+
 std::vector<SetGetPair> set_get_pairs(const std::vector<std::string>& command_names) {
   std::vector<SetGetPair> out;
   for (const BuiltInPair& b : BUILT_IN_PAIRS) {
@@ -1101,6 +1109,7 @@ std::vector<SetGetPair> set_get_pairs(const std::vector<std::string>& command_na
       continue;
     }
     if (stem.empty() || !command_shape_known(setter)) continue;
+    if (std::find(std::begin(NOT_READ_BACK), std::end(NOT_READ_BACK), setter) != std::end(NOT_READ_BACK)) continue;
     for (const std::string& getter : getters) {
       if (!names.contains(getter) || !command_shape_known(getter)) continue;
       const CommandShape set = typed_command_shape(setter);

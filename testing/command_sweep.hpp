@@ -5,11 +5,13 @@
 // and the argument lists drawn from them. The command sweep and the command
 // fuzz program share them, so that a list the sweep names can be replayed.
 //
-// Beside surviving a call, a command is judged by three rules true of every
+// Beside surviving a call, a command is judged by rules true of every
 // command (the sweep's oracles): the game it leaves saves, loads back and
 // saves again to the same text; called by opcode from a compiled script it
-// answers what it answers by name; and given a form of a record type its
-// parameter does not take, it answers its failure value and changes nothing.
+// answers what it answers by name; given a form of a record type its
+// parameter does not take, it answers its failure value and changes nothing;
+// a setter's getter reads back what it stored; a clone answers as its
+// source; and a call changes no other actor's or reference's saved entries.
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 // the next call. Each call is a run of its own, as a script's is: its work
 // is charged to the budget every run has, and a call past it is refused.
 //
-// Beside surviving, each call is judged by three rules:
+// Beside surviving, each call is judged by these rules:
 // - the game stays whole: the array store keeps its rules after each
 //   command's lists, and every so many calls and at the end the game saves,
 //   writes and reads back as the game-state JSON, loads and saves again to
@@ -19,7 +19,18 @@
 // - a form of the wrong type changes nothing: where a command's shape names
 //   the record types of a form parameter or the receiver, a form of each
 //   other type the game holds gives the failure value and leaves the saved
-//   game as it was.
+//   game as it was;
+// - set, then get: a setter's getter reads back what it stored, and again
+//   after a save and load where the save keeps it;
+// - a clone answers as its source: every getter of a form answers for a
+//   clone of it what it answers for it, but for what is the clone's own;
+// - the same call many times: N and 4N calls keep the time and the memory
+//   of a call;
+// - hostile numbers carried on: a setter given NaN, infinities and numbers
+//   past a float's or an integer's range leaves getters of its form and
+//   the save whole;
+// - a call touches only what it was given: no other actor's or
+//   reference's saved entries change.
 //
 //   ziz_game_command_sweep [--jobs N] [--only NAME] [--call-seconds S]
 //                          [--memory-mb M] [--stack-kb K] [--verbose]
@@ -99,7 +110,28 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 0> KNOWN_FAULTS{};
+constexpr std::string_view CLONE_TYPE_TEST =
+    "a clone answers otherwise than its source: the command's record-type test takes the type of the id as given, "
+    "where every record lookup of a clone is its source's";
+constexpr std::array<KnownFault, 15> KNOWN_FAULTS{{
+    KnownFault{"getbasedscale", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"getbasescale", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"getcreaturefootweight", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"getcreatureturningspeed", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"getcreaturetype", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"getdelayelapsed", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"getisitem", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"getitemcanhavehealth", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"getmusictypedb", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"getquestflag", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"isactoralt", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"isarmoraddon", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"isplayable", "(a clone of ", CLONE_TYPE_TEST},
+    KnownFault{"adddestructionstage", "adddestructionstage(", "each call adds a stage to the form's destruction data "
+               "for good, and each later call walks them all"},
+    KnownFault{"dumploadorder", "dumploadorder(", "each call rewrites the whole load-order log, which grows by a "
+               "load order a call"},
+}};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
   for (const KnownFault& k : KNOWN_FAULTS)
@@ -959,9 +991,13 @@ int run_repeat(const ChildJob& job) {
     job.progress->command.store(c);
     job.progress->call.store(0);
     const std::string& name = job.module->commands[c];
+    // The event log only grows, by design, and is no part of what the game
+    // holds or saves: it is emptied after each call (its room kept), so
+    // that the memory measured is the game's own.
     const auto once = [&] {
       (void)call_once(run, *job.module, name, lists[0]);
       g.console_output.clear();
+      g.event_log.clear();
     };
     const auto timed = [&](std::uint32_t n) {
       const auto start = testing::process_cpu_time();
