@@ -291,5 +291,44 @@ TEST(SweepOracles, TheFailureValueIsTheEmptyValueOfItsKind) {
   script::sweep_new_arrays(g.arrays);
 }
 
+// A clone is of its source's record type: a getter that tests the type
+// answers for a clone what it answers for its source, where it took the
+// clone's own id for no record at all.
+TEST(CloneGetters, AnswerForACloneAsForItsSource) {
+  struct Case {
+    std::string_view getter;
+    std::string_view type;
+  };
+  const Case cases[] = {
+      {"getbasescale", "NPC_"},          {"getbasedscale", "CREA"},        {"getcreaturefootweight", "CREA"},
+      {"getcreatureturningspeed", "CREA"}, {"getcreaturetype", "CREA"},    {"getisitem", "MISC"},
+      {"getitemcanhavehealth", "WEAP"},  {"getmusictypedb", "MUSC"},       {"isactoralt", "NPC_"},
+      {"isarmoraddon", "ARMA"},
+  };
+  const SweepGame& pools = sweep_game();
+  game::Game g = whole_new_game(pools.cooked());
+  HostRun run(g, pools.unit());
+  run.host.self_reference = game::PLAYER_REF;
+  const auto ask = [&](std::string_view name, const ScriptValue& form) {
+    const CommandResult r = run.host.call_command(name, script::CallReceiver{}, {form});
+    const auto* v = std::get_if<ScriptValue>(&r.v);
+    return v != nullptr && v->as_num() != nullptr ? v->as_num()->value : std::nan("");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.getter);
+    const auto source = std::ranges::find_if(pools.typed_forms(), [&](const TypedForm& f) {
+      return f.of_any({std::string(c.type)});
+    });
+    ASSERT_NE(source, pools.typed_forms().end()) << c.type;
+    const CommandResult made = run.host.call_command("tempcloneform", script::CallReceiver{}, {source->value.value});
+    const auto* clone = std::get_if<ScriptValue>(&made.v);
+    ASSERT_TRUE(clone != nullptr && clone->as_ref() != nullptr && clone->as_ref()->id != 0);
+    const double answer = ask(c.getter, source->value.value);
+    EXPECT_EQ(ask(c.getter, *clone), answer);
+    // The source's answer is one of its type, not the failure of a form of none.
+    EXPECT_NE(answer, ask(c.getter, ScriptValue::ref(0)));
+  }
+}
+
 }  // namespace
 }  // namespace ziz::testing

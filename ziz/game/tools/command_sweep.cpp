@@ -110,23 +110,13 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::string_view CLONE_TYPE_TEST =
-    "a clone answers otherwise than its source: the command's record-type test takes the type of the id as given, "
-    "where every record lookup of a clone is its source's";
-constexpr std::array<KnownFault, 15> KNOWN_FAULTS{{
-    KnownFault{"getbasedscale", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"getbasescale", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"getcreaturefootweight", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"getcreatureturningspeed", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"getcreaturetype", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"getdelayelapsed", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"getisitem", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"getitemcanhavehealth", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"getmusictypedb", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"getquestflag", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"isactoralt", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"isarmoraddon", "(a clone of ", CLONE_TYPE_TEST},
-    KnownFault{"isplayable", "(a clone of ", CLONE_TYPE_TEST},
+constexpr std::string_view CLONE_OF_A_QUEST =
+    "a clone of a quest is no quest to the quest rules: they read the quest's record and its run by the id as "
+    "given, so the clone has no script delay and never runs; whether a clone shares its source's run is not settled";
+constexpr std::array<KnownFault, 5> KNOWN_FAULTS{{
+    KnownFault{"getdelayelapsed", "(a clone of ", CLONE_OF_A_QUEST},
+    KnownFault{"getquestflag", "(a clone of ", CLONE_OF_A_QUEST},
+    KnownFault{"isplayable", "(a clone of ", "a clone of an ammunition answers playable where its source does not"},
     KnownFault{"adddestructionstage", "adddestructionstage(", "each call adds a stage to the form's destruction data "
                "for good, and each later call walks them all"},
     KnownFault{"dumploadorder", "dumploadorder(", "each call rewrites the whole load-order log, which grows by a "
