@@ -113,12 +113,10 @@ struct KnownFault {
 constexpr std::string_view CLONE_OF_A_QUEST =
     "a clone of a quest is no quest to the quest rules: they read the quest's record and its run by the id as "
     "given, so the clone has no script delay and never runs; whether a clone shares its source's run is not settled";
-constexpr std::array<KnownFault, 4> KNOWN_FAULTS{{
+constexpr std::array<KnownFault, 3> KNOWN_FAULTS{{
     KnownFault{"getdelayelapsed", "(a clone of ", CLONE_OF_A_QUEST},
     KnownFault{"getquestflag", "(a clone of ", CLONE_OF_A_QUEST},
     KnownFault{"isplayable", "(a clone of ", "a clone of an ammunition answers playable where its source does not"},
-    KnownFault{"adddestructionstage", "adddestructionstage(", "each call adds a stage to the form's destruction data "
-               "for good, and each later call walks them all"},
 }};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
