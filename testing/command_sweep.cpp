@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -26,12 +27,14 @@
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/functions/opcodes.hpp"
+#include "ziz/game/functions/vanilla_functions.hpp"
 #include "ziz/game/json/game_json.hpp"
 #include "ziz/game/json/shape_check.hpp"
 #include "ziz/game/runs/udf.hpp"
 #include "ziz/game/session/load.hpp"
 #include "ziz/game/session/save.hpp"
 #include "ziz/game/session/validate.hpp"
+#include "ziz/script/vm/exec.hpp"
 #include "ziz/script/vm/operators.hpp"
 #include "ziz/sim/world/state.hpp"
 
@@ -50,13 +53,19 @@ constexpr CommandShapeEntry COMMAND_SHAPES[] = {
 #include "testing/command_shapes.inc"
 };
 
-std::optional<std::string_view> table_shape(std::string_view name) {
-  const auto* end = std::end(COMMAND_SHAPES);
-  const auto* it = std::lower_bound(std::begin(COMMAND_SHAPES), end, name,
-                                    [](const CommandShapeEntry& e, std::string_view n) { return e.name < n; });
-  if (it == end || it->name != name) return std::nullopt;
+// What each built-in function reads, by its documented arguments; sorted.
+constexpr CommandShapeEntry FUNCTION_SHAPES[] = {
+#include "testing/function_shapes.inc"
+};
+
+std::optional<std::string_view> shape_in(std::span<const CommandShapeEntry> table, std::string_view name) {
+  const auto it = std::lower_bound(table.begin(), table.end(), name,
+                                   [](const CommandShapeEntry& e, std::string_view n) { return e.name < n; });
+  if (it == table.end() || it->name != name) return std::nullopt;
   return it->shape;
 }
+
+std::optional<std::string_view> table_shape(std::string_view name) { return shape_in(COMMAND_SHAPES, name); }
 
 std::optional<std::string_view> alias_shape(std::string_view name) {
   if (auto own = table_shape(name)) return own;
@@ -89,6 +98,9 @@ ArgKind kind_of(char letter) {
     case 'f': return ArgKind::Form;
     case 't': return ArgKind::Text;
     case 'a': return ArgKind::Array;
+    case 'v': return ArgKind::ActorValue;
+    case 'c': return ArgKind::Code;
+    case 'z': return ArgKind::Axis;
     default: return ArgKind::Any;
   }
 }
@@ -100,12 +112,21 @@ std::size_t kind_index(ArgKind kind) {
     case ArgKind::Form: return 2;
     case ArgKind::Text: return 3;
     case ArgKind::Array: return 4;
+    case ArgKind::ActorValue: return 5;
+    case ArgKind::Code: return 6;
+    case ArgKind::Axis: return 7;
     case ArgKind::Any: break;
   }
   return 0;
 }
 
+constexpr std::string_view SHAPE_LETTERS = "NIFTAXVCZniftaxvcz";
+
 constexpr ArgKind ANY_KINDS[] = {ArgKind::Number, ArgKind::Form, ArgKind::Text, ArgKind::Array, ArgKind::Index};
+// Every kind, in the order of the pools.
+constexpr ArgKind ALL_KINDS[ARG_KIND_COUNT] = {ArgKind::Number, ArgKind::Index,      ArgKind::Form,
+                                               ArgKind::Text,   ArgKind::Array,      ArgKind::ActorValue,
+                                               ArgKind::Code,   ArgKind::Axis};
 
 PoolValue num(double x, std::string label = {}) {
   if (label.empty()) label = fmt::format("{}", x);
@@ -128,6 +149,15 @@ std::string short_text(std::string_view text) {
 }  // namespace
 
 std::span<const CommandShapeEntry> command_shape_table() { return COMMAND_SHAPES; }
+std::span<const CommandShapeEntry> function_shape_table() { return FUNCTION_SHAPES; }
+
+std::optional<CommandShape> function_shape(std::string_view name) {
+  const std::optional<std::string_view> text = shape_in(FUNCTION_SHAPES, name);
+  if (!text) return std::nullopt;
+  Result<CommandShape> shape = parse_command_shape(*text);
+  if (!shape) return std::nullopt;  // the table's test names a malformed entry
+  return std::move(*shape);
+}
 
 bool CommandShape::typed() const {
   if (!receiver_types.empty()) return true;
@@ -168,6 +198,11 @@ Result<CommandShape> parse_command_shape(std::string_view text) {
     skip_spaces();
     if (i >= text.size()) break;
     const char c = text[i];
+    if (c == '!') {
+      out.touches_others = true;
+      ++i;
+      continue;
+    }
     if (c == '=') {
       const std::string rest(text.substr(i + 1));
       char* end = nullptr;
@@ -176,7 +211,7 @@ Result<CommandShape> parse_command_shape(std::string_view text) {
       out.failure = v;
       break;
     }
-    if (std::string_view("NIFTAXniftax").find(c) == std::string_view::npos)
+    if (SHAPE_LETTERS.find(c) == std::string_view::npos)
       return fail("a parameter letter '{}' in \"{}\"", c, text);
     out.kinds += c;
     out.types.emplace_back();
@@ -197,7 +232,7 @@ CommandShape typed_command_shape(std::string_view name) {
     // A malformed entry: the table's test names it; its letters still serve.
     CommandShape letters;
     for (const char c : *known)
-      if (std::string_view("NIFTAXniftax").find(c) != std::string_view::npos) letters.kinds += c;
+      if (SHAPE_LETTERS.find(c) != std::string_view::npos) letters.kinds += c;
     letters.types.resize(letters.kinds.size());
     return letters;
   }
@@ -229,6 +264,7 @@ const std::vector<std::string_view> SWEEP_FORM_TYPES{
 std::unique_ptr<CookedGame> sweep_cooked_game() {
   snap::GameData data = host_game_data();
   add_extender_opcodes(data);
+  add_function_parameters(data);
   for (std::size_t i = 0; i < SWEEP_FORM_TYPES.size(); ++i) {
     const FormId id = SWEEP_FORM_FIRST + static_cast<FormId>(i);
     data.record_types.insert_or_assign(id, sig(SWEEP_FORM_TYPES[i]));
@@ -279,13 +315,31 @@ std::uint32_t SweepGame::list(std::vector<ArrayElement> elements, ArrayKind kind
 SweepGame::SweepGame(const std::vector<std::string>& names)
     : cooked_(sweep_cooked_game()), game_(whole_new_game(*cooked_)) {
   const double inf = std::numeric_limits<double>::infinity();
-  // The first value of each pool is the plain one a seed calls with.
+  // The first value of each pool is the plain one a seed calls with. The
+  // design meets the first SWEEP_DESIGN_VALUES of a pool; the lists drawn at
+  // random meet the rest too. Past the largest float (1e39), 2^63 and -0
+  // are what a store narrowed to a float, a 64-bit integer or a sign meets.
   pools_[0] = {num(1), num(0), num(-1), num(0.5), num(std::nan(""), "NaN"), num(inf, "inf"), num(-inf, "-inf"),
+               num(1e39), num(-1e39), num(9223372036854775808.0, "2^63"), num(-0.0, "-0"),
                num(1e300), num(-9.3e18), num(4294967296.0), num(1e12)};
   // A count of exactly the elements an array may hold is one the array
-  // functions must still take.
+  // functions must still take; an index of NaN or an infinity is one no
+  // conversion to an integer may take as it stands.
   pools_[1] = {num(0), num(1), num(2), num(-1), num(3.7), num(2147483648.0), num(65536),
-               num(static_cast<double>(script::ARRAY_ELEMENT_CAP)), num(1e12), num(4294967296.0), num(9.3e18)};
+               num(static_cast<double>(script::ARRAY_ELEMENT_CAP)), num(std::nan(""), "NaN"), num(inf, "inf"),
+               num(-inf, "-inf"), num(1e12), num(4294967296.0), num(9.3e18)};
+  // Actor-value codes: Health, a SPECIAL, the first, Karma, a need, the
+  // last the table names, and codes past it.
+  const auto code = [](double c, std::string what) { return num(c, fmt::format("code {} ({})", c, what)); };
+  pools_[5] = {code(16, "Health"), code(5, "Strength"), code(0, "Aggression"), code(23, "Karma"),
+               code(54, "a need"), code(76, "the last"), code(77, "past the last"), code(65535, "the largest")};
+  pools_[6] = {code(0, "the first"), code(1, "the second"), code(2, "the third"), code(3, "the fourth"),
+               code(30, "a group"), code(255, "a byte's largest"), code(256, "past a byte"), code(65535, "the largest")};
+  const auto axis = [](char32_t c) {
+    return num(static_cast<double>(c), c < 0x80 ? fmt::format("axis {}", static_cast<char>(c))
+                                                : fmt::format("axis U+{:04X}", static_cast<std::uint32_t>(c)));
+  };
+  pools_[7] = {axis(U'X'), axis(U'Y'), axis(U'Z'), axis(U'x'), axis(U'W'), axis(0x158)};
 
   const script::CommandResult clone =
       call_command(game_, "tempcloneform", {ScriptValue::ref(sample::PISTOL)}, game::PLAYER_REF);
@@ -359,8 +413,12 @@ SweepGame::SweepGame(const std::vector<std::string>& names)
                array(number_map, "number map"),   array(matrix, "3 by 3 lists"),
                array(forms, "list of forms"),     array(texts, "list of texts"),
                array(large, "list of 100000 numbers")};
-  for (const auto& p : pools_)
-    for (const PoolValue& v : p) any_.push_back(v);
+  for (std::size_t k = 0; k < ARG_KIND_COUNT; ++k)
+    for (PoolValue& v : pools_[k]) v.kind = ALL_KINDS[k];
+  // Anything is a value of the kinds a command by name takes: the codes and
+  // axes only a compiled call carries are not among them.
+  for (std::size_t k = 0; k <= kind_index(ArgKind::Array); ++k)
+    for (const PoolValue& v : pools_[k]) any_.push_back(v);
   // What the setup made is no part of any call: it is kept, not swept.
   script::sweep_new_arrays(game_.arrays);
 
@@ -392,6 +450,8 @@ SweepGame::SweepGame(const std::vector<std::string>& names)
     for (std::size_t i = 1; i < types.size(); ++i) what += " of " + types[i];
     typed_.push_back(TypedForm{ref(id, what), types});
   }
+  for (TypedForm& f : typed_) f.value.kind = ArgKind::Form;
+  unit_ = sweep_unit(*this);
 }
 
 const std::vector<PoolValue>& SweepGame::pool(ArgKind kind) const {
@@ -487,6 +547,116 @@ std::string describe_call(std::string_view name, const SweepCall& call) {
   return out;
 }
 
+// ---- the built-in functions, called as compiled scripts call them ----
+
+void add_function_parameters(snap::GameData& data) {
+  for (const game::VanillaFunction& f : game::VANILLA_FUNCTIONS) {
+    const auto entry = data.script_library.functions.find(f.opcode);
+    const std::optional<CommandShape> shape = function_shape(ascii_lowercase(f.name));
+    if (entry == data.script_library.functions.end() || !shape) continue;
+    script::FunctionEntry& e = entry->second;
+    e.params.clear();
+    e.param_encodings.clear();
+    for (std::size_t i = 0; i < shape->kinds.size(); ++i) {
+      const char letter = shape->kinds[i];
+      const std::optional<std::string> optional = letter >= 'a' ? std::optional<std::string>("optional") : std::nullopt;
+      const auto param = [&](std::string type, script::ParamEnc enc) {
+        e.params.push_back(script::ParamSpec{fmt::format("p{}", i), optional, std::move(type), false});
+        e.param_encodings.push_back(std::move(enc));
+      };
+      switch (kind_of(letter)) {
+        case ArgKind::ActorValue: param("actor_value", script::ParamEnc::Enum{"actor_value"}); break;
+        case ArgKind::Code: param("code", script::ParamEnc::Enum{"code"}); break;
+        case ArgKind::Axis: param("Axis", script::ParamEnc::Axis{}); break;
+        case ArgKind::Text: param("string", script::ParamEnc::String{}); break;
+        case ArgKind::Form: param("ref", script::ParamEnc::Operand{}); break;
+        default: param("float", script::ParamEnc::Operand{}); break;
+      }
+    }
+  }
+}
+
+snap::CompiledScript sweep_unit(const SweepGame& pools) {
+  snap::CompiledScript unit = host_unit();
+  std::vector<FormId> forms;
+  const auto add = [&](FormId id) {
+    if (std::find(forms.begin(), forms.end(), id) == forms.end()) forms.push_back(id);
+  };
+  for (const PoolValue& p : pools.pool(ArgKind::Form)) add(p.value.as_ref()->id);
+  for (const TypedForm& f : pools.typed_forms()) add(f.value.value.as_ref()->id);
+  add(sample::RAIDER_REF);
+  add(sample::PISTOL_REF);
+  unit.header.refs.clear();
+  for (const FormId id : forms) unit.header.refs.push_back(script::RefSlot::Form{id});
+  return unit;
+}
+
+std::optional<script::Call> compiled_call(const snap::CompiledScript& unit, std::uint16_t opcode,
+                                          const SweepCall& call) {
+  const auto slot = [&](FormId id) -> std::optional<std::uint16_t> {
+    for (std::size_t i = 0; i < unit.header.refs.size(); ++i)
+      if (const auto* f = std::get_if<script::RefSlot::Form>(&unit.header.refs[i].v); f != nullptr && f->form_id == id)
+        return static_cast<std::uint16_t>(i + 1);
+    return std::nullopt;
+  };
+  script::Call out;
+  out.opcode = opcode;
+  out.has_params = !call.args.empty();
+  if (call.receiver) {
+    out.on = slot(*call.receiver);
+    if (!out.on) return std::nullopt;
+  }
+  for (const PoolValue* p : call.args) {
+    const ScriptValue& v = p->value;
+    if (const auto* r = v.as_ref()) {
+      const std::optional<std::uint16_t> at = slot(r->id);
+      if (!at) return std::nullopt;
+      out.args.push_back(script::Arg::Ref{*at});
+    } else if (const auto* s = v.as_str()) {
+      out.args.push_back(script::Arg::String{s->text});
+    } else if (const auto* n = v.as_num()) {
+      switch (p->kind) {
+        case ArgKind::ActorValue:
+        case ArgKind::Code: out.args.push_back(script::Arg::Enum{static_cast<std::uint16_t>(n->value)}); break;
+        case ArgKind::Axis: out.args.push_back(script::Arg::Axis{static_cast<char32_t>(n->value)}); break;
+        default: out.args.push_back(script::Arg::Float{n->value}); break;
+      }
+    } else {
+      return std::nullopt;  // an array: a compiled call carries none
+    }
+  }
+  return out;
+}
+
+script::CommandResult call_compiled(HostRun& run, const script::Call& call) {
+  game::Game& g = run.host.game;
+  const std::size_t mark = g.event_log.size();
+  const script::VmResult<script::Value> got = script::eval_vanilla_call(run.ctx, call);
+  for (std::size_t i = mark; i < g.event_log.size(); ++i)
+    if (const auto* f = g.event_log[i].event.as<game::event::FunctionFailed>())
+      return script::CommandResult{script::CommandResult::Failed{f->error}};
+  if (!got) return script::CommandResult{script::CommandResult::Failed{got.error().display()}};
+  return script::CommandResult{got->is_ref() ? ScriptValue::ref(got->form_id) : ScriptValue::num(got->number)};
+}
+
+std::optional<std::uint16_t> function_opcode(std::string_view name) {
+  for (const game::VanillaFunction& f : game::VANILLA_FUNCTIONS)
+    if (iequals(f.name, name)) return f.opcode;
+  return std::nullopt;
+}
+
+script::CommandResult call_swept(HostRun& run, std::string_view name, const SweepCall& call, bool built_in) {
+  if (!built_in) {
+    script::CallReceiver receiver;
+    if (call.receiver) receiver.v = script::CallReceiver::Ref{*call.receiver};
+    return run.host.call_command(name, receiver, call.values());
+  }
+  const std::optional<std::uint16_t> opcode = function_opcode(name);
+  std::optional<script::Call> compiled = opcode ? compiled_call(run.unit, *opcode, call) : std::nullopt;
+  if (!compiled) return script::CommandResult{script::CommandResult::NotMine{}};
+  return call_compiled(run, *compiled);
+}
+
 snap::CompiledScript command_fuzz_unit() {
   snap::CompiledScript u = host_unit("CommandFuzz.esp");
   using script::RefSlot;
@@ -521,7 +691,10 @@ std::vector<script::Stmt> plain_calls(const std::vector<std::string>& names) {
         case ArgKind::Array:
           args.push_back(by_name("ar_list", {number(1, "1"), number(2, "2"), number(3, "3")}));
           break;
-        case ArgKind::Any: args.push_back(number(1, "1")); break;
+        case ArgKind::Any:
+        case ArgKind::ActorValue:
+        case ArgKind::Code:
+        case ArgKind::Axis: args.push_back(number(1, "1")); break;
       }
     }
     out.push_back(script::Stmt{script::Stmt::Eval{by_name(name, std::move(args))}});
@@ -576,6 +749,12 @@ game::Game whole_new_game(const CookedGame& cooked) {
   Result<game::Game> loaded = game::load_game(cooked.data, std::move(*world), game::GameConfig::verification(), *saved);
   if (!loaded) return fresh;
   return std::move(*loaded);
+}
+
+Result<game::Game> saved_and_loaded(const CookedGame& cooked, const game::Game& game) {
+  game::GameSnapshot saved = ZIZ_TRY(testing::save_game(game));
+  sim::World world = ZIZ_TRY(testing::build_world(cooked.sim, cooked.world, saved.sim));
+  return game::load_game(cooked.data, std::move(world), game::GameConfig::verification(), saved);
 }
 
 std::optional<std::string> game_whole_fault(const CookedGame& cooked, game::Game& game) {
@@ -678,7 +857,7 @@ OpcodeOracle::OpcodeOracle(const SweepGame& pools, std::uint16_t opcode)
   for (const FormId id : opcode_unit_forms(pools)) unit_.header.refs.push_back(script::RefSlot::Form{id});
 }
 
-std::optional<std::string> OpcodeOracle::check(const SweepCall& call) {
+std::optional<std::string> OpcodeOracle::answers(const SweepCall& call) {
   const std::vector<FormId> forms = [&] {
     std::vector<FormId> out;
     for (const script::RefSlot& r : unit_.header.refs) out.push_back(std::get<script::RefSlot::Form>(r.v).form_id);
@@ -731,11 +910,21 @@ std::optional<std::string> OpcodeOracle::check(const SweepCall& call) {
   }
   script::sweep_new_arrays(by_name_.arrays);
   script::sweep_new_arrays(by_opcode_.arrays);
-  if (fault) return fault;
+  return fault;
+}
+
+std::optional<std::string> OpcodeOracle::games_differ() const {
   const Result<std::string> a = saved_game_text(by_name_);
   const Result<std::string> b = saved_game_text(by_opcode_);
   if (a && b && *a != *b) return "by opcode the call leaves another game than by name, " + first_difference(*a, *b);
+  if (a.has_value() != b.has_value())
+    return "only one of the games saves: " + (!a ? a.error().message : b.error().message);
   return std::nullopt;
+}
+
+std::optional<std::string> OpcodeOracle::check(const SweepCall& call) {
+  if (std::optional<std::string> fault = answers(call)) return fault;
+  return games_differ();
 }
 
 // ---- a form of the wrong type changes nothing ----
@@ -815,6 +1004,407 @@ bool is_failure_value(const game::Game& game, const script::CommandResult& answe
   if (const auto* s = v->as_str()) return s->text.empty();
   const script::ArrayEntry* e = script::array_get(game.arrays, v->as_array()->id);
   return e == nullptr || e->entries.empty();
+}
+
+// ---- set, then get ----
+
+namespace {
+
+// The built-in functions' pairs: {setter, getter, rule, values}. Each
+// setter's description says what its getter reads back: SetActorValue
+// sets the base, ModActorValue the permanent modifier, ForceActorValue
+// moves the current value to the one given.
+struct BuiltInPair {
+  std::string_view setter, getter;
+  char rule;
+  std::initializer_list<double> values;
+};
+const BuiltInPair BUILT_IN_PAIRS[] = {
+    {"setactorvalue", "getbaseactorvalue", '=', {7, 0.5}},
+    {"modactorvalue", "getpermanentactorvalue", '+', {3, -2}},
+    {"forceactorvalue", "getactorvalue", '=', {9, 4}},
+    {"setpos", "getpos", '=', {100, -50}},
+    {"setscale", "getscale", '=', {2, 1}},
+    {"setfactionrank", "getfactionrank", '=', {1, 0}},
+    {"setpcsleephours", "getpcsleephours", '=', {8, 2}},
+    {"setghost", "getisghost", '=', {1, 0}},
+    {"setunconscious", "getunconscious", '=', {1, 0}},
+    {"setrestrained", "getrestrained", '=', {1, 0}},
+    {"setplayerteammate", "getplayerteammate", '=', {1, 0}},
+    {"setactorrefessential", "isactorrefessential", '=', {1, 0}},
+    {"setignorefriendlyhits", "getignorefriendlyhits", '=', {1, 0}},
+    {"setforcesneak", "getforcesneak", '=', {1, 0}},
+    {"setdestroyed", "getdestroyed", '=', {1, 0}},
+    {"sethardcore", "ishardcore", '=', {1, 0}},
+    {"setinchargen", "getinchargen", '=', {1, 0}},
+    {"ignorecrime", "getignorecrime", '=', {1, 0}},
+    {"setreputation", "getreputation", '=', {7, 0.5}},
+    {"addreputationexact", "getreputation", '+', {3}},
+    {"modpcmiscstat", "getpcmiscstat", '+', {2}},
+    {"addtofaction", "getinfaction", '1', {0}},
+    {"addperk", "hasperk", '1', {0}},
+    {"addnote", "gethasnote", '1', {0}},
+};
+
+// The shape of `setter` is the getter's with one number more, at the front
+// or at the end; that number's position.
+std::optional<std::size_t> value_position(const CommandShape& setter, const CommandShape& getter) {
+  if (setter.kinds.size() != getter.kinds.size() + 1) return std::nullopt;
+  const auto upper = [](std::string_view k) {
+    std::string out(k);
+    for (char& c : out) c = static_cast<char>(c & ~0x20);
+    return out;
+  };
+  const std::string g = upper(getter.kinds);
+  const std::string s = upper(setter.kinds);
+  const auto numeric = [](char c) { return c == 'N' || c == 'I' || c == 'X'; };
+  if (numeric(s.back()) && s.substr(0, g.size()) == g &&
+      std::equal(getter.types.begin(), getter.types.end(), setter.types.begin()))
+    return setter.kinds.size() - 1;
+  if (numeric(s.front()) && s.substr(1) == g && std::equal(getter.types.begin(), getter.types.end(), setter.types.begin() + 1))
+    return 0;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Setters whose getters answer what the stored number stands for rather
+// than the number: a form (a number names none), a code, a time kept in
+// tens of minutes, a default for 0, a flag's number. Their values are
+// not read back as given.
+constexpr std::string_view NOT_READ_BACK[] = {
+    "setclimatetraitnumeric", "setfacegenmodelflag", "setnpcheight", "setweaponammo", "setweaponattackanimation",
+    "setweaponcriteffect",    "setweaponhandgrip",   "setweaponprojectile"};
+
+std::vector<SetGetPair> set_get_pairs(const std::vector<std::string>& command_names) {
+  std::vector<SetGetPair> out;
+  for (const BuiltInPair& b : BUILT_IN_PAIRS) {
+    const std::optional<CommandShape> set = function_shape(b.setter);
+    const std::optional<CommandShape> get = function_shape(b.getter);
+    if (!set || !get) continue;
+    const std::optional<std::size_t> at = value_position(*set, *get);
+    if (!at && b.rule != '1') continue;
+    SetGetPair pair{std::string(b.setter), std::string(b.getter), true, b.rule, *get,
+                    at.value_or(set->kinds.size()), b.values, sample::RAIDER_REF};
+    if (b.rule == '1') {
+      // Add<X> takes the getter's parameters and options of its own.
+      pair.common = *set;
+      pair.value_at = set->kinds.size();
+    }
+    out.push_back(std::move(pair));
+  }
+  const std::set<std::string> names(command_names.begin(), command_names.end());
+  for (const std::string& setter : command_names) {
+    std::string stem;
+    char rule = '=';
+    std::vector<std::string> getters;
+    if (setter.starts_with("set")) {
+      stem = setter.substr(3);
+      getters = {"get" + stem, "is" + stem};
+    } else if (setter.starts_with("mod")) {
+      stem = setter.substr(3);
+      getters = {"get" + stem};
+      rule = '+';
+    } else {
+      continue;
+    }
+    if (stem.empty() || !command_shape_known(setter)) continue;
+    if (std::find(std::begin(NOT_READ_BACK), std::end(NOT_READ_BACK), setter) != std::end(NOT_READ_BACK)) continue;
+    for (const std::string& getter : getters) {
+      if (!names.contains(getter) || !command_shape_known(getter)) continue;
+      const CommandShape set = typed_command_shape(setter);
+      const CommandShape get = typed_command_shape(getter);
+      const std::optional<std::size_t> at = value_position(set, get);
+      if (!at) continue;
+      // Whole numbers, which an integer field and a float field both hold
+      // as given, and 0, which a flag's getter tells from any other value; a
+      // flag or an index is given 1 and 0.
+      const bool integer = (set.kinds[*at] | 0x20) == 'i';
+      std::vector<double> values = rule == '+' ? std::vector<double>{2} : integer ? std::vector<double>{1, 0}
+                                                                                     : std::vector<double>{7, 0};
+      std::optional<FormId> receiver;
+      if (!set.receiver_types.empty()) receiver = std::nullopt;  // given a form of its types below
+      out.push_back(SetGetPair{setter, getter, false, rule, get, *at, std::move(values), receiver});
+      break;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::string answer_label(const game::Game& g, const script::CommandResult& r) {
+  if (const auto* f = std::get_if<script::CommandResult::Failed>(&r.v)) return "the failure \"" + f->text + "\"";
+  if (std::holds_alternative<script::CommandResult::NotMine>(r.v)) return "not-mine";
+  const ScriptValue& v = std::get<ScriptValue>(r.v);
+  if (const auto* n = v.as_num()) return fmt::format("{}", n->value);
+  if (const auto* ref = v.as_ref()) return fmt::format("ref {:#x}", ref->id);
+  if (const auto* t = v.as_str()) return short_text(t->text);
+  const script::ArrayEntry* e = script::array_get(g.arrays, v.as_array()->id);
+  return fmt::format("an array of {}", e != nullptr ? e->entries.size() : 0);
+}
+
+std::optional<double> answer_number(const script::CommandResult& r) {
+  const auto* v = std::get_if<ScriptValue>(&r.v);
+  if (v == nullptr) return std::nullopt;
+  if (const auto* n = v->as_num()) return n->value;
+  if (const auto* ref = v->as_ref()) return static_cast<double>(ref->id);
+  return std::nullopt;
+}
+
+const PoolValue* typed_or_plain(const SweepGame& pools, const CommandShape& shape, std::size_t i) {
+  if (!shape.types[i].empty()) {
+    for (const TypedForm& f : pools.typed_forms())
+      if (f.of_any(shape.types[i])) return &f.value;
+    return nullptr;
+  }
+  const ArgKind kind = kind_of(shape.kinds[i]);
+  return &pools.pool(kind == ArgKind::Any ? ArgKind::Number : kind).front();
+}
+
+}  // namespace
+
+std::optional<SweepCall> plain_typed_call(const SweepGame& pools, const CommandShape& shape, bool built_in) {
+  SweepCall call;
+  for (std::size_t i = 0; i < shape.kinds.size(); ++i) {
+    if (shape.kinds[i] >= 'a') break;
+    const PoolValue* v = typed_or_plain(pools, shape, i);
+    if (v == nullptr) return std::nullopt;
+    call.args.push_back(v);
+  }
+  if (!shape.receiver_types.empty()) {
+    for (const TypedForm& f : pools.typed_forms())
+      if (f.of_any(shape.receiver_types)) {
+        call.receiver = f.value.value.as_ref()->id;
+        break;
+      }
+    if (!call.receiver) return std::nullopt;
+  } else if (built_in) {
+    call.receiver = sample::RAIDER_REF;
+  }
+  return call;
+}
+
+namespace {
+
+// The forms an untyped form parameter of a pair is tried with, in turn,
+// until its setter stores something: a weapon, an actor base, an actor, a
+// quest, a faction, a leveled list and a placed item.
+constexpr FormId SET_GET_FORMS[] = {sample::PISTOL,      game_sample::GUARD,   sample::RAIDER_REF, game_sample::START_QUEST,
+                                    game_sample::FACTION, sample::LOOT_LIST, sample::PISTOL_REF};
+
+enum class Judged { NotStored, Agreed };
+
+// One try of a pair with the getter's list `get`: the values set in turn on
+// a fresh game, each set that changes the saved game judged by the getter's
+// answer, and the last again after a save and load.
+std::variant<Judged, std::string> judge_pair(const SweepGame& pools, const SetGetPair& pair, const SweepCall& get) {
+  std::vector<PoolValue> values;
+  values.reserve(2);
+  const auto add_value = [&](double v) {
+    values.push_back(PoolValue{ScriptValue::num(v), fmt::format("{}", v), ArgKind::Number});
+  };
+  game::Game g = whole_new_game(pools.cooked());
+  const auto ask = [&](game::Game& on, const SweepCall& call, const std::string& name) {
+    HostRun run(on, pools.unit());
+    run.host.self_reference = game::PLAYER_REF;
+    const WithinRun in_run(on);
+    script::CommandResult r = call_swept(run, name, call, pair.built_in);
+    script::sweep_new_arrays(on.arrays);
+    return r;
+  };
+  const auto expectation = [&](double e) { return pair.rule == '1' ? std::string("a true value") : fmt::format("{}", e); };
+  // The record fields a script edited on the forms of the call: the game
+  // keeps them for the session only, so a set may change them alone.
+  const auto field_edits = [&](const game::Game& on) {
+    std::string out;
+    std::vector<FormId> forms;
+    if (get.receiver) forms.push_back(*get.receiver);
+    for (const PoolValue* p : get.args)
+      if (const auto* r = p->value.as_ref()) forms.push_back(r->id);
+    for (const FormId f : forms)
+      if (const std::set<std::string>* keys = on.field_edits.values.keys_of(f))
+        for (const std::string& k : *keys)
+          if (const ScriptValue* v = on.field_edits.find(f, k))
+            out += fmt::format("{:#x} {} {}\n", f, k, value_text(on, *v));
+    return out;
+  };
+  // A getter's first call works out what any first call does (a placed
+  // reference taken live): that is no set's doing. A value is set beside
+  // the one the getter reads, then that one again: whatever a field holds
+  // (a code, a form, a flag), both are values of it, and a getter that
+  // does not read the set answers its first answer after both. An added
+  // amount is the pair's own.
+  const std::optional<double> first = answer_number(ask(g, get, pair.getter));
+  if (pair.rule == '=') {
+    if (!first || !std::isfinite(*first)) return Judged::NotStored;
+    add_value(*first == 1 ? 0 : *first + 1);
+    add_value(*first);
+  } else {
+    for (const double v : pair.values) add_value(v);
+  }
+  Result<std::string> saved = saved_game_text(g);
+  if (!saved) return Judged::NotStored;
+  std::string edits = field_edits(g);
+  std::optional<double> expected;
+  double last_value = 0;
+  bool kept = false;  // a set changed what the save holds, not only the session's edits
+  std::string last_set;
+  for (const PoolValue& value : values) {
+    std::optional<double> before;
+    if (pair.rule == '+') {
+      before = answer_number(ask(g, get, pair.getter));
+      if (!before) return Judged::NotStored;
+    }
+    SweepCall set = get;
+    if (pair.rule != '1')
+      set.args.insert(set.args.begin() + static_cast<std::ptrdiff_t>(std::min(pair.value_at, set.args.size())), &value);
+    if (!std::holds_alternative<ScriptValue>(ask(g, set, pair.setter).v)) continue;
+    // A set that leaves the game's saved state and its edits as they were
+    // stored nothing to read.
+    Result<std::string> now = saved_game_text(g);
+    std::string now_edits = field_edits(g);
+    if (!now || (*now == *saved && now_edits == edits)) continue;
+    kept = kept || *now != *saved;
+    saved = std::move(now);
+    edits = std::move(now_edits);
+    last_set = describe_call(pair.setter, set);
+    const script::CommandResult got = ask(g, get, pair.getter);
+    const std::optional<double> n = answer_number(got);
+    if (!n) continue;
+    const double v = value.value.as_num()->value;
+    expected = pair.rule == '+' ? *before + v : v;
+    last_value = v;
+    // A flag's getter answers 1 for any value set but 0.
+    const bool right = pair.rule == '1' ? *n != 0 : *n == *expected || (pair.rule == '=' && *n == (v != 0 ? 1 : 0));
+    if (!right)
+      return fmt::format("after {}, {} answers {}, not {}", last_set, describe_call(pair.getter, get), answer_label(g, got),
+                         expectation(*expected));
+  }
+  if (!expected) return Judged::NotStored;
+  if (!kept) return Judged::Agreed;  // edits of the session, which no save keeps
+  Result<game::Game> loaded = saved_and_loaded(pools.cooked(), g);
+  if (!loaded) return Judged::Agreed;  // the whole-game rule's to report
+  const script::CommandResult got = ask(*loaded, get, pair.getter);
+  const std::optional<double> n = answer_number(got);
+  const double v = last_value;
+  if (!n || (pair.rule == '1' ? *n == 0 : (*n != *expected && !(pair.rule == '=' && *n == (v != 0 ? 1 : 0)))))
+    return fmt::format("after {} and a save and load, {} answers {}, not {}", last_set, describe_call(pair.getter, get),
+                       answer_label(*loaded, got), expectation(*expected));
+  return Judged::Agreed;
+}
+
+}  // namespace
+
+std::optional<std::string> set_get_fault(const SweepGame& pools, const SetGetPair& pair) {
+  bool untyped_form = false;
+  for (std::size_t i = 0; i < pair.common.kinds.size(); ++i)
+    if ((pair.common.kinds[i] | 0x20) == 'f' && pair.common.types[i].empty()) untyped_form = true;
+  std::vector<PoolValue> tried;
+  tried.reserve(std::size(SET_GET_FORMS));
+  for (const FormId id : SET_GET_FORMS) tried.push_back(ref(id, "a form tried"));
+  for (std::size_t t = 0; t < (untyped_form ? tried.size() : 1); ++t) {
+    SweepCall get;
+    bool complete = true;
+    for (std::size_t i = 0; i < pair.common.kinds.size() && complete; ++i) {
+      const char k = pair.common.kinds[i];
+      const bool form = (k | 0x20) == 'f';
+      if (k >= 'a' && !form) break;  // the other options stay out
+      const PoolValue* v = form && pair.common.types[i].empty() ? &tried[t] : typed_or_plain(pools, pair.common, i);
+      if (v == nullptr) complete = false;
+      else get.args.push_back(v);
+    }
+    if (!complete) return std::nullopt;
+    get.receiver = pair.receiver;
+    if (!pair.common.receiver_types.empty()) {
+      get.receiver.reset();
+      for (const TypedForm& f : pools.typed_forms())
+        if (f.of_any(pair.common.receiver_types)) {
+          get.receiver = f.value.value.as_ref()->id;
+          break;
+        }
+      if (!get.receiver) return std::nullopt;
+    }
+    std::variant<Judged, std::string> judged = judge_pair(pools, pair, get);
+    if (auto* fault = std::get_if<std::string>(&judged)) return std::move(*fault);
+    if (std::get<Judged>(judged) == Judged::Agreed) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// ---- a call touches only what it was given ----
+
+namespace {
+
+std::optional<FormId> id_of_key(std::string_view text) {
+  const std::string t(text);
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(t.c_str(), &end, 0);
+  if (t.empty() || end != t.c_str() + t.size() || v > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<FormId>(v);
+}
+
+const JsonValue* member_of(const JsonValue& v, std::string_view key) {
+  const auto* o = v.get_if<JsonObject>();
+  if (o == nullptr) return nullptr;
+  for (const JsonMember& m : *o)
+    if (m.key.view() == key) return &m.value;
+  return nullptr;
+}
+
+}  // namespace
+
+Result<std::map<FormId, std::string>> saved_entries_by_owner(const game::Game& game) {
+  const std::string text = ZIZ_TRY(saved_game_text(game));
+  const JsonValue tree = ZIZ_TRY(ziz::testing::parse_json(text));
+  std::map<FormId, std::string> out;
+  const auto add_members = [&](const JsonValue* table, std::string_view what) -> Result<void> {
+    if (table == nullptr) return {};
+    const auto* o = table->get_if<JsonObject>();
+    if (o == nullptr) return {};
+    for (const JsonMember& m : *o) {
+      const std::optional<FormId> id = id_of_key(m.key.view());
+      if (!id) continue;
+      out[*id] += fmt::format("{}: {}\n", what, ZIZ_TRY(to_json_text(m.value)));
+    }
+    return {};
+  };
+  ZIZ_TRY(add_members(member_of(tree, "extra"), "actor entry"));
+  if (const JsonValue* sim = member_of(tree, "sim")) ZIZ_TRY(add_members(member_of(*sim, "refs"), "reference"));
+  if (const JsonValue* effects = member_of(tree, "effects"))
+    if (const auto* list = effects->get_if<JsonArray>())
+      for (const JsonValue& e : *list) {
+        const JsonValue* target = member_of(e, "target");
+        std::optional<FormId> id;
+        if (target != nullptr) {
+          if (const auto* t = target->get_if<JsonString>()) id = id_of_key(t->view());
+          else if (const auto* u = target->get_if<std::uint64_t>(); u != nullptr && *u <= 0xFFFFFFFFu)
+            id = static_cast<FormId>(*u);
+        }
+        if (id) out[*id] += fmt::format("effect: {}\n", ZIZ_TRY(to_json_text(e)));
+      }
+  return out;
+}
+
+std::vector<FormId> changed_owners(const std::map<FormId, std::string>& before,
+                                   const std::map<FormId, std::string>& after) {
+  std::vector<FormId> out;
+  auto a = before.begin();
+  auto b = after.begin();
+  while (a != before.end() || b != after.end()) {
+    if (b == after.end() || (a != before.end() && a->first < b->first)) {
+      out.push_back(a->first);
+      ++a;
+    } else if (a == before.end() || b->first < a->first) {
+      out.push_back(b->first);
+      ++b;
+    } else {
+      if (a->second != b->second) out.push_back(a->first);
+      ++a;
+      ++b;
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> every_command_name() {

@@ -5,14 +5,17 @@
 // and the argument lists drawn from them. The command sweep and the command
 // fuzz program share them, so that a list the sweep names can be replayed.
 //
-// Beside surviving a call, a command is judged by three rules true of every
+// Beside surviving a call, a command is judged by rules true of every
 // command (the sweep's oracles): the game it leaves saves, loads back and
 // saves again to the same text; called by opcode from a compiled script it
-// answers what it answers by name; and given a form of a record type its
-// parameter does not take, it answers its failure value and changes nothing.
+// answers what it answers by name; given a form of a record type its
+// parameter does not take, it answers its failure value and changes nothing;
+// a setter's getter reads back what it stored; a clone answers as its
+// source; and a call changes no other actor's or reference's saved entries.
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "testing/game_fixture.hpp"
+#include "testing/host_fixture.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/script/ir/types.hpp"
 #include "ziz/script/vm/host.hpp"
@@ -35,10 +39,23 @@ using game::FormId;
 
 // The kind of one parameter, as a letter of a command's shape: 'N' a number,
 // 'I' an integer (an index, a count, a code), 'F' a form, 'T' a text (a
-// name, a path, an expression), 'A' an array, 'X' anything. Lower case marks
-// a parameter the command may go without.
-enum class ArgKind : char { Number = 'N', Index = 'I', Form = 'F', Text = 'T', Array = 'A', Any = 'X' };
-inline constexpr std::size_t ARG_KIND_COUNT = 5;  // all but Any
+// name, a path, an expression), 'A' an array, 'X' anything. A built-in
+// function's compiled call also carries 'V' an actor-value code, 'C' a code
+// of another of the game's tables (a sex, an animation group, a misc stat)
+// and 'Z' an axis letter. Lower case marks a parameter the command may go
+// without.
+enum class ArgKind : char {
+  Number = 'N',
+  Index = 'I',
+  Form = 'F',
+  Text = 'T',
+  Array = 'A',
+  ActorValue = 'V',
+  Code = 'C',
+  Axis = 'Z',
+  Any = 'X'
+};
+inline constexpr std::size_t ARG_KIND_COUNT = 8;  // all but Any
 
 // One entry of the shapes table (testing/command_shapes.inc, whose head
 // gives the notation) as it stands there.
@@ -47,6 +64,9 @@ struct CommandShapeEntry {
   std::string_view shape;
 };
 std::span<const CommandShapeEntry> command_shape_table();
+// The built-in functions' shapes (testing/function_shapes.inc), by the
+// lower-case name of each function of the game's registry.
+std::span<const CommandShapeEntry> function_shape_table();
 
 // An entry's shape read: the kind letters, the record types each form
 // parameter and the receiver take (empty: any), and the failure value when
@@ -56,6 +76,9 @@ struct CommandShape {
   std::vector<std::vector<std::string>> types;  // one list per parameter
   std::vector<std::string> receiver_types;
   std::optional<double> failure;
+  // The command changes other actors' or references' entries than those it
+  // is given, as its description says (a faction-wide change).
+  bool touches_others = false;
   // Whether a form parameter or the receiver names its record types.
   bool typed() const;
 };
@@ -71,11 +94,17 @@ std::string command_shape(std::string_view name);
 CommandShape typed_command_shape(std::string_view name);
 // Whether the table names the command itself or through its opcode.
 bool command_shape_known(std::string_view name);
+// A built-in function's shape by its lower-case name; none for a name the
+// table does not hold.
+std::optional<CommandShape> function_shape(std::string_view name);
 
-// One value of a pool and how a report names it.
+// One value of a pool and how a report names it. A code or an axis is held
+// as its number (an axis as its letter's code point), its kind saying how a
+// compiled call carries it.
 struct PoolValue {
   script::ScriptValue value;
   std::string label;
+  ArgKind kind = ArgKind::Any;
 };
 
 // A form of the written game with its record types: its own, and for a
@@ -118,6 +147,8 @@ class SweepGame {
   // One form of each record type the written game holds, and one placed
   // reference of each kind and base type, by id.
   const std::vector<TypedForm>& typed_forms() const { return typed_; }
+  // The unit the sweep's calls run in (`sweep_unit`).
+  const snap::CompiledScript& unit() const { return unit_; }
 
  private:
   std::unique_ptr<CookedGame> cooked_;
@@ -125,6 +156,7 @@ class SweepGame {
   std::vector<PoolValue> pools_[ARG_KIND_COUNT];
   std::vector<PoolValue> any_;
   std::vector<TypedForm> typed_;
+  snap::CompiledScript unit_;
   FormId clone_ = 0;
   std::uint32_t list(std::vector<script::ArrayElement> elements, script::ArrayKind kind = script::ArrayKind::List);
 };
@@ -173,6 +205,33 @@ std::vector<SweepCall> sweep_calls(const SweepGame& pools, std::string_view name
 // "name(1, ref 0x14, "text", array of 3)" for a report.
 std::string describe_call(std::string_view name, const SweepCall& call);
 
+// ---- the built-in functions, called as compiled scripts call them ----
+
+// Each built-in function's entry of the game's function table declares its
+// parameters by its shape (an actor value, an axis, a text, a number or a
+// form), as the game's own table does.
+void add_function_parameters(snap::GameData& data);
+
+// The unit the sweep's compiled calls run in: the host unit's variables and
+// a reference list of every form the pools and the typed forms name.
+snap::CompiledScript sweep_unit(const SweepGame& pools);
+// A built-in function's call as a compiled script holds it: the receiver
+// and each form through the unit's reference list, a number as a float, a
+// code as its table's code, an axis as its letter, a text as a string;
+// none when the list holds an array or a form the list does not name.
+std::optional<script::Call> compiled_call(const snap::CompiledScript& unit, std::uint16_t opcode,
+                                          const SweepCall& call);
+// The call run through the interpreter on the run's unit (one made by
+// `sweep_unit`), answered as a command's: the failure text the function
+// reported, else its value.
+script::CommandResult call_compiled(HostRun& run, const script::Call& call);
+// A swept name called: a built-in function compiled, by its opcode; an
+// extender command by name, as the host takes it. A list a compiled call
+// cannot carry is not made and answers not-mine.
+script::CommandResult call_swept(HostRun& run, std::string_view name, const SweepCall& call, bool built_in);
+// The opcode of a built-in function by its lower-case name.
+std::optional<std::uint16_t> function_opcode(std::string_view name);
+
 // ---- the game stays whole ----
 
 // A new game of the written game as its own save loads back: what the load
@@ -190,6 +249,10 @@ Result<std::string> saved_game_text(const game::Game& game);
 // by design (an enmity no script of the game data can end) is what the
 // game would hold after any save and load, not a value lost.
 std::optional<std::string> game_whole_fault(const CookedGame& cooked, game::Game& game);
+
+// The game saved, its world built from the save and the save loaded: the
+// game a player gets back.
+Result<game::Game> saved_and_loaded(const CookedGame& cooked, const game::Game& game);
 
 // What breaks the array store's rules: an array under id 0, a list whose
 // keys are not 0 to n-1, a map whose keys do not ascend; none when it holds.
@@ -215,8 +278,12 @@ class OpcodeOracle {
  public:
   OpcodeOracle(const SweepGame& pools, std::uint16_t opcode);
   // The list run on both games: none when the answers agree (a failure by
-  // name being the number 0 by opcode, with the same failure reported) and
-  // the two games save alike.
+  // name being the number 0 by opcode, with the same failure reported).
+  std::optional<std::string> answers(const SweepCall& call);
+  // None when the two games save alike. Saving takes longer than a call,
+  // so a run of lists may be judged by one save of each game at its end.
+  std::optional<std::string> games_differ() const;
+  // Both, for one list.
   std::optional<std::string> check(const SweepCall& call);
 
  private:
@@ -250,6 +317,48 @@ std::optional<SweepCall> right_type_call(const SweepGame& pools, const CommandSh
 // or the empty value of its kind (0, the null reference, the empty text,
 // an empty array) unless the shape names another number.
 bool is_failure_value(const game::Game& game, const script::CommandResult& answer, const CommandShape& shape);
+
+// ---- set, then get ----
+
+// A setter and the getter that reads what it stores. The getter's
+// parameters are the setter's but for the value; `value_at` is where the
+// setter takes it. After the set, the getter answers: '=' the value; '+'
+// what it answered before plus the value; '1' not 0.
+struct SetGetPair {
+  std::string setter;
+  std::string getter;
+  bool built_in = false;
+  char rule = '=';
+  CommandShape common;
+  std::size_t value_at = 0;
+  std::vector<double> values;
+  std::optional<FormId> receiver;
+};
+// The built-in functions' pairs, as their descriptions pair them, and every
+// pair of the commands' names Set<X> or Mod<X> and Get<X> (or Is<X>, and
+// Add<X> with Has<X>) whose getter's parameters are the setter's but one
+// number.
+std::vector<SetGetPair> set_get_pairs(const std::vector<std::string>& command_names);
+// The pair run on a fresh game of the written game, each of its values in
+// turn, the getter asked after each set and again after the game is saved
+// and loaded: none when each answer is what the rule says. A setter that
+// fails stores nothing and is not judged; nor is a getter that fails.
+std::optional<std::string> set_get_fault(const SweepGame& pools, const SetGetPair& pair);
+
+// The plain list of a shape's required parameters with a form of its types
+// where a parameter or the receiver names them; a built-in function is
+// called on an actor where no receiver type is named. None when the game
+// holds no form of a named type.
+std::optional<SweepCall> plain_typed_call(const SweepGame& pools, const CommandShape& shape, bool built_in);
+
+// ---- a call touches only what it was given ----
+
+// Each actor's and reference's entries of a saved game (its actor entry,
+// its reference state, the active effects on it), as texts, by its id.
+Result<std::map<FormId, std::string>> saved_entries_by_owner(const game::Game& game);
+// The ids whose entries differ between two such maps.
+std::vector<FormId> changed_owners(const std::map<FormId, std::string>& before,
+                                   const std::map<FormId, std::string>& after);
 
 // ---- the command fuzz program ----
 

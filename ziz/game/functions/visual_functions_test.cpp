@@ -96,6 +96,18 @@ TEST_F(VisualFunctions, ShadersAlphaAndTextures) {
   EXPECT_EQ(texture_swap_pair(" Screen ", "textures\\x.dds"), (std::pair<std::string, std::string>{"screen", "textures\\x.dds"}));
 }
 
+// A texture name a script gives in the game's code page is kept as UTF-8,
+// the only text the saved game's JSON holds, by SwapTexture and by the
+// securitron face SetSecuritronExpression swaps in alike.
+TEST_F(VisualFunctions, TextureNamesOfTheCodePageAreKeptAsUtf8) {
+  const FormId raider = sample::RAIDER_REF;
+  call_function(game, "SwapTexture", {ref_arg(raider), text_arg("Caf\xE9"), text_arg("Clutter/\xE9t\xE9")});
+  EXPECT_EQ(game.texture_swaps.at({raider, "caf\xC3\xA9"}), "textures\\clutter\\\xC3\xA9t\xC3\xA9.dds");
+  call_function(game, "SetSecuritronExpression", {ref_arg(raider), text_arg("\xFF"), text_arg("x")});
+  EXPECT_EQ(game.securitron_faces.at(raider), "textures\\creatures\\securitron\\\xC3\xBF_x.dds");
+  EXPECT_EQ(game.texture_swaps.at({raider, "screen01:0"}), "textures\\creatures\\securitron\\\xC3\xBF_x.dds");
+}
+
 // The actors' game with an image space, a modifier and a shader by name.
 class VisualScripts : public ::testing::Test {
  protected:

@@ -13,6 +13,7 @@
 
 #include "testing/command_sweep.hpp"
 #include "testing/host_fixture.hpp"
+#include "ziz/game/functions/vanilla_functions.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
 namespace ziz::testing {
@@ -152,6 +153,115 @@ TEST(SweepOracles, AWrongTypeCallMeetsEveryOtherType) {
   EXPECT_FALSE(right_type_call(pools, *parse_command_shape("F N")));
 }
 
+// Every built-in function of the registry has its arguments in the table,
+// and every entry names one of them.
+TEST(SweepOracles, EveryBuiltInFunctionIsShaped) {
+  const std::span<const CommandShapeEntry> table = function_shape_table();
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_TRUE(parse_command_shape(table[i].shape)) << table[i].name;
+    if (i > 0) EXPECT_LT(table[i - 1].name, table[i].name);
+    EXPECT_TRUE(function_opcode(table[i].name)) << table[i].name;
+    names.emplace(table[i].name);
+  }
+  for (const game::VanillaFunction& f : game::VANILLA_FUNCTIONS) {
+    std::string lower(f.name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(names.contains(lower)) << f.name;
+  }
+}
+
+// A built-in function's call is compiled as a script's is: each argument
+// by its kind, forms and the receiver through the reference list; a list
+// holding an array is no compiled call.
+TEST(SweepOracles, ABuiltInCallCarriesEachArgumentByItsKind) {
+  const SweepGame& pools = sweep_game();
+  SweepCall call;
+  call.args = {&pools.pool(ArgKind::ActorValue).front(), &pools.pool(ArgKind::Axis).front(),
+               &pools.pool(ArgKind::Number)[3], &pools.pool(ArgKind::Text).front(), &pools.pool(ArgKind::Form).front()};
+  call.receiver = sample::RAIDER_REF;
+  const std::optional<script::Call> compiled = compiled_call(pools.unit(), 0x1010, call);
+  ASSERT_TRUE(compiled);
+  EXPECT_EQ(compiled->opcode, 0x1010);
+  ASSERT_EQ(compiled->args.size(), 5u);
+  EXPECT_EQ(compiled->args[0], script::Arg(script::Arg::Enum{16}));
+  EXPECT_EQ(compiled->args[1], script::Arg(script::Arg::Axis{U'X'}));
+  EXPECT_EQ(compiled->args[2], script::Arg(script::Arg::Float{0.5}));
+  EXPECT_EQ(compiled->args[3], script::Arg(script::Arg::String{"Health"}));
+  const auto slot_form = [&](std::uint16_t slot) {
+    return std::get<script::RefSlot::Form>(pools.unit().header.refs.at(slot - 1).v).form_id;
+  };
+  ASSERT_TRUE(std::holds_alternative<script::Arg::Ref>(compiled->args[4].v));
+  EXPECT_EQ(slot_form(std::get<script::Arg::Ref>(compiled->args[4].v).value), game::PLAYER_REF);
+  ASSERT_TRUE(compiled->on);
+  EXPECT_EQ(slot_form(*compiled->on), sample::RAIDER_REF);
+  call.args.push_back(&pools.pool(ArgKind::Array).front());
+  EXPECT_FALSE(compiled_call(pools.unit(), 0x1010, call));
+}
+
+// Through the interpreter, ModActorValue changes the receiver's value by a
+// finite amount, and an infinite amount leaves the game as it was, whole.
+TEST(SweepOracles, ABuiltInFunctionIsCalledThroughTheInterpreter) {
+  const SweepGame& pools = sweep_game();
+  game::Game g = whole_new_game(pools.cooked());
+  HostRun run(g, pools.unit());
+  run.host.self_reference = game::PLAYER_REF;
+  const PoolValue five{ScriptValue::num(5), "5", ArgKind::Number};
+  const PoolValue inf{ScriptValue::num(std::numeric_limits<double>::infinity()), "inf", ArgKind::Number};
+  const PoolValue* health = &pools.pool(ArgKind::ActorValue).front();
+  const auto value = [&] {
+    const CommandResult r = call_swept(run, "getactorvalue", SweepCall{{health}, sample::RAIDER_REF}, true);
+    return std::get<ScriptValue>(r.v).as_num()->value;
+  };
+  const double before = value();
+  EXPECT_TRUE(std::holds_alternative<ScriptValue>(
+      call_swept(run, "modactorvalue", SweepCall{{health, &five}, sample::RAIDER_REF}, true).v));
+  EXPECT_EQ(value(), before + 5);
+  (void)call_swept(run, "modactorvalue", SweepCall{{health, &inf}, sample::RAIDER_REF}, true);
+  EXPECT_EQ(value(), before + 5);
+  EXPECT_EQ(game_whole_fault(pools.cooked(), g), std::nullopt);
+}
+
+// A pair whose getter reads what its setter stored agrees, before and
+// after a save and load; a getter that reads something else is named.
+TEST(SweepOracles, ASetterIsJudgedByItsGetter) {
+  const SweepGame& pools = sweep_game();
+  const std::vector<SetGetPair> pairs = set_get_pairs(every_command_name());
+  const auto pair = std::find_if(pairs.begin(), pairs.end(), [](const SetGetPair& p) {
+    return p.setter == "setactorvalue" && p.getter == "getbaseactorvalue";
+  });
+  ASSERT_NE(pair, pairs.end());
+  EXPECT_EQ(set_get_fault(pools, *pair), std::nullopt);
+  EXPECT_TRUE(std::any_of(pairs.begin(), pairs.end(), [](const SetGetPair& p) { return !p.built_in; }));
+
+  SetGetPair other = *pair;
+  other.getter = "getactorvalue";
+  other.setter = "damageactorvalue";
+  const std::optional<std::string> fault = set_get_fault(pools, other);
+  ASSERT_TRUE(fault);
+  EXPECT_NE(fault->find("getactorvalue"), std::string::npos) << *fault;
+}
+
+// The saved entries are compared by owner: a value changed on one actor
+// changes that actor's entries alone.
+TEST(SweepOracles, ASavedChangeIsFoundUnderItsOwner) {
+  const SweepGame& pools = sweep_game();
+  game::Game g = whole_new_game(pools.cooked());
+  HostRun run(g, pools.unit());
+  const Result<std::map<FormId, std::string>> before = saved_entries_by_owner(g);
+  ASSERT_TRUE(before) << before.error().message;
+  const PoolValue seven{ScriptValue::num(7), "7", ArgKind::Number};
+  (void)call_swept(run, "setactorvalue", SweepCall{{&pools.pool(ArgKind::ActorValue).front(), &seven}, sample::RAIDER_REF},
+                   true);
+  const Result<std::map<FormId, std::string>> after = saved_entries_by_owner(g);
+  ASSERT_TRUE(after) << after.error().message;
+  EXPECT_EQ(changed_owners(*before, *after), std::vector<FormId>{sample::RAIDER_REF});
+
+  const std::map<FormId, std::string> a{{1, "x"}, {2, "y"}, {3, "z"}};
+  const std::map<FormId, std::string> b{{1, "x"}, {2, "Y"}, {4, "w"}};
+  EXPECT_EQ(changed_owners(a, b), (std::vector<FormId>{2, 3, 4}));
+}
+
 TEST(SweepOracles, TheFailureValueIsTheEmptyValueOfItsKind) {
   game::Game& g = sweep_game().game();
   const std::uint32_t empty = script::new_array(g.arrays, script::ArrayKind::List, {});
@@ -179,6 +289,45 @@ TEST(SweepOracles, TheFailureValueIsTheEmptyValueOfItsKind) {
     EXPECT_EQ(is_failure_value(g, cases[i].answer, minus_one), cases[i].minus_one) << i;
   }
   script::sweep_new_arrays(g.arrays);
+}
+
+// A clone is of its source's record type: a getter that tests the type
+// answers for a clone what it answers for its source, where it took the
+// clone's own id for no record at all.
+TEST(CloneGetters, AnswerForACloneAsForItsSource) {
+  struct Case {
+    std::string_view getter;
+    std::string_view type;
+  };
+  const Case cases[] = {
+      {"getbasescale", "NPC_"},          {"getbasedscale", "CREA"},        {"getcreaturefootweight", "CREA"},
+      {"getcreatureturningspeed", "CREA"}, {"getcreaturetype", "CREA"},    {"getisitem", "MISC"},
+      {"getitemcanhavehealth", "WEAP"},  {"getmusictypedb", "MUSC"},       {"isactoralt", "NPC_"},
+      {"isarmoraddon", "ARMA"},
+  };
+  const SweepGame& pools = sweep_game();
+  game::Game g = whole_new_game(pools.cooked());
+  HostRun run(g, pools.unit());
+  run.host.self_reference = game::PLAYER_REF;
+  const auto ask = [&](std::string_view name, const ScriptValue& form) {
+    const CommandResult r = run.host.call_command(name, script::CallReceiver{}, {form});
+    const auto* v = std::get_if<ScriptValue>(&r.v);
+    return v != nullptr && v->as_num() != nullptr ? v->as_num()->value : std::nan("");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.getter);
+    const auto source = std::ranges::find_if(pools.typed_forms(), [&](const TypedForm& f) {
+      return f.of_any({std::string(c.type)});
+    });
+    ASSERT_NE(source, pools.typed_forms().end()) << c.type;
+    const CommandResult made = run.host.call_command("tempcloneform", script::CallReceiver{}, {source->value.value});
+    const auto* clone = std::get_if<ScriptValue>(&made.v);
+    ASSERT_TRUE(clone != nullptr && clone->as_ref() != nullptr && clone->as_ref()->id != 0);
+    const double answer = ask(c.getter, source->value.value);
+    EXPECT_EQ(ask(c.getter, *clone), answer);
+    // The source's answer is one of its type, not the failure of a form of none.
+    EXPECT_NE(answer, ask(c.getter, ScriptValue::ref(0)));
+  }
 }
 
 }  // namespace

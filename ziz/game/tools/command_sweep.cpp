@@ -8,7 +8,7 @@
 // the next call. Each call is a run of its own, as a script's is: its work
 // is charged to the budget every run has, and a call past it is refused.
 //
-// Beside surviving, each call is judged by three rules:
+// Beside surviving, each call is judged by these rules:
 // - the game stays whole: the array store keeps its rules after each
 //   command's lists, and every so many calls and at the end the game saves,
 //   writes and reads back as the game-state JSON, loads and saves again to
@@ -19,7 +19,18 @@
 // - a form of the wrong type changes nothing: where a command's shape names
 //   the record types of a form parameter or the receiver, a form of each
 //   other type the game holds gives the failure value and leaves the saved
-//   game as it was.
+//   game as it was;
+// - set, then get: a setter's getter reads back what it stored, and again
+//   after a save and load where the save keeps it;
+// - a clone answers as its source: every getter of a form answers for a
+//   clone of it what it answers for it, but for what is the clone's own;
+// - the same call many times: N and 4N calls keep the time and the memory
+//   of a call;
+// - hostile numbers carried on: a setter given NaN, infinities and numbers
+//   past a float's or an integer's range leaves getters of its form and
+//   the save whole;
+// - a call touches only what it was given: no other actor's or
+//   reference's saved entries change.
 //
 //   ziz_game_command_sweep [--jobs N] [--only NAME] [--call-seconds S]
 //                          [--memory-mb M] [--stack-kb K] [--verbose]
@@ -38,17 +49,25 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <malloc.h>
+#if defined(__has_include)
+#if __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <new>
 #include <optional>
@@ -68,7 +87,6 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/dispatch.hpp"
-#include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
 #include "ziz/game/host/game_host.hpp"
 
@@ -92,7 +110,14 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::array<KnownFault, 0> KNOWN_FAULTS{};
+constexpr std::string_view CLONE_OF_A_QUEST =
+    "a clone of a quest is no quest to the quest rules: they read the quest's record and its run by the id as "
+    "given, so the clone has no script delay and never runs; whether a clone shares its source's run is not settled";
+constexpr std::array<KnownFault, 3> KNOWN_FAULTS{{
+    KnownFault{"getdelayelapsed", "(a clone of ", CLONE_OF_A_QUEST},
+    KnownFault{"getquestflag", "(a clone of ", CLONE_OF_A_QUEST},
+    KnownFault{"isplayable", "(a clone of ", "a clone of an ammunition answers playable where its source does not"},
+}};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
   for (const KnownFault& k : KNOWN_FAULTS)
@@ -101,20 +126,46 @@ const KnownFault* known_fault(std::string_view command, std::string_view call) {
 }
 
 // What a child does with its names: calls them round after round; calls
-// each by opcode and by name; or gives its typed parameters forms of the
-// wrong type.
-enum class Work { Rounds, ByOpcode, WrongType };
+// each by opcode and by name; gives its typed parameters forms of the wrong
+// type; sets what a getter reads and asks it; asks each getter of a clone
+// and of its source; calls one list many times; gives a setter hostile
+// numbers and asks the getters of its form; or watches what else a call
+// changes.
+enum class Work { Rounds, ByOpcode, WrongType, SetGet, Clone, Repeat, Hostile, Touches };
+
+std::string_view work_rule(Work w) {
+  switch (w) {
+    case Work::Rounds: return "the game stays whole";
+    case Work::ByOpcode: return "by opcode as by name";
+    case Work::WrongType: return "a form of the wrong type";
+    case Work::SetGet: return "set, then get";
+    case Work::Clone: return "a clone answers as its source";
+    case Work::Repeat: return "the same call many times";
+    case Work::Hostile: return "hostile numbers carried on";
+    case Work::Touches: return "a call touches only what it was given";
+  }
+  return "";
+}
 
 // A group of names called in one child: a command module, the names the
-// dispatcher answers itself, or the built-in functions, which are called by
-// name with their arguments as texts.
+// dispatcher answers itself, or the built-in functions, which are called as
+// compiled scripts call them, by opcode with arguments of their kinds.
 struct Module {
   std::string name;
   std::vector<std::string> commands;
   bool built_in = false;
   Work work = Work::Rounds;
   std::vector<std::uint16_t> opcodes;  // ByOpcode: one a command
+  std::vector<testing::SetGetPair> pairs;  // SetGet: one a command
+  std::vector<std::vector<std::string>> getters;  // Hostile: the getters of each setter's form
 };
+
+// A name's parameters: a built-in function's from its table, a command's
+// from the shapes table.
+testing::CommandShape shape_of(const Module& m, const std::string& name) {
+  if (m.built_in) return testing::function_shape(name).value_or(testing::CommandShape{});
+  return testing::typed_command_shape(name);
+}
 
 std::string module_label(std::uint8_t entry) {
   for (const game::CommandModuleEntry& e : game::COMMAND_MODULES)
@@ -145,6 +196,88 @@ std::vector<Module> sweep_modules() {
 
 // The oracles' own children: one for the calls by opcode, and one per
 // module holding commands whose shapes name record types.
+// Whether a name reads rather than changes: a getter a setter's value or a
+// clone is judged by.
+bool is_getter(std::string_view name) {
+  return name.starts_with("get") || name.starts_with("is") || name.starts_with("has");
+}
+
+// Whether a name stores what it is given: a setter the hostile numbers go to.
+bool is_setter(std::string_view name) {
+  for (const std::string_view p : {"set", "mod", "add", "force", "damage", "restore", "reward"})
+    if (name.starts_with(p)) return true;
+  return false;
+}
+
+// The record types the first form parameter (else the receiver) of a shape
+// takes: what "the getters of that form" share; empty when it names none.
+std::vector<std::string> form_key(const testing::CommandShape& shape) {
+  for (std::size_t i = 0; i < shape.kinds.size(); ++i)
+    if ((shape.kinds[i] | 0x20) == 'f') return shape.types[i];
+  return shape.receiver_types;
+}
+
+// The setter's name without its verb: the getters whose names hold it read
+// what it stores (ModActorValue and GetBaseActorValue).
+std::string setter_stem(std::string_view name) {
+  for (const std::string_view p : {"set", "mod", "add", "force", "damage", "restore", "reward"})
+    if (name.starts_with(p)) return std::string(name.substr(p.size()));
+  return std::string(name);
+}
+
+// The getters of a setter's form in its module: those whose names hold its
+// stem, then those whose first form takes the same record types, at most
+// HOSTILE_GETTERS of them.
+constexpr std::size_t HOSTILE_GETTERS = 24;
+std::vector<std::string> getters_of(const Module& m, const std::string& setter) {
+  const testing::CommandShape shape = shape_of(m, setter);
+  const std::vector<std::string> key = form_key(shape);
+  const std::string stem = setter_stem(setter);
+  std::vector<std::string> out;
+  for (const std::string& c : m.commands)
+    if (is_getter(c) && stem.size() >= 3 && c.find(stem) != std::string::npos) out.push_back(c);
+  for (const std::string& c : m.commands) {
+    if (out.size() >= HOSTILE_GETTERS) break;
+    if (!is_getter(c) || key.empty() || std::find(out.begin(), out.end(), c) != out.end()) continue;
+    if (form_key(shape_of(m, c)) == key) out.push_back(c);
+  }
+  if (out.size() > HOSTILE_GETTERS) out.resize(HOSTILE_GETTERS);
+  return out;
+}
+
+// The number parameters of a shape, required and optional.
+std::vector<std::size_t> number_positions(const testing::CommandShape& shape) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < shape.kinds.size(); ++i)
+    if ((shape.kinds[i] | 0x20) == 'n' || (shape.kinds[i] | 0x20) == 'i') out.push_back(i);
+  return out;
+}
+
+// Chunks of at most `size` of a module's names, each a child of its own.
+template <class F>
+void in_chunks(std::vector<Module>& out, const Module& whole, std::size_t size, F&& name_of) {
+  for (std::size_t from = 0; from < whole.commands.size(); from += size) {
+    Module part = whole;
+    part.name = name_of(from / size);
+    const auto cut = [&](auto& v) {
+      if (v.empty()) return;
+      using V = std::decay_t<decltype(v)>;
+      V kept(v.begin() + static_cast<std::ptrdiff_t>(from),
+             v.begin() + static_cast<std::ptrdiff_t>(std::min(v.size(), from + size)));
+      v = std::move(kept);
+    };
+    cut(part.commands);
+    cut(part.opcodes);
+    cut(part.pairs);
+    cut(part.getters);
+    out.push_back(std::move(part));
+  }
+}
+
+// The oracles' own children: the calls by opcode, one per module holding
+// commands whose shapes name record types, the pairs of setters and
+// getters, the clones, and per module the repeated calls, the hostile
+// numbers and what else a call changes.
 std::vector<Module> oracle_modules(const testing::SweepGame& pools, const std::vector<Module>& rounds) {
   std::vector<Module> out;
   Module by_opcode{"by opcode as by name", {}, false, Work::ByOpcode};
@@ -152,13 +285,41 @@ std::vector<Module> oracle_modules(const testing::SweepGame& pools, const std::v
     by_opcode.commands.push_back(testing::opcode_command_name(pools, op));
     by_opcode.opcodes.push_back(op);
   }
-  out.push_back(std::move(by_opcode));
+  in_chunks(out, by_opcode, 12, [](std::size_t k) { return fmt::format("by opcode as by name, part {}", k + 1); });
+  std::vector<std::string> names;
   for (const Module& m : rounds) {
-    if (m.built_in) continue;
-    Module typed{"wrong-type forms: " + m.name, {}, false, Work::WrongType};
+    Module typed{"wrong-type forms: " + m.name, {}, m.built_in, Work::WrongType};
     for (const std::string& c : m.commands)
-      if (testing::typed_command_shape(c).typed()) typed.commands.push_back(c);
+      if (shape_of(m, c).typed()) typed.commands.push_back(c);
     if (!typed.commands.empty()) out.push_back(std::move(typed));
+    if (!m.built_in) names.insert(names.end(), m.commands.begin(), m.commands.end());
+  }
+  std::sort(names.begin(), names.end());
+  Module set_get{"set, then get", {}, false, Work::SetGet};
+  for (testing::SetGetPair& p : testing::set_get_pairs(names)) {
+    set_get.commands.push_back(p.setter + " > " + p.getter);
+    set_get.pairs.push_back(std::move(p));
+  }
+  in_chunks(out, set_get, 24, [](std::size_t k) { return fmt::format("set, then get, part {}", k + 1); });
+  Module clone{"a clone answers as its source", {}, false, Work::Clone};
+  for (const std::string& n : names)
+    if (is_getter(n) && !names.empty()) {
+      const testing::CommandShape shape = testing::typed_command_shape(n);
+      if (!shape.kinds.empty() && (shape.kinds[0] | 0x20) == 'f') clone.commands.push_back(n);
+    }
+  in_chunks(out, clone, 200, [](std::size_t k) { return fmt::format("a clone answers as its source, part {}", k + 1); });
+  for (const Module& m : rounds) {
+    Module repeat{"the same call many times: " + m.name, m.commands, m.built_in, Work::Repeat};
+    out.push_back(std::move(repeat));
+    Module hostile{"hostile numbers: " + m.name, {}, m.built_in, Work::Hostile};
+    for (const std::string& c : m.commands)
+      if (is_setter(c) && !number_positions(shape_of(m, c)).empty()) {
+        hostile.commands.push_back(c);
+        hostile.getters.push_back(getters_of(m, c));
+      }
+    if (!hostile.commands.empty()) out.push_back(std::move(hostile));
+    Module touches{"touches only what it was given: " + m.name, m.commands, m.built_in, Work::Touches};
+    out.push_back(std::move(touches));
   }
   return out;
 }
@@ -168,8 +329,11 @@ constexpr std::uint64_t SWEEP_SEED = 0x5EED0F5EEDULL;
 // state every other command of its module left (a list one grew, a map one
 // filled).
 constexpr std::uint32_t SWEEP_ROUNDS = 2;
-// The argument lists of each opcode that are called both ways.
-constexpr std::size_t OPCODE_LISTS = 4;
+// The argument lists of each opcode that are called both ways: all its
+// lists a call by opcode can carry; the two games are saved and compared
+// after every so many of them and after the last.
+constexpr std::size_t OPCODE_LISTS = testing::SWEEP_LIST_LIMIT;
+constexpr std::uint32_t OPCODE_SAVE_EVERY = 16;
 
 // A child that finds the game broken ends with this status, so that the
 // parent replays the module to find the call.
@@ -182,6 +346,14 @@ struct Progress {
   std::atomic<std::uint64_t> calls{0};
   std::atomic<std::uint64_t> checks{0};
   std::atomic<std::uint32_t> done{0};
+  // The call of a chain being made, after the list `call` names (a getter
+  // after a setter given a hostile number); empty outside a chain.
+  char step[384] = {};
+  void set_step(std::string_view text) {
+    const std::size_t n = std::min(text.size(), sizeof step - 1);
+    std::memcpy(step, text.data(), n);
+    step[n] = '\0';
+  }
 };
 
 struct Options {
@@ -194,6 +366,80 @@ struct Options {
   bool list_unshaped = false;
 };
 
+// A name's lists for its rounds: a built-in function's those a compiled
+// call carries (no array).
+std::vector<SweepCall> round_calls(const testing::SweepGame& pools, const Module& m, const std::string& name) {
+  std::vector<SweepCall> lists = testing::sweep_calls(pools, name, shape_of(m, name).kinds, SWEEP_SEED);
+  if (m.built_in) {
+    const std::optional<std::uint16_t> opcode = testing::function_opcode(name);
+    std::erase_if(lists, [&](const SweepCall& l) {
+      return !opcode || !testing::compiled_call(pools.unit(), *opcode, l);
+    });
+  }
+  return lists;
+}
+
+// The list a command is called with many times: its forms of the right
+// types where its shape names them, else its plain list.
+std::vector<SweepCall> repeat_calls(const testing::SweepGame& pools, const Module& m, const std::string& name) {
+  const testing::CommandShape shape = shape_of(m, name);
+  if (std::optional<SweepCall> right = testing::right_type_call(pools, shape)) {
+    if (!m.built_in || testing::compiled_call(pools.unit(), *testing::function_opcode(name), *right)) return {*right};
+  }
+  std::vector<SweepCall> lists = round_calls(pools, m, name);
+  if (lists.size() > 1) lists.resize(1);
+  return lists;
+}
+
+// The numbers a setter is given beside its plain list: each carried on to
+// the getters of its form and to the save.
+const std::vector<testing::PoolValue>& hostile_numbers() {
+  static const std::vector<testing::PoolValue> values = [] {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<testing::PoolValue> v;
+    for (const auto& [x, label] : std::initializer_list<std::pair<double, const char*>>{
+             {std::nan(""), "NaN"}, {inf, "inf"}, {-inf, "-inf"}, {1e39, "1e39"}, {-1e39, "-1e39"},
+             {2147483648.0, "2^31"}, {4294967296.0, "2^32"}, {9223372036854775808.0, "2^63"}, {-0.0, "-0"}})
+      v.push_back(testing::PoolValue{script::ScriptValue::num(x), label, testing::ArgKind::Number});
+    return v;
+  }();
+  return values;
+}
+
+// A setter's plain list with forms of its types: each number parameter
+// given each hostile number in turn. A built-in function is called on an
+// actor.
+std::vector<SweepCall> hostile_calls(const testing::SweepGame& pools, const Module& m, const std::string& name) {
+  const testing::CommandShape shape = shape_of(m, name);
+  std::vector<SweepCall> out;
+  const std::optional<SweepCall> base = testing::plain_typed_call(pools, shape, m.built_in);
+  if (!base) return out;
+  for (const std::size_t at : number_positions(shape))
+    for (const testing::PoolValue& h : hostile_numbers()) {
+      SweepCall call = *base;
+      while (call.args.size() <= at) call.args.push_back(&pools.pool(testing::ArgKind::Number).front());
+      call.args[at] = &h;
+      out.push_back(std::move(call));
+    }
+  return out;
+}
+
+// The lists of a command that give it a receiver or a form: the first
+// TOUCH_LISTS of them.
+constexpr std::size_t TOUCH_LISTS = 2;
+std::vector<SweepCall> touch_calls(const testing::SweepGame& pools, const Module& m, const std::string& name) {
+  std::vector<SweepCall> out;
+  for (SweepCall& c : round_calls(pools, m, name)) {
+    if (out.size() >= TOUCH_LISTS) break;
+    const bool form = c.receiver || std::any_of(c.args.begin(), c.args.end(), [](const testing::PoolValue* p) {
+                        const auto* r = p->value.as_ref();
+                        return r != nullptr && r->id != 0;
+                      });
+    if (form) out.push_back(std::move(c));
+  }
+  return out;
+}
+
 // The argument lists of every command of a module, made the same way in
 // the parent and in the child.
 std::vector<std::vector<SweepCall>> module_calls(const testing::SweepGame& pools, const Module& m) {
@@ -202,34 +448,26 @@ std::vector<std::vector<SweepCall>> module_calls(const testing::SweepGame& pools
   for (std::size_t c = 0; c < m.commands.size(); ++c) {
     const std::string& name = m.commands[c];
     switch (m.work) {
-      case Work::Rounds: out.push_back(testing::sweep_calls(pools, name, testing::command_shape(name), SWEEP_SEED)); break;
+      case Work::Rounds: out.push_back(round_calls(pools, m, name)); break;
       case Work::ByOpcode: out.push_back(testing::opcode_calls(pools, m.opcodes[c], OPCODE_LISTS)); break;
       case Work::WrongType: {
         std::vector<SweepCall> lists;
-        for (testing::WrongTypeCall& w : testing::wrong_type_calls(pools, testing::typed_command_shape(name)))
+        for (testing::WrongTypeCall& w : testing::wrong_type_calls(pools, shape_of(m, name)))
           lists.push_back(std::move(w.call));
         out.push_back(std::move(lists));
         break;
       }
+      case Work::SetGet:
+      case Work::Clone: out.emplace_back(); break;
+      case Work::Repeat: out.push_back(repeat_calls(pools, m, name)); break;
+      case Work::Hostile: out.push_back(hostile_calls(pools, m, name)); break;
+      case Work::Touches: out.push_back(touch_calls(pools, m, name)); break;
     }
   }
   return out;
 }
 
 std::uint32_t module_rounds(const Module& m) { return m.work == Work::Rounds ? SWEEP_ROUNDS : 1; }
-
-// A built-in function takes its arguments as texts, as the console gives them.
-std::vector<std::string> as_texts(const SweepCall& call) {
-  std::vector<std::string> out;
-  for (const testing::PoolValue* p : call.args) {
-    const script::ScriptValue& v = p->value;
-    if (const auto* n = v.as_num()) out.push_back(fmt::format("{}", n->value));
-    else if (const auto* r = v.as_ref()) out.push_back(fmt::format("{:08X}", r->id));
-    else if (const auto* s = v.as_str()) out.push_back(s->text);
-    else out.push_back("0");
-  }
-  return out;
-}
 
 // A line of the child's log; one reported field holds no tab or newline.
 std::string field(std::string text) {
@@ -281,16 +519,10 @@ struct ChildJob {
 std::uint64_t call_once(testing::HostRun& run, const Module& module, const std::string& name, const SweepCall& call) {
   game::Game& g = run.host.game;
   const testing::WithinRun in_run(g);
-  if (module.built_in) {
-    (void)game::run_vanilla_command_by_name(g, call.receiver, name, as_texts(call), "sweep");
-  } else {
-    script::CallReceiver receiver;
-    if (call.receiver) receiver.v = script::CallReceiver::Ref{*call.receiver};
-    const script::CommandResult r = run.host.call_command(name, receiver, call.values());
-    if (const auto* v = std::get_if<script::ScriptValue>(&r.v)) {
-      script::retain_array(g.arrays, *v);
-      script::release_value(g.arrays, *v);
-    }
+  const script::CommandResult r = testing::call_swept(run, name, call, module.built_in);
+  if (const auto* v = std::get_if<script::ScriptValue>(&r.v)) {
+    script::retain_array(g.arrays, *v);
+    script::release_value(g.arrays, *v);
   }
   script::sweep_new_arrays(g.arrays);
   return in_run.steps();
@@ -319,7 +551,7 @@ std::optional<std::string> broken(const testing::SweepGame& pools, game::Game& g
 // call and goes on from the next command.
 int run_rounds(const ChildJob& job) {
   game::Game& g = job.pools->game();
-  testing::HostRun run(g);
+  testing::HostRun run(g, job.pools->unit());
   run.host.self_reference = game::PLAYER_REF;
   const auto bound = std::chrono::duration<double>(job.options->call_seconds);
   const std::uint32_t count = static_cast<std::uint32_t>(job.module->commands.size());
@@ -372,7 +604,7 @@ int run_rounds(const ChildJob& job) {
 // first call after which the game is broken is found.
 int run_replay(const ChildJob& job) {
   game::Game& g = job.pools->game();
-  testing::HostRun run(g);
+  testing::HostRun run(g, job.pools->unit());
   run.host.self_reference = game::PLAYER_REF;
   const std::uint32_t count = static_cast<std::uint32_t>(job.module->commands.size());
   const std::uint32_t from = std::max(job.broken_from, job.from_command);
@@ -451,21 +683,47 @@ int run_replay(const ChildJob& job) {
   return 0;
 }
 
-// Each opcode's lists, by name and by opcode, over a fresh pair of games.
+// Each opcode's lists, by name and by opcode, over a fresh pair of games:
+// each answer is compared as it comes, the two games every
+// OPCODE_SAVE_EVERY lists and after the last. Games that part are replayed
+// from fresh ones, halving the stretch, to find the list after which they do.
 int run_by_opcode(const ChildJob& job) {
   const std::uint32_t count = static_cast<std::uint32_t>(job.module->commands.size());
   for (std::uint32_t c = job.from_command; c < count; ++c) {
     const std::vector<SweepCall>& lists = (*job.calls)[c];
     if (lists.empty()) continue;
-    testing::OpcodeOracle oracle(*job.pools, job.module->opcodes[c]);
-    for (std::uint32_t i = c == job.from_command ? job.from_call : 0; i < lists.size(); ++i) {
+    const std::uint16_t opcode = job.module->opcodes[c];
+    const std::uint32_t first = c == job.from_command ? job.from_call : 0;
+    testing::OpcodeOracle oracle(*job.pools, opcode);
+    std::uint32_t alike_to = first;  // the games saved alike after the lists before this one
+    std::optional<std::pair<std::uint32_t, std::string>> parted;
+    for (std::uint32_t i = first; i < lists.size() && !parted; ++i) {
       job.progress->command.store(c);
       job.progress->call.store(i);
-      if (std::optional<std::string> fault = oracle.check(lists[i]))
+      if (std::optional<std::string> fault = oracle.answers(lists[i]))
         write_line(2, fmt::format("sweep-oracle\t{}\t{}\tby opcode as by name\t{}", c, i, field(*fault)));
       job.progress->calls.fetch_add(1);
       job.progress->checks.fetch_add(1);
+      if ((i + 1 - first) % OPCODE_SAVE_EVERY != 0 && i + 1 != lists.size()) continue;
+      if (std::optional<std::string> differ = oracle.games_differ()) parted.emplace(i + 1, *differ);
+      else alike_to = i + 1;
     }
+    if (!parted) continue;
+    // The games part after `high` lists, not after `low`.
+    std::uint32_t low = alike_to, high = parted->first;
+    std::string what = parted->second;
+    while (high - low > 1) {
+      const std::uint32_t mid = low + (high - low) / 2;
+      testing::OpcodeOracle replay(*job.pools, opcode);
+      for (std::uint32_t i = first; i < mid; ++i) (void)replay.answers(lists[i]);
+      if (std::optional<std::string> differ = replay.games_differ()) {
+        high = mid;
+        what = *differ;
+      } else {
+        low = mid;
+      }
+    }
+    write_line(2, fmt::format("sweep-oracle\t{}\t{}\tby opcode as by name\t{}", c, high - 1, field(what)));
   }
   job.progress->done.store(1);
   return 0;
@@ -492,7 +750,7 @@ std::string answer_text(const game::Game& g, const script::CommandResult& r) {
 // reference taken live) is not the wrong form's doing.
 int run_wrong_types(const ChildJob& job) {
   game::Game& g = job.pools->game();
-  testing::HostRun run(g);
+  testing::HostRun run(g, job.pools->unit());
   run.host.self_reference = game::PLAYER_REF;
   const std::uint32_t count = static_cast<std::uint32_t>(job.module->commands.size());
   const auto save_text = [&] {
@@ -500,14 +758,12 @@ int run_wrong_types(const ChildJob& job) {
     return saved ? *saved : "the save fails: " + saved.error().message;
   };
   const auto call = [&](const std::string& name, const SweepCall& list) {
-    script::CallReceiver receiver;
-    if (list.receiver) receiver.v = script::CallReceiver::Ref{*list.receiver};
     const testing::WithinRun in_run(g);
-    return run.host.call_command(name, receiver, list.values());
+    return testing::call_swept(run, name, list, job.module->built_in);
   };
   for (std::uint32_t c = job.from_command; c < count; ++c) {
     const std::string& name = job.module->commands[c];
-    const testing::CommandShape shape = testing::typed_command_shape(name);
+    const testing::CommandShape shape = shape_of(*job.module, name);
     const std::vector<testing::WrongTypeCall> calls = testing::wrong_type_calls(*job.pools, shape);
     const std::optional<SweepCall> right = testing::right_type_call(*job.pools, shape);
     const std::uint32_t first = c == job.from_command ? job.from_call : 0;
@@ -574,12 +830,296 @@ int run_wrong_types(const ChildJob& job) {
   return 0;
 }
 
+// A finding an oracle names in full: the command, the call and what it broke.
+void write_finding(const std::string& command, const std::string& call, Work work, const std::string& what) {
+  write_line(2, fmt::format("sweep-finding\t{}\t{}\t{}\t{}", field(command), field(call), work_rule(work), field(what)));
+}
+
+// A run of the sweep's unit whose own reference is the player's.
+testing::HostRun& as_player(testing::HostRun& run) {
+  run.host.self_reference = game::PLAYER_REF;
+  return run;
+}
+
+// Each pair's setter and getter on a fresh game of its own.
+int run_set_get(const ChildJob& job) {
+  for (std::uint32_t c = job.from_command; c < job.module->pairs.size(); ++c) {
+    job.progress->command.store(c);
+    const testing::SetGetPair& pair = job.module->pairs[c];
+    if (std::optional<std::string> fault = testing::set_get_fault(*job.pools, pair))
+      write_finding(pair.setter, job.module->commands[c], Work::SetGet, *fault);
+    job.progress->calls.fetch_add(2 * pair.values.size() + 1);
+    job.progress->checks.fetch_add(pair.values.size() + 1);
+  }
+  job.progress->done.store(1);
+  return 0;
+}
+
+// What a clone names as its own: its id (and what answers the form itself
+// by its id: its raw id text, its static form, a weapon's base), its
+// plugin's index and slot, its editor id, its name, and whether it is a
+// clone.
+bool clone_own_getter(std::string_view name) {
+  for (const std::string_view own :
+       {"isclonedform", "isformclone", "getformid", "getrawformidstring", "getmodindex", "getsourcemodindex",
+        "getlocalrefindex", "getformoverrideindex", "geteditorid", "getformmods", "getformfrommod", "getstaticform",
+        "getweaponbase", "getname"})
+    if (name.starts_with(own)) return true;
+  return false;
+}
+
+// The clones the game makes of one form of each record type that is not a
+// placed reference, by each clone command; each getter of the child then
+// answers for the clone what it answers for the source.
+int run_clone(const ChildJob& job) {
+  game::Game g = testing::whole_new_game(job.pools->cooked());
+  testing::HostRun run(g, job.pools->unit());
+  as_player(run);
+  struct Made {
+    const testing::TypedForm* source;
+    testing::PoolValue clone;
+    std::string command;
+  };
+  std::vector<Made> made;
+  for (const std::string_view command : {"tempcloneform", "cloneform"})
+    for (const testing::TypedForm& f : job.pools->typed_forms()) {
+      if (f.types.size() != 1) continue;
+      const std::string& t = f.types.front();
+      if (t == "REFR" || t == "ACHR" || t == "ACRE" || t == "PGRE" || t == "PMIS" || t == "CELL" || t == "WRLD") continue;
+      const testing::WithinRun in_run(g);
+      const script::CommandResult r =
+          run.host.call_command(command, script::CallReceiver{}, {f.value.value});
+      const auto* v = std::get_if<script::ScriptValue>(&r.v);
+      if (v == nullptr || v->as_ref() == nullptr || v->as_ref()->id == 0) continue;
+      made.push_back(Made{&f, testing::PoolValue{*v, fmt::format("ref {:#x} (a clone of {})", v->as_ref()->id,
+                                                                 f.value.label), testing::ArgKind::Form},
+                          std::string(command)});
+    }
+  // The clones are counted once, by the first part.
+  if (job.from_command == 0 && job.module->name.ends_with("part 1"))
+    write_line(2, fmt::format("sweep-count\tclone types\t{}", made.size()));
+  for (std::uint32_t c = job.from_command; c < job.module->commands.size(); ++c) {
+    const std::string& getter = job.module->commands[c];
+    job.progress->command.store(c);
+    if (clone_own_getter(getter)) continue;
+    const testing::CommandShape shape = testing::typed_command_shape(getter);
+    for (std::uint32_t k = 0; k < made.size(); ++k) {
+      const Made& m = made[k];
+      if (!shape.types[0].empty() && !m.source->of_any(shape.types[0])) continue;
+      job.progress->call.store(k);
+      SweepCall with_source;
+      with_source.args.push_back(&m.source->value);
+      for (std::size_t i = 1; i < shape.kinds.size() && shape.kinds[i] < 'a'; ++i) {
+        const testing::ArgKind kind = static_cast<testing::ArgKind>(shape.kinds[i]);
+        with_source.args.push_back(
+            &job.pools->pool(kind == testing::ArgKind::Any ? testing::ArgKind::Number : kind).front());
+      }
+      SweepCall with_clone = with_source;
+      with_clone.args[0] = &m.clone;
+      job.progress->set_step(testing::describe_call(getter, with_clone));
+      const auto ask = [&](const SweepCall& l) {
+        const testing::WithinRun in_run(g);
+        script::CommandResult r = testing::call_swept(run, getter, l, false);
+        return r;
+      };
+      const script::CommandResult a = ask(with_source);
+      const script::CommandResult b = ask(with_clone);
+      job.progress->calls.fetch_add(2);
+      job.progress->checks.fetch_add(1);
+      const bool same = a.v.index() == b.v.index() &&
+                        (!std::holds_alternative<script::ScriptValue>(a.v) ||
+                         testing::same_value(g, std::get<script::ScriptValue>(a.v), g, std::get<script::ScriptValue>(b.v))) &&
+                        (!std::holds_alternative<script::CommandResult::Failed>(a.v) ||
+                         std::get<script::CommandResult::Failed>(a.v).text == std::get<script::CommandResult::Failed>(b.v).text);
+      if (!same)
+        write_finding(getter, testing::describe_call(getter, with_clone), Work::Clone,
+                      fmt::format("the clone (by {}) answers {}, its source {}", m.command, answer_text(g, b),
+                                  answer_text(g, a)));
+      script::sweep_new_arrays(g.arrays);
+    }
+  }
+  job.progress->set_step("");
+  job.progress->done.store(1);
+  return 0;
+}
+
+// The bytes the process holds allocated, as the allocator counts them.
+std::size_t allocated_bytes() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZIZ_SWEEP_ASAN_ALLOCATOR 1
+#endif
+#endif
+#ifdef ZIZ_SWEEP_ASAN_ALLOCATOR
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// The same call N and then 4N times in all on one game, N fitted to what a
+// call costs (REPEAT_SECONDS for the 4N calls, N at most REPEAT_MOST): the
+// last N calls take at most REPEAT_FACTOR times the first N's processor
+// time, and the memory held grows by at most REPEAT_BYTES a call over the
+// last 3N.
+constexpr double REPEAT_SECONDS = 0.1;
+constexpr std::uint32_t REPEAT_MOST = 25000;
+constexpr std::uint32_t REPEAT_LEAST = 32;
+constexpr double REPEAT_FACTOR = 3;
+constexpr std::size_t REPEAT_BYTES = 4096;
+int run_repeat(const ChildJob& job) {
+  game::Game g = testing::whole_new_game(job.pools->cooked());
+  testing::HostRun run(g, job.pools->unit());
+  as_player(run);
+  for (std::uint32_t c = job.from_command; c < job.module->commands.size(); ++c) {
+    const std::vector<SweepCall>& lists = (*job.calls)[c];
+    if (lists.empty()) continue;
+    job.progress->command.store(c);
+    job.progress->call.store(0);
+    const std::string& name = job.module->commands[c];
+    // The event log only grows, by design, and is no part of what the game
+    // holds or saves: it is emptied after each call (its room kept), so
+    // that the memory measured is the game's own.
+    const auto once = [&] {
+      (void)call_once(run, *job.module, name, lists[0]);
+      g.console_output.clear();
+      g.event_log.clear();
+    };
+    const auto timed = [&](std::uint32_t n) {
+      const auto start = testing::process_cpu_time();
+      for (std::uint32_t i = 0; i < n; ++i) once();
+      return std::chrono::duration<double>(testing::process_cpu_time() - start).count();
+    };
+    const double probe = timed(8) / 8;
+    const std::uint32_t n = static_cast<std::uint32_t>(
+        std::clamp(REPEAT_SECONDS / (4 * std::max(probe, 1e-7)), double(REPEAT_LEAST), double(REPEAT_MOST)));
+    const double first = timed(n);
+    const std::size_t held_n = allocated_bytes();
+    (void)timed(2 * n);
+    const double last = timed(n);
+    const std::size_t held_4n = allocated_bytes();
+    job.progress->calls.fetch_add(8 + 4ull * n);
+    job.progress->checks.fetch_add(2);
+    const std::string call = testing::describe_call(name, lists[0]);
+    // A few microseconds a call are the clock's and the allocator's noise.
+    if (last > REPEAT_FACTOR * first + n * 5e-6)
+      write_finding(name, call, Work::Repeat,
+                    fmt::format("the last {} of {} calls took {:.1f} us a call, the first {} {:.1f} us", n, 4 * n,
+                                last / n * 1e6, n, first / n * 1e6));
+    if (held_4n > held_n && held_4n - held_n > REPEAT_BYTES * 3 * static_cast<std::size_t>(n) &&
+        held_4n - held_n > (1u << 20))
+      write_finding(name, call, Work::Repeat,
+                    fmt::format("the game's memory grew by {} bytes a call over calls {} to {}",
+                                (held_4n - held_n) / (3 * static_cast<std::size_t>(n)), n, 4 * n));
+  }
+  job.progress->done.store(1);
+  return 0;
+}
+
+// Each setter given each hostile number, then each getter of its form asked
+// and the whole game saved and loaded: a conversion the number reaches in
+// either, undefined in the sanitizer build, ends the child with the chain
+// named; a game that no longer saves is named with the setter's call.
+int run_hostile(const ChildJob& job) {
+  std::optional<game::Game> game(testing::whole_new_game(job.pools->cooked()));
+  std::optional<testing::HostRun> run;
+  as_player(run.emplace(*game, job.pools->unit()));
+  for (std::uint32_t c = job.from_command; c < job.module->commands.size(); ++c) {
+    const std::string& setter = job.module->commands[c];
+    const std::vector<SweepCall>& lists = (*job.calls)[c];
+    const std::vector<std::string>& getters = job.module->getters[c];
+    for (std::uint32_t i = c == job.from_command ? job.from_call : 0; i < lists.size(); ++i) {
+      job.progress->command.store(c);
+      job.progress->call.store(i);
+      job.progress->set_step("");
+      (void)call_once(*run, *job.module, setter, lists[i]);
+      for (const std::string& getter : getters) {
+        const std::optional<SweepCall> get =
+            testing::plain_typed_call(*job.pools, shape_of(*job.module, getter), job.module->built_in);
+        if (!get) continue;
+        job.progress->set_step(testing::describe_call(getter, *get));
+        (void)call_once(*run, *job.module, getter, *get);
+        job.progress->calls.fetch_add(1);
+      }
+      job.progress->set_step("the save and load");
+      game->console_output.clear();
+      if (std::optional<std::string> fault = testing::game_whole_fault(job.pools->cooked(), *game)) {
+        write_finding(setter, testing::describe_call(setter, lists[i]), Work::Hostile,
+                      "the game is not whole: " + *fault);
+        // On from a game that is whole.
+        run.reset();
+        game.reset();
+        game.emplace(testing::whole_new_game(job.pools->cooked()));
+        as_player(run.emplace(*game, job.pools->unit()));
+      }
+      job.progress->calls.fetch_add(1);
+      job.progress->checks.fetch_add(1 + getters.size());
+    }
+  }
+  job.progress->set_step("");
+  job.progress->done.store(1);
+  return 0;
+}
+
+// Each call with a receiver or a form changes the saved entries of no other
+// actor or reference than those, the calling script's own (the player) and
+// those it makes, unless its shape says it changes others.
+int run_touches(const ChildJob& job) {
+  game::Game g = testing::whole_new_game(job.pools->cooked());
+  testing::HostRun run(g, job.pools->unit());
+  as_player(run);
+  Result<std::map<game::FormId, std::string>> before = testing::saved_entries_by_owner(g);
+  for (std::uint32_t c = job.from_command; c < job.module->commands.size(); ++c) {
+    const std::string& name = job.module->commands[c];
+    const std::vector<SweepCall>& lists = (*job.calls)[c];
+    const bool may_touch_others = shape_of(*job.module, name).touches_others;
+    for (std::uint32_t i = c == job.from_command ? job.from_call : 0; i < lists.size(); ++i) {
+      job.progress->command.store(c);
+      job.progress->call.store(i);
+      const SweepCall& call = lists[i];
+      (void)call_once(run, *job.module, name, call);
+      g.console_output.clear();
+      Result<std::map<game::FormId, std::string>> after = testing::saved_entries_by_owner(g);
+      job.progress->calls.fetch_add(1);
+      if (!before || !after || may_touch_others) {
+        before = std::move(after);
+        continue;
+      }
+      job.progress->checks.fetch_add(1);
+      std::set<game::FormId> given{game::PLAYER_REF};
+      if (call.receiver) given.insert(*call.receiver);
+      for (const testing::PoolValue* p : call.args)
+        if (const auto* r = p->value.as_ref()) given.insert(r->id);
+      std::vector<game::FormId> others;
+      for (const game::FormId id : testing::changed_owners(*before, *after))
+        if (!given.contains(id) && before->contains(id)) others.push_back(id);
+      if (!others.empty()) {
+        std::string ids;
+        for (const game::FormId id : others) ids += fmt::format("{}{:#x}", ids.empty() ? "" : ", ", id);
+        const std::string& was = before->at(others.front());
+        const auto now = after->find(others.front());
+        write_finding(name, testing::describe_call(name, call), Work::Touches,
+                      fmt::format("it changes the saved entries of {}: {} became {}", ids, was.substr(0, 300),
+                                  now == after->end() ? std::string("nothing") : now->second.substr(0, 300)));
+      }
+      before = std::move(after);
+    }
+  }
+  job.progress->done.store(1);
+  return 0;
+}
+
 int run_child(const ChildJob& job) {
   if (job.broken_command) return run_replay(job);
   switch (job.module->work) {
     case Work::Rounds: return run_rounds(job);
     case Work::ByOpcode: return run_by_opcode(job);
     case Work::WrongType: return run_wrong_types(job);
+    case Work::SetGet: return run_set_get(job);
+    case Work::Clone: return run_clone(job);
+    case Work::Repeat: return run_repeat(job);
+    case Work::Hostile: return run_hostile(job);
+    case Work::Touches: return run_touches(job);
   }
   return 3;
 }
@@ -671,14 +1211,13 @@ std::vector<std::string> fields_of(const std::string& line) {
 int list_unshaped(const testing::SweepGame& pools, const std::vector<Module>& modules) {
   std::size_t guessed = 0, untyped = 0, typed = 0;
   for (const Module& m : modules) {
-    if (m.built_in) continue;
     std::vector<std::string> names, forms;
     for (const std::string& c : m.commands) {
-      if (!testing::command_shape_known(c)) {
+      if (m.built_in ? !testing::function_shape(c) : !testing::command_shape_known(c)) {
         names.push_back(c);
         continue;
       }
-      const testing::CommandShape shape = testing::typed_command_shape(c);
+      const testing::CommandShape shape = shape_of(m, c);
       if (shape.typed()) ++typed;
       for (std::size_t i = 0; i < shape.kinds.size(); ++i)
         if ((shape.kinds[i] | 0x20) == 'f' && shape.types[i].empty())
@@ -741,6 +1280,14 @@ int main(int argc, char** argv) {
     });
 
   std::vector<std::vector<std::vector<SweepCall>>> calls;
+  // Per oracle: the commands (pairs, getters) it covers, their argument
+  // lists, the calls its children made and the checks they judged.
+  struct Tally {
+    std::size_t commands = 0, lists = 0;
+    std::uint64_t calls = 0, checks = 0;
+    std::map<std::string, std::uint64_t> counts;  // what a child counted besides
+  };
+  std::map<Work, Tally> tallies;
   std::size_t names = 0, known_shapes = 0, lists = 0, most = 0;
   std::size_t opcodes = 0, opcode_lists = 0, typed_commands = 0, wrong_type_lists = 0;
   for (const Module& m : modules) {
@@ -750,7 +1297,9 @@ int main(int argc, char** argv) {
       switch (m.work) {
         case Work::Rounds:
           ++names;
-          if (testing::command_shape_known(m.commands[c])) ++known_shapes;
+          if (m.built_in ? testing::function_shape(m.commands[c]).has_value()
+                         : testing::command_shape_known(m.commands[c]))
+            ++known_shapes;
           lists += here;
           most = std::max(most, here);
           break;
@@ -762,7 +1311,11 @@ int main(int argc, char** argv) {
           if (here > 0) ++typed_commands;
           wrong_type_lists += here;
           break;
+        default: break;
       }
+      Tally& t = tallies[m.work];
+      if (m.work == Work::SetGet || m.work == Work::Clone || here > 0) ++t.commands;
+      t.lists += here;
     }
   }
 
@@ -868,6 +1421,10 @@ int main(int argc, char** argv) {
       const Progress& p = progress[run.slot];
       total_calls += run.job.broken_command ? 0 : p.calls.load();
       total_checks += run.job.broken_command ? 0 : p.checks.load();
+      if (!run.job.broken_command) {
+        tallies[modules[m].work].calls += p.calls.load();
+        tallies[modules[m].work].checks += p.checks.load();
+      }
       struct Broke {
         std::uint32_t from = 0, command = 0;
         std::string what;
@@ -890,6 +1447,10 @@ int main(int argc, char** argv) {
             const auto i = static_cast<std::uint32_t>(std::stoul(f[1]));
             findings.push_back(Finding{modules[m].name, command_of(m, c), describe(m, c, i),
                                        fmt::format("breaks the rule \"{}\": {}", f[2], f[3]), {}});
+          } else if (line.starts_with("sweep-finding\t") && f.size() >= 4) {
+            findings.push_back(Finding{modules[m].name, f[0], f[1], fmt::format("breaks the rule \"{}\": {}", f[2], f[3]), {}});
+          } else if (line.starts_with("sweep-count\t") && f.size() >= 2) {
+            tallies[modules[m].work].counts[f[0]] += std::stoull(f[1]);
           } else if (line.starts_with("sweep-broken\t") && f.size() >= 3) {
             broke = Broke{static_cast<std::uint32_t>(std::stoul(f[0])), static_cast<std::uint32_t>(std::stoul(f[1])),
                           f[2]};
@@ -927,6 +1488,8 @@ int main(int argc, char** argv) {
           what = fmt::format("still ran after {} s of processor time", options.call_seconds * 4 + 1);
         else if (WIFSIGNALED(status)) what = fmt::format("ended by signal {} ({})", WTERMSIG(status), strsignal(WTERMSIG(status)));
         else what = fmt::format("exited with status {}", WEXITSTATUS(status));
+        if (p.step[0] != '\0') what += fmt::format(" (in the chain after it, at {})", p.step);
+        if (modules[m].work != Work::Rounds) what += fmt::format(" (oracle \"{}\")", work_rule(modules[m].work));
         findings.push_back(Finding{modules[m].name, command_of(m, c), describe(m, c, i), what, log_tail(run.log, 24)});
         // On from the next call; a command that failed three times is left
         // for its next round, and a module that keeps failing is left.
@@ -976,5 +1539,12 @@ int main(int argc, char** argv) {
               names, modules.size(), known_shapes, lists, most, static_cast<unsigned long long>(total_calls),
               static_cast<unsigned long long>(total_checks), opcodes, opcode_lists, typed_commands, wrong_type_lists,
               wall, findings.size(), failing);
+  for (const auto& [work, t] : tallies) {
+    std::string extra;
+    for (const auto& [what, n] : t.counts) extra += fmt::format(", {} {}", n, what);
+    std::printf("sweep: oracle \"%s\": %zu commands, %zu argument lists, %llu calls, %llu checks%s\n",
+                std::string(work_rule(work)).c_str(), t.commands, t.lists, static_cast<unsigned long long>(t.calls),
+                static_cast<unsigned long long>(t.checks), extra.c_str());
+  }
   return failing == 0 ? 0 : 1;
 }

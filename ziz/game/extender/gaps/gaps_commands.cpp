@@ -896,7 +896,7 @@ CommandResult record_flag_command(Game& game, std::string_view name, Args args, 
   if (name == "getcreaturetype") {
     const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
     if (!form) return number(-1);
-    const FormId base = base_of(game, *form);
+    const FormId base = clone_source(game, base_of(game, *form));
     if (!has_record_type(game.data, base, "CREA")) return number(-1);
     return number(decoded_number(record_value(game.data, base, "DATA", "type")));
   }
@@ -904,7 +904,7 @@ CommandResult record_flag_command(Game& game, std::string_view name, Args args, 
     const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
     if (!form) return reference(std::nullopt);
     const FormId base = base_of(game, *form);
-    if (!has_record_type(game.data, base, "CREA")) return reference(std::nullopt);
+    if (!source_is(game, base, "CREA")) return reference(std::nullopt);
     return field_ref(game, base, "PNAM", "");
   }
   if (name == "getdestructiondatahealth" || name == "getdestructiondatanumstages") {
@@ -925,7 +925,7 @@ CommandResult record_flag_command(Game& game, std::string_view name, Args args, 
   if (name == "getobjectdimensions") return object_dimensions(game, args, receiver);
   if (name == "isarmoraddon") {
     const std::optional<FormId> form = arg_form_id(args, 0);
-    return number(form && has_record_type(game.data, *form, "ARMA") ? 1 : 0);
+    return number(form && source_is(game, *form, "ARMA") ? 1 : 0);
   }
   if (name == "getkeywordforms") return keyword_forms(game, args);
   if (name == "getisitem") {
@@ -933,7 +933,7 @@ CommandResult record_flag_command(Game& game, std::string_view name, Args args, 
     if (!form) return number(0);
     const FormId base = base_of(game, *form);
     for (std::string_view type : CARRIED_TYPES)
-      if (has_record_type(game.data, base, type)) return number(1);
+      if (source_is(game, base, type)) return number(1);
     return number(0);
   }
   if (name == "getloadedtypearray") return loaded_type_array(game, args);
@@ -1586,7 +1586,7 @@ CommandResult actor_command(Game& game, const CommandContext& context, std::stri
     if (!receiver) return number(0);
     const FormId base = base_of(game, *receiver);
     for (std::string_view type : {"NPC_", "CREA", "LVLN", "LVLC"})
-      if (has_record_type(game.data, base, type)) return number(1);
+      if (source_is(game, base, type)) return number(1);
     return number(0);
   }
   if (name == "getteammates") {

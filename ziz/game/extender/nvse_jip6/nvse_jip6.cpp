@@ -127,6 +127,8 @@ snap::DestructionStage* stage_mut(Game& game, Args args) {
   return &destruction_data_mut(game, id)->stages[static_cast<std::size_t>(*index)];
 }
 
+constexpr std::size_t MOST_DESTRUCTION_STAGES = 256;
+
 // Each stage's index is its position, as far as a byte holds it.
 void renumber(snap::DestructionData& data) {
   for (std::size_t i = 0; i < data.stages.size(); ++i)
@@ -146,6 +148,10 @@ CommandResult add_stage(Game& game, Args args) {
   if (data == nullptr) data = &game.destruction_edits.insert_or_assign(id, snap::DestructionData{}).first->second;
   const double at = std::trunc(index);
   if (at < 0 || at > static_cast<double>(data->stages.size())) return number(-1);
+  // A stage's index is a byte: past 256 stages the later ones could not be
+  // told apart by it, and each insert would move and renumber a list that
+  // only ever grows.
+  if (data->stages.size() >= MOST_DESTRUCTION_STAGES) return number(-1);
   snap::DestructionStage stage;
   stage.health_percent = std::min(saturate_cast<std::uint8_t>(health), std::uint8_t{100});
   stage.damage_stage = saturate_cast<std::uint8_t>(damage);

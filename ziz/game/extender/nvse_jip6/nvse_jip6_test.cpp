@@ -209,6 +209,17 @@ TEST_F(Jip6, DestructionStages) {
   n("setdestructiondatatargetable", {ref(PLAIN), num(1)});
   EXPECT_EQ(n("getdestructiondatatargetable", {ref(PLAIN)}), 1);
   EXPECT_EQ(n("getdestructiondatatargetable", {ref(CRATE)}), 0);
+
+  // A stage's index is a byte: a form holds at most 256 stages, and one
+  // more is refused with the data as it was.
+  while (g.game.destruction_edits.at(CRATE).stages.size() < 256)
+    ASSERT_NE(n("adddestructionstage", {ref(CRATE), num(1), num(10)}), -1);
+  EXPECT_EQ(n("adddestructionstage", {ref(CRATE), num(256), num(10)}), -1);
+  EXPECT_EQ(n("adddestructionstage", {ref(CRATE), num(0), num(10)}), -1);
+  EXPECT_EQ(g.game.destruction_edits.at(CRATE).stages.size(), 256u);
+  EXPECT_EQ(g.game.destruction_edits.at(CRATE).stages.back().index, 255);
+  EXPECT_EQ(n("removedestructionstage", {ref(CRATE), num(255)}), 255);
+  EXPECT_EQ(n("adddestructionstage", {ref(CRATE), num(255), num(10)}), 255);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/functions/console/commands.hpp"
 #include "ziz/game/data/record_types.hpp"
@@ -67,9 +68,10 @@ std::optional<FormId> fallback_form(const Game& game, std::span<const ScriptValu
   return resolve_form_id(game, *form).value_or(*form);
 }
 
+// A clone is of its source's type, as every read of its record is its source's.
 bool has_type(const Game& game, std::optional<FormId> form, std::initializer_list<std::string_view> types) {
   if (!form) return false;
-  const std::optional<std::string> type = record_type(game.data, *form);
+  const std::optional<std::string> type = clone_record_type(game, *form);
   return type && std::find(types.begin(), types.end(), *type) != types.end();
 }
 
@@ -183,8 +185,7 @@ CommandResult consume_sound(const Game& game, std::span<const ScriptValue> args,
 CommandResult set_consume_sound(Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver) {
   const std::optional<FormId> sound = arg_form_id(args, 0);
   const std::optional<FormId> ingestible = fallback_form(game, args, receiver, 1);
-  if (!sound || !ingestible || !has_type(game, clone_source(game, *ingestible), {"ALCH"}) ||
-      !has_type(game, clone_source(game, *sound), {"SOUN"}))
+  if (!sound || !ingestible || !has_type(game, ingestible, {"ALCH"}) || !has_type(game, sound, {"SOUN"}))
     return number(0);
   set_form_field(game.field_edits, *ingestible, "ENIT/sound_consume", ScriptValue::ref(*sound));
   return number(1);

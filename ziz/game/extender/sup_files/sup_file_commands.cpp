@@ -62,16 +62,20 @@ CommandResult get_file_time_text(const Game& game, Args args) {
 // Every call appends the whole load order again, so the log grows with
 // each: the run pays for the bytes read and written, and one that cannot
 // leaves the log as it was.
+// The log only grows, a load order a call: each call appends its lines in
+// place rather than copying the whole log again. The run still pays for the
+// log's bytes, as for a log written whole.
 CommandResult dump_load_order(Game& game) {
-  const std::optional<FileBytes> old = read_game_root_bytes(game.mod_files, LOAD_ORDER_LOG);
-  FileBytes bytes = old.value_or(FileBytes{});
+  std::string lines;
   const std::vector<std::string>& plugins = game.data.plugin_names;
-  for (std::size_t i = 0; i < plugins.size(); ++i) {
-    const std::string line = fmt::format("{:02X} {}\r\n", i, plugins[i]);
-    bytes.insert(bytes.end(), line.begin(), line.end());
-  }
-  if (!charge_work(game, (old ? old->size() : 0) + bytes.size())) return number(0);
-  write_game_root_bytes(game.mod_files, LOAD_ORDER_LOG, std::move(bytes));
+  for (std::size_t i = 0; i < plugins.size(); ++i) lines += fmt::format("{:02X} {}\r\n", i, plugins[i]);
+  const auto held = game.mod_files.written_bytes.find(game_root_key(LOAD_ORDER_LOG));
+  const std::size_t log_size = held != game.mod_files.written_bytes.end()
+                                   ? held->second.size()
+                                   : read_game_root_bytes(game.mod_files, LOAD_ORDER_LOG).value_or(FileBytes{}).size();
+  if (!charge_work(game, log_size + lines.size())) return number(0);
+  const auto* raw = reinterpret_cast<const std::uint8_t*>(lines.data());
+  (void)append_game_root_text(game.mod_files, LOAD_ORDER_LOG, latin1_to_string({raw, lines.size()}));
   return number(0);
 }
 

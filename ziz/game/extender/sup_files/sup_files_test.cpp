@@ -206,6 +206,26 @@ TEST(SupLoadOrder, EveryDumpAppendsTheWholeLoadOrder) {
   EXPECT_NE(log->find("\r\n0A Plugin10.esp\r\n"), std::string::npos);
 }
 
+// The log only grows, so each dump adds its lines in place: a dump to a log
+// of megabytes costs what a dump to an empty one does, not a copy of the log.
+TEST(SupLoadOrder, ADumpToALongLogCostsWhatOneToAShortLogDoes) {
+  snap::GameData data = testing::sample_game_data();
+  data.plugin_names = {"FalloutNV.esm", "Mine.esp"};
+  const auto cooked = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(),
+                                                   data, testing::sample_records(1));
+  Game g = cooked->new_game();
+  const auto dump = [&] { (void)call_function_by_name(g, CommandContext{}, "dumploadorder", false, 0, {}); };
+  const auto short_log = testing::cpu_time_per_call(dump);
+  ASSERT_TRUE(write_game_root_text(g.mod_files, "supnvse.log", std::string(std::size_t{8} << 20, 'x')));
+  const auto long_log = testing::cpu_time_per_call(dump);
+  EXPECT_LT(long_log, 10 * short_log + std::chrono::milliseconds(1));
+  const std::optional<std::string> log = read_game_root_text(g.mod_files, "supnvse.log");
+  ASSERT_TRUE(log);
+  EXPECT_TRUE(log->starts_with(std::string(64, 'x')));
+  EXPECT_TRUE(log->ends_with("x00 FalloutNV.esm\r\n01 Mine.esp\r\n") ||
+              log->ends_with("\n00 FalloutNV.esm\r\n01 Mine.esp\r\n"));
+}
+
 TEST_F(SupFiles, FileSizesOfStoredAndDiskFiles) {
   ASSERT_TRUE(write_game_root_bytes(game->mod_files, "empty.txt", {}));
   std::ofstream(root / "game" / "12") << "twelve";
