@@ -143,9 +143,9 @@ std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId it
     const bool pass = conditions_pass(game, e, target, caster, fmt::format("{} effect {}", item_label, i));
     if (!pass && !permanent && e.duration == 0) continue;
 
-    const snap::ItemData* d = item_data(game, e.effect);
+    const std::optional<snap::ItemData> d = item_data(game, e.effect);
     double duration = e.duration;
-    const bool fixed = d == nullptr || (d->value_a & (EFFECT_HOSTILE | EFFECT_DETRIMENTAL)) != 0 ||
+    const bool fixed = !d || (d->value_a & (EFFECT_HOSTILE | EFFECT_DETRIMENTAL)) != 0 ||
                        e.effect == USAGE_BASE_EFFECT || e.duration == 0;
     if (!fixed) duration *= o.duration_mult;
 
@@ -167,7 +167,7 @@ std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId it
 
     ActiveEffect entry;
     entry.id = game.next_effect++;
-    if (d != nullptr) {
+    if (d) {
       if (d->form_a && script_by_id(game.data, *d->form_a) != nullptr) entry.script = d->form_a;
       bool resisted = false;
       entry.change = effect_change(game, *d, e, target, permanent, o, resisted);

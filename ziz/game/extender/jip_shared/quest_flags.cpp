@@ -96,8 +96,8 @@ bool has_poison_effect(const Game& game, FormId actor) {
     if (e.target != actor || e.inactive) continue;
     if (ingestible_is_poison(game, e.source)) return true;
     if (e.permanent || record_type(game.data, clone_source(game, e.source)) != "SPEL") continue;
-    const snap::ItemData* d = item_data(game, e.effect);
-    if (d != nullptr && (d->value_a & POISON_EFFECT_FLAGS) == POISON_EFFECT_FLAGS) return true;
+    const std::optional<snap::ItemData> d = item_data(game, e.effect);
+    if (d && (d->value_a & POISON_EFFECT_FLAGS) == POISON_EFFECT_FLAGS) return true;
   }
   return false;
 }
