@@ -132,6 +132,10 @@ std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId it
   const std::string item_label = form_label(game.data, clone_source(game, item));
   std::set<std::uint64_t> off;
   if (auto it = game.switched_off_effects.find(item); it != game.switched_off_effects.end()) off = it->second;
+  // The authored effects come first in the list; one a script removed from
+  // the item is not cast, and the others keep their places.
+  if (auto it = game.removed_effects.find(item); it != game.removed_effects.end())
+    off.insert(it->second.begin(), it->second.end());
 
   std::vector<AppliedEffect> out;
   std::set<std::uint32_t> started;
