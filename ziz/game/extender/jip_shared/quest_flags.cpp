@@ -46,12 +46,6 @@ bool quest_has_shown_objective(const QuestProgress& quest) {
   return false;
 }
 
-std::uint8_t quest_flags(const Game& game, FormId quest) {
-  if (auto it = game.quest_flag_overrides.find(quest); it != game.quest_flag_overrides.end()) return it->second;
-  auto record = game.data.quests.find(quest);
-  return record == game.data.quests.end() ? 0 : record->second.flags;
-}
-
 std::uint8_t quest_flag(const Game& game, FormId quest, std::uint64_t flag) {
   const QuestProgress* run = quest_run(game, quest);
   switch (flag) {
