@@ -34,8 +34,8 @@ double setting(const Game& game, std::string_view name, double fallback) {
 }
 
 std::optional<std::uint16_t> effect_actor_value(const Game& game, FormId effect) {
-  const snap::ItemData* data = item_data(game, effect);
-  return data != nullptr ? data->short_a : std::nullopt;
+  const std::optional<snap::ItemData> data = item_data(game, effect);
+  return data ? data->short_a : std::nullopt;
 }
 
 }  // namespace
@@ -91,8 +91,8 @@ bool paralyze_palm_roll(Game& game, FormId target, std::optional<FormId> weapon,
   if (line != nullptr) (void)say_combat_topic(game, target, line, PLAYER_REF);
 
   for (const CastEffect& e : effects) {
-    const snap::ItemData* data = item_data(game, e.magic_effect);
-    if (data == nullptr || data->kind != ARCHETYPE_PARALYSIS) continue;
+    const std::optional<snap::ItemData> data = item_data(game, e.magic_effect);
+    if (!data || data->kind != ARCHETYPE_PARALYSIS) continue;
     add_misc_stat(game, STAT_PARALYZED, 1.0);
     game.effect_notices.push_back(EffectNotice{NOTICE_PARALYZED, target});
     return true;

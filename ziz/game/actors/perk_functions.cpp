@@ -39,11 +39,6 @@ Result<PerkCall> read_perk_call(const ScriptCall& call, CallArgs args) {
   return c;
 }
 
-std::uint8_t rank_count(const Game& game, FormId perk) {
-  const snap::PerkData* record = perk_record(game, perk);
-  return record != nullptr && record->ranks != 0 ? record->ranks : 1;
-}
-
 std::uint8_t player_rank(const Game& game, FormId perk) {
   auto it = game.player.perks.find(perk);
   return it == game.player.perks.end() ? 0 : it->second;
@@ -52,7 +47,7 @@ std::uint8_t player_rank(const Game& game, FormId perk) {
 CallResult add_perk_function(Game& game, const ScriptCall& call, CallArgs args) {
   const PerkCall c = ZIZ_TRY(read_perk_call(call, args));
   if (c.target != PLAYER_REF) {
-    const std::uint8_t limit = rank_count(game, c.perk);
+    const std::uint8_t limit = perk_rank_count(game, c.perk);
     touch_actor(game, c.target);
     std::uint8_t& rank = actor_entry_mut(game, c.target).perks[c.perk];
     if (rank < limit) {

@@ -117,7 +117,7 @@ CallResult reset_quest(Game& game, const ScriptCall& call, CallArgs args) {
   }
   // A quest that does not start with the game keeps running only when it
   // resets itself from its own script.
-  const std::uint8_t flags = game.data.quests.at(quest).flags;
+  const std::uint8_t flags = quest_flags(game, quest);
   if ((flags & START_GAME_ENABLED) == 0 && call.quest != quest) fresh.running = false;
   game.quests.insert_or_assign(quest, std::move(fresh));
   // The script's whole entry goes, its run stamps with its variables: the

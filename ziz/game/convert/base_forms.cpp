@@ -13,6 +13,7 @@
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/casinos.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/created_actors.hpp"
 #include "ziz/save/fos/form_changes.hpp"
@@ -211,8 +212,8 @@ void convert_challenges(Conversion& c) {
     auto id = c.resolve(key::CHALLENGE, entry->form_id);
     if (!id) continue;
     std::uint32_t threshold = 1;
-    if (auto it = c.data.challenges.find(*id); it != c.data.challenges.end()) {
-      threshold = std::max<std::uint32_t>(it->second.threshold, 1);
+    if (const snap::ChallengeData* record = challenge_record(c.game, *id)) {
+      threshold = challenge_threshold(*record);
     } else if (!c.is_record(*id, "CHAL")) {
       c.leave_out(key::CHALLENGE, reason::NO_CHAL);
       continue;

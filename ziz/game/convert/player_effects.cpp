@@ -53,8 +53,8 @@ std::optional<FormId> caster_of(const Conversion& c, const std::optional<std::ui
   return *id;
 }
 
-std::optional<EffectChange> effect_change(const snap::ItemData* d, const snap::EffectItem& e, std::uint32_t magnitude) {
-  if (d == nullptr) return std::nullopt;
+std::optional<EffectChange> effect_change(const std::optional<snap::ItemData>& d, const snap::EffectItem& e, std::uint32_t magnitude) {
+  if (!d) return std::nullopt;
   const std::int64_t a = d->kind;
   EffectChange change;
   if (a == 0 || a == 11 || a == 12 || a == 24 || a == 34 || a == 36) {
@@ -93,7 +93,7 @@ void convert_effect(Conversion& c, const save::ActiveEffect& saved) {
   }
   const snap::EffectItem& e = list->second[saved.effect_index];
   const std::optional<FormId> caster = caster_of(c, saved.ref_1);
-  const snap::ItemData* d = item_data(c.game, e.effect);
+  const std::optional<snap::ItemData> d = item_data(c.game, e.effect);
   const std::uint32_t magnitude = saved.magnitude != 0.0f
                                       ? saturate_cast<std::uint32_t>(std::round(static_cast<double>(saved.magnitude)))
                                       : e.magnitude;
@@ -103,7 +103,7 @@ void convert_effect(Conversion& c, const save::ActiveEffect& saved) {
     ref_effect_apply(c.game, PLAYER_REF, *change);
   }
   std::optional<FormId> script;
-  if (d != nullptr && d->form_a && script_by_id(c.data, *d->form_a) != nullptr) script = d->form_a;
+  if (d && d->form_a && script_by_id(c.data, *d->form_a) != nullptr) script = d->form_a;
 
   ActiveEffect a;
   a.id = c.game.next_effect++;

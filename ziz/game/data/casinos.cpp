@@ -1,5 +1,7 @@
 #include "ziz/game/data/casinos.hpp"
 
+#include <algorithm>
+
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -33,6 +35,10 @@ const snap::ChallengeData* challenge_record(const Game& game, FormId challenge) 
   if (auto it = game.challenge_edits.find(challenge); it != game.challenge_edits.end()) return &it->second;
   auto it = game.data.challenges.find(challenge);
   return it == game.data.challenges.end() ? nullptr : &it->second;
+}
+
+std::uint32_t challenge_threshold(const snap::ChallengeData& challenge) {
+  return std::max<std::uint32_t>(challenge.threshold, 1);
 }
 
 snap::ChallengeData* challenge_record_mut(Game& game, FormId challenge) {

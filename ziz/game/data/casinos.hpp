@@ -21,5 +21,7 @@ snap::CasinoData* casino_record_mut(Game& game, FormId casino);
 
 const snap::ChallengeData* challenge_record(const Game& game, FormId challenge);
 snap::ChallengeData* challenge_record_mut(Game& game, FormId challenge);
+// The progress at which a challenge completes; a threshold of 0 counts as 1.
+std::uint32_t challenge_threshold(const snap::ChallengeData& challenge);
 
 }  // namespace ziz::game

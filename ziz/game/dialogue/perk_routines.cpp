@@ -18,8 +18,7 @@ constexpr std::size_t PERK_QUEST_STAGE = 2;  // the variant of a quest and its s
 }  // namespace
 
 std::uint8_t add_perk(Game& game, FormId perk) {
-  const snap::PerkData* record = perk_record(game, perk);
-  const std::uint8_t max_rank = record == nullptr ? 1 : std::max<std::uint8_t>(record->ranks, 1);
+  const std::uint8_t max_rank = perk_rank_count(game, perk);
   std::uint8_t& rank = game.player.perks[perk];
   if (rank >= max_rank) return rank;
   if (rank == 0) {

@@ -55,7 +55,7 @@ bool quest_stage_result(Game& game, FormId quest, std::int32_t stage) {
     return false;
   }
   if (auto it = game.quests.find(quest); it != game.quests.end() && it->second.stages_done.contains(stage) &&
-                                         (record.flags & REPEATABLE_STAGES) == 0) {
+                                         (quest_flags(game, quest) & REPEATABLE_STAGES) == 0) {
     record_event(game, event::QuestStageRefused{"already_done", quest, static_cast<std::uint32_t>(stage)});
     return false;
   }

@@ -323,8 +323,8 @@ struct EffectChange {
 };
 
 std::optional<EffectChange> effect_change(const Game& game, const snap::EffectItem& e) {
-  const snap::ItemData* base = item_data(game, e.effect);
-  if (base == nullptr || base->kind < 0 || base->kind > 36) return std::nullopt;
+  const std::optional<snap::ItemData> base = item_data(game, e.effect);
+  if (!base || base->kind < 0 || base->kind > 36) return std::nullopt;
   EffectChange c;
   const std::int64_t a = base->kind;
   if (a == 0 || a == 11 || a == 12 || a == 24 || a == 36 || a == 34) {

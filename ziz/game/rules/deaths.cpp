@@ -137,8 +137,8 @@ void end_effects_of(Game& game, FormId victim) {
   std::vector<std::uint32_t> ending;
   for (const ActiveEffect& e : game.effects) {
     if (e.target != victim || e.permanent) continue;
-    const snap::ItemData* effect = item_data(game, e.effect);
-    if (effect != nullptr && (effect->value_a & NO_DEATH_DISPEL) != 0) continue;
+    const std::optional<snap::ItemData> effect = item_data(game, e.effect);
+    if (effect && (effect->value_a & NO_DEATH_DISPEL) != 0) continue;
     ending.push_back(e.id);
   }
   for (const std::uint32_t id : ending) remove_active_effect(game, id, true);

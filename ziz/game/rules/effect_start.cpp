@@ -150,8 +150,8 @@ void effect_archetype_actions(Game& game, std::uint32_t id) {
   const ActiveEffect* found = find_entry(game, id);
   if (found == nullptr) return;
   const ActiveEffect entry = *found;
-  const snap::ItemData* d = item_data(game, entry.effect);
-  if (d == nullptr) return;
+  const std::optional<snap::ItemData> d = item_data(game, entry.effect);
+  if (!d) return;
 
   // Ends, in list order, the other entries on the target that `pick` chooses.
   auto end_others = [&](auto pick) {
@@ -170,8 +170,8 @@ void effect_archetype_actions(Game& game, std::uint32_t id) {
       break;
     case 30:
       end_others([&](const ActiveEffect& o) {
-        const snap::ItemData* od = item_data(game, o.effect);
-        return od != nullptr && od->kind == 24;
+        const std::optional<snap::ItemData> od = item_data(game, o.effect);
+        return od && od->kind == 24;
       });
       break;
     case 31:

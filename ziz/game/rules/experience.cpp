@@ -79,7 +79,7 @@ PerkOffer offered_perks(Game& game, std::int32_t level) {
     const snap::PerkData* perk = perk_record(game, id);
     if (perk == nullptr || perk->is_trait || !perk->playable || perk->hidden || perk->min_level == 0) continue;
     if (auto held = game.player.perks.find(id);
-        held != game.player.perks.end() && held->second >= std::max<std::uint8_t>(perk->ranks, 1))
+        held != game.player.perks.end() && held->second >= perk_rank_count(*perk))
       continue;
     const bool eligible = level >= perk->min_level && trait_requirements_met(game, id);
     entries.push_back({&perk->name, perk->min_level, id, eligible});

@@ -132,6 +132,10 @@ std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId it
   const std::string item_label = form_label(game.data, clone_source(game, item));
   std::set<std::uint64_t> off;
   if (auto it = game.switched_off_effects.find(item); it != game.switched_off_effects.end()) off = it->second;
+  // The authored effects come first in the list; one a script removed from
+  // the item is not cast, and the others keep their places.
+  if (auto it = game.removed_effects.find(item); it != game.removed_effects.end())
+    off.insert(it->second.begin(), it->second.end());
 
   std::vector<AppliedEffect> out;
   std::set<std::uint32_t> started;
@@ -143,9 +147,9 @@ std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId it
     const bool pass = conditions_pass(game, e, target, caster, fmt::format("{} effect {}", item_label, i));
     if (!pass && !permanent && e.duration == 0) continue;
 
-    const snap::ItemData* d = item_data(game, e.effect);
+    const std::optional<snap::ItemData> d = item_data(game, e.effect);
     double duration = e.duration;
-    const bool fixed = d == nullptr || (d->value_a & (EFFECT_HOSTILE | EFFECT_DETRIMENTAL)) != 0 ||
+    const bool fixed = !d || (d->value_a & (EFFECT_HOSTILE | EFFECT_DETRIMENTAL)) != 0 ||
                        e.effect == USAGE_BASE_EFFECT || e.duration == 0;
     if (!fixed) duration *= o.duration_mult;
 
@@ -167,7 +171,7 @@ std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId it
 
     ActiveEffect entry;
     entry.id = game.next_effect++;
-    if (d != nullptr) {
+    if (d) {
       if (d->form_a && script_by_id(game.data, *d->form_a) != nullptr) entry.script = d->form_a;
       bool resisted = false;
       entry.change = effect_change(game, *d, e, target, permanent, o, resisted);

@@ -84,7 +84,7 @@ void advance_challenge(Game& game, FormId id, double amount) {
   if (record == nullptr) return;
   const snap::ChallengeData& c = *record;
   if (std::ranges::find(game.completing_challenges, id) != game.completing_challenges.end()) return;
-  const std::uint32_t threshold = std::max<std::uint32_t>(c.threshold, 1);
+  const std::uint32_t threshold = challenge_threshold(c);
   ChallengeProgress& p = game.player.challenges[id];
 
   const bool repeatable = (c.flags & CHALLENGE_RECURRING) != 0 && !p.not_recurring;

@@ -93,6 +93,13 @@ snap::EffectItem* added_effect_record_mut(Game& game, FormId item, bool end_list
 std::vector<snap::EffectItem> magic_item_effects_for_apply(const Game& game, FormId item) {
   std::vector<snap::EffectItem> out;
   if (const std::vector<snap::EffectItem>* base = base_effect_list(game, item)) out = *base;
+  // The numbers scripts set for an authored effect stand in for its own, as
+  // an added effect's do (held to the record's range, NaN 0).
+  for (auto it = game.base_effect_overrides.lower_bound({item, 0, 0});
+       it != game.base_effect_overrides.end() && std::get<0>(it->first) == item; ++it) {
+    const auto [unused, index, trait] = it->first;
+    if (index < out.size() && trait <= 2) trait_of(out[index], trait) = saturate_cast<std::uint32_t>(it->second);
+  }
   if (const AddedEffectLists* added = added_lists(game, item)) {
     out.insert(out.end(), added->front.rbegin(), added->front.rend());
     out.insert(out.end(), added->end.begin(), added->end.end());

@@ -51,8 +51,10 @@ std::optional<EffectPosition> nth_magic_item_effect(const Game& game, FormId ite
 const snap::EffectItem* added_effect_record(const Game& game, FormId item, bool end_list, std::size_t index);
 snap::EffectItem* added_effect_record_mut(Game& game, FormId item, bool end_list, std::size_t index);
 
-// What casting the item applies: every authored effect, removed ones too,
-// then the front list newest first, then the end list oldest first.
+// What casting the item walks: every authored effect at its authored place,
+// with the numbers scripts set for it (the cast leaves out those the item's
+// removed effects name), then the front list newest first, then the end
+// list oldest first.
 std::vector<snap::EffectItem> magic_item_effects_for_apply(const Game& game, FormId item);
 
 // The magnitude, area and duration of each authored effect, with the

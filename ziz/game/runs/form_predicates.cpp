@@ -1,15 +1,13 @@
 #include "ziz/game/runs/form_predicates.hpp"
 
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
 namespace {
-
-// The base effect's archetype code of a script effect.
-constexpr std::int64_t ARCHETYPE_SCRIPT = 1;
 
 bool type_is(const snap::GameData& data, FormId id, std::string_view tag) {
   if (tag.size() != 4) return false;
@@ -23,11 +21,6 @@ bool type_is(const snap::GameData& data, FormId id, std::string_view tag) {
 FormTest resolved_type(const Game& game, std::optional<FormId> form, std::string_view tag) {
   if (!form) return {};
   return {type_is(game.data, clone_source(game, *form), tag), *form};
-}
-
-const snap::ItemData* base_effect(const Game& game, FormId id) {
-  auto it = game.data.item_records.find(clone_source(game, id));
-  return it == game.data.item_records.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -64,13 +57,13 @@ FormTest is_item_mod_form(std::optional<FormId> form, const Game& game) { return
 
 FormTest is_base_effect_form(std::optional<FormId> form, const Game& game) {
   if (!form) return {};
-  return {base_effect(game, *form) != nullptr, *form};
+  return {item_data(game, *form).has_value(), *form};
 }
 
 FormTest is_script_effect_form(std::optional<FormId> form, const Game& game) {
   if (!form) return {};
-  const snap::ItemData* effect = base_effect(game, *form);
-  return {effect != nullptr && effect->kind == ARCHETYPE_SCRIPT, *form};
+  const std::optional<snap::ItemData> effect = item_data(game, *form);
+  return {effect && effect->kind == ARCHETYPE_SCRIPT, *form};
 }
 
 }  // namespace ziz::game

@@ -32,6 +32,12 @@ bool holds(const ScriptValue& v) {
 
 }  // namespace
 
+std::uint8_t quest_flags(const Game& game, FormId quest) {
+  if (auto it = game.quest_flag_overrides.find(quest); it != game.quest_flag_overrides.end()) return it->second;
+  auto record = game.data.quests.find(quest);
+  return record == game.data.quests.end() ? 0 : record->second.flags;
+}
+
 double quest_script_delay(const Game& game, FormId quest) {
   constexpr double DEFAULT_DELAY = 5;
   if (auto run = game.quests.find(quest); run != game.quests.end() && run->second.delay)

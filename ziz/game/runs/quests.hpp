@@ -28,6 +28,9 @@ bool quest_stopped(Game& game, FormId quest);
 // above 0 or the record marks none, and 0 for a quest the game data lacks.
 double quest_script_delay(const Game& game, FormId quest);
 
+// The quest's flags byte: SetQuestFlag's, else the quest record's, else 0.
+std::uint8_t quest_flags(const Game& game, FormId quest);
+
 // Whether the condition text holds, run on the reference when there is one.
 Result<bool> evaluate_text_condition(Game& game, std::string_view text, bool has_reference, FormId reference);
 

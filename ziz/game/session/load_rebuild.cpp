@@ -127,8 +127,8 @@ namespace {
 bool permanent_health_once_effect(const Game& game, const ActiveEffect& e) {
   constexpr std::uint16_t HEALTH = 16;
   if (!e.permanent || !e.change || e.change->kind != EffectChangeKind::Once || e.change->code != HEALTH) return false;
-  const snap::ItemData* item = item_data(game, e.effect);
-  if (item == nullptr) return false;
+  const std::optional<snap::ItemData> item = item_data(game, e.effect);
+  if (!item) return false;
   const std::uint8_t flags = static_cast<std::uint8_t>(item->value_a & 0xFF);
   return (flags & 0x87) == 0x80 && item->form_b.value_or(0) == 0;
 }

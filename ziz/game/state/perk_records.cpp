@@ -25,6 +25,13 @@ snap::PerkData* perk_record_mut(Game& game, FormId perk) {
   return &game.perk_edits.emplace(perk, it->second).first->second;
 }
 
+std::uint8_t perk_rank_count(const snap::PerkData& perk) { return std::max<std::uint8_t>(perk.ranks, 1); }
+
+std::uint8_t perk_rank_count(const Game& game, FormId perk) {
+  const snap::PerkData* record = perk_record(game, perk);
+  return record != nullptr ? perk_rank_count(*record) : 1;
+}
+
 namespace {
 
 // Quest entries (quest and stage) first, then abilities, then entry points.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "testing/command_calls.hpp"
@@ -18,6 +19,7 @@
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/runs/physics_state.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
@@ -240,6 +242,21 @@ TEST_F(ActorDetail, RemovingEffectsOfItemsAndTemporaryEffects) {
   call("removenthtempeffect", {n(0)}, SETTLER_REF);
   ASSERT_FALSE(game.effects.empty());
   EXPECT_EQ(game.effects[0].target, PLAYER);
+}
+
+// Casting an item walks its effects as the running game left them: one that
+// RemoveNthEffect took off is not applied, the others keep their places, and
+// the numbers SetNthEffectTraitNumeric set are the ones applied (held to the
+// record's range).
+TEST_F(ActorDetail, ACastTakesTheEffectsTheGameEdited) {
+  ASSERT_EQ(call("removentheffect", {r(SPELL), n(1)}), num(2));
+  call("setntheffecttraitnumeric", {r(SPELL), n(1), n(0), n(7)});  // the third authored effect now
+  call("setntheffecttraitnumeric", {r(SPELL), n(0), n(0), n(1e39)});
+  apply_magic_item(game, SETTLER_REF, SPELL, std::nullopt, true, {});
+  std::vector<std::tuple<FormId, std::uint64_t, std::uint32_t>> cast;
+  for (const ActiveEffect& e : game.effects)
+    if (e.source == SPELL) cast.emplace_back(e.effect, e.index, e.magnitude);
+  EXPECT_EQ(cast, (std::vector<std::tuple<FormId, std::uint64_t, std::uint32_t>>{{1, 0, 4294967295u}, {3, 2, 7}}));
 }
 
 // The effective ratings of worn-down armour: a placed vest not yet touched

@@ -21,7 +21,7 @@ bool ingestible_is_poison(const Game& game, FormId item) {
   const MagicItemEffects effects = magic_item_effects(game, item);
   if (effects.items().empty()) return false;
   for (const snap::EffectItem& e : effects.items()) {
-    if (item_data(game, e.effect) == nullptr) return false;
+    if (!item_data(game, e.effect)) return false;
     if ((base_effect_flags(game, e.effect) & POISON_EFFECT_FLAGS) != POISON_EFFECT_FLAGS) return false;
   }
   return true;

@@ -1092,8 +1092,8 @@ CommandResult magic_action_command(Game& game, std::string_view name, Args args,
   if (name == "setntheffectbase") return set_nth_effect_base(game, args);
   if (name == "getbaseeffectav" || name == "getbaseeffectarchetype") {
     const std::optional<FormId> effect = arg_form_id(args, 0);
-    const snap::ItemData* data = effect ? item_data(game, *effect) : nullptr;
-    if (data == nullptr) return number(-1);
+    const std::optional<snap::ItemData> data = effect ? item_data(game, *effect) : std::nullopt;
+    if (!data) return number(-1);
     if (name == "getbaseeffectarchetype") return number(static_cast<double>(data->kind));
     return number(data->short_a ? *data->short_a : -1);
   }

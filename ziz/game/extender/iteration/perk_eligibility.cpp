@@ -307,7 +307,7 @@ std::optional<PerkStatus> perk_status(Game& game, FormId perk, const PerkWhatIf&
   const snap::PerkData p = *record;  // judging may touch the game's own perk copies
   PerkStatus s;
   s.owned_rank = effective_perk_rank(player_ranks(game), perk, what_if);
-  s.max_rank = std::max<std::uint8_t>(p.ranks, 1);
+  s.max_rank = perk_rank_count(p);
   const double level = what_if.level.value_or(player_level_now(game));
 
   auto data_blocker = [&](std::string kind, std::string text) {

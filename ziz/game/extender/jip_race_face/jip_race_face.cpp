@@ -181,11 +181,6 @@ CommandResult set_anio_idle(Game& game, Args args) {
 
 // ---- perks ----
 
-std::uint8_t perk_rank_count(const Game& game, FormId perk) {
-  auto it = game.data.perks.find(perk);
-  return it == game.data.perks.end() || it->second.ranks == 0 ? 1 : it->second.ranks;
-}
-
 std::uint8_t player_rank(const Game& game, FormId perk) {
   auto it = game.player.perks.find(perk);
   return it == game.player.perks.end() ? 0 : it->second;

@@ -46,12 +46,6 @@ bool quest_has_shown_objective(const QuestProgress& quest) {
   return false;
 }
 
-std::uint8_t quest_flags(const Game& game, FormId quest) {
-  if (auto it = game.quest_flag_overrides.find(quest); it != game.quest_flag_overrides.end()) return it->second;
-  auto record = game.data.quests.find(quest);
-  return record == game.data.quests.end() ? 0 : record->second.flags;
-}
-
 std::uint8_t quest_flag(const Game& game, FormId quest, std::uint64_t flag) {
   const QuestProgress* run = quest_run(game, quest);
   switch (flag) {
@@ -96,8 +90,8 @@ bool has_poison_effect(const Game& game, FormId actor) {
     if (e.target != actor || e.inactive) continue;
     if (ingestible_is_poison(game, e.source)) return true;
     if (e.permanent || record_type(game.data, clone_source(game, e.source)) != "SPEL") continue;
-    const snap::ItemData* d = item_data(game, e.effect);
-    if (d != nullptr && (d->value_a & POISON_EFFECT_FLAGS) == POISON_EFFECT_FLAGS) return true;
+    const std::optional<snap::ItemData> d = item_data(game, e.effect);
+    if (d && (d->value_a & POISON_EFFECT_FLAGS) == POISON_EFFECT_FLAGS) return true;
   }
   return false;
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "ziz/game/runs/quests.hpp"
+
 namespace ziz::snap {
 struct GameData;
 }
@@ -23,8 +25,6 @@ using FormId = std::uint32_t;
 // Completed, or an objective displayed or completed.
 bool quest_has_shown_objective(const QuestProgress& quest);
 
-// The flags byte: SetQuestFlag's, else the quest record's, else 0.
-std::uint8_t quest_flags(const Game& game, FormId quest);
 // Flag 0 running, 1 completed, 6 failed (the quest's run); 2, 3, 7 those
 // bits of the flags byte, 4 its bit 0; 5 whether the quest is shown. 0 for
 // any other flag.

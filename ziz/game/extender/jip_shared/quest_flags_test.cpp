@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
+#include "ziz/game/dialogue/quest_stages.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -29,6 +30,7 @@ DataParts parts() {
   quest(NAMELESS, 0x00, "");
   p.data.quests[QUEST].objectives[10] = snap::IndexedEntry{.number = 10, .text = "Find it"};
   p.data.quests[QUEST].objectives[20] = snap::IndexedEntry{.number = 20};
+  p.data.quests[QUEST].stages[10] = {snap::QuestStageEntry{}};
   p.set_type(CREATURE, "CREA");
   p.set_type(NPC, "NPC_");
   p.set_type(WEAPON, "WEAP");
@@ -70,6 +72,17 @@ TEST_F(QuestFlags, FlagBitsAreOverriddenFromTheRecordsByte) {
   set_quest_flag(g.game, QUEST, 4, false);
   EXPECT_EQ(quest_flags(g.game, QUEST), 0x80);
   EXPECT_EQ(quest_flags(g.game, NEVER), 0);
+}
+
+// A stage is set again only while the quest's repeatable-stages bit is on,
+// and the bit SetQuestFlag wrote is the one that counts.
+TEST_F(QuestFlags, SettingAStageAgainTakesTheFlagsAScriptSet) {
+  EXPECT_TRUE(quest_stage_result(g.game, QUEST, 10));
+  EXPECT_FALSE(quest_stage_result(g.game, QUEST, 10));
+  set_quest_flag(g.game, QUEST, 3, true);
+  EXPECT_TRUE(quest_stage_result(g.game, QUEST, 10));
+  set_quest_flag(g.game, QUEST, 3, false);
+  EXPECT_FALSE(quest_stage_result(g.game, QUEST, 10));
 }
 
 TEST_F(QuestFlags, ShownByOverrideThenBitFiveThenANamedQuestsObjectives) {

@@ -358,8 +358,8 @@ std::vector<EffectEntry> effect_totals(Game& game, FormId actor, FormId item) {
       const std::string label = fmt::format("{} effect {} (preview)", form_label(game.data, source), i);
       if (!conditions_pass(evaluate_conditions(game, e.conditions, actor, actor, label))) continue;
     }
-    const snap::ItemData* base = item_data(game, e.effect);
-    if (base == nullptr || base->kind > 36) continue;
+    const std::optional<snap::ItemData> base = item_data(game, e.effect);
+    if (!base || base->kind > 36) continue;
     std::optional<std::uint16_t> av;
     switch (base->kind) {
       case 0: case 11: case 12: case 24: case 34: case 36: av = e.actor_value ? e.actor_value : base->short_a; break;
@@ -395,8 +395,8 @@ std::vector<EffectEntry> apparel_effects(const Game& game, FormId item) {
   if (list == game.data.effect_lists.end()) return {};
   std::vector<EffectEntry> out;
   for (const snap::EffectItem& e : list->second) {
-    const snap::ItemData* base = item_data(game, e.effect);
-    if (base == nullptr || base->kind != 0) continue;
+    const std::optional<snap::ItemData> base = item_data(game, e.effect);
+    if (!base || base->kind != 0) continue;
     const std::optional<std::uint16_t> av = e.actor_value ? e.actor_value : base->short_a;
     if (!av) continue;
     out.push_back(EffectEntry{*av, static_cast<double>(e.magnitude), (base->value_a & 4) != 0});

@@ -13,6 +13,7 @@
 #include "ziz/game/extender/jip_record_edits.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -124,6 +125,47 @@ TEST_F(Jip8, CellsAndWater) {
   EXPECT_EQ(g.game.water_effect_overrides.at(WATER), SPELL);
   n("setwaterformeffect", {ref(WATER), str("x")});
   EXPECT_FALSE(g.game.water_effect_overrides.contains(WATER));
+}
+
+// A cast reads the base effect as the running game left it: the flags
+// SetBaseEffectFlag set decide whether the effect harms, and the script
+// SetBaseEffectScript gave a script effect is the one the effect runs.
+TEST(Jip8Cast, ACastTakesTheBaseEffectTheGameEdited) {
+  constexpr FormId HEAL = 0x8320, HEAL_SPELL = 0x8321, RITE = 0x8322, RITE_SPELL = 0x8323, NEW_SCRIPT = 0x8324;
+  constexpr std::uint16_t HEALTH = 16;
+  DataParts p = jip8_parts();
+  p.add_record(HEAL, "MGEF", {});
+  p.add_record(HEAL_SPELL, "SPEL", {});
+  p.add_record(RITE, "MGEF", {});
+  p.add_record(RITE_SPELL, "SPEL", {});
+  p.data.item_records[HEAL] = snap::ItemData{0, 0, std::nullopt, HEALTH};
+  p.data.item_records[RITE] = snap::ItemData{0, 1, SCRIPT};
+  p.add_script(SCRIPT, testing::compiled_script("OldRite"));
+  p.add_script(NEW_SCRIPT, testing::compiled_script("NewRite"));
+  p.data.effect_lists[HEAL_SPELL] = {snap::EffectItem{.effect = HEAL, .magnitude = 5}};
+  p.data.effect_lists[RITE_SPELL] = {snap::EffectItem{.effect = RITE, .duration = 10}};
+  DataGame g(p);
+  auto cast = [&](FormId spell) {
+    const std::vector<AppliedEffect> applied = apply_magic_item(g.game, PLAYER_REF, spell, std::nullopt, false, {});
+    EXPECT_EQ(applied.size(), 1u);
+    return applied.empty() ? AppliedEffect{} : applied[0];
+  };
+  auto amount = [](const AppliedEffect& a) { return a.change ? a.change->amount : NaN; };
+  auto script_of = [&](const AppliedEffect& a) {
+    for (const ActiveEffect& e : g.game.effects)
+      if (e.id == a.id) return e.script;
+    return std::optional<FormId>();
+  };
+  EXPECT_EQ(amount(cast(HEAL_SPELL)), 5);
+  EXPECT_EQ(script_of(cast(RITE_SPELL)), SCRIPT);
+  auto command = [&](std::string_view name, std::vector<ScriptValue> args) {
+    nvse_jip8_commands(g.game, {}, name, false, 0, std::nullopt, args);
+  };
+  command("setbaseeffectflag", {ref(HEAL), num(2), num(1)});  // detrimental
+  command("setbaseeffectscript", {ref(RITE), ref(NEW_SCRIPT)});
+  g.game.effects.clear();
+  EXPECT_EQ(amount(cast(HEAL_SPELL)), -5);
+  EXPECT_EQ(script_of(cast(RITE_SPELL)), NEW_SCRIPT);
 }
 
 TEST_F(Jip8, EffectsAndAddiction) {
