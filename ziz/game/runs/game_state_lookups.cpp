@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/clones.hpp"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_types.hpp"
