@@ -1,7 +1,6 @@
 #include "ziz/game/files/json_documents.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +8,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json_unique.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
@@ -86,19 +86,6 @@ std::optional<std::string> json_pointer_token(JsonPointerSplitter& sp) {
   return unescape(unescape(raw, '1', '/'), '0', '~');
 }
 
-namespace {
-
-std::optional<std::uint64_t> array_index(std::string_view token) {
-  if (token.starts_with('+')) token.remove_prefix(1);
-  if (token.empty()) return std::nullopt;
-  std::uint64_t n = 0;
-  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), n);
-  if (ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
-  return n;
-}
-
-}  // namespace
-
 const JsonValue* json_pointer_find(const JsonValue& root, std::string_view pointer) {
   if (pointer.empty()) return &root;
   if (!pointer.starts_with('/')) return nullptr;
@@ -109,7 +96,7 @@ const JsonValue* json_pointer_find(const JsonValue& root, std::string_view point
       const std::string& t = *token;
       if (t.empty() || (t.size() > 1 && t.front() == '0') || !std::ranges::all_of(t, [](char c) { return c >= '0' && c <= '9'; }))
         return nullptr;
-      const std::optional<std::uint64_t> index = array_index(t);
+      const std::optional<std::uint64_t> index = parse_unsigned<std::uint64_t>(t);
       if (!index || *index >= a->size()) return nullptr;
       at = &(*a)[static_cast<std::size_t>(*index)];
     } else if (const JsonObject* o = at->get_if<JsonObject>()) {
@@ -170,7 +157,7 @@ bool json_pointer_set(JsonValue& root, std::string_view pointer, JsonValue value
         a->push_back(std::move(value));
         return true;
       }
-      const std::optional<std::uint64_t> index = array_index(token);
+      const std::optional<std::uint64_t> index = parse_unsigned<std::uint64_t>(token);
       if (!index) return false;
       if (!last) {
         if (*index >= a->size()) return false;

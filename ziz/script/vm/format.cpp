@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/number_text.hpp"
 
 namespace ziz::script {
 
@@ -44,7 +45,7 @@ std::string general(double v, unsigned precision, bool upper) {
   if (v == 0) return "0";
   std::string e = format_exp(v, p - 1, upper);
   auto at = e.find(upper ? 'E' : 'e');
-  int x = std::atoi(e.c_str() + at + 1);
+  const int x = parse_signed<int>(std::string_view(e).substr(at + 1)).value_or(0);
   if (x < -4 || x >= static_cast<int>(p)) return strip_fraction_zeros(e.substr(0, at)) + e.substr(at);
   return strip_fraction_zeros(chars(v, std::chars_format::fixed, static_cast<unsigned>(static_cast<int>(p) - 1 - x)));
 }
