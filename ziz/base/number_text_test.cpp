@@ -163,6 +163,11 @@ TEST(NumberText, IntegersTakeDigitsWithinTheirWidth) {
   EXPECT_EQ(parse_unsigned<std::uint64_t>("18446744073709551615"), std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(parse_unsigned<std::uint64_t>("18446744073709551616"), std::nullopt);
   EXPECT_EQ(parse_signed<std::int8_t>("-128"), std::int8_t{-128});
+  // The other bases take their own digits only, the letters in either case.
+  EXPECT_EQ(parse_signed<std::int64_t>("-1fF", 16), -511);
+  EXPECT_EQ(parse_unsigned<std::uint8_t>("+101", 2), 5);
+  EXPECT_EQ(parse_unsigned<std::uint8_t>("102", 2), std::nullopt);
+  EXPECT_EQ(parse_unsigned<std::uint8_t>("1a", 10), std::nullopt);
 }
 
 TEST(NumberText, WholeNumbersAndHexadecimalIds) {
