@@ -1,8 +1,8 @@
 #pragma once
 // One table of number texts that every reader of a number's text is run
-// over. A reader's test gives its grammar's answer for each row (refused, a
-// value, NaN); a row left without an answer fails, so a new row reaches
-// every reader.
+// over (ziz/game/extender/number_readers_test.cpp). Each reader gives its
+// grammar's answer for each row (refused, a value, NaN); a row left without
+// an answer fails, so a new row reaches every reader.
 
 #include <gtest/gtest.h>
 

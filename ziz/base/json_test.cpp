@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "testing/json_read.hpp"
-#include "testing/number_text_cases.hpp"
 #include "ziz/base/json_unique.hpp"
 #include "ziz/base/numeric.hpp"
 
@@ -222,32 +221,6 @@ TEST(JsonRead, RefusalTextsAndPlaces) {
     ASSERT_FALSE(v) << c.text;
     EXPECT_EQ(v.error().message, c.message) << c.text;
   }
-}
-
-// A number is JSON's: no '+', no point at either end, no words; white space
-// around it is the document's. Past the largest double it is refused, below
-// the smallest it reads as its nearest double.
-TEST(JsonRead, NumbersReadEveryNumberText) {
-  using ziz::testing::NumberText;
-  ziz::testing::NumberAnswers answers = ziz::testing::with(
-      ziz::testing::float_text_answers(),
-      {NumberText::digits_400, NumberText::mantissa_overflow, NumberText::exponent_plus_400,
-       NumberText::negative_overflow, NumberText::past_largest_double, NumberText::nan, NumberText::inf,
-       NumberText::infinity, NumberText::negative_inf, NumberText::plus_sign, NumberText::point_first,
-       NumberText::point_last},
-      ziz::testing::refused());
-  answers[NumberText::leading_space] = answers[NumberText::trailing_space] = ziz::testing::value(1.5);
-  ziz::testing::expect_number_answers(
-      "parse_json",
-      [](std::string_view t) -> std::optional<double> {
-        const Result<JsonValue> v = ziz::testing::parse_json(t);
-        if (!v) return std::nullopt;
-        if (const double* d = v->get_if<double>()) return *d;
-        if (const std::uint64_t* u = v->get_if<std::uint64_t>()) return static_cast<double>(*u);
-        if (const std::int64_t* i = v->get_if<std::int64_t>()) return static_cast<double>(*i);
-        return std::nullopt;
-      },
-      answers);
 }
 
 // The reader looks at a string's bytes a word at a time: each byte that

@@ -6,27 +6,10 @@
 #include <limits>
 #include <string>
 
-#include "testing/number_text_cases.hpp"
 #include "ziz/base/numeric.hpp"
 
 namespace ziz {
 namespace ZIZ_FILE_LOCAL {
-
-using testing::NumberText;
-
-std::optional<double> widened(std::optional<float> f) {
-  if (!f) return std::nullopt;
-  return static_cast<double>(*f);
-}
-
-TEST(NumberText, FloatReadersAnswerEveryRow) {
-  testing::expect_number_answers("parse_f64", [](std::string_view t) { return parse_f64(t); },
-                                 testing::float_text_answers());
-  testing::expect_number_answers("parse_f32", [](std::string_view t) { return widened(parse_f32(t)); },
-                                 testing::float_text_answers_f32());
-  testing::expect_number_answers("parse_decimal", [](std::string_view t) { return parse_decimal<double>(t); },
-                                 testing::with(testing::float_text_answers(), testing::WORD_ROWS, testing::refused()));
-}
 
 TEST(NumberText, FloatTextReadsItsNearestDouble) {
   constexpr double INF = std::numeric_limits<double>::infinity();

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/number_text_cases.hpp"
 
 namespace ziz::ui {
 namespace ZIZ_FILE_LOCAL {
@@ -29,14 +28,6 @@ TEST(TraitValues, ReadAsNumbers) {
   };
   for (const Case& c : cases) EXPECT_EQ(value_to_number(c.v), c.want) << value_to_text(c.v);
   EXPECT_TRUE(std::isnan(value_to_number(std::string("nan"))));
-}
-
-// A text is trimmed, then read as the float text; one that is none is 0.
-TEST(TraitValues, TextsReadEveryNumberText) {
-  testing::expect_number_answers(
-      "value_to_number", [](std::string_view t) { return value_to_number(std::string(t)); },
-      testing::with(testing::refused_as(testing::float_text_answers(), testing::value(0)),
-                    {testing::NumberText::leading_space, testing::NumberText::trailing_space}, testing::value(1.5)));
 }
 
 TEST(TraitValues, Truth) {

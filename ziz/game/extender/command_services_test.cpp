@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "testing/data_fixture.hpp"
-#include "testing/number_text_cases.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/extender/command_services.hpp"
 #include "ziz/game/state/game.hpp"
@@ -57,29 +56,6 @@ TEST(PositionTexts, IdsNumbersAndWhiteSpace) {
       {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_pos_text(g.game, c.text), c.want) << c.text;
-}
-
-// A coordinate is the float text truncated and held to the float range; one
-// that is not finite names no place, whichever way its text says so.
-TEST(PositionTexts, CoordinatesReadEveryNumberText) {
-  using testing::NumberText;
-  testing::DataGame g{position_parts()};
-  testing::NumberAnswers answers =
-      testing::with(testing::float_text_answers(), testing::NOT_FINITE_ROWS, testing::refused());
-  for (NumberText small : {NumberText::smallest_subnormal, NumberText::smallest_float, NumberText::point_first})
-    answers[small] = testing::value(0);
-  answers[NumberText::leading_space] = answers[NumberText::trailing_space] = testing::value(1);
-  answers[NumberText::plus_sign] = testing::value(2);
-  answers[NumberText::largest_double] = answers[NumberText::past_largest_float] =
-      testing::value(static_cast<double>(static_cast<float>(3.4e38)));
-  testing::expect_number_answers(
-      "parse_pos_text",
-      [&](std::string_view t) -> std::optional<double> {
-        const std::optional<PositionText> p = parse_pos_text(g.game, "2002 " + std::string(t) + " 0 0");
-        if (!p) return std::nullopt;
-        return static_cast<double>(p->pos[0]);
-      },
-      answers);
 }
 
 TEST(TargetableRefs, DeletedDisabledAndUnknown) {

@@ -11,7 +11,6 @@
 
 #include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
-#include "testing/number_text_cases.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/state/game.hpp"
@@ -288,12 +287,6 @@ TEST(IniArguments, SectionKeysNumbersAndThirdArguments) {
   EXPECT_EQ(text_to_number(std::nullopt), 0);
   EXPECT_EQ(text_to_number_or(std::nullopt, 7), 7);
   EXPECT_EQ(text_to_number_or("abc", 7), 0);
-
-  // A trimmed text read as the float text, 0 for one that is none.
-  testing::expect_number_answers(
-      "text_to_number", [](std::string_view t) { return text_to_number(t); },
-      testing::with(testing::refused_as(testing::float_text_answers(), testing::value(0)),
-                    {testing::NumberText::leading_space, testing::NumberText::trailing_space}, testing::value(1.5)));
 
   EXPECT_EQ(non_blank_text(" \t"), std::nullopt);
   EXPECT_EQ(non_blank_text(" a "), " a ");

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "testing/game_fixture.hpp"
-#include "testing/number_text_cases.hpp"
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/actors/karma_title.hpp"
 #include "ziz/game/anim/knvse_ini.hpp"
@@ -64,16 +63,6 @@ TEST(TweaksIni, ValueRules) {
   EXPECT_EQ(parse_ini_real(" \"0.5\" "), 0.5);
   EXPECT_TRUE(std::isinf(*parse_ini_real("Infinity")));
   EXPECT_EQ(parse_ini_real("x1"), std::nullopt);
-}
-
-// A value text is trimmed and unquoted, then read as the float text; past the
-// scale's ends the value decides, not the exponent's sign.
-TEST(TweaksIni, RealValuesReadEveryNumberText) {
-  testing::NumberAnswers answers = testing::with(testing::float_text_answers(),
-                                                 {testing::NumberText::leading_space, testing::NumberText::trailing_space},
-                                                 testing::value(1.5));
-  answers[testing::NumberText::empty] = testing::refused();
-  testing::expect_number_answers("parse_ini_real", [](std::string_view t) { return parse_ini_real(t); }, answers);
 }
 
 TEST(TweaksIni, NumbersPastTheScaleReadByTheirValue) {

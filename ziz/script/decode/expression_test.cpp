@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "testing/bytecode_writer.hpp"
-#include "testing/number_text_cases.hpp"
 #include "testing/ir_shorthand.hpp"
 #include "testing/script_fixture.hpp"
 
@@ -59,29 +58,6 @@ TEST(DecodeExpression, Tokens) {
     EXPECT_EQ(d.tokens, c.tokens);
     EXPECT_EQ(testing::expression_bytes(c.tokens), c.bytes);
   }
-}
-
-// A word of digits with at most one point is a number, its value the nearest
-// double; any other word, and one past the largest double, is no number and
-// leaves the rest raw.
-TEST(DecodeExpression, NumberWordsReadEveryNumberText) {
-  using testing::NumberText;
-  testing::NumberAnswers answers;
-  for (const testing::NumberTextRow& row : testing::number_text_rows()) answers[row.id] = testing::refused();
-  answers[NumberText::fraction_400] = testing::value(0);
-  answers[NumberText::point_first] = testing::value(0.5);
-  answers[NumberText::point_last] = testing::value(5);
-  testing::expect_number_answers(
-      "decode_expression",
-      [](std::string_view t) -> std::optional<double> {
-        const Decoded d = decode(bytes_of(" " + std::string(t)));
-        if (d.tokens.size() != 1) return std::nullopt;
-        const auto* n = std::get_if<Token::Num>(&d.tokens[0].v);
-        if (n == nullptr) return std::nullopt;
-        EXPECT_EQ(n->text, t);
-        return n->value;
-      },
-      answers);
 }
 
 TEST(DecodeExpression, EveryOperatorSymbol) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "testing/ir_shorthand.hpp"
-#include "testing/number_text_cases.hpp"
 
 namespace ziz::script {
 namespace ZIZ_FILE_LOCAL {
@@ -51,21 +50,6 @@ TEST(DecoderUtilities, OperandToExpression) {
       {"reference", ResolvedOperand::FormRef{5}, XExpr::Ref{5}},
   };
   for (const Case& c : cases) EXPECT_EQ(operand_to_xexpr(c.operand), c.expr) << c.name;
-}
-
-// A number text's value is its reading as a 64-bit float, 0 when it does not
-// read or reads as no finite value; past the scale's ends the value decides.
-TEST(DecoderUtilities, NumberOperandsReadEveryNumberText) {
-  testing::expect_number_answers(
-      "operand_to_xexpr",
-      [](std::string_view t) -> std::optional<double> {
-        const XExpr e = operand_to_xexpr(ResolvedOperand::NumberText{std::string(t)});
-        const auto* n = std::get_if<XExpr::Num>(&e.v);
-        if (n == nullptr) return std::nullopt;
-        return n->value;
-      },
-      testing::with(testing::refused_as(testing::float_text_answers(), testing::value(0)), testing::NOT_FINITE_ROWS,
-                    testing::value(0)));
 }
 
 }  // namespace

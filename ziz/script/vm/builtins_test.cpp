@@ -8,7 +8,6 @@
 #include <numbers>
 
 #include "testing/cpu_time.hpp"
-#include "testing/number_text_cases.hpp"
 #include "testing/script_cases.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/script_run.hpp"
@@ -259,33 +258,6 @@ TEST(BuiltinFunctions, ToNumericOfALongRunCostsItsLength) {
   const auto walk = cost("t := Sv_ToUpper s");
   const auto read = cost("r := Sv_ToNumeric s");
   EXPECT_LT(read, 16 * ziz::testing::at_least_a_tick(walk) + std::chrono::milliseconds(50));
-}
-
-// The trimmed text's longest leading run that looks like a number, read as
-// its nearest double; the words, a sign alone and a point alone give 0.
-TEST(BuiltinFunctions, ToNumericReadsEveryNumberText) {
-  using ziz::testing::NumberText;
-  constexpr double INF = std::numeric_limits<double>::infinity();
-  ziz::testing::NumberAnswers answers =
-      ziz::testing::refused_as(ziz::testing::float_text_answers(), ziz::testing::value(0));
-  for (NumberText word : {NumberText::nan, NumberText::inf, NumberText::infinity, NumberText::negative_inf})
-    answers[word] = ziz::testing::value(0);
-  answers[NumberText::leading_space] = answers[NumberText::trailing_space] = ziz::testing::value(1.5);
-  answers[NumberText::trailing_junk] = ziz::testing::value(1.5);
-  answers[NumberText::exponent_without_digits] = ziz::testing::value(1);
-  answers[NumberText::hexadecimal] = ziz::testing::value(16);
-  answers[NumberText::past_largest_double] = ziz::testing::value(INF);
-  ziz::testing::expect_number_answers(
-      "sv_tonumeric",
-      [](std::string_view t) -> std::optional<double> {
-        FakeHost host;
-        const testing::ExprOutcome out =
-            testing::eval_script_expr("Sv_ToNumeric \"" + std::string(t) + "\"", host, library());
-        EXPECT_TRUE(out.compile_errors.empty() && !out.error);
-        if (!out.value || !out.value->is_num()) return std::nullopt;
-        return out.value->as_num()->value;
-      },
-      answers);
 }
 
 TEST(BuiltinFunctions, StringVariableMisuse) {

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "testing/cpu_time.hpp"
-#include "testing/number_text_cases.hpp"
 
 namespace ziz::script {
 namespace ZIZ_FILE_LOCAL {
@@ -122,23 +121,6 @@ TEST(TextToNumber, DecimalPrefixesAndHex) {
   for (const auto& c : cases) EXPECT_EQ(text_to_number(c.text), c.value) << c.text;
   EXPECT_EQ(hex_text_to_number("-1"), std::nullopt);
   EXPECT_EQ(hex_text_to_number("10g"), 16);
-}
-
-// The longest finite prefix of each row: a text past the largest double
-// gives the prefix before its last digits.
-TEST(TextToNumber, ReadsEveryNumberText) {
-  using testing::NumberText;
-  testing::NumberAnswers answers = testing::with(testing::float_text_answers(), testing::WORD_ROWS, testing::refused());
-  answers[NumberText::digits_400] = testing::value(1e308);
-  answers[NumberText::mantissa_overflow] = testing::value(1e308);
-  answers[NumberText::exponent_plus_400] = testing::value(1e40);
-  answers[NumberText::negative_overflow] = testing::value(-1e40);
-  answers[NumberText::past_largest_double] = testing::value(1.7976931348623159e30);
-  answers[NumberText::leading_space] = answers[NumberText::trailing_space] = testing::value(1.5);
-  answers[NumberText::hexadecimal] = testing::value(16);
-  answers[NumberText::trailing_junk] = testing::value(1.5);
-  answers[NumberText::exponent_without_digits] = testing::value(1);
-  testing::expect_number_answers("text_to_number", [](std::string_view t) { return text_to_number(t); }, answers);
 }
 
 // The reading as it is defined: the whole text, then ever shorter prefixes,
