@@ -195,19 +195,9 @@ std::optional<script::FormId> reference_text_id(std::string_view text, std::span
   const std::size_t colon = text.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
   const std::string_view plugin = trim_white_space(text.substr(1, colon - 1));
-  std::string_view number = trim_white_space(text.substr(colon + 1));
-  if (number.starts_with('+')) number.remove_prefix(1);
-  if (number.empty()) return std::nullopt;
-  std::uint64_t id = 0;
-  for (char c : number) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
-    id = id * 16 + static_cast<std::uint64_t>(digit);
-    if (id > 0xFFFFFFFFu) return std::nullopt;
-  }
+  const std::optional<std::uint32_t> number = parse_hex_u32(trim_white_space(text.substr(colon + 1)));
+  if (!number) return std::nullopt;
+  const std::uint32_t id = *number;
   for (std::size_t i = 0; i < plugins.size() && i < 256; ++i)
     if (iequals(plugins[i], plugin)) return static_cast<script::FormId>((id & 0xFFFFFF) | (i << 24));
   return script::FormId{0};

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/base/numeric.hpp"
 #include "ziz/base/number_text.hpp"
+#include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/ini_settings.hpp"

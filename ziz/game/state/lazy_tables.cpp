@@ -153,7 +153,6 @@ const JsonValue* member(const JsonObject& o, std::string_view key) {
   return nullptr;
 }
 
-// "0x"/"0X" optional, '+' optional, hexadecimal below 0x1000000.
 template <class K>
 void append_once(HashMap<K, std::vector<std::size_t>>& index, K key, std::size_t rule) {
   auto& list = index[key];

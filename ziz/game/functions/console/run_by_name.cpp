@@ -78,17 +78,8 @@ Result<CallArg> convert(const Game& game, const std::string& name, const script:
 
 std::optional<FormId> parse_hex_id(std::string_view text) {
   if (text.size() >= 2 && (text.starts_with("0x") || text.starts_with("0X"))) text.remove_prefix(2);
-  if (text.empty() || text.size() > 8) return std::nullopt;
-  FormId v = 0;
-  for (char c : text) {
-    int d = 0;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
-    v = v * 16 + static_cast<FormId>(d);
-  }
-  return v;
+  if (text.size() > 8 || text.starts_with('+')) return std::nullopt;
+  return parse_hex_u32(text);
 }
 
 std::string normalize_enum_name(std::string_view text) {
