@@ -166,7 +166,6 @@ template std::optional<DecimalReading<float>> read_decimal<float>(std::string_vi
 template std::optional<DecimalReading<double>> read_decimal<double>(std::string_view);
 template std::optional<float> parse_decimal<float>(std::string_view);
 template std::optional<double> parse_decimal<double>(std::string_view);
-template std::optional<float> parse_finite_decimal<float>(std::string_view);
 template std::optional<double> parse_finite_decimal<double>(std::string_view);
 template std::optional<float> parse_float<float>(std::string_view);
 template std::optional<double> parse_float<double>(std::string_view);
@@ -175,11 +174,7 @@ template std::optional<std::uint16_t> parse_unsigned<std::uint16_t>(std::string_
 template std::optional<std::uint32_t> parse_unsigned<std::uint32_t>(std::string_view, unsigned);
 template std::optional<std::uint64_t> parse_unsigned<std::uint64_t>(std::string_view, unsigned);
 template std::optional<std::uint8_t> parse_hex<std::uint8_t>(std::string_view);
-template std::optional<std::uint16_t> parse_hex<std::uint16_t>(std::string_view);
 template std::optional<std::uint32_t> parse_hex<std::uint32_t>(std::string_view);
-template std::optional<std::uint64_t> parse_hex<std::uint64_t>(std::string_view);
-template std::optional<std::int8_t> parse_signed<std::int8_t>(std::string_view, unsigned);
-template std::optional<std::int16_t> parse_signed<std::int16_t>(std::string_view, unsigned);
 template std::optional<std::int32_t> parse_signed<std::int32_t>(std::string_view, unsigned);
 template std::optional<std::int64_t> parse_signed<std::int64_t>(std::string_view, unsigned);
 

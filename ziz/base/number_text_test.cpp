@@ -145,7 +145,8 @@ TEST(NumberText, IntegersTakeDigitsWithinTheirWidth) {
   }
   EXPECT_EQ(parse_unsigned<std::uint64_t>("18446744073709551615"), std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(parse_unsigned<std::uint64_t>("18446744073709551616"), std::nullopt);
-  EXPECT_EQ(parse_signed<std::int8_t>("-128"), std::int8_t{-128});
+  EXPECT_EQ(parse_signed<std::int64_t>("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(parse_signed<std::int64_t>("9223372036854775808"), std::nullopt);
   // The other bases take their own digits only, the letters in either case.
   EXPECT_EQ(parse_signed<std::int64_t>("-1fF", 16), -511);
   EXPECT_EQ(parse_unsigned<std::uint8_t>("+101", 2), 5);
