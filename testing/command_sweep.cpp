@@ -23,6 +23,7 @@
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -204,11 +205,10 @@ Result<CommandShape> parse_command_shape(std::string_view text) {
       continue;
     }
     if (c == '=') {
-      const std::string rest(text.substr(i + 1));
-      char* end = nullptr;
-      const double v = std::strtod(rest.c_str(), &end);
-      if (rest.empty() || end != rest.c_str() + rest.size()) return fail("a failure value \"{}\" in \"{}\"", rest, text);
-      out.failure = v;
+      const std::string_view rest = text.substr(i + 1);
+      const std::optional<double> v = parse_f64(rest);
+      if (!v) return fail("a failure value \"{}\" in \"{}\"", rest, text);
+      out.failure = *v;
       break;
     }
     if (SHAPE_LETTERS.find(c) == std::string_view::npos)

@@ -1,11 +1,11 @@
 #pragma once
 // Shorthands for building IR in the decoder's and printer's tests.
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/script/ir/types.hpp"
 
 namespace ziz::testing::ir {
@@ -19,8 +19,7 @@ inline VarRef local(std::uint16_t index, VarLetter letter = VarLetter::Short,
 inline VarRef global(std::uint16_t index) { return VarRef{std::nullopt, VarSlot::Global{index}}; }
 
 inline Token num(std::string text) {
-  double v = 0;
-  std::from_chars(text.data(), text.data() + text.size(), v);
+  const double v = parse_f64(text).value_or(0);
   return Token::Num{v, std::move(text)};
 }
 inline Token var(VarRef v) { return Token::Var{std::move(v)}; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/snap_writer.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/snap/args.hpp"
 #include "ziz/snap/gamedata/combat_style.hpp"
 #include "ziz/snap/gamedata/conditions.hpp"
@@ -141,9 +142,9 @@ std::optional<std::string> truncation_fault(const Bytes& bytes, F&& read) {
     if (!std::regex_match(msg, m, END)) {
       return "prefix of " + std::to_string(cut) + " bytes: " + msg;
     }
-    const std::uint64_t n = std::stoull(m[1]);
-    const std::uint64_t at = std::stoull(m[2]);
-    if (at > cut || at + n <= cut) {
+    const std::optional<std::uint64_t> n = parse_unsigned<std::uint64_t>(m[1].str());
+    const std::optional<std::uint64_t> at = parse_unsigned<std::uint64_t>(m[2].str());
+    if (!n || !at || *at > cut || *at + *n <= cut) {
       return "prefix of " + std::to_string(cut) + " bytes: " + msg;
     }
   }

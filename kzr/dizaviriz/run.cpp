@@ -9,6 +9,7 @@
 #include "kzr/dizaviriz/report.hpp"
 #include "kzr/dizaviriz/slot_text.hpp"
 #include "kzr/dizaviriz/text_lines.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/save/fos/save.hpp"
 #include "ziz/save/guard.hpp"
@@ -44,7 +45,7 @@ std::expected<Options, UsageError> parse_command_line(std::span<const std::strin
       // new slot instead.
       if (i + 1 >= args.size()) return std::unexpected(UsageError{"--slot needs a slot number"});
       const std::string& value = args[++i];
-      const auto slot = parse_whole_number(value);
+      const auto slot = ziz::parse_unsigned<std::uint32_t>(value);
       if (!slot) return std::unexpected(UsageError{fmt::format("not a slot number: {}", quote_text(value))});
       o.slot = *slot;
     } else if (a.starts_with("--")) {

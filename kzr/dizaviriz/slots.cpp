@@ -10,6 +10,7 @@
 
 #include "kzr/dizaviriz/platform.hpp"
 #include "kzr/dizaviriz/text_lines.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace kzr::dizaviriz {
@@ -45,7 +46,7 @@ bool is_slot_folder_name(std::string_view name) {
   if (!name.starts_with("save")) return false;
   const std::string_view digits = name.substr(4);
   if (digits.empty() || digits.front() == '+') return false;
-  const auto number = parse_whole_number(digits);
+  const auto number = ziz::parse_unsigned<std::uint32_t>(digits);
   return number && slot_folder_name(ManualSlot{*number}) == name;
 }
 
@@ -62,7 +63,7 @@ std::optional<SlotKind> parse_slot_info(std::string_view text) {
     } else if (tokens[0] == "quick") {
       kind = QuickSlot{};
     } else if (tokens[0] == "manual" && tokens.size() >= 2) {
-      if (const auto n = parse_whole_number(tokens[1])) kind = ManualSlot{*n};
+      if (const auto n = ziz::parse_unsigned<std::uint32_t>(tokens[1])) kind = ManualSlot{*n};
     }
   }
   return kind;
@@ -243,7 +244,7 @@ NamesInUse names_in_use(const fs::path& saves, std::span<const SlotEntry> slots)
     if (ec) break;
     const std::string name = path_text(it->path().filename());
     if (!name.starts_with("save") || !is_slot_folder_name(name)) continue;
-    const auto number = parse_whole_number(std::string_view(name).substr(4));
+    const auto number = ziz::parse_unsigned<std::uint32_t>(std::string_view(name).substr(4));
     if (!number) continue;
     in_use.any.insert(*number);
     if (!slot_names.contains(name)) in_use.no_slot.insert(*number);

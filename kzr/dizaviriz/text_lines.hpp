@@ -26,17 +26,6 @@ KeyLine split_key(std::string_view line);
 // The runs of text between runs of Unicode White_Space; no empty tokens.
 std::vector<std::string_view> white_space_tokens(std::string_view text);
 
-// Decimal digits with an optional leading '+', at most 4294967295.
-std::optional<std::uint32_t> parse_whole_number(std::string_view text);
-// Hexadecimal digits in either case with an optional leading '+', at most
-// 32 bits.
-std::optional<std::uint32_t> parse_hex_id(std::string_view text);
-// A decimal float text as a 32-bit float: an optional sign, then digits with
-// an optional point and exponent ("1.", ".5", "2e-3"), or "inf", "infinity"
-// or "nan" in any case. No surrounding white space. Too large gives an
-// infinity, too small a zero.
-std::optional<float> parse_number(std::string_view text);
-
 // `value` raised to `floor` when smaller; a value that is not a number also
 // becomes `floor`.
 inline float at_least(float value, float floor) { return value >= floor ? value : floor; }

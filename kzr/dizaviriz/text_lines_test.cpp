@@ -42,67 +42,6 @@ TEST(TextLines, TokensSplitAtRunsOfUnicodeWhiteSpace) {
   EXPECT_EQ(white_space_tokens("a\xFF b"), (Views{"a\xFF", "b"}));
 }
 
-TEST(TextLines, WholeNumbersAndHexadecimalIds) {
-  struct Case {
-    std::string_view text;
-    std::optional<std::uint32_t> whole, hex;
-  };
-  const Case cases[] = {
-      {"12", 12, 0x12},
-      {"+12", 12, 0x12},
-      {"0000012", 12, 0x12},
-      {"4294967295", 4294967295u, std::nullopt},
-      {"4294967296", std::nullopt, std::nullopt},
-      {"FFFFFFFF", std::nullopt, 0xFFFFFFFF},
-      {"ffffffff", std::nullopt, 0xFFFFFFFF},
-      {"000000001F4", std::nullopt, 0x1F4},
-      {"100000000", 100000000, std::nullopt},
-      {"", std::nullopt, std::nullopt},
-      {"+", std::nullopt, std::nullopt},
-      {"-1", std::nullopt, std::nullopt},
-      {"+-1", std::nullopt, std::nullopt},
-      {"++1", std::nullopt, std::nullopt},
-      {"12a", std::nullopt, 0x12A},
-      {" 12", std::nullopt, std::nullopt},
-      {"12 ", std::nullopt, std::nullopt},
-      {"0x12", std::nullopt, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(parse_whole_number(c.text), c.whole) << c.text;
-    EXPECT_EQ(parse_hex_id(c.text), c.hex) << c.text;
-  }
-}
-
-TEST(TextLines, NumbersFollowTheDecimalFloatGrammar) {
-  constexpr float INF = std::numeric_limits<float>::infinity();
-  struct Case {
-    std::string_view text;
-    std::optional<float> value;
-  };
-  const Case cases[] = {
-      {"0.8", 0.8f},       {"+1.5", 1.5f},       {"-2", -2.0f},         {"1.", 1.0f},
-      {".5", 0.5f},        {"2e3", 2000.0f},     {"2E-1", 0.2f},        {"1e+2", 100.0f},
-      {"inf", INF},        {"-Infinity", -INF},  {"INF", INF},          {"1e39", INF},
-      {"-1e400", -INF},    {"1e-50", 0.0f},      {"1e-400", 0.0f},      {"0e999999999999", 0.0f},
-      {"1.17549435e-38", 1.17549435e-38f},       {"1e-40", 1e-40f},     {"3.4028235e38", 3.4028235e38f},
-      {"", std::nullopt},  {".", std::nullopt},  {"+", std::nullopt},   {"e5", std::nullopt},
-      {"1e", std::nullopt}, {"1e+", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
-      {"0x10", std::nullopt}, {"1,5", std::nullopt}, {"--1", std::nullopt}, {"nan(1)", std::nullopt},
-      {"infinit", std::nullopt}, {"1.2.3", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const auto got = parse_number(c.text);
-    ASSERT_EQ(got.has_value(), c.value.has_value()) << c.text;
-    if (got) {
-      EXPECT_EQ(*got, *c.value) << c.text;
-      EXPECT_EQ(std::signbit(*got), std::signbit(*c.value)) << c.text;
-    }
-  }
-  EXPECT_TRUE(std::isnan(*parse_number("nan")));
-  EXPECT_TRUE(std::isnan(*parse_number("-NaN")));
-  EXPECT_TRUE(std::signbit(*parse_number("-0")));
-}
-
 TEST(TextLines, AtLeastRaisesSmallValuesAndNotANumber) {
   EXPECT_EQ(at_least(0.0f, 0.05f), 0.05f);
   EXPECT_EQ(at_least(2.0f, 0.05f), 2.0f);

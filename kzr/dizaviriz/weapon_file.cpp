@@ -7,6 +7,7 @@
 
 #include "kzr/dizaviriz/platform.hpp"
 #include "kzr/dizaviriz/text_lines.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
@@ -36,7 +37,7 @@ using Tokens = std::vector<std::string_view>;
 std::vector<float> numbers_of(const Tokens& tokens, std::size_t from) {
   std::vector<float> out;
   for (std::size_t i = from; i < tokens.size(); ++i) {
-    if (auto v = parse_number(tokens[i])) out.push_back(*v);
+    if (auto v = ziz::parse_f32(tokens[i])) out.push_back(*v);
   }
   return out;
 }
@@ -51,7 +52,7 @@ void apply_muzzle(WeaponInfo& w, std::string_view rest) {
   const float s = f[12];
   MuzzleInfo m;
   m.node = std::string(t[0]);
-  m.number = parse_number(t[1]).value_or(0.05f);
+  m.number = ziz::parse_f32(t[1]).value_or(0.05f);
   m.transform = {f[0] * s, f[3] * s, f[6] * s, 0, f[1] * s, f[4] * s, f[7] * s, 0,
                  f[2] * s, f[5] * s, f[8] * s, 0, f[9],     f[10],    f[11],    1};
   w.muzzle = std::move(m);
@@ -65,7 +66,7 @@ std::optional<std::string> model_token(const Tokens& t) {
 void apply_projectile(WeaponInfo& w, std::string_view rest) {
   const Tokens t = white_space_tokens(rest);
   if (t.empty()) return;
-  const auto id = parse_hex_id(t[0]);
+  const auto id = ziz::parse_hex_u32(t[0]);
   if (!id) return;
   ProjectileInfo p;
   p.form = *id;
@@ -77,7 +78,7 @@ void apply_projectile(WeaponInfo& w, std::string_view rest) {
 
 std::uint32_t explosion_count(const Tokens& t, std::size_t i) {
   if (i >= t.size()) return 1;
-  const auto v = parse_number(t[i]);
+  const auto v = ziz::parse_f32(t[i]);
   if (!v) return 1;
   return ziz::saturate_cast<std::uint32_t>(at_least(*v, 1.0f));
 }
@@ -85,12 +86,12 @@ std::uint32_t explosion_count(const Tokens& t, std::size_t i) {
 void apply_explosion(WeaponInfo& w, std::string_view rest) {
   const Tokens t = white_space_tokens(rest);
   if (t.empty()) return;
-  const auto id = parse_hex_id(t[0]);
+  const auto id = ziz::parse_hex_u32(t[0]);
   if (!id) return;
   ExplosionInfo e;
   e.form = *id;
   e.model = model_token(t);
-  e.number = t.size() >= 3 ? parse_number(t[2]).value_or(300.0f) : 300.0f;
+  e.number = t.size() >= 3 ? ziz::parse_f32(t[2]).value_or(300.0f) : 300.0f;
   e.count1 = explosion_count(t, 3);
   e.count2 = explosion_count(t, 4);
   w.explosion = std::move(e);
@@ -100,7 +101,7 @@ void apply_ammo_ids(WeaponInfo& w, std::string_view rest) {
   w.ammo_ids.clear();
   for (;;) {
     const std::size_t comma = rest.find(',');
-    if (auto id = parse_hex_id(ziz::trim_white_space(rest.substr(0, comma)))) w.ammo_ids.push_back(*id);
+    if (auto id = ziz::parse_hex_u32(ziz::trim_white_space(rest.substr(0, comma)))) w.ammo_ids.push_back(*id);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
@@ -130,7 +131,7 @@ void apply_vats(WeaponInfo& w, std::string_view rest) {
 }
 
 void apply_line(WeaponInfo& w, std::string_view key, std::string_view rest) {
-  const auto number_or = [&](float current) { return parse_number(rest).value_or(current); };
+  const auto number_or = [&](float current) { return ziz::parse_f32(rest).value_or(current); };
   if (key == "name") {
     w.name = std::string(rest);
   } else if (key == "ammo") {
@@ -142,7 +143,7 @@ void apply_line(WeaponInfo& w, std::string_view key, std::string_view rest) {
   } else if (key == "ammo_ids") {
     apply_ammo_ids(w, rest);
   } else if (key == "clip") {
-    w.clip = std::max<std::uint32_t>(parse_whole_number(rest).value_or(w.clip), 1);
+    w.clip = std::max<std::uint32_t>(ziz::parse_unsigned<std::uint32_t>(rest).value_or(w.clip), 1);
   } else if (key == "damage") {
     w.damage = number_or(w.damage);
   } else if (key == "delay") {
@@ -150,9 +151,9 @@ void apply_line(WeaponInfo& w, std::string_view key, std::string_view rest) {
   } else if (key == "reload") {
     w.reload = at_least(number_or(w.reload), 0.2f);
   } else if (key == "sight_fov") {
-    w.sight_fov = parse_number(rest).value_or(0.0f);
+    w.sight_fov = ziz::parse_f32(rest).value_or(0.0f);
   } else if (key == "melee") {
-    const auto v = parse_number(rest);
+    const auto v = ziz::parse_f32(rest);
     w.melee = v && std::isfinite(*v) && *v > 0 ? v : std::nullopt;
   } else if (key == "vats") {
     apply_vats(w, rest);
@@ -167,7 +168,7 @@ void apply_line(WeaponInfo& w, std::string_view key, std::string_view rest) {
     const Tokens t = white_space_tokens(rest);
     if (t.size() >= 3)
       w.impacts.insert_or_assign(std::string(t[0]),
-                                 std::pair(std::string(t[1]), parse_number(t[2]).value_or(0.5f)));
+                                 std::pair(std::string(t[1]), ziz::parse_f32(t[2]).value_or(0.5f)));
   } else if (key == "projectile") {
     apply_projectile(w, rest);
   } else if (key == "explosion") {

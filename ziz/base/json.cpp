@@ -15,6 +15,7 @@
 #include "ziz/base/json_reader.hpp"
 #include "ziz/base/json_tree.hpp"
 #include "ziz/base/json_unique.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/os_memory.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -353,16 +354,10 @@ std::size_t json_value_end(std::string_view text, std::size_t at) {
 }
 
 JsonDouble json_number_double(std::string_view text) {
-  JsonDouble out;
-  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out.value);
-  if (ec == std::errc()) return out;
-  // Out of range one way or the other: the C library tells which, and gives
-  // the correctly rounded tiny value.
-  const std::string copy(text);
-  out.value = std::strtod(copy.c_str(), nullptr);
-  if (std::isinf(out.value)) out.overflow = true;
-  else out.underflow = true;
-  return out;
+  // The reader has checked the number's grammar, which the decimal form holds.
+  const std::optional<DecimalReading<double>> r = read_decimal<double>(text);
+  if (!r) return {};
+  return {r->value, r->range == NumberRange::overflow, r->range == NumberRange::underflow};
 }
 
 Result<void> json_refuse_bom(std::string_view text) {

@@ -40,8 +40,8 @@ struct JsonNumber {
 };
 
 // The 64-bit float nearest to a number's text. `overflow`: beyond the range
-// of floats (the value is an infinity); `underflow`: so small that it lost
-// digits to the subnormal range or became zero (the value is that result).
+// of floats (the value is an infinity); `underflow`: a nonzero number so
+// small that it rounds to zero (the value is that zero).
 struct JsonDouble {
   double value = 0;
   bool overflow = false;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ziz/base/number_text.hpp"
+
 namespace ziz {
 
 namespace {
@@ -21,7 +23,7 @@ ShortestDecimal shortest_decimal_of(F x) {
   }
   auto e = text.find('e');
   std::string_view mant = text.substr(0, e);
-  int exp10 = std::atoi(std::string(text.substr(e + 1)).c_str());
+  const int exp10 = parse_signed<int>(text.substr(e + 1)).value_or(0);
   for (char c : mant)
     if (c != '.') out.digits.push_back(c);
   out.exponent = exp10 - static_cast<int>(out.digits.size()) + 1;

@@ -15,23 +15,6 @@
 
 namespace ziz {
 
-// An optional "+", then one or more hexadecimal digits, within 32 bits.
-constexpr std::optional<std::uint32_t> parse_hex_u32(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (d < 0) return std::nullopt;
-    v = v * 16 + static_cast<std::uint64_t>(d);
-    if (v > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
-}
-
 // Conversions from a floating value to an integer. Each is defined for every
 // double and float, NaN and the infinities included, and is named by its rule;
 // nothing else in the tree converts a floating value to an integer (a check

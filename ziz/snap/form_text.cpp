@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/number_text.hpp"
+
 namespace ziz::snap {
 
 std::string form_id_text(std::uint32_t id) { return fmt::format("0x{:08X}", id); }
@@ -16,23 +18,9 @@ Result<std::uint32_t> parse_hex_form_id(std::string_view text) {
   if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
     digits.remove_prefix(2);
   if (digits.empty() || digits.size() > 8) return bad();
-  if (digits == "+" || digits == "-") return bad();
-  if (digits[0] == '+') digits.remove_prefix(1);
-  std::uint32_t value = 0;
-  for (char c : digits) {
-    std::uint32_t d = 0;
-    if (c >= '0' && c <= '9') {
-      d = static_cast<std::uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      d = static_cast<std::uint32_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      d = static_cast<std::uint32_t>(c - 'A' + 10);
-    } else {
-      return bad();
-    }
-    value = value * 16 + d;
-  }
-  return value;
+  const std::optional<std::uint32_t> value = parse_hex_u32(digits);
+  if (!value) return bad();
+  return *value;
 }
 
 bool is_plain(const StackProps& p) {

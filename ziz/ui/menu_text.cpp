@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/ui/paths.hpp"
@@ -98,17 +99,9 @@ TilePathParts split_tile_path(std::string_view path) {
 ChildIndex split_child_index(std::string_view part) {
   const std::size_t colon = part.rfind(':');
   if (colon == std::string_view::npos) return {part, std::nullopt};
-  std::string_view digits = trim_white_space(part.substr(colon + 1));
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  if (digits.empty()) return {part, std::nullopt};
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return {part, std::nullopt};
-    const auto d = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - d) / 10) return {part, std::nullopt};
-    value = value * 10 + d;
-  }
-  return {part.substr(0, colon), value};
+  const std::optional<std::uint64_t> index = parse_unsigned<std::uint64_t>(trim_white_space(part.substr(colon + 1)));
+  if (!index) return {part, std::nullopt};
+  return {part.substr(0, colon), *index};
 }
 
 std::optional<double> is_builtin_entity(std::string_view name) {

@@ -1,11 +1,10 @@
 #include "ziz/ui/values.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include <fmt/format.h>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
@@ -13,23 +12,7 @@
 
 namespace ziz::ui {
 
-std::optional<double> parse_number(std::string_view text) {
-  std::string_view t = trim_white_space(text);
-  if (t.empty()) return std::nullopt;
-  std::string_view body = t;
-  if (body.front() == '+') {
-    body.remove_prefix(1);
-    if (body.empty() || body.front() == '-' || body.front() == '+') return std::nullopt;
-  }
-  // from_chars would take "nan(...)"; the menu grammar has only the words.
-  if (body.find('(') != std::string_view::npos) return std::nullopt;
-  double v = 0;
-  auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-  if (ptr != body.data() + body.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) return std::strtod(std::string(body).c_str(), nullptr);
-  if (ec != std::errc{}) return std::nullopt;
-  return v;
-}
+std::optional<double> parse_number(std::string_view text) { return parse_f64(trim_white_space(text)); }
 
 double value_to_number(const TraitValue& v) {
   if (const double* n = std::get_if<double>(&v)) return *n;

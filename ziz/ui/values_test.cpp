@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace ziz::ui {
 namespace ZIZ_FILE_LOCAL {
 

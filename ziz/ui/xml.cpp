@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/ui/programs.hpp"
@@ -23,9 +24,6 @@ bool include_name(std::string_view name) { return iequals(name, "include"); }
 
 constexpr bool ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
-constexpr bool hex_digit(char32_t c) {
-  return ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 constexpr bool name_start(char32_t c) { return ascii_letter(c) || c == '_'; }
 constexpr bool name_char(char32_t c) {
   return ascii_letter(c) || ascii_digit(c) || c == '+' || c == '-' || c == '.' || c == ':' ||
@@ -245,19 +243,9 @@ class Parser {
       base = 16;
       digits.remove_prefix(1);
     }
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : digits) {
-      const bool ok = base == 16 ? hex_digit(static_cast<unsigned char>(c))
-                                 : ascii_digit(static_cast<unsigned char>(c));
-      if (!ok) return std::nullopt;
-      const unsigned d = ascii_digit(static_cast<unsigned char>(c))
-                             ? static_cast<unsigned>(c - '0')
-                             : static_cast<unsigned>(ascii_lower(c) - 'a' + 10);
-      value = value * base + d;
-      if (value > 0xFFFFFFFFu) return std::nullopt;
-    }
+    const std::optional<std::uint32_t> code = parse_unsigned<std::uint32_t>(digits, base);
+    if (!code) return std::nullopt;
+    const std::uint32_t value = *code;
     if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
     return static_cast<char32_t>(value);
   }

@@ -3,13 +3,16 @@
 // <generations> <json bytes> [<first generation>]". Prints "ready" before the
 // first write and "wrote <n>" after each.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "kzr/dizaviriz/platform.hpp"
 #include "kzr/dizaviriz/slots.hpp"
 #include "kzr/dizaviriz/testing/slot_generations.hpp"
+#include "ziz/base/number_text.hpp"
 
 int main(int argc, char** argv) {
   using namespace kzr::dizaviriz;
@@ -18,10 +21,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto saves = path_from_text(argv[1]);
-  const auto slot = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
-  const auto generations = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
-  const auto json_bytes = static_cast<std::size_t>(std::strtoull(argv[4], nullptr, 10));
-  const auto first = argc > 5 ? static_cast<std::uint32_t>(std::strtoul(argv[5], nullptr, 10)) : 1u;
+  const std::optional<std::uint32_t> slot_number = ziz::parse_unsigned<std::uint32_t>(argv[2]);
+  const std::optional<std::uint32_t> generations_number = ziz::parse_unsigned<std::uint32_t>(argv[3]);
+  const std::optional<std::uint64_t> json_number = ziz::parse_unsigned<std::uint64_t>(argv[4]);
+  const std::optional<std::uint32_t> first_number =
+      argc > 5 ? ziz::parse_unsigned<std::uint32_t>(argv[5]) : std::optional<std::uint32_t>(1);
+  if (!slot_number || !generations_number || !json_number || !first_number) {
+    std::fprintf(stderr, "kzr-slot-writer: the slot, the generations, the bytes and the first are whole numbers\n");
+    return 2;
+  }
+  const std::uint32_t slot = *slot_number, generations = *generations_number, first = *first_number;
+  const auto json_bytes = static_cast<std::size_t>(*json_number);
   auto lock = lock_saves_folder(saves, [] {
     std::printf("waiting\n");
     std::fflush(stdout);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 
 namespace ziz::game {

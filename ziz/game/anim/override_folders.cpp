@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -10,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
@@ -46,36 +46,6 @@ std::optional<std::pair<std::size_t, std::size_t>> last_white_space(std::string_
   return found;
 }
 
-
-// An optional '+', digits with an optional fraction, an optional exponent;
-// finite.
-std::optional<double> chance_number(std::string_view v) {
-  std::string_view body = v;
-  if (body.starts_with('+')) body.remove_prefix(1);
-  std::size_t i = 0;
-  std::size_t int_digits = 0;
-  std::size_t frac_digits = 0;
-  while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++int_digits;
-  if (i < body.size() && body[i] == '.') {
-    ++i;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++frac_digits;
-  }
-  if (int_digits + frac_digits == 0) return std::nullopt;
-  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
-    ++i;
-    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
-    std::size_t exp_digits = 0;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++exp_digits;
-    if (exp_digits == 0) return std::nullopt;
-  }
-  if (i != body.size()) return std::nullopt;
-  // The text is checked above, so strtod reads all of it; an overflow
-  // gives an infinity.
-  const std::string text(body);
-  const double x = std::strtod(text.c_str(), nullptr);
-  if (!std::isfinite(x)) return std::nullopt;
-  return x;
-}
 
 struct FolderGroup {
   std::string directory;
@@ -194,7 +164,8 @@ std::map<std::string, double> read_anim_chances(std::string_view text) {
     std::string_view value = trim_white_space(line.substr(sep + sep_len));
     if (value.ends_with('%')) value = trim_white_space(value.substr(0, value.size() - 1));
     if (value.empty() || value.starts_with('-')) continue;
-    const std::optional<double> weight = chance_number(value);
+    // A weight past the largest double is no weight.
+    const std::optional<double> weight = parse_finite_decimal<double>(value);
     if (!weight) continue;
     table.insert_or_assign(std::move(name), *weight);
   }

@@ -16,6 +16,7 @@
 #include "ziz/base/json.hpp"
 #include "ziz/base/json_unique.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/anim/anim_paths.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/clones.hpp"

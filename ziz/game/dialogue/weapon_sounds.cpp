@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_values.hpp"

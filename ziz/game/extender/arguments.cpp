@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"

@@ -1,11 +1,11 @@
 #include "ziz/game/extender/command_services.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -45,11 +45,8 @@ std::vector<std::string_view> leading_words(std::string_view text, std::size_t l
 std::optional<FormId> hex_form_id(std::string_view word) {
   if (word.starts_with('+')) word.remove_prefix(1);
   if (word.starts_with("0x") || word.starts_with("0X")) word.remove_prefix(2);
-  if (word.empty()) return std::nullopt;
-  FormId id = 0;
-  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), id, 16);
-  if (ec != std::errc{} || end != word.data() + word.size()) return std::nullopt;
-  return id;
+  if (word.starts_with('+')) return std::nullopt;
+  return parse_hex_u32(word);
 }
 
 }  // namespace
@@ -61,21 +58,10 @@ std::optional<PositionText> parse_pos_text(const Game& game, std::string_view te
   if (!id) return std::nullopt;
   PositionText out{*id, {}};
   for (std::size_t k = 0; k < 3; ++k) {
-    std::string_view word = words[k + 1];
-    if (word.starts_with('+') && word.size() > 1 && word[1] != '-') word.remove_prefix(1);
-    double x = 0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), x);
-    // Below the scale a number reads as 0; a position far outside any
-    // worldspace is no place to move to.
-    if (ec == std::errc::result_out_of_range && end == word.data() + word.size()) {
-      const std::size_t e = word.find_first_of("eE");
-      if (e != std::string_view::npos && word.substr(e + 1).starts_with('-')) {
-        x = word.starts_with('-') ? -0.0 : 0.0;
-        ec = std::errc{};
-      }
-    }
-    if (ec != std::errc{} || end != word.data() + word.size() || !std::isfinite(x)) return std::nullopt;
-    out.pos[k] = static_cast<float>(std::clamp(std::trunc(x), -3.4e38, 3.4e38));
+    // A position far outside any worldspace is no place to move to.
+    const std::optional<double> x = parse_finite_decimal<double>(words[k + 1]);
+    if (!x) return std::nullopt;
+    out.pos[k] = static_cast<float>(std::clamp(std::trunc(*x), -3.4e38, 3.4e38));
   }
   const std::optional<std::string> type = record_type(game.data, *id);
   if (!type || (*type != "WRLD" && *type != "CELL")) return std::nullopt;

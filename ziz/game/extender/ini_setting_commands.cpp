@@ -1,10 +1,10 @@
 #include "ziz/game/extender/ini_setting_commands.hpp"
 
 #include <cctype>
-#include <charconv>
 #include <optional>
 #include <string>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/state/game.hpp"
@@ -30,26 +30,11 @@ std::string* setting_of(Game& game, const std::string& key) {
 
 }  // namespace
 
-std::optional<double> ini_setting_number(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
-  // from_chars would also take a NaN payload, "nan(...)", which is no number here.
-  if (text.find('(') != std::string_view::npos) return std::nullopt;
-  double x = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return negative ? -x : x;
-}
-
 CommandResult ini_setting_commands(Game& game, std::string_view name, std::span<const ScriptValue> args) {
   if (name == "getnumericinisetting") {
     const std::optional<std::string> key = ini_key_argument(args);
     const std::optional<std::string> text = key ? ini_setting_text(game, *key) : std::nullopt;
-    const std::optional<double> x = text ? ini_setting_number(*text) : std::nullopt;
+    const std::optional<double> x = text ? parse_f64(*text) : std::nullopt;
     return number(x.value_or(-1));
   }
   if (name == "setnumericinisetting") {

@@ -10,11 +10,6 @@
 
 namespace ziz::game {
 
-// A setting's text as a number: an optional sign, then decimal digits or
-// inf, infinity or nan in any case; nothing around it. None for a text that
-// is no number.
-std::optional<double> ini_setting_number(std::string_view text);
-
 // GetNumericINISetting, SetNumericINISetting, GetStringIniSetting and
 // SetStringIniSetting (names in lower case); not-mine for any other name.
 script::CommandResult ini_setting_commands(Game& game, std::string_view name,

@@ -1,7 +1,6 @@
 #include "ziz/game/extender/ysi_tags.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/file_access.hpp"
@@ -24,6 +24,7 @@
 #include "ziz/game/runs/equipped_ammo.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
+#include "ziz/game/state/utilities.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -517,19 +518,6 @@ RuleOutcome form_test(const RuleView& r, const JsonValue& v) {
 
 std::optional<std::uint16_t> form_type_code(const std::array<std::uint8_t, 4>& signature) {
   return form_type_number(signature);
-}
-
-std::optional<std::uint32_t> parse_local_form_id(const JsonValue& value) {
-  const JsonString* s = value.get_if<JsonString>();
-  if (s == nullptr) return std::nullopt;
-  std::string_view t = *s;
-  if (t.starts_with("0x") || t.starts_with("0X")) t.remove_prefix(2);
-  if (t.starts_with('+')) t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  std::uint32_t n = 0;
-  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n, 16);
-  if (ec != std::errc() || end != t.data() + t.size() || n >= 0x1000000) return std::nullopt;
-  return n;
 }
 
 std::optional<std::size_t> ysi_plugin_index(const Game& game, std::string_view name, const PluginPositions* map) {

@@ -31,10 +31,6 @@ using PluginPositions = HashMap<std::string, std::size_t>;
 // armour (24). None for a signature the game does not number.
 std::optional<std::uint16_t> form_type_code(const std::array<std::uint8_t, 4>& signature);
 
-// The low 24 bits of a form id, written as a hexadecimal text ("0x" and
-// one "+" allowed in front).
-std::optional<std::uint32_t> parse_local_form_id(const JsonValue& value);
-
 // A plugin's load index: through the map when given (the name lower-cased),
 // else the first plugin of the load order equal to it ignoring case.
 std::optional<std::size_t> ysi_plugin_index(const Game& game, std::string_view name, const PluginPositions* map);

@@ -11,6 +11,7 @@
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/utilities.hpp"
 #include "ziz/script/vm/context.hpp"
 
 namespace ziz::game {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 
 namespace ziz::game {

@@ -1,7 +1,6 @@
 #include "ziz/game/files/ini_text.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/file_access.hpp"
@@ -65,29 +65,6 @@ bool is_header(std::string_view trimmed) { return trimmed.starts_with('['); }
 std::string strip_quotes(std::string_view v) {
   if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
   return std::string(v);
-}
-
-// The decimal syntax of a setting's number: sign, digits with an optional
-// point anywhere, an optional exponent; or one of the words.
-bool is_decimal_number(std::string_view s) {
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
-  for (std::string_view word : {"inf", "infinity", "nan"})
-    if (iequals(s, word)) return true;
-  std::size_t i = 0, digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    const std::size_t start = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-    if (i == start) return false;
-  }
-  return i == s.size();
 }
 
 }  // namespace
@@ -640,25 +617,7 @@ std::optional<std::string> text_or_third_arg(std::optional<std::string> text, st
   return arg_text(args, 2);
 }
 
-std::optional<double> parse_decimal_number(std::string_view text) {
-  std::string_view s = trim_white_space(text);
-  if (!is_decimal_number(s)) return std::nullopt;
-  const bool negative = s.starts_with('-');
-  if (s.starts_with('+') || negative) s.remove_prefix(1);
-  double x = 0;
-  if (iequals(s, "inf") || iequals(s, "infinity")) {
-    x = std::numeric_limits<double>::infinity();
-  } else if (iequals(s, "nan")) {
-    x = std::numeric_limits<double>::quiet_NaN();
-  } else if (const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
-             ec == std::errc::result_out_of_range) {
-    // Past the scale's ends: infinity for a large exponent, 0 for a small one.
-    const std::size_t e = s.find_first_of("eE");
-    const bool tiny = e != std::string_view::npos && s.substr(e + 1).starts_with('-');
-    x = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-  }
-  return negative ? -x : x;
-}
+std::optional<double> parse_decimal_number(std::string_view text) { return parse_f64(trim_white_space(text)); }
 
 double text_to_number(std::optional<std::string_view> text) {
   if (!text) return 0;

@@ -1,7 +1,6 @@
 #include "ziz/game/files/json_documents.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +8,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json_unique.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/files/mod_files.hpp"
@@ -86,19 +86,6 @@ std::optional<std::string> json_pointer_token(JsonPointerSplitter& sp) {
   return unescape(unescape(raw, '1', '/'), '0', '~');
 }
 
-namespace {
-
-std::optional<std::uint64_t> array_index(std::string_view token) {
-  if (token.starts_with('+')) token.remove_prefix(1);
-  if (token.empty()) return std::nullopt;
-  std::uint64_t n = 0;
-  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), n);
-  if (ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
-  return n;
-}
-
-}  // namespace
-
 const JsonValue* json_pointer_find(const JsonValue& root, std::string_view pointer) {
   if (pointer.empty()) return &root;
   if (!pointer.starts_with('/')) return nullptr;
@@ -109,7 +96,7 @@ const JsonValue* json_pointer_find(const JsonValue& root, std::string_view point
       const std::string& t = *token;
       if (t.empty() || (t.size() > 1 && t.front() == '0') || !std::ranges::all_of(t, [](char c) { return c >= '0' && c <= '9'; }))
         return nullptr;
-      const std::optional<std::uint64_t> index = array_index(t);
+      const std::optional<std::uint64_t> index = parse_unsigned<std::uint64_t>(t);
       if (!index || *index >= a->size()) return nullptr;
       at = &(*a)[static_cast<std::size_t>(*index)];
     } else if (const JsonObject* o = at->get_if<JsonObject>()) {
@@ -170,7 +157,7 @@ bool json_pointer_set(JsonValue& root, std::string_view pointer, JsonValue value
         a->push_back(std::move(value));
         return true;
       }
-      const std::optional<std::uint64_t> index = array_index(token);
+      const std::optional<std::uint64_t> index = parse_unsigned<std::uint64_t>(token);
       if (!index) return false;
       if (!last) {
         if (*index >= a->size()) return false;
@@ -208,19 +195,9 @@ std::optional<script::FormId> reference_text_id(std::string_view text, std::span
   const std::size_t colon = text.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
   const std::string_view plugin = trim_white_space(text.substr(1, colon - 1));
-  std::string_view number = trim_white_space(text.substr(colon + 1));
-  if (number.starts_with('+')) number.remove_prefix(1);
-  if (number.empty()) return std::nullopt;
-  std::uint64_t id = 0;
-  for (char c : number) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
-    id = id * 16 + static_cast<std::uint64_t>(digit);
-    if (id > 0xFFFFFFFFu) return std::nullopt;
-  }
+  const std::optional<std::uint32_t> number = parse_hex_u32(trim_white_space(text.substr(colon + 1)));
+  if (!number) return std::nullopt;
+  const std::uint32_t id = *number;
   for (std::size_t i = 0; i < plugins.size() && i < 256; ++i)
     if (iequals(plugins[i], plugin)) return static_cast<script::FormId>((id & 0xFFFFFF) | (i << 24));
   return script::FormId{0};

@@ -1,11 +1,10 @@
 #include "ziz/game/formats/tweaks.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <limits>
 #include <span>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/file_access.hpp"
@@ -258,26 +257,6 @@ std::string_view unquoted(std::string_view v) {
   return trim_white_space(v);
 }
 
-std::optional<double> read_real(std::string_view v) {
-  if (v.empty()) return std::nullopt;
-  std::string_view digits = v;
-  if (digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.front() == '+' || digits.front() == '-') {
-    if (v.front() == '+') return std::nullopt;
-  }
-  double out = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-  if (end != digits.data() + digits.size()) return std::nullopt;
-  // Past the scale's ends: infinite for a large exponent, 0 for a small one.
-  if (ec == std::errc::result_out_of_range) {
-    const std::size_t e = digits.find_first_of("eE");
-    const bool tiny = e != std::string_view::npos && digits.substr(e + 1).starts_with('-');
-    return (digits.front() == '-' ? -1 : 1) * (tiny ? 0.0 : std::numeric_limits<double>::infinity());
-  }
-  if (ec != std::errc()) return std::nullopt;
-  return out;
-}
-
 const std::string* find(const TweaksIni& ini, std::string_view section, std::string_view key) {
   return tweaks_ini_value(ini, section, key);
 }
@@ -319,22 +298,12 @@ void parse_tweaks_ini(TweaksIni& ini, std::string_view text) {
   });
 }
 
-std::optional<double> parse_ini_real(std::string_view value) { return read_real(unquoted(value)); }
+std::optional<double> parse_ini_real(std::string_view value) { return parse_f64(unquoted(value)); }
 
 std::optional<std::int32_t> parse_ini_int(std::string_view value) {
   const std::string_view v = unquoted(value);
-  if (v.empty()) return std::nullopt;
-  std::string_view digits = v;
-  if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  if (std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
-    std::int64_t n = 0;
-    auto [end, ec] = std::from_chars(v.data() + (v.front() == '+' ? 1 : 0), v.data() + v.size(), n);
-    if (ec == std::errc() && n >= std::numeric_limits<std::int32_t>::min() &&
-        n <= std::numeric_limits<std::int32_t>::max())
-      return static_cast<std::int32_t>(n);
-  }
-  const std::optional<double> real = read_real(v);
+  if (const std::optional<std::int32_t> n = parse_signed<std::int32_t>(v)) return n;
+  const std::optional<double> real = parse_f64(v);
   if (!real || !std::isfinite(*real)) return std::nullopt;
   const double t = std::trunc(*real);
   if (t < -2147483648.0 || t > 2147483647.0) return std::nullopt;
@@ -346,7 +315,7 @@ std::optional<bool> parse_ini_flag(std::string_view value) {
   if (v.empty()) return std::nullopt;
   if (v == "1" || v == "on" || v == "yes" || v == "true") return true;
   if (v == "0" || v == "no" || v == "off" || v == "false") return false;
-  const std::optional<double> real = read_real(v);
+  const std::optional<double> real = parse_f64(v);
   if (!real || !std::isfinite(*real)) return std::nullopt;
   return *real != 0;
 }

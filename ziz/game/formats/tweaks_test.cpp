@@ -65,11 +65,10 @@ TEST(TweaksIni, ValueRules) {
   EXPECT_EQ(parse_ini_real("x1"), std::nullopt);
 }
 
-// Past the scale's ends a number is infinite for a large exponent and 0 for a
-// small one, as every reader of such texts takes it.
-TEST(TweaksIni, NumbersPastTheScaleReadAsInfinityOrZero) {
+TEST(TweaksIni, NumbersPastTheScaleReadByTheirValue) {
+  const std::string zeros(400, '0');
   struct Case {
-    const char* text;
+    std::string text;
     std::optional<double> real;
     std::optional<std::int32_t> integer;
     std::optional<bool> flag;
@@ -80,15 +79,46 @@ TEST(TweaksIni, NumbersPastTheScaleReadAsInfinityOrZero) {
       {"-1e-400", -0.0, 0, false},
       {"1e400", INF, std::nullopt, std::nullopt},
       {"-1e400", -INF, std::nullopt, std::nullopt},
+      {"1" + zeros + "e-1", INF, std::nullopt, std::nullopt},
+      {"0." + zeros + "1", 0.0, 0, false},
+      {"0." + zeros + "1e401", 1.0, 1, true},
+      {"00" + zeros + "12", 12.0, 12, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parse_ini_real(c.text), c.real) << c.text;
-    EXPECT_EQ(parse_ini_int(c.text), c.integer) << c.text;
-    EXPECT_EQ(parse_ini_flag(c.text), c.flag) << c.text;
+    SCOPED_TRACE(c.text.substr(0, 40));
+    EXPECT_EQ(parse_ini_real(c.text), c.real);
+    EXPECT_EQ(parse_ini_int(c.text), c.integer);
+    EXPECT_EQ(parse_ini_flag(c.text), c.flag);
   }
   GameSettingOverrides o;
-  parse_game_setting_lines("fTiny=1e-400\n", true, o);
-  EXPECT_EQ(o, (GameSettingOverrides{{"ftiny", snap::Setting(std::in_place_index<0>, 0.0f)}}));
+  parse_game_setting_lines("fTiny=1e-400\nfHuge=1" + zeros + "e-1\nfSmall=0." + zeros + "1\n", true, o);
+  EXPECT_EQ(o, (GameSettingOverrides{{"ftiny", snap::Setting(std::in_place_index<0>, 0.0f)},
+                                     {"fsmall", snap::Setting(std::in_place_index<0>, 0.0f)}}));
+}
+
+// An infinite multiplier is refused whichever way its text says it; a
+// vanishing one is 0.
+TEST(TweaksIni, CriticalDamageMultOfATextPastTheScale) {
+  const std::string zeros(400, '0');
+  struct Case {
+    std::string value;
+    double mult;
+  };
+  const TweaksSettings defaults;
+  const Case cases[] = {
+      {"1" + zeros + "e-1", defaults.fCriticalDamageMult},
+      {"1e400", defaults.fCriticalDamageMult},
+      {"0." + zeros + "1", 0.0},
+      {"1" + zeros + "e-399", 10.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.substr(0, 40));
+    TweaksIni ini;
+    parse_tweaks_ini(ini, "[Critical Hits]\nfCriticalDamageMult=" + c.value + "\n");
+    TweaksSettings s;
+    apply_tweaks_settings(ini, s);
+    EXPECT_EQ(s.fCriticalDamageMult, c.mult);
+  }
 }
 
 TEST(TweaksIni, SettingsTakeTheirKeys) {

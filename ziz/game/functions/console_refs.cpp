@@ -1,8 +1,8 @@
 #include "ziz/game/functions/console_refs.hpp"
 
-#include <charconv>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/state/game.hpp"
@@ -22,11 +22,8 @@ constexpr int MAX_NESTING = 32;
 
 // A 1-based index: digits with an optional "+", not 0, within 64 bits.
 std::optional<std::uint64_t> one_based_index(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || v == 0) return std::nullopt;
+  const std::optional<std::uint64_t> v = parse_unsigned<std::uint64_t>(s);
+  if (v == 0u) return std::nullopt;
   return v;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "ziz/base/number_text.hpp"
+
 namespace ziz::game {
 
 namespace {
@@ -49,7 +51,7 @@ std::string general(double a, std::optional<unsigned> precision, bool upper) {
   if (a != 0) {
     const std::string e = exponent_text(a, p - 1, upper);
     if (auto at = e.find(upper ? 'E' : 'e'); at != std::string::npos && !non_finite(a))
-      x = std::atoi(e.c_str() + at + 1);
+      x = parse_signed<int>(std::string_view(e).substr(at + 1)).value_or(0);
   }
   if (x < -4 || x >= static_cast<int>(p)) {
     const std::string e = exponent_text(a, p - 1, upper);
@@ -72,7 +74,7 @@ std::string exponent_text(double value, unsigned precision, bool upper) {
   const std::string s = to_text(value, std::chars_format::scientific, precision);
   const std::size_t at = s.find('e');
   const std::string mantissa = s.substr(0, at);
-  const int exponent = at == std::string::npos ? 0 : std::atoi(s.c_str() + at + 1);
+  const int exponent = at == std::string::npos ? 0 : parse_signed<int>(std::string_view(s).substr(at + 1)).value_or(0);
   std::array<char, 16> digits;
   auto r = std::to_chars(digits.data(), digits.data() + digits.size(), std::abs(exponent));
   std::string e(digits.data(), r.ptr);

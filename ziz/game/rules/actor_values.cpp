@@ -1,12 +1,12 @@
 #include "ziz/game/rules/actor_values.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -438,13 +438,7 @@ std::string normalize_value_name(std::string_view text) {
 }
 
 Result<std::uint16_t> parse_actor_value(const Game& game, std::string_view text) {
-  if (!text.empty() && text != "+" && text != "-") {
-    std::string_view digits = text.front() == '+' ? text.substr(1) : text;
-    std::uint16_t code = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-    if (ec == std::errc{} && end == digits.data() + digits.size() && !digits.empty() && digits.front() != '-')
-      return code;
-  }
+  if (const std::optional<std::uint16_t> code = parse_unsigned<std::uint16_t>(text)) return *code;
   const std::string wanted = normalize_value_name(text);
   // The script library's "actor_value" name table first, its entries in
   // name order, then the aliases and the display names.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/items.hpp"

@@ -1,9 +1,9 @@
 #include "ziz/game/runs/game_state_lookups.hpp"
 
-#include <charconv>
 #include <initializer_list>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -172,11 +172,7 @@ std::optional<double> name_value_lookup(Game& game, std::string_view name) {
   ini_setting_index(game.ini_settings, game.data.text_list_45);
   auto it = game.ini_settings->find(std::string(name));
   if (it == game.ini_settings->end()) return std::nullopt;
-  const std::string& text = it->second;
-  double x = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return x;
+  return parse_f64(it->second);
 }
 
 void copy_form_edits_to_clone(Game& game, FormId source, FormId clone) {

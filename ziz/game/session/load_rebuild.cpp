@@ -3,12 +3,12 @@
 // states a save can hold that the running game must not keep.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/data/items.hpp"
@@ -66,13 +66,7 @@ namespace {
 // 0 for anything else.
 std::uint32_t inst_number(std::string_view edid) {
   if (!edid.starts_with("Inst")) return 0;
-  std::string_view rest = edid.substr(4);
-  if (rest.starts_with('+')) rest.remove_prefix(1);
-  if (rest.empty() || !std::ranges::all_of(rest, [](char c) { return c >= '0' && c <= '9'; })) return 0;
-  std::uint32_t n = 0;
-  auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
-  if (ec != std::errc() || end != rest.data() + rest.size()) return 0;
-  return n;
+  return parse_unsigned<std::uint32_t>(edid.substr(4)).value_or(0);
 }
 
 }  // namespace

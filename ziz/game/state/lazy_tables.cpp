@@ -65,9 +65,8 @@ snap::DecodedSubrecords decode_record_values(const esm::Schema& schema, const es
 
 }  // namespace ziz::game
 
-#include <charconv>
-
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -75,11 +74,11 @@ namespace ziz::game {
 namespace {
 
 
+// Digits only, 1 or more, within 32 bits.
 std::optional<std::uint32_t> karma_level(std::string_view digits) {
-  if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  std::uint32_t n = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (ec != std::errc() || end != digits.data() + digits.size() || n < 1) return std::nullopt;
+  if (digits.starts_with('+')) return std::nullopt;
+  const std::optional<std::uint32_t> n = parse_unsigned<std::uint32_t>(digits);
+  if (!n || *n < 1) return std::nullopt;
   return n;
 }
 
@@ -154,20 +153,6 @@ const JsonValue* member(const JsonObject& o, std::string_view key) {
   return nullptr;
 }
 
-// "0x"/"0X" optional, '+' optional, hexadecimal below 0x1000000.
-std::optional<std::uint32_t> form_text(const JsonValue& v) {
-  const JsonString* s = v.get_if<JsonString>();
-  if (s == nullptr) return std::nullopt;
-  std::string_view t = *s;
-  if (t.starts_with("0x") || t.starts_with("0X")) t.remove_prefix(2);
-  if (t.starts_with('+')) t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  std::uint32_t n = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n, 16);
-  if (ec != std::errc() || end != t.data() + t.size() || n >= 0x1000000) return std::nullopt;
-  return n;
-}
-
 template <class K>
 void append_once(HashMap<K, std::vector<std::size_t>>& index, K key, std::size_t rule) {
   auto& list = index[key];
@@ -195,14 +180,14 @@ void file_ysi_rule(YsiRuleIndex& index, const JsonValue& value, std::size_t pos)
     if (const JsonArray* list = form->get_if<JsonArray>()) {
       if (list->empty()) return;  // dropped
       for (const JsonValue& v : *list) {
-        auto id = form_text(v);
+        auto id = parse_local_form_id(v);
         if (!id) {
           all_texts = false;
           break;
         }
         ids.push_back(*id);
       }
-    } else if (auto id = form_text(*form)) {
+    } else if (auto id = parse_local_form_id(*form)) {
       ids.push_back(*id);
     } else {
       all_texts = false;

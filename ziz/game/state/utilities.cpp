@@ -1,12 +1,12 @@
 #include "ziz/game/state/utilities.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
@@ -21,10 +21,17 @@ double canonical_float(double x) {
   if (static_cast<double>(f) != x) return x;
   const ShortestDecimal d = shortest_decimal(f);
   const std::string text = fmt::format("{}{}e{}", d.negative ? "-" : "", d.digits, d.exponent);
-  double out = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  if (ec != std::errc() || end != text.data() + text.size()) return x;
-  return out;
+  return parse_f64(text).value_or(x);
+}
+
+std::optional<std::uint32_t> parse_local_form_id(const JsonValue& value) {
+  const JsonString* s = value.get_if<JsonString>();
+  if (s == nullptr) return std::nullopt;
+  std::string_view t = *s;
+  if (t.starts_with("0x") || t.starts_with("0X")) t.remove_prefix(2);
+  const std::optional<std::uint32_t> n = parse_hex_u32(t);
+  if (!n || *n >= 0x1000000) return std::nullopt;
+  return n;
 }
 
 std::string trace_text(std::string_view text, std::size_t max_chars) {

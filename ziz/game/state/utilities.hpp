@@ -45,6 +45,11 @@ JsonValue call_arg_value(const snap::GameData& data, const script::CallArg& arg)
 // index counts as index 0.
 const JsonValue* find_lambda_value(const JsonValue& value, std::uint64_t index);
 
+// The low 24 bits of a form id written as a JSON string of hexadecimal
+// digits ("0x" and one "+" allowed in front); nothing for a value above
+// them or any other JSON value.
+std::optional<std::uint32_t> parse_local_form_id(const JsonValue& value);
+
 // Replaces enumeration names by their numbers where the schema type says
 // the value is an enumeration, through structures and arrays.
 void enum_names_to_numbers(const esm::Schema& schema, const esm::TypeDef& type, esm::Value& value);

@@ -85,6 +85,7 @@
 #include "testing/host_fixture.hpp"
 #include "testing/step_time.hpp"
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
@@ -355,6 +356,11 @@ struct Progress {
     step[n] = '\0';
   }
 };
+
+// A number field of a child's log line. The children write them, so one
+// that does not read is a cut line: it counts as 0, and the finding it
+// carries is still reported.
+std::uint32_t log_number(const std::string& field) { return parse_unsigned<std::uint32_t>(field).value_or(0); }
 
 struct Options {
   unsigned jobs = 4;
@@ -1250,11 +1256,29 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--jobs") options.jobs = static_cast<unsigned>(std::max(1, std::atoi(value().c_str())));
+    // A count or a time that does not read stops the sweep rather than
+    // running it with a bound nobody asked for.
+    const auto whole = [&](const char* option) -> std::uint64_t {
+      const std::string text = value();
+      const std::optional<std::uint64_t> n = ziz::parse_unsigned<std::uint64_t>(text);
+      if (!n) {
+        std::fprintf(stderr, "sweep: %s takes a whole number, not %s\n", option, text.c_str());
+        std::exit(2);
+      }
+      return *n;
+    };
+    if (a == "--jobs") options.jobs = static_cast<unsigned>(std::clamp<std::uint64_t>(whole(argv[i]), 1, 256));
     else if (a == "--only") options.only = ascii_lowercase(value());
-    else if (a == "--call-seconds") options.call_seconds = std::atof(value().c_str());
-    else if (a == "--memory-mb") options.memory_mb = static_cast<std::size_t>(std::atoll(value().c_str()));
-    else if (a == "--stack-kb") options.stack_kb = static_cast<std::size_t>(std::atoll(value().c_str()));
+    else if (a == "--call-seconds") {
+      const std::string text = value();
+      const std::optional<double> seconds = ziz::parse_f64(text);
+      if (!seconds || !(*seconds > 0) || !std::isfinite(*seconds)) {
+        std::fprintf(stderr, "sweep: --call-seconds takes a positive number, not %s\n", text.c_str());
+        return 2;
+      }
+      options.call_seconds = *seconds;
+    } else if (a == "--memory-mb") options.memory_mb = static_cast<std::size_t>(whole(argv[i]));
+    else if (a == "--stack-kb") options.stack_kb = static_cast<std::size_t>(whole(argv[i]));
     else if (a == "--verbose") options.verbose = true;
     else if (a == "--list-unshaped") options.list_unshaped = true;
     else {
@@ -1436,15 +1460,15 @@ int main(int argc, char** argv) {
           const std::vector<std::string> f = fields_of(line);
           if (line.starts_with("sweep-slow\t") && f.size() >= 3) {
             // A call past its time that still ended.
-            const auto c = static_cast<std::uint32_t>(std::stoul(f[0]));
-            const auto i = static_cast<std::uint32_t>(std::stoul(f[1]));
+            const auto c = log_number(f[0]);
+            const auto i = log_number(f[1]);
             findings.push_back(Finding{modules[m].name, command_of(m, c), describe(m, c, i),
                                        fmt::format("took {} s of processor time (bound {} s)", f[2],
                                                    options.call_seconds),
                                        {}});
           } else if (line.starts_with("sweep-oracle\t") && f.size() >= 4) {
-            const auto c = static_cast<std::uint32_t>(std::stoul(f[0]));
-            const auto i = static_cast<std::uint32_t>(std::stoul(f[1]));
+            const auto c = log_number(f[0]);
+            const auto i = log_number(f[1]);
             findings.push_back(Finding{modules[m].name, command_of(m, c), describe(m, c, i),
                                        fmt::format("breaks the rule \"{}\": {}", f[2], f[3]), {}});
           } else if (line.starts_with("sweep-finding\t") && f.size() >= 4) {
@@ -1452,13 +1476,13 @@ int main(int argc, char** argv) {
           } else if (line.starts_with("sweep-count\t") && f.size() >= 2) {
             tallies[modules[m].work].counts[f[0]] += std::stoull(f[1]);
           } else if (line.starts_with("sweep-broken\t") && f.size() >= 3) {
-            broke = Broke{static_cast<std::uint32_t>(std::stoul(f[0])), static_cast<std::uint32_t>(std::stoul(f[1])),
+            broke = Broke{log_number(f[0]), log_number(f[1]),
                           f[2]};
           } else if (line.starts_with("sweep-cause\t") && f.size() >= 3) {
-            const auto c = static_cast<std::uint32_t>(std::stoul(f[0]));
+            const auto c = log_number(f[0]);
             const std::string call =
                 f[1] == "-" ? fmt::format("{} (one of its calls; {})", command_of(m, c), f[2])
-                            : describe(m, c, static_cast<std::uint32_t>(std::stoul(f[1])));
+                            : describe(m, c, log_number(f[1]));
             findings.push_back(Finding{modules[m].name, command_of(m, c), call,
                                        fmt::format("breaks the rule \"the game stays whole\": {}",
                                                    f[1] == "-" ? run.job.broken_what : f[2]),

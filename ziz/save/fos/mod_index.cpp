@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 
 namespace ziz::save {
@@ -36,16 +37,7 @@ std::vector<std::string> unmatched_save_plugins(const ModIndexMap& map) {
 
 namespace {
 
-std::optional<std::uint64_t> parse_field(std::string_view f) {
-  if (!f.empty() && f.front() == '+') f.remove_prefix(1);
-  if (f.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : f) {
-    if (c < '0' || c > '9') return std::nullopt;
-    if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, c - '0', &v)) return std::nullopt;
-  }
-  return v;
-}
+std::optional<std::uint64_t> parse_field(std::string_view f) { return parse_unsigned<std::uint64_t>(f); }
 
 }  // namespace
 

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/script/compile/names.hpp"
 #include "ziz/script/compile/nvse_syntax.hpp"
 
@@ -208,12 +208,10 @@ std::optional<XExpr> special_word(GenContext& c, TokenCursor& cur, const Command
     }
   }
   const std::string& s = t->text;
-  if (s.empty() || s.size() > 8 ||
-      !std::ranges::all_of(s, [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; }))
-    return std::nullopt;
+  const std::optional<std::uint32_t> hex_id = hex_form_id(s, 1, 8);
+  if (!hex_id) return std::nullopt;
   if (!is_number(*t) && (var || resolve_reference_name(c, s))) return std::nullopt;
-  std::uint32_t id = 0;
-  std::from_chars(s.data(), s.data() + s.size(), id, 16);
+  const std::uint32_t id = *hex_id;
   if (!c.host->form_exists(id)) return std::nullopt;
   const std::uint32_t signature =
       id == PLAYER_REF ? record_signature("REFR") : c.host->form_info(id).value_or(FormFacts{id, 0}).signature;
@@ -349,13 +347,7 @@ std::optional<XExpr> gen_shaped_arg(GenContext& c, TokenCursor& cur, const Param
   }
   if (std::holds_alternative<ParamEnc::String>(shape.v)) return XExpr::Str{t->text};
   const std::string& name = std::get<ParamEnc::Enum>(shape.v).name;
-  std::string_view digits = t->text;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  std::uint16_t value = 0;
-  if (!digits.empty() && std::ranges::all_of(digits, [](char ch) { return ch >= '0' && ch <= '9'; })) {
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec == std::errc{} && end == digits.data() + digits.size()) return XExpr::Enum{value};
-  }
+  if (const std::optional<std::uint16_t> value = parse_unsigned<std::uint16_t>(t->text)) return XExpr::Enum{*value};
   if (const auto e = c.enums().find(name); e != c.enums().end()) {
     if (const auto m = e->second.find(ascii_lowercase(t->text)); m != e->second.end()) return XExpr::Enum{m->second};
   }

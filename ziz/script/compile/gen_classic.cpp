@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/script/compile/gen_args.hpp"
 #include "ziz/script/compile/gen_expr.hpp"
@@ -78,17 +79,6 @@ std::int32_t clamped_decimal(std::string_view text) {
   if (negative) v = -v;
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-// A decimal 32-bit integer with an optional sign; none when it is not one or
-// does not fit.
-std::optional<std::int32_t> exact_int32(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || text == "-") return std::nullopt;
-  std::int32_t v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return v;
 }
 
 bool is_decimal_number(std::string_view s) {
@@ -374,7 +364,7 @@ void write_operand(Bytes& out, const ClassicOperand& operand) {
         if constexpr (std::is_same_v<O, ClassicOperand::Number>) {
           if (o.text.find('.') != std::string::npos) {
             out.push_back(bytecode::LETTER_DOUBLE);
-            put_f64(out, decimal_value(o.text).value_or(0.0));
+            put_f64(out, parse_finite_decimal<double>(o.text).value_or(0.0));
           } else {
             out.push_back(bytecode::LETTER_INT);
             put_i32(out, clamped_decimal(o.text));
@@ -439,7 +429,7 @@ Bytes encode_call_parameters(GenContext& c, const FunctionRef& call, std::span<c
     for (const LineToken& t : arguments.subspan(count)) (is_number_word(t) ? numbers : others).push_back(&t);
     for (TrailerEnc entry : def->trailer_encodings) {
       if (entry == TrailerEnc::Int32) {
-        put_i32(out, numbers.empty() ? 0 : exact_int32(numbers.back()->text).value_or(0));
+        put_i32(out, numbers.empty() ? 0 : parse_signed<std::int32_t>(numbers.back()->text).value_or(0));
       } else {
         push_u16_le(out, static_cast<std::uint16_t>(others.size()));
         for (const LineToken* t : others) encode_argument(c, out, ParamEnc::Operand{}, "variable", *t);
@@ -459,14 +449,9 @@ Bytes encode_call_parameters(GenContext& c, const FunctionRef& call, std::span<c
 void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::string_view type_text,
                      const LineToken& token) {
   if (const auto* e = std::get_if<ParamEnc::Enum>(&encoding.v)) {
-    std::string_view digits = token.text;
-    if (digits.starts_with('+')) digits.remove_prefix(1);
-    std::uint16_t value = 0;
-    bool found = false;
-    if (!digits.empty() && std::ranges::all_of(digits, [](char ch) { return ch >= '0' && ch <= '9'; })) {
-      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-      found = ec == std::errc{} && end == digits.data() + digits.size();
-    }
+    const std::optional<std::uint16_t> code = parse_unsigned<std::uint16_t>(token.text);
+    std::uint16_t value = code.value_or(0);
+    bool found = code.has_value();
     if (!found) {
       if (const auto members = c.enums().find(e->name); members != c.enums().end()) {
         if (const auto m = members->second.find(ascii_lowercase(token.text)); m != members->second.end()) {
@@ -523,7 +508,7 @@ void encode_argument(GenContext& c, Bytes& out, const ParamEnc& encoding, std::s
     }
     if (type_text == "float" && is_number_literal(token.text)) {
       out.push_back(bytecode::LETTER_DOUBLE);
-      put_f64(out, decimal_value(token.text).value_or(0.0));
+      put_f64(out, parse_finite_decimal<double>(token.text).value_or(0.0));
       return;
     }
   }

@@ -196,6 +196,10 @@ TEST(WriteOperand, ArgumentForms) {
       {ClassicOperand::Number{"-99999999999"}, "n\x00\x00\x00\x80"s},
       {ClassicOperand::Number{"5.5"}, "z" + f64(5.5)},
       {ClassicOperand::Number{"5."}, "z" + f64(5.0)},
+      // Past the largest double a text with a point does not parse and
+      // gives 0; one without is clamped to the 32-bit range.
+      {ClassicOperand::Number{std::string(400, '9') + "."}, "z" + f64(0.0)},
+      {ClassicOperand::Number{std::string(400, '9')}, "n\xFF\xFF\xFF\x7F"s},
       {ClassicOperand::LocalVar{3, true}, "f\x03\x00"s},
       {ClassicOperand::LocalVar{2, false}, "s\x02\x00"s},
       {ClassicOperand::GlobalVar{4}, "G\x04\x00"s},

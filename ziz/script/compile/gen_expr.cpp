@@ -1,7 +1,6 @@
 #include "ziz/script/compile/gen_expr.hpp"
 
 #include <array>
-#include <charconv>
 
 #include "ziz/script/compile/gen_args.hpp"
 #include "ziz/script/compile/gen_operand.hpp"
@@ -67,13 +66,6 @@ const Prefix* find_prefix(const ExprToken* t) {
   return nullptr;
 }
 
-bool is_hex_text(std::string_view s) {
-  if (s.empty() || s.size() > 8) return false;
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
-}
-
 struct DepthGuard {
   GenContext& c;
   explicit DepthGuard(GenContext& context) : c(context) { ++c.expr_depth; }
@@ -102,15 +94,6 @@ bool next_begins_argument(const TokenCursor& cursor) {
   if (!t) return false;
   if (t->kind == ExprTokenKind::Word && !is_number(*t) && t->text.starts_with('.')) return false;
   return can_begin_operand(t);
-}
-
-std::optional<double> decimal_value(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return v;
 }
 
 std::string join_token_texts(std::span<const ExprToken> tokens, std::size_t from, std::size_t to) {
@@ -181,13 +164,11 @@ std::optional<XExpr> gen_expr(GenContext& c, TokenCursor& cur, std::uint8_t min_
         sig = CommandSig{false, 0, FuncId::Name{name}, false, 0, false};
       }
       ++cur.pos;
-      if (const auto* s = std::get_if<XExpr::Str>(&left->v); s && is_hex_text(s->s)) {
-        std::uint32_t id = 0;
-        std::from_chars(s->s.data(), s->s.data() + s->s.size(), id, 16);
-        if (c.host->form_exists(id) && c.host->form_info(id)) {
-          const std::string written = s->s;
-          left = XExpr::Ref{add_reference(c, RefSlot::Form{id}, written)};
-        }
+      const auto* literal = std::get_if<XExpr::Str>(&left->v);
+      if (const std::optional<std::uint32_t> id = literal ? hex_form_id(literal->s, 1, 8) : std::nullopt;
+          id && c.host->form_exists(*id) && c.host->form_info(*id)) {
+        const std::string written = literal->s;
+        left = XExpr::Ref{add_reference(c, RefSlot::Form{*id}, written)};
       }
       auto args = gen_call_args(c, cur, *sig);
       if (!args) return std::nullopt;

@@ -63,7 +63,4 @@ bool next_begins_argument(const TokenCursor& cursor);
 bool can_begin_operand(const ExprToken* t);
 bool is_kind(const ExprToken* t, ExprTokenKind kind);
 
-// Decimal text as a float; none when it does not read.
-std::optional<double> decimal_value(std::string_view text);
-
 }  // namespace ziz::script

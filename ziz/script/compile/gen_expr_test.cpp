@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "testing/gen_fixture.hpp"
 #include "testing/script_print.hpp"
 #include "ziz/base/ascii.hpp"
@@ -149,6 +152,29 @@ TEST(GenOperand, NumbersNamesAndParentheses) {
   EXPECT_EQ(parse("0b101").printed, "5");
   EXPECT_EQ(parse("(a b").diagnostics.back(), "syntax 'missing )' line 0");
   EXPECT_EQ(parse("0xZZ").diagnostics.back(), "unresolved_name '0xZZ' line 0");
+}
+
+// A literal past the largest double does not read as a number, so its value
+// is 0 and the compile goes on, as the decoder takes the same word for no
+// number; one below the smallest reads as its nearest double, 0 too. The
+// text stays as written.
+TEST(GenOperand, LiteralsPastADoublesRange) {
+  static const testing::GenFixture f;
+  const std::string digits_400 = "1" + std::string(399, '0');
+  for (const std::string& text : {digits_400, digits_400 + ".5", "0." + std::string(400, '0') + "1"}) {
+    SCOPED_TRACE(text.substr(0, 40));
+    GenContext c = f.context(false);
+    const std::vector<ExprToken> tokens = lex_expression(text);
+    TokenCursor cur{tokens, 0, false};
+    const auto e = gen_expr(c, cur, 0);
+    ASSERT_TRUE(e);
+    const auto* n = std::get_if<XExpr::Num>(&e->v);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->value, 0.0);
+    EXPECT_FALSE(std::signbit(n->value));
+    EXPECT_EQ(n->text, text);
+    EXPECT_TRUE(c.diagnostics.empty());
+  }
 }
 
 TEST(GenOperand, BareWords) {

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/script/compile/gen_args.hpp"
 #include "ziz/script/compile/lookups.hpp"
 #include "ziz/script/compile/lower.hpp"
@@ -65,17 +65,8 @@ std::optional<XExpr> arrow_lambda(GenContext& c, TokenCursor& cur) {
   return lambda;
 }
 
-std::optional<std::size_t> lambda_number(std::string_view rest) {
-  if (rest.starts_with('+')) rest.remove_prefix(1);
-  if (rest.empty()) return std::nullopt;
-  std::uint64_t n = 0;
-  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
-  if (ec != std::errc{} || end != rest.data() + rest.size()) return std::nullopt;
-  return static_cast<std::size_t>(n);
-}
-
 std::optional<XExpr> block_lambda(GenContext& c, const std::string& word) {
-  const auto n = lambda_number(std::string_view(word).substr(8));
+  const std::optional<std::uint64_t> n = parse_unsigned<std::uint64_t>(std::string_view(word).substr(8));
   if (!n || *n >= c.lambda_sources.size()) return give_up(c, DiagnosticCode::UnresolvedName, word);
   if (c.lambda_depth >= LAMBDA_DEPTH_LIMIT) return give_up(c, DiagnosticCode::Syntax, "lambdas nested too deeply");
   if (c.lambda_expansions >= std::max(LAMBDA_EXPANSION_FLOOR, 4 * c.lambda_sources.size()))
@@ -226,16 +217,13 @@ std::optional<XExpr> parenthesised(GenContext& c, TokenCursor& cur) {
 
 std::optional<XExpr> prefixed_number(std::string_view word) {
   const std::string lower = ascii_lowercase(word);
-  int base = 0;
+  unsigned base = 0;
   if (lower.starts_with("0x")) base = 16;
   if (lower.starts_with("0b")) base = 2;
   if (base == 0) return std::nullopt;
-  const std::string_view rest = std::string_view(lower).substr(2);
-  if (rest.empty()) return std::nullopt;
-  std::int64_t v = 0;
-  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v, base);
-  if (ec != std::errc{} || end != rest.data() + rest.size()) return std::nullopt;
-  return XExpr::Num{static_cast<double>(v), fmt::format("{}", v)};
+  const std::optional<std::int64_t> v = parse_signed<std::int64_t>(std::string_view(lower).substr(2), base);
+  if (!v) return std::nullopt;
+  return XExpr::Num{static_cast<double>(*v), fmt::format("{}", *v)};
 }
 
 std::optional<XExpr> remote_var_expr(GenContext& c, std::string_view ref, std::string_view var) {
@@ -333,7 +321,9 @@ std::optional<XExpr> gen_operand(GenContext& c, TokenCursor& cur) {
   if (!t) return give_up(c, DiagnosticCode::Syntax, "expression ends early");
   if (is_number(*t)) {
     ++cur.pos;
-    return XExpr::Num{decimal_value(t->text).value_or(0.0), t->text};
+    // A literal past the largest double reads as 0, as the decoder takes it:
+    // no number of the IR's JSON form holds it.
+    return XExpr::Num{parse_finite_decimal<double>(t->text).value_or(0.0), t->text};
   }
   switch (t->kind) {
     case ExprTokenKind::Quoted:

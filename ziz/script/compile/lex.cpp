@@ -5,6 +5,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/script/decode/expression.hpp"
 
 namespace ziz::script {
 namespace {
@@ -107,20 +108,9 @@ constexpr std::array<std::u32string_view, 33> EXPRESSION_OPERATORS{{
 
 }  // namespace
 
-bool reads_as_number(std::string_view text) {
-  int dots = 0;
-  bool digit = false;
-  for (char c : text) {
-    if (c == '.') {
-      ++dots;
-    } else if (c >= '0' && c <= '9') {
-      digit = true;
-    } else {
-      return false;
-    }
-  }
-  return digit && dots <= 1;
-}
+// The shape of a number word in compiled bytecode, which the decoder reads
+// back.
+bool reads_as_number(std::string_view text) { return is_number_text(text); }
 
 std::u32string to_chars(std::string_view utf8) {
   std::u32string out;

@@ -1,7 +1,6 @@
 #include "ziz/script/compile/lookups.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/script/compile/names.hpp"
@@ -74,13 +73,10 @@ bool is_extended_name(GenContext& context, std::string_view word) {
 }
 
 std::optional<FormFacts> short_form_id(const GenContext& context, std::string_view word) {
-  if (!context.lenient || word.empty() || word.size() > 7) return std::nullopt;
-  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-  if (!std::ranges::all_of(word, hex)) return std::nullopt;
-  std::uint32_t id = 0;
-  std::from_chars(word.data(), word.data() + word.size(), id, 16);
-  if (!context.host->form_exists(id)) return std::nullopt;
-  return context.host->form_info(id);
+  if (!context.lenient) return std::nullopt;
+  const std::optional<std::uint32_t> id = hex_form_id(word, 1, 7);
+  if (!id || !context.host->form_exists(*id)) return std::nullopt;
+  return context.host->form_info(*id);
 }
 
 }  // namespace ziz::script

@@ -1,27 +1,15 @@
 #include "ziz/script/compile/names.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/script/compile/lookups.hpp"
 
 namespace ziz::script {
 namespace {
-
-constexpr bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::optional<std::uint32_t> hex_form_id(std::string_view text, std::size_t min_len, std::size_t max_len) {
-  if (text.size() < min_len || text.size() > max_len) return std::nullopt;
-  if (!std::ranges::all_of(text, is_hex_digit)) return std::nullopt;
-  std::uint32_t v = 0;
-  std::from_chars(text.data(), text.data() + text.size(), v, 16);
-  return v;
-}
 
 std::optional<FormFacts> existing_form(const GenContext& c, std::uint32_t id) {
   if (!c.host->form_exists(id)) return std::nullopt;
@@ -121,6 +109,11 @@ VarType var_type_of(VarKind kind) {
     case VarKind::Array: return VarType::Other{"array_var"};
   }
   return VarType::Int{};
+}
+
+std::optional<std::uint32_t> hex_form_id(std::string_view text, std::size_t min_len, std::size_t max_len) {
+  if (text.size() < min_len || text.size() > max_len || text.starts_with('+')) return std::nullopt;
+  return parse_hex_u32(text);
 }
 
 bool is_number_literal(std::string_view text) {

@@ -86,6 +86,10 @@ std::optional<VarKind> parse_variable_kind(std::string_view word);
 std::optional<VarKind> var_kind_of_type_code(std::uint8_t code);
 VarType var_type_of(VarKind kind);
 
+// A form id written as `min_len` to `max_len` hexadecimal digits of either
+// case and nothing else.
+std::optional<std::uint32_t> hex_form_id(std::string_view text, std::size_t min_len, std::size_t max_len);
+
 // An optional "-", then digits with at most one "." (a trailing "." too), or
 // "." and digits: "5", "-1.", ".5"; not "+5", "1.2.3", "-".
 bool is_number_literal(std::string_view text);

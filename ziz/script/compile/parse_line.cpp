@@ -1,9 +1,9 @@
 #include "ziz/script/compile/parse_line.hpp"
 
 #include <array>
-#include <charconv>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/script/compile/names.hpp"
 
 namespace ziz::script {
@@ -20,12 +20,8 @@ ExprTokens tail(const ExprTokens& x, std::size_t from) {
 std::int32_t label_number(const LineTokens& tokens) {
   if (tokens.size() < 2) return 0;
   const std::string& t = tokens[1].text;
-  if (t.empty()) return 0;
-  for (char c : t)
-    if (c < '0' || c > '9') return 0;
-  std::int32_t n = 0;
-  const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
-  return r.ec == std::errc{} ? n : 0;
+  if (t.starts_with('+') || t.starts_with('-')) return 0;
+  return parse_signed<std::int32_t>(t).value_or(0);
 }
 
 // A word, then only `[...]` groups, then an assignment operator at depth 0.

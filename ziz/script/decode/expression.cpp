@@ -1,7 +1,8 @@
 #include "ziz/script/decode/expression.hpp"
 
-#include <charconv>
+#include <optional>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/script/decode/format.hpp"
 #include "ziz/script/decode/params.hpp"
@@ -105,11 +106,12 @@ std::optional<Token> read_token(DecodeContext& ctx, ParamCursor& cur) {
     return Token::Op{*op};
   }
   if (!is_number_text(word)) return std::nullopt;
-  double value = 0;
-  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (ec != std::errc{} || end != word.data() + word.size()) return std::nullopt;
+  // A literal past the largest double does not read: no number of the IR's
+  // JSON form holds it, and the raw rest keeps its bytes.
+  const std::optional<double> value = parse_finite_decimal<double>(word);
+  if (!value) return std::nullopt;
   cur.take(n);
-  return Token::Num{value, std::string(word)};
+  return Token::Num{*value, std::string(word)};
 }
 
 }  // namespace

@@ -1,38 +1,10 @@
 #include "ziz/script/decode/utilities.hpp"
 
-#include <charconv>
-#include <limits>
-
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 
 namespace ziz::script {
-
-namespace {
-
-// A Rust-style float text: an optional sign, digits with an optional point
-// and exponent, or inf/infinity/nan.
-std::optional<double> parse_float(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+') return std::nullopt;
-  double v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (end != s.data() + s.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    // Too large rounds to infinity, too small to zero.
-    bool neg = s.front() == '-';
-    bool tiny = false;
-    auto e = s.find_first_of("eE");
-    if (e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-') tiny = true;
-    if (tiny) return neg ? -0.0 : 0.0;
-    constexpr double INF = std::numeric_limits<double>::infinity();
-    return neg ? -INF : INF;
-  }
-  if (ec != std::errc{}) return std::nullopt;
-  return v;
-}
-
-}  // namespace
 
 std::optional<std::uint64_t> up_to_count(std::string_view text) {
   std::string s = ascii_lowercase(text);
@@ -46,22 +18,15 @@ std::optional<std::uint64_t> up_to_count(std::string_view text) {
   if (at == std::string::npos) return std::nullopt;
   const std::size_t inner = at + NOTE.size();
   if (inner >= s.size() || s.back() != ')') return std::nullopt;
-  std::string_view number = trim_white_space(std::string_view(s).substr(inner, s.size() - 1 - inner));
-  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-  if (number.empty()) return std::nullopt;
-  for (char c : number) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec != std::errc{} || end != number.data() + number.size()) return std::nullopt;
-  return value;
+  return parse_unsigned<std::uint64_t>(trim_white_space(std::string_view(s).substr(inner, s.size() - 1 - inner)));
 }
 
 XExpr operand_to_xexpr(ResolvedOperand operand) {
   struct Visit {
     XExpr operator()(ResolvedOperand::NumberText& n) const {
-      const double value = parse_float(n.text).value_or(0.0);
+      // A literal past the largest double does not read: no number of the
+      // IR's JSON form holds it.
+      const double value = parse_finite_decimal<double>(n.text).value_or(0.0);
       return XExpr::Num{value, std::move(n.text)};
     }
     XExpr operator()(const ResolvedOperand::LocalVar& l) const {

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/script/library_helpers.hpp"
@@ -118,13 +119,10 @@ double tonumeric(std::string_view raw) {
               ((c == '+' || c == '-') && (run == 0 || t[run - 1] == 'e' || t[run - 1] == 'E'));
     if (!ok) break;
   }
-  // The longest prefix of the run that reads whole is the one strtod stops
-  // after, so one read of the run finds it. strtod reads "inf" and
-  // hexadecimal forms, but the run holds neither.
-  const std::string piece = t.substr(0, run);
-  char* end = nullptr;
-  const double v = std::strtod(piece.c_str(), &end);
-  return end == piece.c_str() ? 0 : v;
+  // The longest prefix of the run that reads whole is its longest prefix in
+  // the decimal form; the run holds no word and no hexadecimal form.
+  const std::string_view piece = std::string_view(t).substr(0, run);
+  return parse_decimal<double>(piece.substr(0, decimal_prefix_length(piece))).value_or(0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 
 namespace ziz::script {
@@ -17,16 +18,10 @@ constexpr unsigned MAX_COUNT = 512;
 
 bool is_flag(char c) { return c == '+' || c == '-' || c == ' ' || c == '0'; }
 
+// Not a count, or one beyond 64 bits, gives 0; a larger one is held at the
+// most.
 unsigned read_count(std::string_view t) {
-  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
-  if (t.empty()) return 0;
-  std::uint64_t v = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return 0;
-    unsigned d = static_cast<unsigned>(c - '0');
-    if (v > (UINT64_MAX - d) / 10) return 0;  // beyond 64 bits
-    v = v * 10 + d;
-  }
+  const std::uint64_t v = parse_unsigned<std::uint64_t>(t).value_or(0);
   return v > MAX_COUNT ? MAX_COUNT : static_cast<unsigned>(v);
 }
 
@@ -44,7 +39,7 @@ std::string general(double v, unsigned precision, bool upper) {
   if (v == 0) return "0";
   std::string e = format_exp(v, p - 1, upper);
   auto at = e.find(upper ? 'E' : 'e');
-  int x = std::atoi(e.c_str() + at + 1);
+  const int x = parse_signed<int>(std::string_view(e).substr(at + 1)).value_or(0);
   if (x < -4 || x >= static_cast<int>(p)) return strip_fraction_zeros(e.substr(0, at)) + e.substr(at);
   return strip_fraction_zeros(chars(v, std::chars_format::fixed, static_cast<unsigned>(static_cast<int>(p) - 1 - x)));
 }

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
@@ -172,7 +173,8 @@ DecimalParts decimal_parts(std::string_view t) {
   return d;
 }
 
-double read_prefix(std::string_view t, std::size_t end) { return std::strtod(std::string(t.substr(0, end)).c_str(), nullptr); }
+// Every prefix read here is in the decimal form, so it always reads.
+double read_prefix(std::string_view t, std::size_t end) { return parse_decimal<double>(t.substr(0, end)).value_or(0); }
 
 // The value's decimal order D (it lies in [10^D, 10^(D+1))) tells most
 // prefixes apart without reading them: from D 309 on a number is past the

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/uint128.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -25,14 +25,9 @@ bool is_actor_signature(const std::optional<snap::Signature>& s) {
   return false;
 }
 
-// The whole text as a 64-bit float; nothing when any of it is left over.
 std::optional<double> read_double(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  double v = 0;
-  const char* end = text->data() + text->size();
-  auto r = std::from_chars(text->data(), end, v);
-  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
-  return v;
+  return parse_f64(*text);
 }
 
 }  // namespace

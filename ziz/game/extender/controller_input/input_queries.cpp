@@ -1,7 +1,6 @@
 #include "ziz/game/extender/controller_input/input_queries.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/activation.hpp"
@@ -150,10 +150,8 @@ CommandResult voice_type(const Game& game, FormId target) {
   if (const ScriptValue::Str* s = v->as_str()) {
     std::string_view digits = s->text;
     if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
-    FormId id = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id, 16);
-    if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size()) return reference(std::nullopt);
-    return reference(id);
+    if (digits.starts_with('+')) return reference(std::nullopt);
+    return reference(parse_hex_u32(digits));
   }
   return reference(std::nullopt);
 }

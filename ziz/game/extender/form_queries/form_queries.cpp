@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/ownership.hpp"

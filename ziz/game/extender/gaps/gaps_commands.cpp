@@ -11,6 +11,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/limbs.hpp"
@@ -1679,17 +1680,7 @@ constexpr std::array<std::string_view, 7> MESSAGE_ICONS{"sad",        "neutral",
 // "#" and a decimal number that fits 64 bits, a "+" allowed before it.
 std::optional<std::uint64_t> icon_number(std::string_view segment) {
   if (!segment.starts_with('#')) return std::nullopt;
-  std::string_view digits = segment.substr(1);
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto d = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-    value = value * 10 + d;
-  }
-  return value;
+  return parse_unsigned<std::uint64_t>(segment.substr(1));
 }
 
 MessageOptions message_options(std::string_view text) {

@@ -1,13 +1,13 @@
 #include "ziz/game/extender/iteration/perk_eligibility.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <tuple>
 #include <variant>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
@@ -102,18 +102,10 @@ std::optional<std::uint32_t> read_item_key(const std::string& raw) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   while (!t.empty() && space(t.front())) t.remove_prefix(1);
   while (!t.empty() && space(t.back())) t.remove_suffix(1);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  int base = 10;
-  if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-    t.remove_prefix(2);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    base = 16;
-  }
-  if (t.empty()) return std::nullopt;
-  std::uint32_t v = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, base);
-  if (ec != std::errc{} || end != t.data() + t.size()) return std::nullopt;
-  return v;
+  const std::string_view unsigned_text = t.starts_with('+') ? t.substr(1) : t;
+  if (unsigned_text.size() >= 2 && unsigned_text[0] == '0' && (unsigned_text[1] == 'x' || unsigned_text[1] == 'X'))
+    return parse_hex_u32(unsigned_text.substr(2));
+  return parse_unsigned<std::uint32_t>(t);
 }
 
 const ArrayEntry* array_of(const Game& game, const ScriptValue& v) {

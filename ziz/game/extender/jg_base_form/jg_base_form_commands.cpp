@@ -1,11 +1,11 @@
 #include "ziz/game/extender/jg_base_form/jg_base_form_commands.hpp"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
@@ -99,12 +99,7 @@ std::optional<std::int64_t> part_index(const esm::Value& v) {
     return saturate_cast<std::int64_t>(d);
   }
   if (v.is_string()) {
-    std::string_view s = v.get_ref<const std::string&>();
-    if (s.starts_with('+')) s.remove_prefix(1);
-    std::int64_t out = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return out;
+    return parse_signed<std::int64_t>(v.get_ref<const std::string&>());
   }
   return std::nullopt;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -15,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/map_markers.hpp"
@@ -70,15 +70,6 @@ std::optional<FormId> form_arg(Args args, std::size_t n) { return arg_form_id(ar
 
 bool typed_form(const Game& game, std::optional<FormId> form, std::string_view type) {
   return form_has_type_resolved(game, form, type).is;
-}
-
-// A decimal number: "nan" and "inf", which the number reader also takes,
-// are no decimal numbers.
-std::optional<double> decimal(std::string_view s) {
-  double x = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), x);
-  if (ec != std::errc{} || end != s.data() + s.size() || s.empty() || !std::isfinite(x)) return std::nullopt;
-  return x;
 }
 
 // The bytes of a configuration file below Data, as text; invalid UTF-8
@@ -232,7 +223,9 @@ CommandResult johnny_patch(Args args) {
   const std::optional<std::string> ini = config_text("NVSE\\Plugins\\JohnnyGuitar.ini");
   if (!ini) return number(0);
   const std::optional<std::string> value = ini_main_value(*ini, KEYS[*patch - 3]);
-  const std::optional<double> x = value ? decimal(*value) : std::nullopt;
+  // A decimal number: the words are none, nor is a value past the largest
+  // double.
+  const std::optional<double> x = value ? parse_finite_decimal<double>(*value) : std::nullopt;
   return number(x && *x != 0 ? 1 : 0);
 }
 
@@ -246,7 +239,7 @@ CommandResult default_heap_size() {
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos || !iequals(trim_ascii_space(line.substr(0, eq)), "DefaultHeapInitialAllocMB")) continue;
-    return number(decimal(trim_ascii_space(line.substr(eq + 1))).value_or(200));
+    return number(parse_finite_decimal<double>(trim_ascii_space(line.substr(eq + 1))).value_or(200));
   }
   return number(200);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_types.hpp"
@@ -19,18 +20,7 @@ namespace ziz::game {
 namespace {
 
 // Digits with one optional leading "+", within 64 bits.
-std::optional<std::uint64_t> decimal_index(std::string_view part) {
-  if (part.starts_with('+')) part.remove_prefix(1);
-  if (part.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : part) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto d = static_cast<std::uint64_t>(c - '0');
-    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return v;
-}
+std::optional<std::uint64_t> decimal_index(std::string_view part) { return parse_unsigned<std::uint64_t>(part); }
 
 const script::ScriptValue* overlay(const Game& game, FormId form, std::string_view tag, std::string_view path) {
   return game.field_edits.find(form, field_key(tag, path));

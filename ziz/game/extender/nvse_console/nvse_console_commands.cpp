@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/extender/module_state.hpp"
@@ -72,7 +73,7 @@ Printed evaluate(Game& game, std::optional<FormId> receiver, const std::string& 
 // A value word of "set ... to ..." the direct setter takes: a number, or no
 // arithmetic at all.
 bool plain_value(std::string_view word) {
-  if (parse_console_number(word)) return true;
+  if (parse_f64(word)) return true;
   return word.find_first_of("+-*/%()<>=&|") == std::string_view::npos;
 }
 
@@ -115,7 +116,7 @@ void set_ini_setting(Game& game, std::span<const ScriptValue> args) {
     if (const auto* x = args[1].as_num()) {
       number = x->value;
     } else if (const std::optional<std::string> text = nvse_console::value_text(args[1])) {
-      number = parse_console_number(trim_ascii_space(*text));
+      number = parse_f64(trim_ascii_space(*text));
     }
   }
   if (number) {

@@ -7,6 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/anim/command_args.hpp"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -13,6 +12,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/file_access.hpp"
@@ -69,15 +69,6 @@ constexpr std::string_view ZERO_NAMES[] = {
     "getgamehotreloaded", "getbutcherpeteversion", "getcommandextenderversion", "quitmeshinwithmeandupdatealready",
 };
 
-std::optional<std::uint32_t> hex_u32(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  std::uint32_t v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 std::vector<ScriptValue> split_to_refs(const Game& game, std::string_view all, std::string_view separator) {
   // An empty piece names nothing, so the string built-ins' split, which
   // leaves them out, serves: one walk of the text whatever the separator.
@@ -91,7 +82,7 @@ std::vector<ScriptValue> split_to_refs(const Game& game, std::string_view all, s
       const std::string_view plugin = trim_ascii_space(piece.substr(0, colon));
       const auto& names = game.data.plugin_names;
       const auto it = std::find_if(names.begin(), names.end(), [&](const std::string& p) { return iequals(p, plugin); });
-      const std::optional<std::uint32_t> id = hex_u32(trim_ascii_space(piece.substr(colon + 1)));
+      const std::optional<std::uint32_t> id = parse_hex_u32(trim_ascii_space(piece.substr(colon + 1)));
       if (it == names.end() || !id) continue;
       const FormId form = (static_cast<FormId>(it - names.begin()) << 24) | (*id & 0xFFFFFF);
       if (game.data.record_types.find(form) == game.data.record_types.end()) continue;
@@ -137,7 +128,7 @@ std::optional<std::pair<FormId, std::uint8_t>> oc_weapon_slot(std::span<const Sc
 // A tweaks value text: a number when it reads as one, else the text
 // without its quotes.
 ScriptValue tweaks_text_value(const std::string& text) {
-  if (const std::optional<double> x = parse_console_number(text)) return ScriptValue::num(*x);
+  if (const std::optional<double> x = parse_f64(text)) return ScriptValue::num(*x);
   std::string_view t = text;
   while (!t.empty() && t.front() == '"') t.remove_prefix(1);
   while (!t.empty() && t.back() == '"') t.remove_suffix(1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -80,17 +81,7 @@ bool set_unit_mod_bit(sim::Inventory& inv, FormId item, std::uint8_t mask) {
 }
 
 // "+3", "002": an unsigned byte, leading zeros allowed; anything else none.
-std::optional<std::uint8_t> slot_number(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  unsigned v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<unsigned>(c - '0');
-    if (v > 255) return std::nullopt;
-  }
-  return static_cast<std::uint8_t>(v);
-}
+std::optional<std::uint8_t> slot_number(std::string_view text) { return parse_unsigned<std::uint8_t>(text); }
 
 double attach_mod(Game& game, std::span<const ScriptValue> args) {
   const std::optional<FormId> weapon = pp_ref_arg(args, 0);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -174,7 +175,7 @@ CommandResult mod_numeric_ini_setting(Game& game, const CommandContext& context,
     const CommandResult text =
         call_function_by_name(game, context, "getstringinisetting", explicit_receiver, explicit_ref, {name});
     const auto* t = std::get_if<ScriptValue>(&text.v);
-    if (t != nullptr && t->as_str() != nullptr && !ini_setting_number(t->as_str()->text)) return number(0);
+    if (t != nullptr && t->as_str() != nullptr && !parse_f64(t->as_str()->text)) return number(0);
   }
   const double sum = value->as_num()->value + num_or_zero(args, 1);
   CommandResult set = call_function_by_name(game, context, "setnumericinisetting", explicit_receiver, explicit_ref,

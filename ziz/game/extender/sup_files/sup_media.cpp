@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ziz/base/json_unique.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
@@ -42,18 +43,7 @@ CommandResult list(Game& game, std::vector<ScriptValue> values) {
 }
 
 // An array index piece: unsigned decimal, one '+' allowed, within 64 bits.
-std::optional<std::uint64_t> index_piece(std::string_view piece) {
-  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-  if (piece.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : piece) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
+std::optional<std::uint64_t> index_piece(std::string_view piece) { return parse_unsigned<std::uint64_t>(piece); }
 
 const JsonValue* member(const JsonValue& node, std::string_view key) {
   const JsonObject* o = node.get_if<JsonObject>();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/form_names.hpp"
@@ -114,22 +115,6 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [&](char x, char y) { return low(x) == low(y); });
 }
 
-std::optional<std::uint32_t> hex_u32(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
 // "*Plugin.esm:1A2B" names a form of a loaded plugin; every other text
 // stays a text.
 ScriptValue cell_text_value(const Game& game, const std::string& text) {
@@ -140,7 +125,7 @@ ScriptValue cell_text_value(const Game& game, const std::string& text) {
       const std::string_view form = trim_white_space(std::string_view(text).substr(colon + 1));
       const std::vector<std::string>& order = game.data.plugin_names;
       const auto at = std::ranges::find_if(order, [&](const std::string& p) { return equal_ignoring_ascii_case(p, plugin); });
-      const std::optional<std::uint32_t> low = hex_u32(form);
+      const std::optional<std::uint32_t> low = parse_hex_u32(form);
       if (at != order.end() && low && at - order.begin() < 256) {
         const FormId id = (static_cast<FormId>(at - order.begin()) << 24) | (*low & 0xFFFFFFu);
         if (id == PLAYER || snap::is_known_form(game.data, id)) return ScriptValue::ref(id);

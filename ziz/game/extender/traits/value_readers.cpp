@@ -1,28 +1,14 @@
 #include "ziz/game/extender/traits/value_readers.hpp"
 
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/game/extender/arguments.hpp"
 
 namespace ziz::game {
-
-namespace {
-
-// One pair read as a byte: an optional '+' and hexadecimal digits.
-std::optional<std::uint8_t> pair_byte(std::string_view pair) {
-  if (pair.starts_with('+')) pair.remove_prefix(1);
-  if (pair.empty() || pair.starts_with('-') || pair.starts_with('+')) return std::nullopt;
-  unsigned v = 0;
-  const auto [end, ec] = std::from_chars(pair.data(), pair.data() + pair.size(), v, 16);
-  if (ec != std::errc{} || end != pair.data() + pair.size() || v > 0xFF) return std::nullopt;
-  return static_cast<std::uint8_t>(v);
-}
-
-}  // namespace
 
 double rest_float_field(const esm::Value* value, std::size_t n) {
   if (value == nullptr || !value->is_object()) return 0;
@@ -32,7 +18,7 @@ double rest_float_field(const esm::Value* value, std::size_t n) {
   const std::string& text = it->get_ref<const std::string&>();
   std::vector<std::uint8_t> bytes;
   for (std::size_t at = 0; at + 2 <= text.size(); at += 2)
-    if (const std::optional<std::uint8_t> b = pair_byte(std::string_view(text).substr(at, 2))) bytes.push_back(*b);
+    if (const std::optional<std::uint8_t> b = parse_hex<std::uint8_t>(std::string_view(text).substr(at, 2))) bytes.push_back(*b);
   if (n >= bytes.size() / 4) return 0;
   std::uint32_t word = 0;
   for (std::size_t i = 0; i < 4; ++i) word |= static_cast<std::uint32_t>(bytes[4 * n + i]) << (8 * i);

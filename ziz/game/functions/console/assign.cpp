@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/console/commands.hpp"
@@ -46,7 +47,7 @@ bool needs_console_eval(const Game& game, std::string_view line, std::string_vie
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (!word.empty() && word.front() == '"') continue;
-    if (parse_console_number(word)) continue;
+    if (parse_f64(word)) continue;
     if (opcode) {
       const auto kind = game.data.script_library.param_encoding(*opcode, i);
       if (kind && std::holds_alternative<script::ParamEnc::String>(kind->v)) continue;
@@ -60,7 +61,7 @@ bool needs_console_eval(const Game& game, std::string_view line, std::string_vie
 Result<ConsoleLines> console_set_variable(Game& game, const ConsoleCall& call, ConsoleWords words) {
   if (words.size() != 3 || !iequals(words[1], "to")) return fail("set <variable> to <value>");
   ScriptVarValue value;
-  if (auto x = parse_console_number(words[2])) value = ScriptVarValue::num(*x);
+  if (auto x = parse_f64(words[2])) value = ScriptVarValue::num(*x);
   else value = ScriptVarValue::ref(ZIZ_TRY(form_from_text(game, words[2])));
 
   const std::string& first = words[0];

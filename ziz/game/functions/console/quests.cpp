@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/game/runs/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
@@ -196,18 +197,7 @@ bool is_exterior(const Game& game, FormId cell) {
 }
 
 // Digits only, an optional "+" first, within 64 bits.
-std::optional<std::uint64_t> index_word(std::string_view word) {
-  if (word.starts_with('+')) word.remove_prefix(1);
-  if (word.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : word) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
+std::optional<std::uint64_t> index_word(std::string_view word) { return parse_unsigned<std::uint64_t>(word); }
 
 constexpr double DEGREES_PER_RADIAN = 57.29578;
 

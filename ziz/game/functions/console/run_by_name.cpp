@@ -1,11 +1,11 @@
 #include "ziz/game/functions/console/run_by_name.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/game/functions/console/toggles.hpp"
 #include "ziz/game/functions/console/words.hpp"
 #include "ziz/game/functions/console_refs.hpp"
@@ -17,58 +17,6 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-
-namespace {
-
-// Whether a decimal text that no double holds is too large (else too small):
-// the power of ten of its first significant digit, plus its exponent, is
-// positive. The grammar is already checked.
-bool beyond_largest(std::string_view digits) {
-  const std::size_t e = digits.find_first_of("eE");
-  const std::string_view mantissa = digits.substr(0, e);
-  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-  const std::size_t first = mantissa.find_first_of("123456789");
-  if (first == std::string_view::npos) return false;
-  // Digits before the point count up from 1, those after it down from 0.
-  std::int64_t power = first < point ? static_cast<std::int64_t>(point - first)
-                                     : -static_cast<std::int64_t>(first - point - 1);
-  if (e != std::string_view::npos) {
-    std::string_view exponent = digits.substr(e + 1);
-    const bool negative = !exponent.empty() && exponent[0] == '-';
-    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.remove_prefix(1);
-    // Past a billion the answer is the exponent's sign whatever the digits.
-    std::int64_t value = 0;
-    for (char c : exponent) value = std::min<std::int64_t>(value * 10 + (c - '0'), 1'000'000'000);
-    power += negative ? -value : value;
-  }
-  return power > 0;
-}
-
-}  // namespace
-
-std::optional<double> parse_console_number(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  std::string_view body = s;
-  // from_chars takes no '+'; one may stand where a '-' could.
-  if (body.starts_with('+')) {
-    body.remove_prefix(1);
-    if (body.empty() || body[0] == '+' || body[0] == '-') return std::nullopt;
-  }
-  // "nan(...)" is the C library's, not the decimal grammar's.
-  if (body.find('(') != std::string_view::npos) return std::nullopt;
-  double v = 0;
-  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-  if (end != body.data() + body.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    // The nearest double of a text out of range is infinity or zero, signed.
-    const bool negative = body[0] == '-';
-    const bool huge = beyond_largest(negative ? body.substr(1) : body);
-    v = huge ? std::numeric_limits<double>::infinity() : 0.0;
-    return negative ? -v : v;
-  }
-  if (ec != std::errc()) return std::nullopt;
-  return v;
-}
 
 std::string quoted_text(std::string_view s) {
   std::string out = "\"";
@@ -90,8 +38,6 @@ std::string quoted_text(std::string_view s) {
 }
 
 namespace {
-
-std::optional<double> parse_number(std::string_view s) { return parse_console_number(s); }
 
 bool numeric_type(std::string_view type) {
   return type == "int" || type == "long" || type == "short" || type == "float" || type == "number" || type == "integer";
@@ -121,10 +67,10 @@ Result<CallArg> convert(const Game& game, const std::string& name, const script:
   if (text.size() == 8)
     if (auto id = parse_hex_id(text)) return reference(*id);
   if (type.empty() || numeric_type(type))
-    if (auto x = parse_number(text)) return number(*x);
+    if (auto x = parse_f64(text)) return number(*x);
   if (auto form = resolve_console_ref(game, text)) return reference(*form);
   if (auto id = parse_hex_id(text)) return reference(*id);
-  if (auto x = parse_number(text)) return number(*x);
+  if (auto x = parse_f64(text)) return number(*x);
   return fail("{}: no form or number {}", name, quoted_text(text));
 }
 
@@ -132,17 +78,8 @@ Result<CallArg> convert(const Game& game, const std::string& name, const script:
 
 std::optional<FormId> parse_hex_id(std::string_view text) {
   if (text.size() >= 2 && (text.starts_with("0x") || text.starts_with("0X"))) text.remove_prefix(2);
-  if (text.empty() || text.size() > 8) return std::nullopt;
-  FormId v = 0;
-  for (char c : text) {
-    int d = 0;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
-    v = v * 16 + static_cast<FormId>(d);
-  }
-  return v;
+  if (text.size() > 8 || text.starts_with('+')) return std::nullopt;
+  return parse_hex_u32(text);
 }
 
 std::string normalize_enum_name(std::string_view text) {
@@ -153,13 +90,7 @@ std::string normalize_enum_name(std::string_view text) {
 }
 
 Result<std::uint16_t> parse_enum_arg(const Game& game, std::string_view enumeration, std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-  std::uint16_t code = 0;
-  if (!digits.empty() && digits[0] != '-') {
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-    if (ec == std::errc() && end == digits.data() + digits.size()) return code;
-  }
+  if (const std::optional<std::uint16_t> code = parse_unsigned<std::uint16_t>(text)) return *code;
   if (enumeration == "actor_value") return parse_actor_value(game, text);
   const auto& names = game.data.script_library.script_var_names;
   if (auto it = names.find(std::string(enumeration)); it != names.end()) {

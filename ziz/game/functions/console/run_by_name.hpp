@@ -29,10 +29,6 @@ struct CommandOutcome {
 Result<CommandOutcome> run_vanilla_command_by_name(Game& game, std::optional<FormId> receiver, std::string_view name,
                                                    const std::vector<std::string>& args, std::string_view label);
 
-// The decimal grammar of a 64-bit float: sign, digits, point, exponent,
-// "inf" and "NaN", with nothing around it.
-std::optional<double> parse_console_number(std::string_view text);
-
 // The text in double quotes with its quotes, backslashes and control
 // characters escaped, as a debug print shows a text.
 std::string quoted_text(std::string_view text);

@@ -18,8 +18,6 @@ namespace ZIZ_FILE_LOCAL {
 
 namespace sample = testing::sample;
 
-constexpr double INF = std::numeric_limits<double>::infinity();
-
 // ToggleWireframe is only recorded, so the arguments it is given show in
 // its call record just as the runner made them.
 constexpr std::uint16_t WIREFRAME = testing::TOGGLE_OPCODE_FIRST + 15;
@@ -70,62 +68,6 @@ class RunByName : public ::testing::Test {
     return "no record";
   }
 };
-
-TEST(ConsoleNumbers, TheDecimalGrammarOfADouble) {
-  const double MAX = std::numeric_limits<double>::max(), TINY = std::numeric_limits<double>::denorm_min();
-  struct Case {
-    std::string text;
-    std::optional<double> value;
-  };
-  const Case cases[] = {
-      {"1e400", INF},
-      {"-1e400", -INF},
-      {"1E400", INF},
-      {"1e-400", 0.0},
-      {"-1e-400", -0.0},
-      {"1.8e308", INF},
-      {"1.7976931348623158e308", MAX},
-      {"1e-310", 1e-310},  // subnormal
-      {"4e-324", TINY},
-      {"2.5e-324", TINY},  // rounds up to the smallest subnormal
-      {"2.4e-324", 0.0},   // and down to zero
-      {"0.001e-322", 0.0},
-      {"0.00001e310", 1e305},
-      {"12345e-330", 0.0},
-      {"1" + std::string(400, '0'), INF},
-      {"0." + std::string(400, '0') + "1", 0.0},
-      {"0." + std::string(400, '0') + "1e420", 1e19},
-      {"1e99999999999999999999", INF},
-      {"-1e-99999999999999999999", -0.0},
-      {"0e99999", 0.0},
-      {"+5", 5.0},
-      {".5", 0.5},
-      {"5.", 5.0},
-      {"-Infinity", -INF},
-      {"inf", INF},
-      {"+inf", INF},
-      {"+-5", std::nullopt},
-      {"-+5", std::nullopt},
-      {"++5", std::nullopt},
-      {"+", std::nullopt},
-      {"", std::nullopt},
-      {" 5", std::nullopt},
-      {"5 ", std::nullopt},
-      {"1e", std::nullopt},
-      {".", std::nullopt},
-      {"0x10", std::nullopt},
-      {"nan(1)", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text.substr(0, 40));
-    const std::optional<double> got = parse_console_number(c.text);
-    ASSERT_EQ(got.has_value(), c.value.has_value());
-    if (!got) continue;
-    EXPECT_EQ(*got, *c.value);
-    EXPECT_EQ(std::signbit(*got), std::signbit(*c.value));
-  }
-  EXPECT_TRUE(std::isnan(parse_console_number("NaN").value_or(0)));
-}
 
 TEST(ConsoleNumbers, HexIds) {
   const std::pair<const char*, std::optional<FormId>> cases[] = {

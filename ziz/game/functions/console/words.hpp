@@ -3,13 +3,14 @@
 // command, reference and arguments; argument words read as forms; and the
 // texts that name references, values and cells in their output.
 
-#include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/game/runs/script_call.hpp"
 
@@ -22,15 +23,14 @@ namespace ziz::game {
 
 struct Game;
 
-// A whole argument word as a number of type T: digits with an optional "+"
-// (when `plus_allowed`), nothing before or after.
+// A whole argument word as a number of type T: a float by the float text's
+// grammar, an integer as digits after an optional '+' (or '-' when T is
+// signed); nothing before or after.
 template <class T>
-std::optional<T> read_number(std::string_view s, bool plus_allowed = true) {
-  if (plus_allowed && !s.empty() && s[0] == '+') s.remove_prefix(1);
-  T v{};
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
+std::optional<T> read_number(std::string_view s) {
+  if constexpr (std::floating_point<T>) return parse_float<T>(s);
+  else if constexpr (std::unsigned_integral<T>) return parse_unsigned<T>(s);
+  else return parse_signed<T>(s);
 }
 
 // Words split at white space and commas outside double quotes; a quoted

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/host/jip/families.hpp"

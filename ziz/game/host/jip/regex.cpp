@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/number_text.hpp"
 #include "ziz/game/host/jip/families.hpp"
 #include "ziz/script/vm/eval.hpp"
 #include "ziz/script/vm/format_string.hpp"
@@ -204,11 +205,9 @@ bool name_char(char c) {
 std::string_view group_text(const Matcher& m, std::string_view subject, std::string_view ref, int groups) {
   int n = -1;
   if (!ref.empty() && ref.find_first_not_of("0123456789") == std::string_view::npos) {
-    n = 0;
-    for (char c : ref) {
-      n = n * 10 + (c - '0');
-      if (n > 65535) return {};
-    }
+    const std::optional<std::uint16_t> number = parse_unsigned<std::uint16_t>(ref);
+    if (!number) return {};
+    n = *number;
   } else {
     const std::string owned(ref);
     n = pcre2_substring_number_from_name(m.code.get(), reinterpret_cast<PCRE2_SPTR>(owned.c_str()));

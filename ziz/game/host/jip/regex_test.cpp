@@ -148,6 +148,8 @@ TEST_F(Regex, ReplaceRewritesEveryMatch) {
       {"abc", "$$|b", "a$c"},
       {"abc", "<$9>|b", "a<>c"},       // no such group
       {"abc", "<$2>|(b)|(z)", "a<>c"},  // a group that took no part
+      {"abc", "<${0001}>|(b)", "a<b>c"},
+      {"abc", "<$99999999999999999999>|(b)", "a<>c"},  // past any group number
       {"abc", "$|b", "a$c"},           // a "$" before nothing stays
       {"ab", "-|x*", "-a-b-"},
       {"aaa", "|a", ""},
