@@ -271,15 +271,21 @@ SimResult<ItemCounts> remove_all_items(World& w, FormId ref) {
   RefState* s = ZIZ_TRY(ref_inventory(w, ref));
   const Inventory& old = *s->inventory;
   Inventory kept;
-  for (const auto& [item, stacks] : old.items) {
-    const bool stays = is_undroppable(w, ref, item);
-    for (const ItemStack& stack : stacks)
-      if (stack.extra.live || stays) insert_items(kept, item, stack.count, stack.extra);
-  }
   ItemCounts removed;
   for (const auto& [item, stacks] : old.items) {
-    const std::int32_t gone = item_units(old, item) - item_units(kept, item);
-    if (gone > 0) removed.emplace_back(item, gone);
+    const bool stays = is_undroppable(w, ref, item);
+    // Counted over the stacks that go, not as the difference of two totals:
+    // a total stops at the largest count, so an item whose live units alone
+    // reach it would seem to lose nothing.
+    std::int64_t gone = 0;
+    for (const ItemStack& stack : stacks) {
+      if (stack.extra.live || stays) {
+        insert_items(kept, item, stack.count, stack.extra);
+      } else {
+        gone += std::max(stack.count, 0);
+      }
+    }
+    if (gone > 0) removed.emplace_back(item, static_cast<std::int32_t>(std::min<std::int64_t>(gone, INT32_MAX)));
   }
   s->inventory = std::move(kept);
   return removed;
