@@ -69,9 +69,10 @@ SimResult<void> add_reaching(World& w, Reach&& reach_inventory, FormId item, con
     if (condition.mode == AddCondition::Mode::Full) e.extra.condition.reset();
     if (condition.mode == AddCondition::Mode::Set) e.extra.condition = condition.value;
     // A full stack takes fewer than asked: what was added is what the
-    // item's total grew by.
-    const std::int64_t before = item_units(*inv, e.item);
-    const std::int64_t got = std::min<std::int64_t>(insert_items(*inv, e.item, e.count, e.extra) - before, e.count);
+    // item's units grew by, counted past the largest total.
+    const std::int64_t before = item_units_wide(*inv, e.item);
+    insert_items(*inv, e.item, e.count, e.extra);
+    const std::int64_t got = std::min<std::int64_t>(item_units_wide(*inv, e.item) - before, e.count);
     if (got >= 1) added.emplace_back(e.item, static_cast<std::int32_t>(got));
   };
   // Neither a leveled list nor replaced by one: the roll would give the item

@@ -204,6 +204,12 @@ TEST_F(Items, AddingReportsWhatAFullStackTook) {
   EXPECT_EQ(*add_item(w, PLAYER_REF, HAT, 5, AddCondition::keep()), (ItemCounts{{HAT, 2}}));
   EXPECT_EQ(*add_item(w, PLAYER_REF, HAT, 5, AddCondition::keep()), ItemCounts{});
   EXPECT_EQ(item_count(w, PLAYER_REF, HAT), MAX);
+
+  // A stack of another kind is not full: its units count as added even when
+  // the item's total had already stopped at the largest count.
+  ASSERT_TRUE(add_item_plain(w, RAIDER_REF, STIMPAK, MAX, live_key()));
+  EXPECT_EQ(*add_item(w, RAIDER_REF, STIMPAK, 5, AddCondition::keep()), (ItemCounts{{STIMPAK, 5}}));
+  EXPECT_EQ(remove_item(w, RAIDER_REF, STIMPAK, 10), 5);
 }
 
 TEST_F(Items, TheConditionArgumentRewritesResolvedKeys) {
