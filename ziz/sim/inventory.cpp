@@ -227,6 +227,15 @@ std::int64_t item_units_wide(const Inventory& inv, FormId item) {
   return n;
 }
 
+std::int32_t units_outside_live(const Inventory& inv, FormId item) {
+  const ItemStacks* stacks = stacks_of(inv, item);
+  std::int64_t n = 0;
+  if (stacks != nullptr)
+    for (const ItemStack& s : *stacks)
+      if (!s.extra.live) n += s.count;
+  return saturated_total(n);
+}
+
 std::uint8_t equipped_mods(const Inventory& inv, FormId item) {
   if (const ItemStacks* stacks = stacks_of(inv, item))
     for (const ItemStack& s : *stacks)

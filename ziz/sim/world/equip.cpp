@@ -25,15 +25,6 @@ std::optional<EquipLock> lock_of(const std::map<FormId, EquipLock>& locks, FormI
   return it->second;
 }
 
-std::int32_t units_outside_live(const Inventory& inv, FormId item) {
-  auto it = inv.items.find(item);
-  if (it == inv.items.end()) return 0;
-  std::int64_t n = 0;
-  for (const ItemStack& s : it->second)
-    if (!s.extra.live) n += s.count;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
-}
-
 }  // namespace
 
 bool items_conflict(const World& w, FormId a, FormId b) {

@@ -162,10 +162,7 @@ SimResult<ItemCounts> transfer_all_items(World& w, FormId source, FormId dest, b
   Inventory* from = ZIZ_TRY(reach(w, source));
   ItemCounts plan;
   for (const auto& [item, stacks] : from->items) {
-    std::int64_t units = 0;
-    for (const ItemStack& s : stacks)
-      if (!s.extra.live) units += s.count;
-    const auto movable = static_cast<std::int32_t>(std::min<std::int64_t>(units, INT32_MAX));
+    const std::int32_t movable = units_outside_live(*from, item);
     if (movable < 1) continue;
     if (is_undroppable(w, source, item)) continue;
     plan.emplace_back(item, movable);
