@@ -27,14 +27,8 @@ std::optional<EquipLock> lock_of(const std::map<FormId, EquipLock>& locks, FormI
 
 }  // namespace
 
-bool items_conflict(const World& w, FormId a, FormId b) {
-  const snap::BaseItem* da = base_data(w, a);
-  const snap::BaseItem* db = base_data(w, b);
-  if (da == nullptr || db == nullptr) return false;
-  if (da->kind == ItemKind::Weapon && db->kind == ItemKind::Weapon) return true;
-  if (da->kind != ItemKind::Armor || db->kind != ItemKind::Armor) return false;
-  return (base_slot_mask(w, a).value_or(0) & base_slot_mask(w, b).value_or(0)) != 0;
-}
+// Equipping one takes the other off exactly when they compete for slots.
+bool items_conflict(const World& w, FormId a, FormId b) { return equip_slots_overlap(w, a, b); }
 
 std::vector<FormId> equip_conflicts(const World& w, FormId item,
                                     const std::vector<FormId>& equipped) {
