@@ -219,6 +219,23 @@ std::int32_t item_units(const Inventory& inv, FormId item) {
   return stacks == nullptr ? 0 : snap::stack_total(*stacks);
 }
 
+std::int64_t item_units_wide(const Inventory& inv, FormId item) {
+  const ItemStacks* stacks = stacks_of(inv, item);
+  std::int64_t n = 0;
+  if (stacks != nullptr)
+    for (const ItemStack& s : *stacks) n += s.count;
+  return n;
+}
+
+std::int32_t units_outside_live(const Inventory& inv, FormId item) {
+  const ItemStacks* stacks = stacks_of(inv, item);
+  std::int64_t n = 0;
+  if (stacks != nullptr)
+    for (const ItemStack& s : *stacks)
+      if (!s.extra.live) n += s.count;
+  return saturated_total(n);
+}
+
 std::uint8_t equipped_mods(const Inventory& inv, FormId item) {
   if (const ItemStacks* stacks = stacks_of(inv, item))
     for (const ItemStack& s : *stacks)

@@ -87,6 +87,11 @@ ItemStacks take_items(Inventory& inv, FormId item, std::int32_t n, const StackFi
 void sync_equipped_index(Inventory& inv, FormId item);
 
 std::int32_t item_units(const Inventory& inv, FormId item);
+// The same units in 64 bits, which never stop at the largest count: what an
+// add or a removal changed is the difference of two of these.
+std::int64_t item_units_wide(const Inventory& inv, FormId item);
+// The units outside live stacks (worn ones count), up to the largest count.
+std::int32_t units_outside_live(const Inventory& inv, FormId item);
 std::uint8_t equipped_mods(const Inventory& inv, FormId item);
 std::optional<float> equipped_condition(const Inventory& inv, FormId item);
 bool is_equipped(const Inventory& inv, FormId item);

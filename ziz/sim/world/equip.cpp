@@ -25,25 +25,10 @@ std::optional<EquipLock> lock_of(const std::map<FormId, EquipLock>& locks, FormI
   return it->second;
 }
 
-std::int32_t units_outside_live(const Inventory& inv, FormId item) {
-  auto it = inv.items.find(item);
-  if (it == inv.items.end()) return 0;
-  std::int64_t n = 0;
-  for (const ItemStack& s : it->second)
-    if (!s.extra.live) n += s.count;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(n, INT32_MAX));
-}
-
 }  // namespace
 
-bool items_conflict(const World& w, FormId a, FormId b) {
-  const snap::BaseItem* da = base_data(w, a);
-  const snap::BaseItem* db = base_data(w, b);
-  if (da == nullptr || db == nullptr) return false;
-  if (da->kind == ItemKind::Weapon && db->kind == ItemKind::Weapon) return true;
-  if (da->kind != ItemKind::Armor || db->kind != ItemKind::Armor) return false;
-  return (base_slot_mask(w, a).value_or(0) & base_slot_mask(w, b).value_or(0)) != 0;
-}
+// Equipping one takes the other off exactly when they compete for slots.
+bool items_conflict(const World& w, FormId a, FormId b) { return equip_slots_overlap(w, a, b); }
 
 std::vector<FormId> equip_conflicts(const World& w, FormId item,
                                     const std::vector<FormId>& equipped) {

@@ -69,9 +69,10 @@ SimResult<void> add_reaching(World& w, Reach&& reach_inventory, FormId item, con
     if (condition.mode == AddCondition::Mode::Full) e.extra.condition.reset();
     if (condition.mode == AddCondition::Mode::Set) e.extra.condition = condition.value;
     // A full stack takes fewer than asked: what was added is what the
-    // item's total grew by.
-    const std::int64_t before = item_units(*inv, e.item);
-    const std::int64_t got = std::min<std::int64_t>(insert_items(*inv, e.item, e.count, e.extra) - before, e.count);
+    // item's units grew by, counted past the largest total.
+    const std::int64_t before = item_units_wide(*inv, e.item);
+    insert_items(*inv, e.item, e.count, e.extra);
+    const std::int64_t got = std::min<std::int64_t>(item_units_wide(*inv, e.item) - before, e.count);
     if (got >= 1) added.emplace_back(e.item, static_cast<std::int32_t>(got));
   };
   // Neither a leveled list nor replaced by one: the roll would give the item
@@ -161,10 +162,7 @@ SimResult<ItemCounts> transfer_all_items(World& w, FormId source, FormId dest, b
   Inventory* from = ZIZ_TRY(reach(w, source));
   ItemCounts plan;
   for (const auto& [item, stacks] : from->items) {
-    std::int64_t units = 0;
-    for (const ItemStack& s : stacks)
-      if (!s.extra.live) units += s.count;
-    const auto movable = static_cast<std::int32_t>(std::min<std::int64_t>(units, INT32_MAX));
+    const std::int32_t movable = units_outside_live(*from, item);
     if (movable < 1) continue;
     if (is_undroppable(w, source, item)) continue;
     plan.emplace_back(item, movable);
@@ -271,15 +269,21 @@ SimResult<ItemCounts> remove_all_items(World& w, FormId ref) {
   RefState* s = ZIZ_TRY(ref_inventory(w, ref));
   const Inventory& old = *s->inventory;
   Inventory kept;
-  for (const auto& [item, stacks] : old.items) {
-    const bool stays = is_undroppable(w, ref, item);
-    for (const ItemStack& stack : stacks)
-      if (stack.extra.live || stays) insert_items(kept, item, stack.count, stack.extra);
-  }
   ItemCounts removed;
   for (const auto& [item, stacks] : old.items) {
-    const std::int32_t gone = item_units(old, item) - item_units(kept, item);
-    if (gone > 0) removed.emplace_back(item, gone);
+    const bool stays = is_undroppable(w, ref, item);
+    // Counted over the stacks that go, not as the difference of two totals:
+    // a total stops at the largest count, so an item whose live units alone
+    // reach it would seem to lose nothing.
+    std::int64_t gone = 0;
+    for (const ItemStack& stack : stacks) {
+      if (stack.extra.live || stays) {
+        insert_items(kept, item, stack.count, stack.extra);
+      } else {
+        gone += std::max(stack.count, 0);
+      }
+    }
+    if (gone > 0) removed.emplace_back(item, static_cast<std::int32_t>(std::min<std::int64_t>(gone, INT32_MAX)));
   }
   s->inventory = std::move(kept);
   return removed;

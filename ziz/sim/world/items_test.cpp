@@ -204,6 +204,12 @@ TEST_F(Items, AddingReportsWhatAFullStackTook) {
   EXPECT_EQ(*add_item(w, PLAYER_REF, HAT, 5, AddCondition::keep()), (ItemCounts{{HAT, 2}}));
   EXPECT_EQ(*add_item(w, PLAYER_REF, HAT, 5, AddCondition::keep()), ItemCounts{});
   EXPECT_EQ(item_count(w, PLAYER_REF, HAT), MAX);
+
+  // A stack of another kind is not full: its units count as added even when
+  // the item's total had already stopped at the largest count.
+  ASSERT_TRUE(add_item_plain(w, RAIDER_REF, STIMPAK, MAX, live_key()));
+  EXPECT_EQ(*add_item(w, RAIDER_REF, STIMPAK, 5, AddCondition::keep()), (ItemCounts{{STIMPAK, 5}}));
+  EXPECT_EQ(remove_item(w, RAIDER_REF, STIMPAK, 10), 5);
 }
 
 TEST_F(Items, TheConditionArgumentRewritesResolvedKeys) {
@@ -392,6 +398,27 @@ TEST_F(Items, RemoveAllKeepsLiveAndUndroppableItems) {
   // A second pass finds only what must stay.
   EXPECT_EQ(*remove_all_items(w, PLAYER_REF), ItemCounts{});
   EXPECT_EQ(remove_all_items(w, ROCK_REF).error(), SimError::no_inventory(ROCK_REF));
+}
+
+TEST_F(Items, RemoveAllReportsEveryUnitThatWentEvenPastAFullTotal) {
+  // The live stack alone fills the item's total, which stops at the largest
+  // count: the plain units that go must still be reported, or whatever moves
+  // the removed items on never hears of them.
+  constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+  Inventory& r = inv(RAIDER_REF);
+  r = Inventory{};
+  insert_items(r, STIMPAK, MAX, live_key());
+  insert_items(r, STIMPAK, 7, {});
+  insert_items(r, HAT, MAX, {});
+  ItemExtra worn_out;
+  worn_out.condition = 0.25f;
+  insert_items(r, HAT, MAX, worn_out);
+  auto removed = remove_all_items(w, RAIDER_REF);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(*removed, (ItemCounts{{HAT, MAX}, {STIMPAK, 7}}));
+  const Inventory& left = *w.live_refs.at(RAIDER_REF).inventory;
+  EXPECT_EQ(item_units(left, STIMPAK), MAX);
+  EXPECT_EQ(item_units(left, HAT), 0);
 }
 
 }  // namespace

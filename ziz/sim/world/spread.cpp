@@ -25,9 +25,7 @@ FormId clone_root(const WeaponHost& host, FormId id) {
 
 // A float setting as it stands, an integer one converted, else the default.
 double setting_or(const World& w, std::string_view name, float fallback) {
-  const snap::Setting* s = game_setting(w, name);
-  auto v = s == nullptr ? std::nullopt : snap::setting_number(*s);
-  return static_cast<double>(v.value_or(fallback));
+  return static_cast<double>(game_setting_f32(w, name).value_or(fallback));
 }
 
 double held_condition(World& w, FormId actor, FormId weapon) {

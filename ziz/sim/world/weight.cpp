@@ -16,8 +16,7 @@ namespace {
 using snap::ItemKind;
 
 SimResult<float> numeric_setting(const World& w, std::string_view name) {
-  const snap::Setting* s = game_setting(w, name);
-  auto v = s == nullptr ? std::nullopt : snap::setting_number(*s);
+  const std::optional<float> v = game_setting_f32(w, name);
   if (!v) return std::unexpected(SimError::game_setting_undefined(name));
   return *v;
 }

@@ -110,10 +110,8 @@ RefLevel ref_level(const World& w, FormId ref, std::uint16_t player_level,
   if (modifier && *modifier >= 0 && *modifier <= 3) {
     auto m = static_cast<std::size_t>(*modifier);
     float mult = LEVEL_MULT_DEFAULTS[m];
-    if (const snap::Setting* s = game_setting(w, snap::LEVELED_ACTOR_MULT_SETTINGS[m])) {
-      auto v = snap::setting_number(*s);
-      if (v && std::isfinite(*v) && *v >= 0.0f) mult = *v;
-    }
+    const std::optional<float> v = game_setting_f32(w, snap::LEVELED_ACTOR_MULT_SETTINGS[m]);
+    if (v && std::isfinite(*v) && *v >= 0.0f) mult = *v;
     percent = saturate_cast<std::uint32_t>(std::round(mult * 100.0f));
     all_levels = m == 0;
   }
