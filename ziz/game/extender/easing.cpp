@@ -4,6 +4,8 @@
 #include <numbers>
 #include <optional>
 
+#include "ziz/base/ascii.hpp"
+
 namespace ziz::game {
 
 namespace {
@@ -42,8 +44,7 @@ std::optional<std::size_t> curve_index(std::string_view name) {
   if (name.size() < 4 || name.size() > 7) return std::nullopt;
   char lower[7];
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    lower[i] = ascii_lower(name[i]);
   }
   const std::string_view key(lower, name.size());
   for (std::size_t i = 0; i < EASING_CURVES.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -53,8 +54,7 @@ std::optional<std::uint8_t> script_runner_kind(std::string_view name) {
   if (name.size() < 3) return std::nullopt;
   char p[3];
   for (int i = 0; i < 3; ++i) {
-    char c = name[static_cast<std::size_t>(i)];
-    p[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    p[i] = ascii_lower(name[static_cast<std::size_t>(i)]);
   }
   const std::string_view prefix(p, 3);
   constexpr std::string_view KINDS[] = {"gr_", "gl_", "gn_", "ln_", "gx_"};

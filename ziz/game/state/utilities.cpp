@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
@@ -57,9 +58,7 @@ std::string trace_text(std::string_view text, std::size_t max_chars) {
 }
 
 std::string normalize_event_name(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string lower = ascii_lowercase(name);
   if (lower == "onunequip") return "onactorunequip";
   if (lower == "onequip") return "onactorequip";
   return lower;

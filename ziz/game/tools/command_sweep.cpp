@@ -997,7 +997,7 @@ int run_repeat(const ChildJob& job) {
       return std::chrono::duration<double>(testing::process_cpu_time() - start).count();
     };
     const double probe = timed(8) / 8;
-    const std::uint32_t n = static_cast<std::uint32_t>(
+    const std::uint32_t n = saturate_cast<std::uint32_t>(
         std::clamp(REPEAT_SECONDS / (4 * std::max(probe, 1e-7)), double(REPEAT_LEAST), double(REPEAT_MOST)));
     const double first = timed(n);
     const std::size_t held_n = allocated_bytes();

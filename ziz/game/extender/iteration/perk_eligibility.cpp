@@ -87,8 +87,9 @@ std::string function_name(const Game& game, std::uint16_t index) {
 
 // The name of an attribute's or a skill's own AVIF record.
 std::optional<std::string> actor_value_name(const Game& game, double code) {
-  if (!((code >= 5 && code <= 11) || (code >= 32 && code <= 45)) || code != std::trunc(code)) return std::nullopt;
-  return form_full_name(game, *actor_value_info_form(static_cast<std::uint16_t>(code)));
+  const std::optional<std::uint16_t> av = exact_cast<std::uint16_t>(code);
+  if (!av || !((*av >= 5 && *av <= 11) || (*av >= 32 && *av <= 45))) return std::nullopt;
+  return form_full_name(game, *actor_value_info_form(*av));
 }
 
 double player_level_now(const Game& game) {

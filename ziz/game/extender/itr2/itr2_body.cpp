@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/game/actors/hits.hpp"
 #include "ziz/game/actors/resurrection.hpp"
 #include "ziz/game/extender/itr2/itr2_state.hpp"
@@ -82,9 +83,7 @@ ScriptValue fake_hit(Itr2Call& call) {
 ScriptValue gesture(Itr2Call& call) {
   if (!call.actor_receiver) return num(0);
   const auto* text = call.args.empty() ? nullptr : call.args[0].as_str();
-  std::string kind;
-  if (text != nullptr)
-    for (char c : text->text) kind.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+  const std::string kind = text != nullptr ? ascii_lowercase(text->text) : std::string();
   if (kind != "shake" && kind != "tilt" && kind != "nod") return num(0);
   Game& game = call.game;
   auto& table = itr2_state(game).gestures;

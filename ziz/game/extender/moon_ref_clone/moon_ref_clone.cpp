@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/answers.hpp"
@@ -41,9 +42,7 @@ std::optional<std::string> stamp_text(const Game& game, std::optional<FormId> re
   const std::optional<FormId> base = resolve_form_id(game, *receiver);
   std::optional<std::string> path = base ? model_path(game, *base) : std::nullopt;
   if (!path || path->empty()) return std::nullopt;
-  for (char& c : *path)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return path;
+  return ascii_lowercase(*path);
 }
 
 CommandResult moon(Game& game, std::string_view name, Args args) {

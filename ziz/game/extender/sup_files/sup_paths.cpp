@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/file_access.hpp"
@@ -51,14 +52,7 @@ std::optional<std::string> sanitize_script_path(std::string_view path) {
 }
 
 bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  const std::string_view tail = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
+  return iends_with(text, suffix);
 }
 
 std::optional<std::uint64_t> file_size(const ModFileState& files, std::string_view path) {

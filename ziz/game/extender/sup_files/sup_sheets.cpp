@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/base/number_text.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
@@ -110,11 +111,6 @@ double cell_number(const CellValue& cell) {
   return 0;
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return low(x) == low(y); });
-}
-
 // "*Plugin.esm:1A2B" names a form of a loaded plugin; every other text
 // stays a text.
 ScriptValue cell_text_value(const Game& game, const std::string& text) {
@@ -124,7 +120,7 @@ ScriptValue cell_text_value(const Game& game, const std::string& text) {
       const std::string_view plugin = trim_white_space(std::string_view(text).substr(1, colon - 1));
       const std::string_view form = trim_white_space(std::string_view(text).substr(colon + 1));
       const std::vector<std::string>& order = game.data.plugin_names;
-      const auto at = std::ranges::find_if(order, [&](const std::string& p) { return equal_ignoring_ascii_case(p, plugin); });
+      const auto at = std::ranges::find_if(order, [&](const std::string& p) { return iequals(p, plugin); });
       const std::optional<std::uint32_t> low = parse_hex_u32(form);
       if (at != order.end() && low && at - order.begin() < 256) {
         const FormId id = (static_cast<FormId>(at - order.begin()) << 24) | (*low & 0xFFFFFFu);
