@@ -21,6 +21,7 @@
 #include "ziz/game/extender/gaps/form_tests.hpp"
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/projectile_records.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/runs/equipped_ammo.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
@@ -301,11 +302,6 @@ RuleOutcome aid_addictive(const RuleView& r, const JsonValue& v) {
   return switch_matches(v, data->withdrawal_effect.has_value());
 }
 
-const std::vector<snap::EffectItem>* effects_of(const Game& game, FormId source) {
-  auto it = game.data.effect_lists.find(source);
-  return it == game.data.effect_lists.end() ? nullptr : &it->second;
-}
-
 RuleOutcome aid_poisonous(const RuleView& r, const JsonValue& v) {
   if (auto g = r.gated(ALCH)) return *g;
   return switch_matches(v, ingestible_is_poison(r.game, r.form));
@@ -345,9 +341,9 @@ std::optional<EffectChange> effect_change(const Game& game, const snap::EffectIt
 
 std::vector<EffectChange> effect_changes(const Game& game, FormId form) {
   std::vector<EffectChange> out;
-  if (const auto* effects = effects_of(game, clone_source(game, form)))
-    for (const snap::EffectItem& e : *effects)
-      if (auto c = effect_change(game, e)) out.push_back(*c);
+  // What drinking it does: its effects as scripts left them.
+  for (const auto& [unused, e] : magic_item_cast_effects(game, form))
+    if (auto c = effect_change(game, e)) out.push_back(*c);
   return out;
 }
 

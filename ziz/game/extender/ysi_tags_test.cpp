@@ -224,6 +224,21 @@ TEST_F(YsiTags, PoisonIsJudgedByTheEffectFlagsTheGameHolds) {
   EXPECT_EQ(ysi_rule_matches(poisonous, game, SODA, nullptr), O::Match);
 }
 
+// What an aid item restores or damages is read from its effects as scripts
+// left them: the drink's water effect taken off, or the soda given the
+// drink's, changes its tags.
+TEST_F(YsiTags, AidEffectKeysReadTheEditedEffects) {
+  const YsiRule water = rule(R"({"aidIsWater":1})");
+  const YsiRule hurts = rule(R"({"aidDamagesAV":16})");
+  game.removed_effects[DRINK] = {0};
+  EXPECT_EQ(ysi_rule_matches(water, game, DRINK, nullptr), O::NoMatch);
+  game.added_effects[SODA].end = game.data.effect_lists.at(DRINK);
+  EXPECT_EQ(ysi_rule_matches(water, game, SODA, nullptr), O::Match);
+  EXPECT_EQ(ysi_rule_matches(hurts, game, SODA, nullptr), O::Match);
+  game.removed_effects[SODA] = {0};
+  EXPECT_EQ(ysi_rule_matches(hurts, game, SODA, nullptr), O::NoMatch);
+}
+
 TEST(YsiLocalIds, Texts) {
   const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
       {R"("0x0AB")", 0xAB}, {R"("AB")", 0xAB},         {R"("+ab")", 0xAB},        {R"("000000000ABCDEF")", 0xABCDEF},

@@ -16,6 +16,7 @@
 #include "ziz/game/rules/actor_text.hpp"
 #include "ziz/game/rules/magic_item_flags.hpp"
 #include "ziz/game/rules/magic_items.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -71,12 +72,12 @@ bool in_sight(const Game& game, FormId centre, FormId actor) {
 
 std::vector<AreaTarget> area_effect_targets(const Game& game, FormId centre, FormId spell) {
   std::vector<AreaTarget> out;
-  auto effects = game.data.effect_lists.find(clone_source(game, spell));
-  if (effects == game.data.effect_lists.end()) return out;
+  // The places are those the cast walks, so each hit names the effect the
+  // cast then applies: one a script removed reaches no one, and an area a
+  // script set is the one that reaches.
   std::vector<Reach> reaching;
-  for (std::uint64_t i = 0; i < effects->second.size(); ++i)
-    if (const std::uint32_t area = effects->second[i].area; area != 0)
-      reaching.push_back({i, static_cast<float>(area) * UNITS_PER_AREA});
+  for (const auto& [index, effect] : magic_item_cast_effects(game, spell))
+    if (effect.area != 0) reaching.push_back({index, static_cast<float>(effect.area) * UNITS_PER_AREA});
   if (reaching.empty()) return out;
   const std::optional<Placement> here = placement(game, centre);
   if (!here) return out;

@@ -113,6 +113,47 @@ TEST(AreaEffects, RadiusCellAndLife) {
   EXPECT_TRUE(area_effect_targets(*g, CENTRE, SPELL).empty());
 }
 
+// The area reaches with the effects as scripts left the item, the clone's
+// edits kept under the clone: a removed effect reaches no one, a set area is
+// the one that reaches, and an effect added at the end reaches at its place
+// after the authored ones.
+TEST(AreaEffects, TheEffectsAsScriptsLeftThem) {
+  struct Case {
+    const char* name;
+    FormId cast;
+    void (*edit)(Game&, FormId);
+    Hits hits;
+  };
+  const Case cases[] = {
+      {"the large area removed", SPELL, [](Game& g, FormId s) { g.removed_effects[s] = {2}; },
+       {{NEAR, {1}}, {AT_EDGE, {1}}}},
+      {"the small area set to none", SPELL, [](Game& g, FormId s) { g.base_effect_overrides[{s, 1, 1}] = 0; },
+       {{NEAR, {2}}, {AT_EDGE, {2}}, {BETWEEN, {2}}}},
+      {"the first effect given an area", SPELL, [](Game& g, FormId s) { g.base_effect_overrides[{s, 0, 1}] = 5; },
+       {{NEAR, {0, 1, 2}}, {AT_EDGE, {1, 2}}, {BETWEEN, {2}}}},
+      {"an added effect with an area", SPELL,
+       [](Game& g, FormId s) {
+         g.added_effects[s].end.push_back(snap::EffectItem{.effect = EFFECT, .magnitude = 4, .area = 100, .duration = 10});
+       },
+       {{NEAR, {1, 2, 3}}, {AT_EDGE, {1, 2, 3}}, {BETWEEN, {2, 3}}, {AWAY, {3}}}},
+      {"a clone's removal", CLONE, [](Game& g, FormId s) { g.removed_effects[s] = {1, 2}; }, {}},
+      {"the source's removal is not the clone's", CLONE, [](Game& g, FormId) { g.removed_effects[SPELL] = {1, 2}; },
+       {{NEAR, {1, 2}}, {AT_EDGE, {1, 2}}, {BETWEEN, {2}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = area_game();
+    g->instance_parents[CLONE] = SPELL;
+    c.edit(*g, c.cast);
+    EXPECT_EQ(hits_of(area_effect_targets(*g, CENTRE, c.cast)), c.hits);
+  }
+  // What reaches is what the cast applies: no target is left with nothing.
+  auto g = area_game();
+  g->removed_effects[SPELL] = {2};
+  for (const AreaResult& r : apply_area_effect(*g, CENTRE, SPELL, PLAYER_REF))
+    EXPECT_EQ(r.effect_ids.size(), 1u) << r.actor;
+}
+
 TEST(AreaEffects, SightByTheDetectionRecords) {
   struct Case {
     const char* name;

@@ -15,6 +15,7 @@
 #include "ziz/game/rules/effect_apply.hpp"
 #include "ziz/game/rules/effects.hpp"
 #include "ziz/game/rules/magic_items.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/host_queries.hpp"
 #include "ziz/game/state/game.hpp"
@@ -40,8 +41,8 @@ bool has_equip_type(const Game& game, FormId form, std::int64_t type) { return e
 // Whether the item's authored effect at the index has conditions; an effect
 // the game data does not list has none.
 bool authored_effect_has_conditions(const Game& game, FormId item, std::uint64_t index) {
-  auto it = game.data.effect_lists.find(clone_source(game, item));
-  return it != game.data.effect_lists.end() && index < it->second.size() && !it->second[index].conditions.empty();
+  const std::vector<snap::EffectItem>* authored = base_effect_list(game, item);
+  return authored != nullptr && index < authored->size() && !(*authored)[index].conditions.empty();
 }
 
 // A withdrawal effect waits while the chem it withdraws from is active.

@@ -16,6 +16,7 @@
 #include "ziz/game/rules/effect_changes.hpp"
 #include "ziz/game/rules/effect_start.hpp"
 #include "ziz/game/rules/effects.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -41,12 +42,13 @@ std::vector<std::uint32_t> ids_where(const Game& game, auto&& keep) {
   return ids;
 }
 
-// The conditions of the source's effect at the effect's index, when it has any.
+// The conditions of the source's effect at the effect's index, when it has
+// any: the place the cast took it from, so a clone's effect keeps its
+// source's conditions and an effect a script added keeps its own.
 const snap::ConditionList* effect_conditions(const Game& game, const ActiveEffect& e) {
-  auto it = game.data.effect_lists.find(e.source);
-  if (it == game.data.effect_lists.end() || e.index >= it->second.size()) return nullptr;
-  const snap::ConditionList& c = it->second[e.index].conditions;
-  return c.empty() ? nullptr : &c;
+  const snap::EffectItem* record = effect_record_for_apply(game, e.source, e.index);
+  if (record == nullptr || record->conditions.empty()) return nullptr;
+  return &record->conditions;
 }
 
 void hold_back_withdrawal(Game& game) {

@@ -10,6 +10,7 @@
 
 #include "testing/runs_fixture.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/rules/effects_over_time.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handlers.hpp"
 #include "ziz/sim/globals.hpp"
@@ -314,6 +315,39 @@ TEST_F(Entries, ConditionsOnlyOneAndSwitchedOffEffects) {
   ASSERT_EQ(applied.size(), 1u);
   EXPECT_EQ(applied[0].effect, EF_HEAL);
   EXPECT_TRUE(applied[0].extended);
+}
+
+// The once-a-second pass tests an entry's conditions where the cast took
+// its effect from: a clone's entry by its source's effect, an added effect
+// by its own. An entry that runs while they fail is switched off.
+TEST_F(Entries, ConditionsAreTestedAgainWhereTheCastTookTheEffect) {
+  struct Case {
+    const char* name;
+    FormId cast;
+    void (*edit)(Game&);
+  };
+  const Case cases[] = {
+      {"the item itself", CONDITIONAL, [](Game&) {}},
+      {"a clone of it", CLONE, [](Game& g) { g.instance_parents[CLONE] = CONDITIONAL; }},
+      {"an effect added at the end", CHEM,
+       [](Game& g) { g.added_effects[CHEM].end = {effect_item(EF_STRENGTH, 1, 10, {}, {condition(false)})}; }},
+      {"an effect added in front", CHEM,
+       [](Game& g) { g.added_effects[CHEM].front = {effect_item(EF_STRENGTH, 1, 10, {}, {condition(false)})}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game& g = build();
+    c.edit(g);
+    (void)apply_magic_item(g, PLAYER_REF, c.cast, std::nullopt, false, {});
+    auto failing = std::ranges::find_if(g.effects, [](const ActiveEffect& e) { return e.inactive; });
+    ASSERT_NE(failing, g.effects.end());
+    const std::uint32_t id = failing->id;
+    failing->inactive = false;  // as if its conditions held when it was cast
+    advance_active_effects(g, 1);
+    auto after = std::ranges::find(g.effects, id, &ActiveEffect::id);
+    ASSERT_NE(after, g.effects.end());
+    EXPECT_TRUE(after->inactive);
+  }
 }
 
 TEST_F(Entries, AnUnknownBaseEffectChangesNothing) {

@@ -107,6 +107,30 @@ std::vector<snap::EffectItem> magic_item_effects_for_apply(const Game& game, For
   return out;
 }
 
+std::vector<WalkedEffect> magic_item_cast_effects(const Game& game, FormId item) {
+  std::vector<snap::EffectItem> walk = magic_item_effects_for_apply(game, item);
+  const std::set<std::uint32_t>* removed = nullptr;
+  if (auto it = game.removed_effects.find(item); it != game.removed_effects.end()) removed = &it->second;
+  std::vector<WalkedEffect> out;
+  out.reserve(walk.size());
+  for (std::size_t i = 0; i < walk.size(); ++i)
+    if (removed == nullptr || i > UINT32_MAX || !removed->contains(static_cast<std::uint32_t>(i)))
+      out.push_back({i, std::move(walk[i])});
+  return out;
+}
+
+const snap::EffectItem* effect_record_for_apply(const Game& game, FormId item, std::size_t index) {
+  if (const std::vector<snap::EffectItem>* base = base_effect_list(game, item)) {
+    if (index < base->size()) return &(*base)[index];
+    index -= base->size();
+  }
+  const AddedEffectLists* added = added_lists(game, item);
+  if (added == nullptr) return nullptr;
+  if (index < added->front.size()) return &added->front[added->front.size() - 1 - index];
+  index -= added->front.size();
+  return index < added->end.size() ? &added->end[index] : nullptr;
+}
+
 std::vector<std::array<double, 3>> base_effect_traits(const Game& game, FormId item) {
   std::vector<std::array<double, 3>> out;
   const std::vector<snap::EffectItem>* base = base_effect_list(game, item);

@@ -56,6 +56,18 @@ snap::EffectItem* added_effect_record_mut(Game& game, FormId item, bool end_list
 // removed effects name), then the front list newest first, then the end
 // list oldest first.
 std::vector<snap::EffectItem> magic_item_effects_for_apply(const Game& game, FormId item);
+// The effects a cast of the item applies, each with its place in that walk:
+// the walk without the authored effects scripts removed.
+struct WalkedEffect {
+  std::size_t index = 0;
+  snap::EffectItem effect;
+};
+std::vector<WalkedEffect> magic_item_cast_effects(const Game& game, FormId item);
+// The record at a place of that walk (an active effect's index): the
+// authored effect there, removed or not, else the added effect; its
+// conditions and base effect as the running game keeps them, its numbers
+// without what scripts set for an authored one.
+const snap::EffectItem* effect_record_for_apply(const Game& game, FormId item, std::size_t index);
 
 // The magnitude, area and duration of each authored effect, with the
 // numbers scripts set for the item as given.

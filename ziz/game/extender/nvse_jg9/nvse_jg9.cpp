@@ -34,6 +34,7 @@
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/rules/sound.hpp"
 #include "ziz/game/rules/worn_enchantments.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
@@ -332,8 +333,7 @@ struct EffectEntry {
 // value in the order values first appear.
 std::vector<EffectEntry> effect_totals(Game& game, FormId actor, FormId item) {
   const FormId source = clone_source(game, item);
-  const auto list = game.data.effect_lists.find(source);
-  if (list == game.data.effect_lists.end()) return {};
+  if (base_effect_list(game, item) == nullptr) return {};
   const std::optional<snap::IngestibleData> data = ingestible_data(game, item);
   const std::uint8_t flags = data ? data->flags : 0;
   const bool chem = data && data->equip_type == 10;
@@ -350,10 +350,10 @@ std::vector<EffectEntry> effect_totals(Game& game, FormId actor, FormId item) {
                     skill(AV_SURVIVAL) * setting(game, "fMagicSurvivalSkillMult", 2.0) / 100;
   const double duration_factor = chem ? perk_entry_point_value(game, actor, 25, {}, std::nullopt, 1.0).value : 1.0;
   const double health_factor = perk_entry_point_value(game, actor, 12, {}, std::nullopt, 1.0).value;
-  const std::vector<snap::EffectItem>& effects = list->second;
+  // The preview sums what eating the item would apply: its effects as
+  // scripts left them, at the places the cast walks.
   std::vector<EffectEntry> totals;
-  for (std::size_t i = 0; i < effects.size(); ++i) {
-    const snap::EffectItem& e = effects[i];
+  for (const auto& [i, e] : magic_item_cast_effects(game, item)) {
     if (!e.conditions.empty()) {
       const std::string label = fmt::format("{} effect {} (preview)", form_label(game.data, source), i);
       if (!conditions_pass(evaluate_conditions(game, e.conditions, actor, actor, label))) continue;
@@ -391,10 +391,8 @@ std::vector<EffectEntry> apparel_effects(const Game& game, FormId item) {
   if (record_type(game.data, source) != std::optional<std::string>("ARMO")) return {};
   const std::optional<FormId> enchantment = object_effect_of(game, item);
   if (!enchantment || enchantment_type(game, *enchantment) != std::optional<std::uint64_t>(3)) return {};
-  const auto list = game.data.effect_lists.find(clone_source(game, *enchantment));
-  if (list == game.data.effect_lists.end()) return {};
   std::vector<EffectEntry> out;
-  for (const snap::EffectItem& e : list->second) {
+  for (const auto& [unused, e] : magic_item_cast_effects(game, *enchantment)) {
     const std::optional<snap::ItemData> base = item_data(game, e.effect);
     if (!base || base->kind != 0) continue;
     const std::optional<std::uint16_t> av = e.actor_value ? e.actor_value : base->short_a;
@@ -409,7 +407,7 @@ CommandResult item_effect_string(Game& game, std::optional<FormId> receiver, Arg
   if (!item && receiver) item = resolve_form_id(game, *receiver).value_or(*receiver);
   if (!item) return value(ScriptValue::str({}));
   const FormId source = clone_source(game, *item);
-  std::vector<EffectEntry> entries = game.data.effect_lists.contains(source)
+  std::vector<EffectEntry> entries = base_effect_list(game, *item) != nullptr
                                          ? effect_totals(game, PLAYER_REF, *item)
                                          : apparel_effects(game, *item);
   std::vector<ModifierText> items;

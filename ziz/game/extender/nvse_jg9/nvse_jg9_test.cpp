@@ -352,6 +352,15 @@ TEST_F(Jg9, ItemEffectText) {
   EXPECT_EQ(run("getitemeffectstring"), CommandResult{s("")});
 }
 
+// The text sums what drinking the item does now: an effect a script took
+// off is left out and a magnitude a script set is the one summed.
+TEST_F(Jg9, ItemEffectTextFollowsTheScriptsEdits) {
+  ASSERT_EQ(run("removentheffect", {r(MIXED), n(1)}), num(2));
+  EXPECT_EQ(run("getitemeffectstring", {r(MIXED)}), CommandResult{s("Strength +5")});
+  run("setntheffecttraitnumeric", {r(MIXED), n(0), n(0), n(10)});
+  EXPECT_EQ(run("getitemeffectstring", {r(MIXED)}), CommandResult{s("Strength +13")});
+}
+
 TEST_F(Jg9, CameraFieldOfViewComesFromTheCameraModule) {
   const auto camera = [&](double which) {
     const ScriptValue a[] = {n(which)};
