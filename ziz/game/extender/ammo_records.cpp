@@ -161,7 +161,10 @@ void copy_ammo_fields(Game& game, FormId source, FormId target) {
     if (const ScriptValue* edit = game.field_edits.find(source, key)) put(key, *edit);
   if (auto it = game.name_edits.find(source); it != game.name_edits.end())
     game.name_edits.insert_or_assign(target, std::string(it->second));
-  set_form_playable(game, target, (a->flags & 0x2) == 0);
+  // The flags above already carry what the playable map says of the source;
+  // the clone takes the map's entry itself only where the source has one,
+  // so that it answers playable exactly as its source does.
+  if (auto it = game.playable.find(source); it != game.playable.end()) set_form_playable(game, target, it->second);
   // The world's weight of the base: its own override, else the static data.
   std::optional<float> weight;
   if (const sim::BaseOverride* o = sim::base_override(game.sim, source); o != nullptr && o->weight) weight = o->weight;

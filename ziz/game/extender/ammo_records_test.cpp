@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "testing/data_fixture.hpp"
@@ -89,6 +91,32 @@ TEST(AmmoInfo, FullNameFollowsSetName) {
   (void)call_function_by_name(g.game, CommandContext{}, "setname", false, 0, args);
   EXPECT_EQ(ammo_info(g.game, AMMO)->full_name, "Renamed");
   EXPECT_EQ(ammo_info(g.game, AMMO)->abbreviation, "10mm");
+}
+
+// A clone of ammunition answers playable as its source does, whether the
+// source's record, its flags or a script's SetIsPlayable decides it; its
+// flags word stays the source's.
+TEST(AmmoInfo, AClonesPlayableStateIsItsSources) {
+  using script::ScriptValue;
+  Ammo g;
+  const auto call = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return std::get<ScriptValue>(call_function_by_name(g.game, CommandContext{}, name, false, 0, args).v);
+  };
+  const auto playable = [&](FormId form) { return call("isplayable", {ScriptValue::ref(form)}); };
+  struct Case {
+    FormId source;
+    std::optional<double> set;  // SetIsPlayable given to the source before the clone is made
+    double answer;
+  };
+  for (const Case c : {Case{AMMO, std::nullopt, 0}, Case{BARE, std::nullopt, 0}, Case{BARE, 1, 1},
+                       Case{BARE, 0, 0}, Case{AMMO, 1, 1}}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.source << " set " << c.set.value_or(-1));
+    if (c.set) (void)call("setisplayable", {ScriptValue::num(*c.set), ScriptValue::ref(c.source)});
+    const FormId clone = call("tempcloneform", {ScriptValue::ref(c.source)}).as_ref()->id;
+    EXPECT_EQ(playable(c.source), ScriptValue::num(c.answer));
+    EXPECT_EQ(playable(clone), ScriptValue::num(c.answer));
+    EXPECT_EQ(ammo_info(g.game, clone)->flags, ammo_info(g.game, c.source)->flags);
+  }
 }
 
 TEST(AmmoEffectInfo, CodesByNumberOrNameAndTheirApplication) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/jg_events.hpp"
@@ -34,7 +35,8 @@ bool holds(const ScriptValue& v) {
 
 std::uint8_t quest_flags(const Game& game, FormId quest) {
   if (auto it = game.quest_flag_overrides.find(quest); it != game.quest_flag_overrides.end()) return it->second;
-  auto record = game.data.quests.find(quest);
+  // A clone owns no record: its flags are its source's until a script sets them.
+  auto record = game.data.quests.find(clone_source(game, quest));
   return record == game.data.quests.end() ? 0 : record->second.flags;
 }
 
@@ -42,7 +44,7 @@ double quest_script_delay(const Game& game, FormId quest) {
   constexpr double DEFAULT_DELAY = 5;
   if (auto run = game.quests.find(quest); run != game.quests.end() && run->second.delay)
     return *run->second.delay > 0 ? *run->second.delay : DEFAULT_DELAY;
-  auto record = game.data.quests.find(quest);
+  auto record = game.data.quests.find(clone_source(game, quest));
   if (record == game.data.quests.end()) return 0;
   const std::optional<float> own = record->second.delay;
   return own && *own > 0 ? *own : DEFAULT_DELAY;

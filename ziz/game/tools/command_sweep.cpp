@@ -111,14 +111,7 @@ struct KnownFault {
   std::string_view what;
 };
 // An entry is {"command", "part of the call", "what"}.
-constexpr std::string_view CLONE_OF_A_QUEST =
-    "a clone of a quest is no quest to the quest rules: they read the quest's record and its run by the id as "
-    "given, so the clone has no script delay and never runs; whether a clone shares its source's run is not settled";
-constexpr std::array<KnownFault, 3> KNOWN_FAULTS{{
-    KnownFault{"getdelayelapsed", "(a clone of ", CLONE_OF_A_QUEST},
-    KnownFault{"getquestflag", "(a clone of ", CLONE_OF_A_QUEST},
-    KnownFault{"isplayable", "(a clone of ", "a clone of an ammunition answers playable where its source does not"},
-}};
+constexpr std::array<KnownFault, 0> KNOWN_FAULTS{};
 
 const KnownFault* known_fault(std::string_view command, std::string_view call) {
   for (const KnownFault& k : KNOWN_FAULTS)
@@ -874,6 +867,14 @@ bool clone_own_getter(std::string_view name) {
   return false;
 }
 
+// What a clone of a form of one record type answers as its own: a quest's
+// run (running, completed, failed, its objectives shown, the time since its
+// script ran) is kept by the quest's id, and a clone starts with none; the
+// sweep asks GetQuestFlag for flag 0, whether the quest runs.
+bool clone_own_answer(std::string_view getter, std::string_view source_type) {
+  return source_type == "QUST" && getter == "getquestflag";
+}
+
 // The clones the game makes of one form of each record type that is not a
 // placed reference, by each clone command; each getter of the child then
 // answers for the clone what it answers for the source.
@@ -912,6 +913,7 @@ int run_clone(const ChildJob& job) {
     for (std::uint32_t k = 0; k < made.size(); ++k) {
       const Made& m = made[k];
       if (!shape.types[0].empty() && !m.source->of_any(shape.types[0])) continue;
+      if (clone_own_answer(getter, m.source->types.front())) continue;
       job.progress->call.store(k);
       SweepCall with_source;
       with_source.args.push_back(&m.source->value);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/copying_save.hpp"
@@ -79,6 +80,7 @@ DataParts trait_parts() {
   p.data.quests[QUEST] = quest;
   quest.form_id = DELAYED;
   quest.delay = 2.5f;
+  quest.flags = 0x84;
   p.data.quests[DELAYED] = quest;
   p.set_type(QUEST, "QUST");
   p.set_type(DELAYED, "QUST");
@@ -330,6 +332,42 @@ TEST_F(FormTraits, GameStateCommands) {
   EXPECT_EQ(n("getispoisoned", {}), 0);
   g.game.time = 42.5;
   EXPECT_EQ(n("getsessiontime", {}), 42.5);
+}
+
+// A clone of a quest reads its source's record (its flags, its script
+// delay) but has no run of its own: the run belongs to the quest, and what a
+// script sets on the clone stays the clone's.
+TEST_F(FormTraits, AQuestsCloneReadsItsSourcesRecord) {
+  const auto by_name = [&](std::string_view name, std::vector<ScriptValue> args) {
+    const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+    const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
+    EXPECT_NE(v, nullptr) << name;
+    if (v == nullptr) return -999.0;
+    return v->as_ref() != nullptr ? static_cast<double>(v->as_ref()->id) : v->as_num()->value;
+  };
+  const auto clone = static_cast<FormId>(by_name("tempcloneform", {ref(DELAYED)}));
+  ASSERT_NE(clone, 0u);
+  const auto flag = [&](FormId quest, double index) { return by_name("getquestflag", {ref(quest), num(index)}); };
+  struct Case {
+    double index;
+    double answer;  // of the source and the clone alike
+  };
+  for (const Case c : {Case{2, 1}, Case{3, 0}, Case{4, 0}, Case{7, 1}}) {
+    EXPECT_EQ(flag(DELAYED, c.index), c.answer) << c.index;
+    EXPECT_EQ(flag(clone, c.index), c.answer) << c.index;
+  }
+  EXPECT_EQ(by_name("getdelayelapsed", {ref(clone)}), 2.5);
+
+  by_name("setquestflag", {ref(DELAYED), num(0), num(1)});
+  g.game.quests[DELAYED].since_run = 1;
+  EXPECT_EQ(flag(DELAYED, 0), 1);
+  EXPECT_EQ(flag(clone, 0), 0);
+  EXPECT_EQ(by_name("getdelayelapsed", {ref(DELAYED)}), 1.5);
+  EXPECT_EQ(by_name("getdelayelapsed", {ref(clone)}), 2.5);
+
+  by_name("setquestflag", {ref(clone), num(7), num(0)});
+  EXPECT_EQ(flag(clone, 7), 0);
+  EXPECT_EQ(flag(DELAYED, 7), 1);
 }
 
 TEST_F(FormTraits, GlobalRefKeepsEveryBitOfTheId) {

@@ -25,7 +25,7 @@ std::uint8_t bit_of(std::uint8_t flags, unsigned bit) { return static_cast<std::
 bool quest_shown(const Game& game, FormId quest) {
   if (auto it = game.quest_shown_overrides.find(quest); it != game.quest_shown_overrides.end()) return it->second;
   if (bit_of(quest_flags(game, quest), 5) != 0) return true;
-  auto record = game.data.quests.find(quest);
+  auto record = game.data.quests.find(clone_source(game, quest));
   if (record == game.data.quests.end() || !record->second.name || record->second.name->empty()) return false;
   const QuestProgress* run = quest_run(game, quest);
   return run != nullptr && quest_has_shown_objective(*run);
