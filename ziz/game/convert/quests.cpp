@@ -114,8 +114,7 @@ void convert_active_quest(Conversion& c) {
     c.leave_out(key::ACTIVE, reason::NO_QUEST);
     return;
   }
-  c.game.active_quest = *quest;
-  refresh_current_objective(c.game);
+  set_active_quest(c.game, *quest);
   c.engine.active_quest = *quest;
   c.count(key::ACTIVE);
 }

@@ -166,6 +166,8 @@ TEST_F(Quests, TheActiveQuestAndItsObjective) {
   EXPECT_EQ(stage.game.active_quest, SCRIPTED_QUEST);
   EXPECT_EQ(stage.c.engine.active_quest, SCRIPTED_QUEST);
   EXPECT_EQ(stage.game.current_objective, 20);
+  // Setting it counts as a change, as every other setter of it counts one.
+  EXPECT_EQ(stage.game.active_quest_changes, 1u);
   EXPECT_EQ(stage.report.converted.at("active_quest"), 1u);
 
   for (auto [ref, text] : {std::pair{FosRef::form(PISTOL), "active_quest: no QUST record"},

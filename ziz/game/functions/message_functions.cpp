@@ -97,7 +97,7 @@ CallResult show_message(Game& game, const ScriptCall& call, CallArgs args) {
   } else if (count <= 1 && game.config.notify_single_button && game.config.message_boxes) {
     if (game.message_box && game.message_box->message == message && !game.message_box->pressed)
       game.message_box->pressed = 0;
-    game.answered_at_once.push_back(message);
+    game.notifications.push_back(message);
   } else {
     push_message_box(game, message);
   }

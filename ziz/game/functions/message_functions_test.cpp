@@ -13,7 +13,7 @@ namespace ZIZ_FILE_LOCAL {
 
 using namespace ziz::testing;
 
-constexpr FormId NOTICE = 0x7800, BOX = 0x7801, SHORT = 0x7802;
+constexpr FormId NOTICE = 0x7800, BOX = 0x7801, SHORT = 0x7802, ONE_BUTTON = 0x7803;
 
 std::unique_ptr<CookedGame> message_game() {
   snap::GameData data = sample_game_data();
@@ -31,6 +31,11 @@ std::unique_ptr<CookedGame> message_game() {
   short_of_values.number_b = 5;
   data.messages.emplace(SHORT, short_of_values);
   data.editor_ids.emplace(SHORT, "TwoValues");
+  snap::MessageData one;
+  one.flag = true;
+  one.shown_text = "Noted";
+  one.buttons = {"OK"};
+  data.messages.emplace(ONE_BUTTON, one);
   return written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
 }
 
@@ -131,6 +136,33 @@ TEST_F(MessageFunctions, SwitchedOffMessagesShowNothing) {
   call_function(game, "ShowMessage", {ref_arg(BOX)});
   EXPECT_EQ(game.message_box, std::nullopt);
   EXPECT_EQ(game.shown_message_count, 0u);
+}
+
+// A game that notifies single-button boxes lists the message instead of
+// showing it; one without message boxes does neither.
+TEST(MessageFunctionsNotify, SingleButtonBoxesBecomeNotifications) {
+  const auto cooked = message_game();
+  struct Case {
+    bool message_boxes;
+    FormId message;
+    std::vector<std::uint32_t> notifications;
+    std::vector<std::uint32_t> boxes;
+  };
+  const Case cases[] = {
+      {true, ONE_BUTTON, {ONE_BUTTON}, {}},
+      {true, BOX, {}, {BOX}},
+      {false, ONE_BUTTON, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    GameConfig config = GameConfig::conversion();
+    config.notify_single_button = true;
+    config.message_boxes = c.message_boxes;
+    Game game = cooked->new_game(config);
+    EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(c.message)}).error, std::nullopt);
+    EXPECT_EQ(game.notifications, c.notifications);
+    EXPECT_EQ(game.boxes, c.boxes);
+  }
 }
 
 TEST(MessageFunctionsScripts, EachFunctionFromScriptText) {
