@@ -55,12 +55,17 @@ std::set<FormId> loaded_actors(const Game& game) {
     const std::vector<FormId> cells(game.loaded_cells.begin(), game.loaded_cells.end());
     for (FormId r : sim::placed_actors_in_cells(*game.sim.world_data, cells)) candidates.insert(r);
   }
-  for (FormId r : game.scripted_refs)
-    if (placed_as_actor(game, r)) candidates.insert(r);
+  // A move files the reference as moved, scripted or not.
+  for (const FormSet* refs : {&game.moved, &game.scripted_refs})
+    for (FormId r : *refs)
+      if (placed_as_actor(game, r)) candidates.insert(r);
   for (FormId r : created_actor_refs(game)) candidates.insert(r);
   std::set<FormId> out;
-  for (FormId r : candidates)
+  for (FormId r : candidates) {
+    // A reference the world has removed stands in no cell.
+    if (const sim::RefState* live = game.sim.live_ref(r); live != nullptr && live->deleted) continue;
     if (auto cell = current_cell(game, r); cell && game.loaded_cells.contains(*cell)) out.insert(r);
+  }
   return out;
 }
 

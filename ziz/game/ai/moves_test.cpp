@@ -73,5 +73,27 @@ TEST(LoadedActors, WhereTheyStandNowDecides) {
   EXPECT_TRUE(loaded_actors(*g).contains(RAIDER));
 }
 
+// An actor the running game moved into a loaded cell stands there whether or
+// not it has a script; one the world has removed stands nowhere, also in the
+// cell it was placed in.
+TEST(LoadedActors, TheMovedCountAndTheRemovedDoNot) {
+  testing::RulesGame g = moves_game();
+  const auto live = [&](FormId cell, bool deleted) {
+    sim::RefState s;
+    s.base = testing::sample::RAIDER;
+    s.cell = cell;
+    s.deleted = deleted;
+    g->sim.live_refs.insert_or_assign(RAIDER, s);
+  };
+  g->loaded_cells = {INTERIOR};
+  live(INTERIOR, false);
+  note_reference_moved(*g, RAIDER, INTERIOR, {0, 0, 0});
+  ASSERT_FALSE(g->scripted_refs.contains(RAIDER));
+  EXPECT_TRUE(loaded_actors(*g).contains(RAIDER));
+  g->loaded_cells = {CELL};
+  live(CELL, true);
+  EXPECT_FALSE(loaded_actors(*g).contains(RAIDER));
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "ziz/base/ascii.hpp"
-#include "ziz/game/ai/persistence.hpp"
+#include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/coop_player_scripts.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/state/game.hpp"
@@ -103,24 +103,15 @@ bool recent_ref_in_loaded_cell(const Game& game, FormId reference) {
 FunctionFamily reference_cell_functions() { return BINDINGS; }
 
 std::set<FormId> loaded_actor_refs(const Game& game) {
-  std::set<FormId> refs;
+  std::set<FormId> refs = loaded_actors(game);
+  // A placed actor whose live record stands in a loaded cell counts however
+  // it came there, moved by a script or not.
   const snap::WorldData* world = game.sim.world_data;
-  if (world != nullptr) {
-    const std::vector<FormId> cells(game.loaded_cells.begin(), game.loaded_cells.end());
-    for (FormId r : sim::placed_actors_in_cells(*world, cells)) refs.insert(r);
-  }
-  // A placed actor moved into a loaded cell counts whether or not it has a
-  // script.
   for (const auto& [id, state] : game.sim.live_refs) {
-    if (id >= sim::DYNAMIC_FIRST || !state.cell || !game.loaded_cells.contains(*state.cell)) continue;
+    if (id >= sim::DYNAMIC_FIRST || state.deleted || !state.cell || !game.loaded_cells.contains(*state.cell)) continue;
     const snap::PlacedRef* placed = world != nullptr ? world->placed_ref(id) : nullptr;
     if (placed != nullptr && placed->is_actor()) refs.insert(id);
   }
-  for (FormId r : created_actor_refs(game)) refs.insert(r);
-  std::erase_if(refs, [&](FormId r) {
-    const std::optional<FormId> cell = current_cell(game, r);
-    return !cell || !game.loaded_cells.contains(*cell);
-  });
   return refs;
 }
 

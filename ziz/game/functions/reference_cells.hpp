@@ -23,9 +23,8 @@ bool recent_ref_in_loaded_cell(const Game& game, FormId reference);
 
 // A call from a script for which the co-op guests count as the player,
 // while there are co-op guests.
-// The actors standing in the loaded cells now: the placed ACHR and ACRE of
-// those cells, and every live reference (placed actor, or created actor not
-// deleted) whose cell is loaded, less those whose current cell is not.
+// The actors standing in the loaded cells now: `loaded_actors`, and every
+// placed actor whose live record stands in a loaded cell and is not removed.
 std::set<FormId> loaded_actor_refs(const Game& game);
 
 bool coop_guests_count_as_player(Game& game, const ScriptCall& call);

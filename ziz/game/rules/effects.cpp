@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/record_fields.hpp"
@@ -197,7 +198,11 @@ bool ref_base_is_template_actor(const Game& game, FormId reference) {
   if (const sim::RefState* live = game.sim.live_ref(reference)) base = live->base;
   else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference)) base = placed->base;
   else return false;
-  if (base_script(game.data, base)) return false;
+  // The script the running game set on the base comes first; a clone runs
+  // its source's script and is its source's record.
+  if (const std::optional<FormId> script = base_script(game, base); script && script_by_id(game.data, *script))
+    return false;
+  base = clone_source(game, base);
   if (auto it = game.data.actor_bases.find(base); it != game.data.actor_bases.end())
     return it->second.template_id && any_template_flag(it->second);
   return game.data.leveled_lists.contains(base);

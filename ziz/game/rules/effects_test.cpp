@@ -164,5 +164,24 @@ TEST_F(Effects, TemplateActors) {
   EXPECT_FALSE(ref_base_is_template_actor(*g, 0x999999));
 }
 
+// The base the running game gave a reference is read as the game holds it: a
+// clone (and a clone of a clone) is the leveled list it was made from, and a
+// script the game set on the base makes it no template actor.
+TEST_F(Effects, TemplateActorsAsTheRunningGameHoldsThem) {
+  build();
+  constexpr FormId CLONE = 0xFF000900, CLONE_OF_CLONE = 0xFF000901, CREATED = 0xFF000950;
+  g->instance_parents[CLONE] = LEVELED_ACTOR;
+  g->instance_parents[CLONE_OF_CLONE] = CLONE;
+  for (const FormId base : {CLONE, CLONE_OF_CLONE}) {
+    sim::RefState s;
+    s.base = base;
+    s.cell = sample::CELL;
+    g->sim.live_refs.insert_or_assign(CREATED, s);
+    EXPECT_TRUE(ref_base_is_template_actor(*g, CREATED)) << base;
+  }
+  g->script_overrides[LEVELED_ACTOR] = ROCK_SCRIPT;
+  EXPECT_FALSE(ref_base_is_template_actor(*g, LEVELED_REF));
+}
+
 }  // namespace
 }  // namespace ziz::game
