@@ -59,15 +59,6 @@ float game_hour(const ziz::sim::World& world) {
   return value ? static_cast<float>(*value) : 12.0f;
 }
 
-namespace {
-
-bool is_weapon(const ziz::snap::SimData& sim, FormId id) {
-  const ziz::snap::BaseItem* item = ziz::sim::base_data_static(sim, id);
-  return item != nullptr && item->kind == ziz::snap::ItemKind::Weapon;
-}
-
-}  // namespace
-
 Weapons player_weapons(const ziz::sim::RefState& player, const ziz::snap::SimData& sim) {
   Weapons w;
   if (!player.inventory) return w;
@@ -77,10 +68,10 @@ Weapons player_weapons(const ziz::sim::RefState& player, const ziz::snap::SimDat
     for (const auto& stack : stacks) {
       if (!stack.extra.live) held += stack.count;
     }
-    if (held >= 1 && is_weapon(sim, item)) w.carried.push_back(item);
+    if (held >= 1 && ziz::game::is_snapshot_weapon(sim, item)) w.carried.push_back(item);
   }
   for (const FormId item : inv.equipped_index) {
-    if (is_weapon(sim, item)) w.carried.push_back(item);
+    if (ziz::game::is_snapshot_weapon(sim, item)) w.carried.push_back(item);
   }
   w.in_hand = ziz::game::first_weapon_id(inv.equipped_index, sim);
   std::ranges::sort(w.carried);

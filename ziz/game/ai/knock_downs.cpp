@@ -46,17 +46,6 @@ std::uint32_t base_flags(const Game& game, FormId base, const snap::ActorBaseDat
 
 }  // namespace
 
-const char* knock_cause_name(KnockOutCause cause) {
-  switch (cause) {
-    case KnockOutCause::Essential: return "essential";
-    case KnockOutCause::Fatigue: return "fatigue";
-    case KnockOutCause::Pushed: return "pushed";
-    case KnockOutCause::KnockedDown: return "knocked_down";
-    case KnockOutCause::Paralyzed: return "paralyzed";
-  }
-  return "essential";
-}
-
 bool can_be_knocked_down(const Game& game, FormId actor) {
   const ActorEntry* e = actor_entry(game, actor);
   if (e != nullptr && e->dead) return false;
@@ -112,7 +101,7 @@ bool knock_down(Game& game, FormId actor, KnockOutCause cause, std::uint32_t att
   ActorEntry& e = actor_entry_mut(game, actor);
   e.knocked_out = KnockOut{cause, game.time, facing_up, false, std::nullopt, new_pushed};
   game.push_impulses.insert_or_assign(actor, push);
-  record_event(game, event::ReactionTopicSaid{knock_cause_name(cause), actor});
+  record_event(game, event::ReactionTopicSaid{std::string(knock_out_cause_name(cause)), actor});
   if (ragdoll) {
     const ScriptValue self = ScriptValue::ref(actor);
     dispatch_jip_event(game, "ragdoll", std::span<const ScriptValue>(&self, 1));

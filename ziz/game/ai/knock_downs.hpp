@@ -6,14 +6,12 @@
 #include <cstdint>
 
 #include "ziz/game/state/actor_entry.hpp"
+#include "ziz/game/state/knock_out_causes.hpp"
 #include "ziz/game/state/records.hpp"
 
 namespace ziz::game {
 
 struct Game;
-
-// The names the game gives the causes.
-const char* knock_cause_name(KnockOutCause cause);
 
 // Not a dead actor, nor the player in furniture, in a conversation or
 // spared by god mode, nor a base flagged never to fall.

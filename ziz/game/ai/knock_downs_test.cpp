@@ -80,7 +80,7 @@ TEST(KnockDown, CausesOutrankByPriorityAndRisingActorsFallAgain) {
       EXPECT_FALSE(k.rising);
       // A rewritten Down record keeps its facing; a fresh or risen one has none.
       EXPECT_EQ(k.facing_up, c.before && !c.before->rising ? std::optional(true) : std::nullopt);
-      EXPECT_EQ(knock_events(g), std::vector<std::string>{knock_cause_name(c.cause)});
+      EXPECT_EQ(knock_events(g), std::vector<std::string>{std::string(knock_out_cause_name(c.cause))});
     } else {
       EXPECT_EQ(k.rising, c.before->rising);
       EXPECT_TRUE(knock_events(g).empty());

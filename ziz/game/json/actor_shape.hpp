@@ -6,6 +6,7 @@
 #include "ziz/game/json/player_shape.hpp"
 #include "ziz/game/json/shape.hpp"
 #include "ziz/game/state/actor_entry.hpp"
+#include "ziz/game/state/knock_out_causes.hpp"
 #include "ziz/game/state/saved_records.hpp"
 
 namespace ziz::game::shape {
@@ -16,9 +17,6 @@ struct Shape<HitRecord> : Fields<Always<"attacker", &HitRecord::attacker, Form>,
                                  Always<"location", &HitRecord::location, Num>,
                                  Always<"critical", &HitRecord::critical, Bool>,
                                  WhenSet<"explosion", &HitRecord::explosion, Bool>> {};
-
-inline constexpr std::array<std::string_view, 5> KNOCK_OUT_CAUSE_NAMES{
-    "essential", "fatigue", "pushed", "knocked_down", "paralyzed"};
 
 template <>
 struct Shape<KnockOut> : Fields<Always<"cause", &KnockOut::cause, Name<KNOCK_OUT_CAUSE_NAMES>>,

@@ -4,11 +4,15 @@
 
 namespace ziz::game {
 
+bool is_snapshot_weapon(const snap::SimData& sim, std::uint32_t id) {
+  const snap::BaseItem* item = sim::base_data_static(sim, id);
+  return item != nullptr && item->kind == snap::ItemKind::Weapon;
+}
+
 std::optional<std::uint32_t> first_weapon_id(std::span<const std::uint32_t> equipped,
                                              const snap::SimData& sim) {
   for (std::uint32_t id : equipped) {
-    const snap::BaseItem* item = sim::base_data_static(sim, id);
-    if (item != nullptr && item->kind == snap::ItemKind::Weapon) return id;
+    if (is_snapshot_weapon(sim, id)) return id;
   }
   return std::nullopt;
 }

@@ -15,6 +15,10 @@ namespace ziz::game {
 // The worldspace whose doors give the summary a position outside.
 inline constexpr std::uint32_t WASTELAND_WORLDSPACE = 0x000DA726;
 
+// Whether `id` is a base form of the snapshot that is a weapon: an item of
+// the weapon kind. Forms cloned at run time are not in the snapshot.
+bool is_snapshot_weapon(const snap::SimData& sim, std::uint32_t id);
+
 // The first id of `equipped` (the player's equipped index, lowest id first)
 // whose base form in the snapshot is a weapon. Forms cloned at run time are
 // not in the snapshot and never qualify.
