@@ -1605,7 +1605,6 @@ struct GameUi {
   std::vector<CasinoRequest> slot_machine_requests;
   bool casino_flag = false;  // every casino takes bets up to 1000000
   std::vector<VideoRequest> video_requests;
-  std::vector<FormId> answered_at_once;  // boxes of at most one button answered without showing
   // The switches that keep ShowMessage from showing anything.
   bool messages_off = false;
   FormSet disabled_messages;
