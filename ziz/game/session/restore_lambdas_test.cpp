@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "ziz/game/session/load.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -103,6 +104,40 @@ TEST_F(RestoreLambdas, SitesMatchTheUnitsCode) {
   EXPECT_EQ(g.lambda_sites.at(LambdaSite{unit, 3, InstanceOwner::ref(0x50)}), 0xFE800100u);
   EXPECT_EQ(g.lambda_sites.at(LambdaSite{unit, 3, InstanceOwner::ref(0x51)}), 0xFE800102u);
   EXPECT_EQ(g.lambdas.size(), 7u);
+}
+
+
+// A unit's lambdas are looked up once per unit, not once per saved lambda:
+// four times the lambdas, in a unit four times as long, cost about four
+// times as much.
+TEST(RestoreLambdasCost, LinearInTheListAndTheUnit) {
+  auto lambda = [](std::uint32_t index, std::int32_t label) {
+    XExpr::Lambda l;
+    l.index = index;
+    l.body = {Stmt::Label{label}};
+    return XExpr(l);
+  };
+  auto restore = [&](std::uint32_t n) {
+    snap::GameData data = testing::sample_game_data();
+    script::ScriptBody& body = data.scripts[0].body;
+    body.blocks = {script::ScriptBlock{21, std::nullopt, {}}};
+    for (std::uint32_t i = 0; i < n; ++i) body.blocks[0].body.push_back(Stmt::Eval{lambda(i, 1)});
+    body.top = {Stmt::Eval{lambda(0, 2)}};  // written after the blocks: never the one found
+    auto cooked = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data);
+    Game g = cooked->new_game();
+    std::vector<SavedLambda> list;
+    for (std::uint32_t i = 0; i < n; ++i) list.push_back(saved(LAMBDA_HANDLE_FIRST + i, "LambdaUnit", lambda(i, 1)));
+    list.push_back(saved(LAMBDA_HANDLE_FIRST + n, "LambdaUnit", lambda(0, 2), InstanceOwner::ref(0x51)));
+    const auto started = testing::process_cpu_time();
+    EXPECT_EQ(error_of(restore_lambdas(g, list)), "");
+    const auto spent = testing::process_cpu_time() - started;
+    EXPECT_EQ(g.lambda_sites.size(), n);
+    EXPECT_FALSE(g.lambda_sites.contains(LambdaSite{&cooked->data.scripts[0], 0, InstanceOwner::ref(0x51)}));
+    return testing::at_least_a_tick(spent);
+  };
+  const auto small = restore(150);
+  const auto large = restore(600);
+  EXPECT_LT(large.count(), 10 * small.count()) << "150 lambdas: " << small.count() << " ns, 600: " << large.count();
 }
 
 }  // namespace

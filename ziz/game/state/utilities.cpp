@@ -108,29 +108,58 @@ JsonValue call_arg_value(const snap::GameData& data, const script::CallArg& arg)
       arg.v);
 }
 
-const JsonValue* find_lambda_value(const JsonValue& root, std::uint64_t index) {
-  // Depth first with a stack of our own: the tree may be deep.
+namespace {
+
+// The index of an object that is a lambda (tag "x" = "lambda"); a lambda
+// without a proper index counts as index 0.
+std::optional<std::uint64_t> lambda_index(const JsonObject& obj) {
+  bool is_lambda = false;
+  const JsonValue* idx = nullptr;
+  for (const JsonMember& m : obj) {
+    if (m.key == "x" && m.value.is_string() && *m.value.get_if<JsonString>() == "lambda") is_lambda = true;
+    if (m.key == "index" && idx == nullptr) idx = &m.value;
+  }
+  if (!is_lambda) return std::nullopt;
+  const std::uint64_t* u = idx ? idx->get_if<std::uint64_t>() : nullptr;
+  return u ? *u : 0;
+}
+
+// Calls `visit` on each lambda object, depth first, each node before its
+// children, until it answers true. A stack of our own: the tree may be deep.
+template <class F>
+void walk_lambda_values(const JsonValue& root, F&& visit) {
   std::vector<const JsonValue*> stack{&root};
   while (!stack.empty()) {
     const JsonValue* v = stack.back();
     stack.pop_back();
     if (const JsonObject* obj = v->get_if<JsonObject>()) {
-      bool is_lambda = false;
-      const JsonValue* idx = nullptr;
-      for (const JsonMember& m : *obj) {
-        if (m.key == "x" && m.value.is_string() && *m.value.get_if<JsonString>() == "lambda") is_lambda = true;
-        if (m.key == "index" && idx == nullptr) idx = &m.value;
-      }
-      if (is_lambda) {
-        const std::uint64_t* u = idx ? idx->get_if<std::uint64_t>() : nullptr;
-        if (u ? *u == index : index == 0) return v;
-      }
+      if (const std::optional<std::uint64_t> index = lambda_index(*obj); index && visit(*index, v)) return;
       for (auto it = obj->rbegin(); it != obj->rend(); ++it) stack.push_back(&it->value);
     } else if (const JsonArray* arr = v->get_if<JsonArray>()) {
       for (auto it = arr->rbegin(); it != arr->rend(); ++it) stack.push_back(&*it);
     }
   }
-  return nullptr;
+}
+
+}  // namespace
+
+const JsonValue* find_lambda_value(const JsonValue& root, std::uint64_t index) {
+  const JsonValue* found = nullptr;
+  walk_lambda_values(root, [&](std::uint64_t i, const JsonValue* v) {
+    if (i != index) return false;
+    found = v;
+    return true;
+  });
+  return found;
+}
+
+HashMap<std::uint64_t, const JsonValue*> first_lambda_values(const JsonValue& root) {
+  HashMap<std::uint64_t, const JsonValue*> out;
+  walk_lambda_values(root, [&](std::uint64_t i, const JsonValue* v) {
+    out.try_emplace(i, v);
+    return false;
+  });
+  return out;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "ziz/base/hash.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/esm/decode.hpp"
 #include "ziz/esm/schema.hpp"
@@ -44,6 +45,9 @@ JsonValue call_arg_value(const snap::GameData& data, const script::CallArg& arg)
 // depth first, each node before its children; a lambda without a proper
 // index counts as index 0.
 const JsonValue* find_lambda_value(const JsonValue& value, std::uint64_t index);
+// The lambda that `find_lambda_value` finds for each index of the tree, in
+// one walk.
+HashMap<std::uint64_t, const JsonValue*> first_lambda_values(const JsonValue& value);
 
 // The low 24 bits of a form id written as a JSON string of hexadecimal
 // digits ("0x" and one "+" allowed in front); nothing for a value above

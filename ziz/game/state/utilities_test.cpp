@@ -98,6 +98,11 @@ TEST(FindLambdaValue, DepthFirstEachNodeBeforeItsChildren) {
   // The outer lambda matches first: the inner one with the same index is not reached.
   const JsonValue same = lambda(JsonValue(std::uint64_t{1}), JsonArray{lambda(JsonValue(std::uint64_t{1}))});
   EXPECT_EQ(find_lambda_value(same, 1), &same);
+  // One walk finds what the search finds for each index.
+  const auto first = first_lambda_values(tree);
+  EXPECT_EQ(first.size(), 3u);
+  for (const auto& [i, v] : first) EXPECT_EQ(v, find_lambda_value(tree, i)) << i;
+  EXPECT_EQ(first_lambda_values(same).at(1), &same);
 }
 
 TEST(EnumNamesToNumbers, FollowsTheTypeThroughRecordsAndArrays) {
