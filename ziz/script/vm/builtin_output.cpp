@@ -26,9 +26,9 @@ constexpr NestedTextForm PRINTED{&key_text, &no_array};
 
 }  // namespace
 
-VmResult<std::string> array_text(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& stack) {
+VmResult<std::string> array_text(VmContext& ctx, std::uint32_t id, std::vector<std::uint32_t>& stack) {
   std::string out;
-  ZIZ_TRY(append_nested_text(host, id, stack, PRINTED, out));
+  ZIZ_TRY(append_nested_text(ctx, id, stack, PRINTED, out));
   return out;
 }
 
@@ -40,6 +40,17 @@ bool debug_on(ScriptHost& host) { return host.debug_mode(std::nullopt, 0, 0); }
 
 std::uint32_t mod_position(double x) { return saturate_cast<std::uint32_t>(x); }
 
+// A value's printed text; an array's walks its elements, which the run pays
+// for as Ar_Dump does.
+VmResult<std::string> printed_text(VmContext& ctx, const ScriptValue& v) {
+  if (const auto* a = v.as_array()) {
+    const ArrayStore* store = ctx.host.arrays();
+    if (const ArrayEntry* e = store ? array_get(*store, a->id) : nullptr)
+      ZIZ_TRY(take_element_steps(ctx, e->entries.size()));
+  }
+  return value_to_string(ctx.host, v);
+}
+
 }  // namespace
 
 Answer output_builtin(const BuiltinCall& b) {
@@ -48,7 +59,7 @@ Answer output_builtin(const BuiltinCall& b) {
   ScriptHost& host = ctx.host;
   if (n == "print") {
     ScriptValue v = ZIZ_TRY(b.value(0));
-    host.print(value_to_string(host, v));
+    host.print(ZIZ_TRY(printed_text(ctx, v)));
     return zero();
   }
   if (n == "printc" || n == "printtoconsole") {
@@ -58,7 +69,7 @@ Answer output_builtin(const BuiltinCall& b) {
   }
   if (n == "printd" || n == "printdebug") {
     ScriptValue v = ZIZ_TRY(b.value(0));
-    std::string text = value_to_string(host, v);
+    std::string text = ZIZ_TRY(printed_text(ctx, v));
     if (debug_on(host)) host.print(text);
     return zero();
   }
@@ -76,7 +87,7 @@ Answer output_builtin(const BuiltinCall& b) {
       std::string text;
       if (const auto* a = v.as_array()) {
         std::vector<std::uint32_t> stack;
-        text = ZIZ_TRY(array_text(host, a->id, stack));
+        text = ZIZ_TRY(array_text(ctx, a->id, stack));
       } else {
         text = value_to_string(host, v);
       }

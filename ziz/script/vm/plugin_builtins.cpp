@@ -31,7 +31,7 @@ const std::array<KeyName, 58> KEY_LONG_NAMES{{
 
 VmResult<std::string> array_text_of(VmContext& ctx, std::uint32_t id) {
   std::vector<std::uint32_t> stack;
-  return array_text(ctx.host, id, stack);
+  return array_text(ctx, id, stack);
 }
 
 namespace {
