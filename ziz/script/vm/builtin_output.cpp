@@ -40,17 +40,6 @@ bool debug_on(ScriptHost& host) { return host.debug_mode(std::nullopt, 0, 0); }
 
 std::uint32_t mod_position(double x) { return saturate_cast<std::uint32_t>(x); }
 
-// A value's printed text; an array's walks its elements, which the run pays
-// for as Ar_Dump does.
-VmResult<std::string> printed_text(VmContext& ctx, const ScriptValue& v) {
-  if (const auto* a = v.as_array()) {
-    const ArrayStore* store = ctx.host.arrays();
-    if (const ArrayEntry* e = store ? array_get(*store, a->id) : nullptr)
-      ZIZ_TRY(take_element_steps(ctx, e->entries.size()));
-  }
-  return value_to_string(ctx.host, v);
-}
-
 }  // namespace
 
 Answer output_builtin(const BuiltinCall& b) {
@@ -59,7 +48,7 @@ Answer output_builtin(const BuiltinCall& b) {
   ScriptHost& host = ctx.host;
   if (n == "print") {
     ScriptValue v = ZIZ_TRY(b.value(0));
-    host.print(ZIZ_TRY(printed_text(ctx, v)));
+    host.print(ZIZ_TRY(value_text(ctx, v)));
     return zero();
   }
   if (n == "printc" || n == "printtoconsole") {
@@ -69,7 +58,7 @@ Answer output_builtin(const BuiltinCall& b) {
   }
   if (n == "printd" || n == "printdebug") {
     ScriptValue v = ZIZ_TRY(b.value(0));
-    std::string text = ZIZ_TRY(printed_text(ctx, v));
+    std::string text = ZIZ_TRY(value_text(ctx, v));
     if (debug_on(host)) host.print(text);
     return zero();
   }

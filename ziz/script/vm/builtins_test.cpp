@@ -243,21 +243,22 @@ TEST(BuiltinFunctions, StringFunctionsPayForTheirText) {
 
 // An array written out as text pays for every element it writes: d holds c
 // 64 times, c holds b 64 times, so one text of d writes 266,304 elements
-// from 192 stored ones, and e's 4,096 elements are walked at every Print.
+// from 192 stored ones, and e's 4,096 elements are walked at every Print
+// and every join that writes its text.
 TEST(BuiltinFunctions, PrintedArraysPayForTheirElements) {
   struct Case {
     const char* statement;
     int times;
   };
-  const Case cases[] = {{"PrintV d", 1}, {"DebugPrintVar d", 1}, {"let s := $d", 1}, {"Print e", 60},
-                        {"PrintD e", 60}};
+  const Case cases[] = {{"PrintV d", 1},  {"DebugPrintVar d", 1}, {"let s := $d", 1},
+                        {"Print e", 60},  {"PrintD e", 60},       {"let s := Sv_Join f, \"\"", 60}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
     FakeHost host;
     host.debug_on.insert("unit");
     const std::string source = fmt::format(
-        "scn T\narray_var b\narray_var c\narray_var d\narray_var e\nstring_var s\nint i\nbegin GameMode\n"
-        "let b := Ar_Range 1, 64\nlet e := Ar_Range 1, 4096\nlet c := Ar_Construct \"array\"\n"
+        "scn T\narray_var b\narray_var c\narray_var d\narray_var e\narray_var f\nstring_var s\nint i\nbegin GameMode\n"
+        "let b := Ar_Range 1, 64\nlet e := Ar_Range 1, 4096\nlet f := Ar_List e\nlet c := Ar_Construct \"array\"\n"
         "let d := Ar_Construct \"array\"\nwhile i < 64\n  Ar_Append c, b\n  Ar_Append d, c\n  let i += 1\nloop\n"
         "let i := 0\nwhile i < {}\n  {}\n  let i += 1\nloop\nend\n",
         c.times, c.statement);

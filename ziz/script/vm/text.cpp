@@ -52,6 +52,15 @@ std::string value_to_string(ScriptHost& host, const ScriptValue& value) {
   return array_to_text(host, value.as_array()->id);
 }
 
+VmResult<std::string> value_text(VmContext& ctx, const ScriptValue& value) {
+  if (const auto* a = value.as_array()) {
+    const ArrayStore* store = ctx.host.arrays();
+    if (const ArrayEntry* e = store ? array_get(*store, a->id) : nullptr)
+      ZIZ_TRY(take_element_steps(ctx, e->entries.size()));
+  }
+  return value_to_string(ctx.host, value);
+}
+
 std::string array_text_head(ScriptHost& host, std::uint32_t id) {
   ArrayStore* store = host.arrays();
   const ArrayEntry* entry = store ? array_get(*store, id) : nullptr;

@@ -15,6 +15,9 @@
 namespace ziz::script {
 
 std::string value_to_string(ScriptHost& host, const ScriptValue& value);
+// `value_to_string` within a run: the text of an array walks its elements,
+// which the run pays for.
+VmResult<std::string> value_text(VmContext& ctx, const ScriptValue& value);
 // "array #7 [0: 5, 1: a]"
 std::string array_to_text(ScriptHost& host, std::uint32_t id);
 // The start of that text, up to its elements: "array #7 [", or the whole
