@@ -9,6 +9,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -147,7 +148,9 @@ std::optional<std::string> GameHost::form_type(FormId id) {
   if (game.typeless_ids.contains(id)) return std::nullopt;
   if (temp_inventory_pair(game, id)) return "REFR";
   if (game.compiled_scripts.contains(id) || game.lambda_handles.contains(id)) return "SCPT";
-  if (auto type = record_type(game.data, copy_source(game, id))) return type;
+  // A clone TempCloneForm made has its source's record type, through a
+  // chain of clones too.
+  if (auto type = record_type(game.data, clone_source(game, copy_source(game, id)))) return type;
   if (id == PLAYER_REF) return "ACHR";
   if (id == CAMERA_OVERLAY_FIRST || id == CAMERA_OVERLAY_SECOND) return "REFR";
   if (auto base = base_of_reference(game, id)) {

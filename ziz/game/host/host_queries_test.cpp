@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
 #include "testing/functions_fixture.hpp"
 #include "testing/host_fixture.hpp"
 #include "testing/xexpr_shorthand.hpp"
+#include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/records.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -281,6 +284,37 @@ TEST(HostQueriesOfAmmo, PrintedAmmoNamesAreTheEditedOnes) {
   EXPECT_EQ(printed(0), "Ten mm");
   EXPECT_EQ(printed(1), "Big Bullets");
   EXPECT_EQ(printed(2), "BB");
+}
+
+}  // namespace
+}  // namespace ziz::game
+
+namespace ziz::game {
+namespace ZIZ_FILE_LOCAL {
+
+// A clone TempCloneForm made, and a clone of that clone, are forms of their
+// source's record type: GetType and IsFormValid name them as they name the
+// weapon they copy.
+TEST_F(HostQueries, ClonesHaveTheirSourcesType) {
+  const FormId clone = temp_clone_form(game, sample::PISTOL, false).value();
+  const FormId clone_of_clone = temp_clone_form(game, clone, false).value();
+  HostRun run(game);
+  struct Case {
+    const char* function;
+    FormId form;
+    double answer;
+  };
+  const Case cases[] = {
+      {"GetType", sample::PISTOL, 40}, {"GetType", clone, 40},         {"GetType", clone_of_clone, 40},
+      {"IsFormValid", clone, 1},       {"IsFormValid", clone_of_clone, 1}, {"IsReference", clone, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {:08X}", c.function, c.form));
+    // The id as a reference value: a literal past 2147483647 would be capped.
+    auto r = run.eval(testing::x::call(c.function, {script::XExpr::Num{static_cast<double>(c.form), "0.0"}}));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, script::ScriptValue::num(c.answer));
+  }
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ constexpr NestedTextForm PRINTED{&key_text, &no_array};
 
 }  // namespace
 
-VmResult<std::string> array_text(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& stack) {
+VmResult<std::string> array_text(VmContext& ctx, std::uint32_t id, std::vector<std::uint32_t>& stack) {
   std::string out;
-  ZIZ_TRY(append_nested_text(host, id, stack, PRINTED, out));
+  ZIZ_TRY(append_nested_text(ctx, id, stack, PRINTED, out));
   return out;
 }
 
@@ -48,7 +48,7 @@ Answer output_builtin(const BuiltinCall& b) {
   ScriptHost& host = ctx.host;
   if (n == "print") {
     ScriptValue v = ZIZ_TRY(b.value(0));
-    host.print(value_to_string(host, v));
+    host.print(ZIZ_TRY(value_text(ctx, v)));
     return zero();
   }
   if (n == "printc" || n == "printtoconsole") {
@@ -58,7 +58,7 @@ Answer output_builtin(const BuiltinCall& b) {
   }
   if (n == "printd" || n == "printdebug") {
     ScriptValue v = ZIZ_TRY(b.value(0));
-    std::string text = value_to_string(host, v);
+    std::string text = ZIZ_TRY(value_text(ctx, v));
     if (debug_on(host)) host.print(text);
     return zero();
   }
@@ -76,7 +76,7 @@ Answer output_builtin(const BuiltinCall& b) {
       std::string text;
       if (const auto* a = v.as_array()) {
         std::vector<std::uint32_t> stack;
-        text = ZIZ_TRY(array_text(host, a->id, stack));
+        text = ZIZ_TRY(array_text(ctx, a->id, stack));
       } else {
         text = value_to_string(host, v);
       }

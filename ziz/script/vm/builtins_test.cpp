@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <fmt/format.h>
+
 #include "testing/cpu_time.hpp"
 #include "testing/script_cases.hpp"
 #include "testing/script_host_fake.hpp"
@@ -236,6 +238,35 @@ TEST(BuiltinFunctions, StringFunctionsPayForTheirText) {
     ASSERT_TRUE(run.result);
     ASSERT_FALSE(*run.result);
     EXPECT_EQ(run.result->error().display(), "step budget of 2000 statements exceeded");
+  }
+}
+
+// An array written out as text pays for every element it writes: d holds c
+// 64 times, c holds b 64 times, so one text of d writes 266,304 elements
+// from 192 stored ones, and e's 4,096 elements are walked at every Print
+// and every join that writes its text.
+TEST(BuiltinFunctions, PrintedArraysPayForTheirElements) {
+  struct Case {
+    const char* statement;
+    int times;
+  };
+  const Case cases[] = {{"PrintV d", 1},  {"DebugPrintVar d", 1}, {"let s := $d", 1},
+                        {"Print e", 60},  {"PrintD e", 60},       {"let s := Sv_Join f, \"\"", 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    FakeHost host;
+    host.debug_on.insert("unit");
+    const std::string source = fmt::format(
+        "scn T\narray_var b\narray_var c\narray_var d\narray_var e\narray_var f\nstring_var s\nint i\nbegin GameMode\n"
+        "let b := Ar_Range 1, 64\nlet e := Ar_Range 1, 4096\nlet f := Ar_List e\nlet c := Ar_Construct \"array\"\n"
+        "let d := Ar_Construct \"array\"\nwhile i < 64\n  Ar_Append c, b\n  Ar_Append d, c\n  let i += 1\nloop\n"
+        "let i := 0\nwhile i < {}\n  {}\n  let i += 1\nloop\nend\n",
+        c.times, c.statement);
+    auto run = testing::run_script(source, host, library(), true, 3000);
+    ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+    ASSERT_TRUE(run.result);
+    ASSERT_FALSE(*run.result);
+    EXPECT_EQ(run.result->error().display(), "step budget of 3000 statements exceeded");
   }
 }
 
@@ -480,6 +511,7 @@ TEST(BuiltinFunctions, OutputUnderTheLongNames) {
 
 TEST(BuiltinFunctions, ArrayTextWritesNestedArraysOnce) {
   FakeHost host;
+  VmContext ctx{host, library()};
   ArrayStore& store = host.arrays_ref();
   std::uint32_t map = new_array(store, ArrayKind::Map, {{ArrayKey(1.0), ScriptValue::num(10)}});
   std::uint32_t smap = new_array(store, ArrayKind::StringMap, {{ArrayKey("a"), ScriptValue::str("x")}});
@@ -489,15 +521,15 @@ TEST(BuiltinFunctions, ArrayTextWritesNestedArraysOnce) {
                                   {{0.0, ScriptValue::array(map)}, {1.0, ScriptValue::array(smap)},
                                    {2.0, ScriptValue::array(self)}, {3.0, ScriptValue::array(999)}});
   std::vector<std::uint32_t> stack;
-  EXPECT_EQ(array_text(host, outer, stack).value(), "[[1: 10], [a: x], [array #3], (no array)]");
+  EXPECT_EQ(array_text(ctx, outer, stack).value(), "[[1: 10], [a: x], [array #3], (no array)]");
   EXPECT_TRUE(stack.empty());
   // A chain nested past the bound is refused instead of exhausting the stack.
   std::uint32_t chain = new_array(store, ArrayKind::List, {});
   for (int i = 0; i < 300; ++i) chain = new_array(store, ArrayKind::List, {{0.0, ScriptValue::array(chain)}});
-  EXPECT_EQ(array_text(host, chain, stack).error(), VmError::message("arrays nested deeper than 200"));
+  EXPECT_EQ(array_text(ctx, chain, stack).error(), VmError::message("arrays nested deeper than 200"));
   EXPECT_TRUE(stack.empty());
   host.store.reset();
-  EXPECT_EQ(array_text(host, outer, stack).error(), VmError::not_built(NO_STORE));
+  EXPECT_EQ(array_text(ctx, outer, stack).error(), VmError::not_built(NO_STORE));
 }
 
 }  // namespace

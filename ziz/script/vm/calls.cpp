@@ -308,7 +308,7 @@ VmResult<ScriptValue> call_function(VmContext& ctx, std::string_view written, co
 VmResult<std::string> event_name(VmContext& ctx, std::string_view written, const XCall& call) {
   ScriptValue v = ZIZ_TRY(required_arg(ctx, written, call, 0));
   if (auto* s = std::get_if<ScriptValue::Str>(&v.v)) return std::move(s->text);
-  return value_to_string(ctx.host, v);
+  return value_text(ctx, v);
 }
 
 VmResult<EventRequest::Filters> event_filters(VmContext& ctx, const XCall& call) {

@@ -31,7 +31,7 @@ const std::array<KeyName, 58> KEY_LONG_NAMES{{
 
 VmResult<std::string> array_text_of(VmContext& ctx, std::uint32_t id) {
   std::vector<std::uint32_t> stack;
-  return array_text(ctx.host, id, stack);
+  return array_text(ctx, id, stack);
 }
 
 namespace {
@@ -287,7 +287,7 @@ Answer itr_functions(VmContext& ctx, std::string_view n, const XCall& call) {
     std::string out;
     for (std::size_t i = 0; i < elements.size() && out.size() <= 4 * TEXT_CAP; ++i) {
       if (i > 0) out += separator;
-      out += value_to_string(ctx.host, elements[i].second);
+      out += ZIZ_TRY(value_text(ctx, elements[i].second));
     }
     return answer(ScriptValue::str(cap_text(std::move(out))));
   }

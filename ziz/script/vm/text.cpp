@@ -52,6 +52,15 @@ std::string value_to_string(ScriptHost& host, const ScriptValue& value) {
   return array_to_text(host, value.as_array()->id);
 }
 
+VmResult<std::string> value_text(VmContext& ctx, const ScriptValue& value) {
+  if (const auto* a = value.as_array()) {
+    const ArrayStore* store = ctx.host.arrays();
+    if (const ArrayEntry* e = store ? array_get(*store, a->id) : nullptr)
+      ZIZ_TRY(take_element_steps(ctx, e->entries.size()));
+  }
+  return value_to_string(ctx.host, value);
+}
+
 std::string array_text_head(ScriptHost& host, std::uint32_t id) {
   ArrayStore* store = host.arrays();
   const ArrayEntry* entry = store ? array_get(*store, id) : nullptr;
@@ -81,14 +90,14 @@ namespace {
 // One nested text: the ids open on the way down are kept in a set too, so a
 // deep chain is not searched through at every nested array.
 struct NestedText {
-  ScriptHost& host;
+  VmContext& ctx;
   std::vector<std::uint32_t>& open;
   HashSet<std::uint32_t> on_the_way;
   const NestedTextForm& form;
   std::string& out;
 
   VmResult<void> write(std::uint32_t id) {
-    ArrayStore* store = host.arrays();
+    ArrayStore* store = ctx.host.arrays();
     if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
     const ArrayEntry* entry = array_get(*store, id);
     if (entry == nullptr) {
@@ -97,6 +106,7 @@ struct NestedText {
     }
     if (open.size() >= MAX_NESTING)
       return vm_fail(VmError::message(fmt::format("arrays nested deeper than {}", MAX_NESTING)));
+    ZIZ_TRY(take_element_steps(ctx, entry->entries.size()));
     const ArrayKind kind = entry->kind;
     // Copied: the texts of forms and values are read through the host.
     const std::vector<ArrayElement> elements = entry->entries;
@@ -123,7 +133,7 @@ struct NestedText {
         if (on_the_way.contains(a->id)) out += fmt::format("array #{}", a->id);
         else ZIZ_TRY(write(a->id));
       } else {
-        out += value_to_string(host, value);
+        out += value_to_string(ctx.host, value);
       }
       if (out.size() > NESTED_TEXT_CAP) return text_cap_passed();
     }
@@ -134,16 +144,16 @@ struct NestedText {
 
 }  // namespace
 
-VmResult<void> append_nested_text(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& open,
+VmResult<void> append_nested_text(VmContext& ctx, std::uint32_t id, std::vector<std::uint32_t>& open,
                                   const NestedTextForm& form, std::string& out) {
-  NestedText walk{host, open, HashSet<std::uint32_t>(open.begin(), open.end()), form, out};
+  NestedText walk{ctx, open, HashSet<std::uint32_t>(open.begin(), open.end()), form, out};
   return walk.write(id);
 }
 
-VmResult<std::string> stringize_array(ScriptHost& host, std::uint32_t id) {
+VmResult<std::string> stringize_array(VmContext& ctx, std::uint32_t id) {
   std::vector<std::uint32_t> open;
   std::string out;
-  ZIZ_TRY(append_nested_text(host, id, open, STRINGIZED, out));
+  ZIZ_TRY(append_nested_text(ctx, id, open, STRINGIZED, out));
   return out;
 }
 

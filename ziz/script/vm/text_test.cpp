@@ -53,6 +53,8 @@ TEST(ArrayToText, OneLineDescriptions) {
 
 TEST(StringizeArray, NestedArraysWrittenOut) {
   FakeHost host;
+  const ScriptLibrary library;
+  VmContext ctx{host, library};
   put(host, 1, ArrayKind::List, {{0.0, num(5)}, {1.0, str("a")}});
   put(host, 2, ArrayKind::Map, {{1.0, str("x")}, {2.5, num(-0.0)}, {-0.0, num(1)}});
   put(host, 3, ArrayKind::StringMap, {{"k", num(2)}});
@@ -75,16 +77,18 @@ TEST(StringizeArray, NestedArraysWrittenOut) {
       {10, "[-inf: 1, inf: 2]"},
       {77, "array ID 77 (invalid)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(stringize_array(host, c.id), std::string(c.text)) << c.id;
+  for (const auto& c : cases) EXPECT_EQ(stringize_array(ctx, c.id), std::string(c.text)) << c.id;
   host.store.reset();
-  EXPECT_EQ(stringize_array(host, 1).error(), VmError::not_built(NO_STORE));
+  EXPECT_EQ(stringize_array(ctx, 1).error(), VmError::not_built(NO_STORE));
 }
 
 TEST(StringizeArray, DeepNestingFailsCleanly) {
   FakeHost host;
+  const ScriptLibrary library;
+  VmContext ctx{host, library};
   std::uint32_t id = new_array(*host.store, ArrayKind::List, {});
   for (int i = 0; i < 5000; ++i) id = new_array(*host.store, ArrayKind::List, {{0.0, arr(id)}});
-  auto r = stringize_array(host, id);
+  auto r = stringize_array(ctx, id);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, VmErrorKind::Message);
 }
@@ -94,14 +98,16 @@ TEST(StringizeArray, DeepNestingFailsCleanly) {
 // their budget instead.
 TEST(StringizeArray, ArraysHeldManyTimesOverStopAtTheBudget) {
   FakeHost host;
+  const ScriptLibrary library;
+  VmContext ctx{host, library};
   std::uint32_t id = new_array(*host.store, ArrayKind::List, {{0.0, ScriptValue::str(std::string(1 << 20, 'x'))}});
   for (int i = 0; i < 40; ++i) id = new_array(*host.store, ArrayKind::List, {{0.0, arr(id)}, {1.0, arr(id)}});
   const auto start = ziz::testing::process_cpu_time();
   const VmError passed =
       VmError::message(fmt::format("the text of an array would take more than {} bytes", NESTED_TEXT_CAP));
-  EXPECT_EQ(stringize_array(host, id).error(), passed);
+  EXPECT_EQ(stringize_array(ctx, id).error(), passed);
   std::vector<std::uint32_t> open;
-  EXPECT_EQ(array_text(host, id, open).error(), passed);
+  EXPECT_EQ(array_text(ctx, id, open).error(), passed);
   EXPECT_TRUE(open.empty());
   const auto took = ziz::testing::process_cpu_time() - start;
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);

@@ -103,7 +103,7 @@ VmResult<ScriptValue> convert_by_letter(VmContext& ctx, ScriptValue v, char lett
     return script::vm_fail(VmError::message(script::STRING_FOR_NUMBER));
   }
   if (v.is_str()) return v;
-  return ScriptValue::str(script::value_to_string(ctx.host, v));
+  return ScriptValue::str(ZIZ_TRY(script::value_text(ctx, v)));
 }
 
 VmResult<ScriptValue> eval_aux_value_arg(VmContext& ctx, const XCall& call, std::string_view name, char letter) {

@@ -144,7 +144,9 @@ VmResult<std::optional<std::pair<std::string, std::string>>> subject_and_pattern
   };
   auto subject = script::eval_expr(ctx, call.args[0]);
   if (!subject) return reported(std::move(subject.error()));
-  std::string text = subject->is_str() ? subject->as_str()->text : script::value_to_string(ctx.host, *subject);
+  auto subject_text = subject->is_str() ? VmResult<std::string>(subject->as_str()->text) : script::value_text(ctx, *subject);
+  if (!subject_text) return reported(std::move(subject_text.error()));
+  std::string text = std::move(*subject_text);
   if (call.args.size() < 2) return script::vm_fail(VmError::malformed("a format string is missing"));
   auto pattern = script::format_string_expand(ctx, call.args, 1);
   if (!pattern) return reported(std::move(pattern.error()));

@@ -31,7 +31,7 @@ JipStore& store_for(script::ArrayStore& store, std::string_view name) {
 VmResult<std::string> key_arg(VmContext& ctx, std::string_view name, const XCall& call) {
   if (call.args.size() < 2) return script::vm_fail(VmError::malformed(fmt::format("{} without a key", name)));
   const ScriptValue v = ZIZ_TRY(script::eval_expr(ctx, call.args[1]));
-  const std::string text = v.is_str() ? v.as_str()->text : script::value_to_string(ctx.host, v);
+  const std::string text = v.is_str() ? v.as_str()->text : ZIZ_TRY(script::value_text(ctx, v));
   return unicode_lowercase(text);
 }
 
