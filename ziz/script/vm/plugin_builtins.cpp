@@ -78,8 +78,16 @@ struct Values {
   VmContext& ctx;
   std::span<const ScriptValue> v;
   double number(std::size_t i) const { return number_at(v, i); }
-  VmResult<V3> vec3(std::size_t i) const { return vector3_at(ctx.host, v, i); }
-  VmResult<Quat> quat(std::size_t i) const { return vector4_at(ctx.host, v, i); }
+  // A vector or a quaternion may be read from an array of any size: its
+  // elements are charged as every array walk is.
+  VmResult<V3> vec3(std::size_t i) const {
+    if (i < v.size()) ZIZ_TRY(charge_array(ctx, v[i]));
+    return vector3_at(ctx.host, v, i);
+  }
+  VmResult<Quat> quat(std::size_t i) const {
+    if (i < v.size()) ZIZ_TRY(charge_array(ctx, v[i]));
+    return vector4_at(ctx.host, v, i);
+  }
 };
 
 Answer number_answer(double x) { return answer(ScriptValue::num(x)); }
