@@ -26,9 +26,10 @@ constexpr NestedTextForm PRINTED{&key_text, &no_array};
 
 }  // namespace
 
-VmResult<std::string> array_text(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& stack) {
+VmResult<std::string> array_text(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& stack,
+                                 VmContext* charged) {
   std::string out;
-  ZIZ_TRY(append_nested_text(host, id, stack, PRINTED, out));
+  ZIZ_TRY(append_nested_text(host, id, stack, PRINTED, out, charged));
   return out;
 }
 
@@ -76,7 +77,7 @@ Answer output_builtin(const BuiltinCall& b) {
       std::string text;
       if (const auto* a = v.as_array()) {
         std::vector<std::uint32_t> stack;
-        text = ZIZ_TRY(array_text(host, a->id, stack));
+        text = ZIZ_TRY(array_text(host, a->id, stack, &ctx));
       } else {
         text = value_to_string(host, v);
       }

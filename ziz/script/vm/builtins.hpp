@@ -18,7 +18,8 @@ Answer call_builtin_by_name(VmContext& ctx, std::string_view lower_name, const X
 
 // "[...]": list values, or "key: value" of a map; an array already on the
 // stack of arrays being written prints as "array #N".
-VmResult<std::string> array_text(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& stack);
+VmResult<std::string> array_text(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& stack,
+                                 VmContext* charged = nullptr);
 
 // The 18 extender plugins that scripts may ask about, with the versions reported.
 struct KnownPlugin {

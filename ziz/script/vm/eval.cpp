@@ -115,7 +115,7 @@ VmResult<ScriptValue> eval_unary(VmContext& ctx, const XExpr::Unary& u) {
     case XUnary::Neg: return ScriptValue::num(-ZIZ_TRY(value_to_number(v)));
     case XUnary::Stringize:
       if (const auto* a = v.as_array()) {
-        std::string text = ZIZ_TRY(stringize_array(ctx.host, a->id));
+        std::string text = ZIZ_TRY(stringize_array(ctx, a->id));
         return ScriptValue::str(std::move(text));
       }
       return ScriptValue::str(value_to_string(ctx.host, v));

@@ -31,7 +31,7 @@ const std::array<KeyName, 58> KEY_LONG_NAMES{{
 
 VmResult<std::string> array_text_of(VmContext& ctx, std::uint32_t id) {
   std::vector<std::uint32_t> stack;
-  return array_text(ctx.host, id, stack);
+  return array_text(ctx.host, id, stack, &ctx);
 }
 
 namespace {
@@ -200,7 +200,6 @@ Answer anh_functions(VmContext& ctx, std::string_view n, const XCall& call) {
       if (const auto* arr = evaluated[0].as_array()) {
         ZIZ_TRY(charge_array(ctx, evaluated[0]));
         std::string text = ZIZ_TRY(array_text_of(ctx, arr->id));
-        ZIZ_TRY(take_element_steps(ctx, text.size()));
         return answer(ScriptValue::str(std::move(text)));
       }
     }

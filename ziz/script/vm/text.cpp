@@ -86,6 +86,15 @@ struct NestedText {
   HashSet<std::uint32_t> on_the_way;
   const NestedTextForm& form;
   std::string& out;
+  VmContext* charged;
+  std::size_t paid;  // the length of `out` charged so far
+
+  VmResult<void> pay() {
+    if (charged == nullptr) return {};
+    const std::size_t written = out.size() - paid;
+    paid = out.size();
+    return take_element_steps(*charged, written);
+  }
 
   VmResult<void> write(std::uint32_t id) {
     ArrayStore* store = host.arrays();
@@ -93,6 +102,7 @@ struct NestedText {
     const ArrayEntry* entry = array_get(*store, id);
     if (entry == nullptr) {
       out += form.missing(id);
+      ZIZ_TRY(pay());
       return out.size() > NESTED_TEXT_CAP ? text_cap_passed() : VmResult<void>{};
     }
     if (open.size() >= MAX_NESTING)
@@ -125,6 +135,7 @@ struct NestedText {
       } else {
         out += value_to_string(host, value);
       }
+      ZIZ_TRY(pay());
       if (out.size() > NESTED_TEXT_CAP) return text_cap_passed();
     }
     out += ']';
@@ -135,15 +146,23 @@ struct NestedText {
 }  // namespace
 
 VmResult<void> append_nested_text(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& open,
-                                  const NestedTextForm& form, std::string& out) {
-  NestedText walk{host, open, HashSet<std::uint32_t>(open.begin(), open.end()), form, out};
-  return walk.write(id);
+                                  const NestedTextForm& form, std::string& out, VmContext* charged) {
+  NestedText walk{host, open, HashSet<std::uint32_t>(open.begin(), open.end()), form, out, charged, out.size()};
+  ZIZ_TRY(walk.write(id));
+  return walk.pay();
 }
 
 VmResult<std::string> stringize_array(ScriptHost& host, std::uint32_t id) {
   std::vector<std::uint32_t> open;
   std::string out;
   ZIZ_TRY(append_nested_text(host, id, open, STRINGIZED, out));
+  return out;
+}
+
+VmResult<std::string> stringize_array(VmContext& ctx, std::uint32_t id) {
+  std::vector<std::uint32_t> open;
+  std::string out;
+  ZIZ_TRY(append_nested_text(ctx.host, id, open, STRINGIZED, out, &ctx));
   return out;
 }
 

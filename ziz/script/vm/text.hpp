@@ -21,6 +21,8 @@ std::string array_to_text(ScriptHost& host, std::uint32_t id);
 std::string array_text_head(ScriptHost& host, std::uint32_t id);
 // "[5, a]"; arrays that hold an array around them write it as "array #N".
 VmResult<std::string> stringize_array(ScriptHost& host, std::uint32_t id);
+// The same within a run, whose step budget pays for the text's bytes.
+VmResult<std::string> stringize_array(VmContext& ctx, std::uint32_t id);
 
 // The most bytes a text of an array with its nested arrays written out may
 // take: an array may hold one array many times over, and each time it is
@@ -37,9 +39,12 @@ struct NestedTextForm {
 // "[...]" of the array with its nested arrays written out, appended to
 // `out`; an array already on `open` (one that holds an array around it) is
 // written as "array #N". Fails past MAX_NESTING arrays deep, and when `out`
-// would pass NESTED_TEXT_CAP bytes.
+// would pass NESTED_TEXT_CAP bytes. Within a run (`charged`) the bytes are
+// charged to its step budget as they are written: an array that holds one
+// array many times over makes a long text from a few elements, and the text
+// stops where the budget does.
 VmResult<void> append_nested_text(ScriptHost& host, std::uint32_t id, std::vector<std::uint32_t>& open,
-                                  const NestedTextForm& form, std::string& out);
+                                  const NestedTextForm& form, std::string& out, VmContext* charged = nullptr);
 
 // The text of an array key: numbers by `number_text`, texts as they are.
 std::string key_text(const ArrayKey& key);
