@@ -49,9 +49,18 @@ template <std::size_t N>
 VmResult<std::array<double, N>> vector_at(ScriptHost& host, std::span<const ScriptValue> values, std::size_t pos) {
   std::array<double, N> out{};
   if (pos >= values.size()) return out;
-  auto numbers = ZIZ_TRY(array_numbers(host, values[pos]));
-  if (!numbers) return out;
-  std::copy_n(numbers->begin(), std::min(N, numbers->size()), out.begin());
+  const auto* a = values[pos].as_array();
+  if (a == nullptr) return out;
+  ArrayStore* store = ZIZ_TRY(wrap_array_store(host));
+  const ArrayEntry* entry = array_get(*store, a->id);
+  if (entry == nullptr) return out;
+  // Only the first numbers count: the walk ends there instead of copying
+  // every number of a large array.
+  std::size_t found = 0;
+  for (const auto& [key, v] : entry->entries) {
+    if (found == N) break;
+    if (const auto* n = v.as_num()) out[found++] = n->value;
+  }
   return out;
 }
 

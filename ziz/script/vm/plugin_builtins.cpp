@@ -78,8 +78,16 @@ struct Values {
   VmContext& ctx;
   std::span<const ScriptValue> v;
   double number(std::size_t i) const { return number_at(v, i); }
-  VmResult<V3> vec3(std::size_t i) const { return vector3_at(ctx.host, v, i); }
-  VmResult<Quat> quat(std::size_t i) const { return vector4_at(ctx.host, v, i); }
+  // A vector or a quaternion may be read from an array of any size: its
+  // elements are charged as every array walk is.
+  VmResult<V3> vec3(std::size_t i) const {
+    if (i < v.size()) ZIZ_TRY(charge_array(ctx, v[i]));
+    return vector3_at(ctx.host, v, i);
+  }
+  VmResult<Quat> quat(std::size_t i) const {
+    if (i < v.size()) ZIZ_TRY(charge_array(ctx, v[i]));
+    return vector4_at(ctx.host, v, i);
+  }
 };
 
 Answer number_answer(double x) { return answer(ScriptValue::num(x)); }
@@ -192,7 +200,6 @@ Answer anh_functions(VmContext& ctx, std::string_view n, const XCall& call) {
       if (const auto* arr = evaluated[0].as_array()) {
         ZIZ_TRY(charge_array(ctx, evaluated[0]));
         std::string text = ZIZ_TRY(array_text_of(ctx, arr->id));
-        ZIZ_TRY(take_element_steps(ctx, text.size()));
         return answer(ScriptValue::str(std::move(text)));
       }
     }

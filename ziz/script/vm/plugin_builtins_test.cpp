@@ -183,10 +183,13 @@ TEST(ItrFunctions, JoinStopsAtTheTextCap) {
 }
 
 // The functions that walk an array or a text pay for it: a loop of calls on
-// 6,400 elements or 16,384 characters ends within the step budget.
+// 6,400 elements or 16,384 characters ends within the step budget. A vector
+// or a quaternion read from a long array is such a walk too.
 TEST(PluginFunctions, WalksOfArraysAndTextsPayForTheirElements) {
   for (const char* call : {"Ar_Max a", "Ar_RangeMath a", "Sv_Join a, \"\"", "ArrayToString a", "Sv_Reverse s",
-                           "Sv_TrimStr s", "Sv_Capitalize s", "Sv_PadEnd \"x\", 16000, \"y\""}) {
+                           "Sv_TrimStr s", "Sv_Capitalize s", "Sv_PadEnd \"x\", 16000, \"y\"", "V3DotProduct a, a",
+                           "V3Mult a, a", "QNormalizeAlt a", "QMultQuatVector3Alt a, a",
+                           "GenerateBezierPoint a, a, a, 0.5"}) {
     SCOPED_TRACE(call);
     FakeHost host;
     const std::string source = std::string("scn T\nstring_var s\narray_var a\narray_var b\nfloat i\nbegin GameMode\n") +

@@ -95,6 +95,16 @@ struct NestedText {
   HashSet<std::uint32_t> on_the_way;
   const NestedTextForm& form;
   std::string& out;
+  std::size_t paid;  // the length of `out` charged so far
+
+  // The bytes written since the last charge: an array that holds one array
+  // many times over makes a long text from a few elements, and the text
+  // stops where the budget does.
+  VmResult<void> pay() {
+    const std::size_t written = out.size() - paid;
+    paid = out.size();
+    return take_element_steps(ctx, written);
+  }
 
   VmResult<void> write(std::uint32_t id) {
     ArrayStore* store = ctx.host.arrays();
@@ -135,6 +145,7 @@ struct NestedText {
       } else {
         out += value_to_string(ctx.host, value);
       }
+      ZIZ_TRY(pay());
       if (out.size() > NESTED_TEXT_CAP) return text_cap_passed();
     }
     out += ']';
@@ -146,8 +157,9 @@ struct NestedText {
 
 VmResult<void> append_nested_text(VmContext& ctx, std::uint32_t id, std::vector<std::uint32_t>& open,
                                   const NestedTextForm& form, std::string& out) {
-  NestedText walk{ctx, open, HashSet<std::uint32_t>(open.begin(), open.end()), form, out};
-  return walk.write(id);
+  NestedText walk{ctx, open, HashSet<std::uint32_t>(open.begin(), open.end()), form, out, out.size()};
+  ZIZ_TRY(walk.write(id));
+  return walk.pay();
 }
 
 VmResult<std::string> stringize_array(VmContext& ctx, std::uint32_t id) {

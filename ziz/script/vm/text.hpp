@@ -41,8 +41,9 @@ struct NestedTextForm {
 // "[...]" of the array with its nested arrays written out, appended to
 // `out`; an array already on `open` (one that holds an array around it) is
 // written as "array #N". Fails past MAX_NESTING arrays deep, and when `out`
-// would pass NESTED_TEXT_CAP bytes. Every element written is charged to
-// the run's steps: an array held many times over is written out each time.
+// would pass NESTED_TEXT_CAP bytes. Every element and byte written is
+// charged to the run's steps: an array held many times over is written out
+// each time.
 VmResult<void> append_nested_text(VmContext& ctx, std::uint32_t id, std::vector<std::uint32_t>& open,
                                   const NestedTextForm& form, std::string& out);
 

@@ -7,6 +7,7 @@
 
 #include "testing/cpu_time.hpp"
 #include "testing/script_host_fake.hpp"
+#include "testing/script_run.hpp"
 #include "ziz/script/vm/builtins.hpp"
 
 namespace ziz::script {
@@ -80,6 +81,26 @@ TEST(StringizeArray, NestedArraysWrittenOut) {
   for (const auto& c : cases) EXPECT_EQ(stringize_array(ctx, c.id), std::string(c.text)) << c.id;
   host.store.reset();
   EXPECT_EQ(stringize_array(ctx, 1).error(), VmError::not_built(NO_STORE));
+}
+
+// Twelve arrays that each hold the next one twice make a text of some 28 KB
+// from a dozen elements: "$" and the printers pay for every byte, so a loop
+// around them ends within the step budget.
+TEST(StringizeArray, TextsOfArraysHeldTwiceOverPayForTheirBytes) {
+  static const ScriptLibrary library = testing::vm_test_library();
+  for (const char* statement : {"let s := $a", "PrintV a", "let s := ArrayToString a"}) {
+    SCOPED_TRACE(statement);
+    FakeHost host;
+    const std::string source =
+        std::string("scn T\nstring_var s\narray_var a\nfloat i\nbegin GameMode\nlet a := Ar_List 1\n") +
+        "while i < 12\n  let a := Ar_List a, a\n  let i += 1\nloop\nlet i := 0\nwhile i < 100\n  " + statement +
+        "\n  let i += 1\nloop\nend\n";
+    auto run = testing::run_script(source, host, library, true, 2000);
+    ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
+    ASSERT_TRUE(run.result);
+    ASSERT_FALSE(*run.result);
+    EXPECT_EQ(run.result->error().display(), "step budget of 2000 statements exceeded");
+  }
 }
 
 TEST(StringizeArray, DeepNestingFailsCleanly) {
