@@ -36,17 +36,6 @@ namespace {
 constexpr FormId CAMERA_OVERLAY_FIRST = 0xFE7F0001;
 constexpr FormId CAMERA_OVERLAY_SECOND = 0xFE7F0002;
 
-// A copied form followed to the form it copies; the walk ends within the
-// map's size even when the entries form a loop.
-FormId copy_source(const Game& game, FormId id) {
-  for (std::size_t steps = 0; steps < game.form_copies.size(); ++steps) {
-    auto it = game.form_copies.find(id);
-    if (it == game.form_copies.end()) break;
-    id = it->second;
-  }
-  return id;
-}
-
 std::optional<FormId> base_of_reference(const Game& game, FormId id) {
   if (const sim::RefState* live = game.sim.live_ref(id)) return live->base;
   if (const snap::PlacedRef* placed = game.sim.world_data ? game.sim.world_data->placed_ref(id) : nullptr)
@@ -72,7 +61,7 @@ std::optional<std::string> GameHost::form_name(FormId id) { return ziz::game::fo
 
 std::optional<std::string> GameHost::form_component_text(FormId id, std::int32_t index) {
   if (id == 0) return std::nullopt;
-  const FormId form = copy_source(game, resolve_form_id(game, id).value_or(id));
+  const FormId form = resolve_form_id(game, id).value_or(id);
   const std::optional<std::string> type = record_type(game.data, form);
   if (type == "AMMO") {
     // The names as the game has them now: a script's SetAmmoName first.
@@ -150,7 +139,7 @@ std::optional<std::string> GameHost::form_type(FormId id) {
   if (game.compiled_scripts.contains(id) || game.lambda_handles.contains(id)) return "SCPT";
   // A clone TempCloneForm made has its source's record type, through a
   // chain of clones too.
-  if (auto type = record_type(game.data, clone_source(game, copy_source(game, id)))) return type;
+  if (auto type = record_type(game.data, clone_source(game, id))) return type;
   if (id == PLAYER_REF) return "ACHR";
   if (id == CAMERA_OVERLAY_FIRST || id == CAMERA_OVERLAY_SECOND) return "REFR";
   if (auto base = base_of_reference(game, id)) {

@@ -719,7 +719,6 @@ struct GameWorld {
   // (owner, item) pairs; pair n is the reference TEMP_INVENTORY_REF_FIRST + n.
   TempInventoryRefs temp_inventory_refs;
   FormSet typeless_ids;                  // ids that name no record type
-  std::map<FormId, FormId> form_copies;  // a copied form -> the form it copies
   // (faction, rank, female) -> the title scripts gave that rank
   std::map<std::tuple<FormId, std::int64_t, bool>, std::string> rank_titles;
   HashSet<FormId> unique_items;  // items ToggleItemUnique marked
