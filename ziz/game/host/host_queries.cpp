@@ -9,6 +9,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -35,17 +36,6 @@ namespace {
 constexpr FormId CAMERA_OVERLAY_FIRST = 0xFE7F0001;
 constexpr FormId CAMERA_OVERLAY_SECOND = 0xFE7F0002;
 
-// A copied form followed to the form it copies; the walk ends within the
-// map's size even when the entries form a loop.
-FormId copy_source(const Game& game, FormId id) {
-  for (std::size_t steps = 0; steps < game.form_copies.size(); ++steps) {
-    auto it = game.form_copies.find(id);
-    if (it == game.form_copies.end()) break;
-    id = it->second;
-  }
-  return id;
-}
-
 std::optional<FormId> base_of_reference(const Game& game, FormId id) {
   if (const sim::RefState* live = game.sim.live_ref(id)) return live->base;
   if (const snap::PlacedRef* placed = game.sim.world_data ? game.sim.world_data->placed_ref(id) : nullptr)
@@ -71,11 +61,14 @@ std::optional<std::string> GameHost::form_name(FormId id) { return ziz::game::fo
 
 std::optional<std::string> GameHost::form_component_text(FormId id, std::int32_t index) {
   if (id == 0) return std::nullopt;
-  const FormId form = copy_source(game, resolve_form_id(game, id).value_or(id));
-  const std::optional<std::string> type = record_type(game.data, form);
+  // A clone reads as the form its clones end at, but keeps the edits the
+  // game made to the clone itself.
+  const FormId form = resolve_form_id(game, id).value_or(id);
+  const FormId source = clone_source(game, form);
+  const std::optional<std::string> type = record_type(game.data, source);
   if (type == "AMMO") {
     // The names as the game has them now: a script's SetAmmoName first.
-    if (!game.data.plugin_records.records.contains(form)) return std::nullopt;
+    if (!game.data.plugin_records.records.contains(source)) return std::nullopt;
     const std::optional<AmmoInfo> ammo = ammo_info(game, form);
     if (!ammo) return std::nullopt;
     const std::optional<std::string>& text = index == 1 ? ammo->short_name : index == 2 ? ammo->abbreviation : ammo->full_name;
@@ -83,8 +76,9 @@ std::optional<std::string> GameHost::form_component_text(FormId id, std::int32_t
   }
   if (type == "FACT") {
     if (index < 0) return std::nullopt;
-    if (auto it = game.rank_titles.find({form, index, false}); it != game.rank_titles.end()) return it->second;
-    const auto ranks = faction_rank_titles(game.data, form);
+    for (const FormId titled : {form, source})
+      if (auto it = game.rank_titles.find({titled, index, false}); it != game.rank_titles.end()) return it->second;
+    const auto ranks = faction_rank_titles(game.data, source);
     if (static_cast<std::size_t>(index) >= ranks.size()) return std::string();
     return ranks[static_cast<std::size_t>(index)].first;
   }
@@ -147,11 +141,11 @@ std::optional<std::string> GameHost::form_type(FormId id) {
   if (game.typeless_ids.contains(id)) return std::nullopt;
   if (temp_inventory_pair(game, id)) return "REFR";
   if (game.compiled_scripts.contains(id) || game.lambda_handles.contains(id)) return "SCPT";
-  if (auto type = record_type(game.data, copy_source(game, id))) return type;
+  if (auto type = record_type(game.data, clone_source(game, id))) return type;
   if (id == PLAYER_REF) return "ACHR";
   if (id == CAMERA_OVERLAY_FIRST || id == CAMERA_OVERLAY_SECOND) return "REFR";
   if (auto base = base_of_reference(game, id)) {
-    std::optional<std::string> base_type = record_type(game.data, *base);
+    std::optional<std::string> base_type = record_type(game.data, clone_source(game, *base));
     if (!base_type) {
       if (auto sig = sim::form_signature(*game.sim.sim, *base)) base_type = std::string(sig->begin(), sig->end());
     }

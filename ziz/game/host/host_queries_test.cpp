@@ -94,6 +94,46 @@ TEST_F(HostQueries, FormTypesOfFormsReferencesAndRunTimeIds) {
   EXPECT_EQ(run.host.resolve_form(sample::ROCK_REF), sample::ROCK);
 }
 
+// A form TempCloneForm made is a form of its source's type, for every
+// script question that asks the type, a clone of a clone as well.
+TEST_F(HostQueries, ClonesHaveTheirSourcesRecordType) {
+  HostRun run(game);
+  const auto clone_of = [&](FormId source) {
+    const script::CommandResult made =
+        run.host.call_command("tempcloneform", script::CallReceiver{}, {script::ScriptValue::ref(source)});
+    const auto* v = std::get_if<script::ScriptValue>(&made.v);
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
+  };
+  const FormId clone = clone_of(sample::PISTOL);
+  const FormId clone_of_clone = clone_of(clone);
+  ASSERT_NE(clone, 0u);
+  ASSERT_NE(clone_of_clone, 0u);
+  namespace x = testing::x;
+  const auto number = [&](const script::XExpr& e) {
+    const auto r = run.eval(e);
+    EXPECT_TRUE(r) << r.error().display();
+    return r && r->as_num() ? r->as_num()->value : -1.0;
+  };
+  // The clones reach the script as references of its reference list.
+  run.unit.header.refs.push_back(script::RefSlot::Form{clone});
+  run.unit.header.refs.push_back(script::RefSlot::Form{clone_of_clone});
+  const auto slot = static_cast<std::uint16_t>(run.unit.header.refs.size() - 1);
+  const double pistol_type = number(x::call("GetType", {x::num(sample::PISTOL)}));
+  for (const std::uint16_t s : {slot, static_cast<std::uint16_t>(slot + 1)}) {
+    SCOPED_TRACE(s);
+    const FormId id = std::get<script::RefSlot::Form>(run.unit.header.refs[s - 1u].v).form_id;
+    EXPECT_EQ(run.host.form_type(id), "WEAP");
+    EXPECT_EQ(number(x::call("IsFormValid", {x::ref(s)})), 1);
+    EXPECT_EQ(number(x::call("GetType", {x::ref(s)})), pistol_type);
+  }
+  // A string map's validation keeps the clone and drops what names no form.
+  ASSERT_TRUE(run.eval(x::call("AuxStringMapArraySetRef", {x::str("refs"), x::str("clone"), x::ref(slot)})));
+  ASSERT_TRUE(run.eval(x::call("AuxStringMapArraySetRef", {x::str("refs"), x::str("gone"), x::num(0x0BADF00D)})));
+  EXPECT_EQ(number(x::call("AuxStringMapArrayValidateValues", {x::str("refs")})), 1);
+  EXPECT_EQ(run.eval(x::call("AuxStringMapArrayGetRef", {x::str("refs"), x::str("clone")})),
+            script::VmResult<script::ScriptValue>(script::ScriptValue::ref(clone)));
+}
+
 TEST_F(HostQueries, PluginsByNameAndPlace) {
   HostRun run(game);
   EXPECT_EQ(run.host.mod_index("falloutnv.ESM"), 0u);
@@ -261,15 +301,22 @@ TEST(HostQueriesOfAmmo, PrintedAmmoNamesAreTheEditedOnes) {
   snap::CompiledScript unit = testing::host_unit();
   unit.header.refs = {script::RefSlot::Form{NAMED_AMMO}};
   HostRun run(game, unit);
-  const auto printed = [&](double index) {
+  const auto printed = [&](double index, std::uint16_t slot = 1) {
     game.console_output.clear();
-    const auto ran = run.eval(testing::x::call("PrintC", {testing::x::str("%c"), testing::x::ref(1), testing::x::num(index)}));
+    const auto ran = run.eval(testing::x::call("PrintC", {testing::x::str("%c"), testing::x::ref(slot), testing::x::num(index)}));
     EXPECT_TRUE(ran) << ran.error().display();
     return game.console_output.empty() ? std::string("?") : game.console_output.back();
   };
   EXPECT_EQ(printed(0), "Ten mm");
   EXPECT_EQ(printed(1), "10mm");
   EXPECT_EQ(printed(2), "");  // no QNAM
+  // A clone of the ammunition has its source's texts.
+  const script::CommandResult made =
+      run.host.call_command("tempcloneform", script::CallReceiver{}, {script::ScriptValue::ref(NAMED_AMMO)});
+  const auto* clone = std::get_if<script::ScriptValue>(&made.v);
+  ASSERT_TRUE(clone != nullptr && clone->as_ref() != nullptr && clone->as_ref()->id != 0);
+  run.unit.header.refs.push_back(script::RefSlot::Form{clone->as_ref()->id});
+  EXPECT_EQ(printed(1, 2), "10mm");
   const auto set_name = [&](const char* name, double which) {
     return run.host.call_command("setammoname",
                                  script::CallReceiver{script::CallReceiver::None{}},
