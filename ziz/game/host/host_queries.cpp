@@ -9,6 +9,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
@@ -99,10 +100,14 @@ std::string GameHost::pronoun(FormId id, char32_t kind) {
     known = true;
     const TemplateAnswer t = template_source(game, *base, id, TemplateAspect::Traits);
     if (npc_record(game, t.record != nullptr ? t.base : *base) != nullptr) female = actor_is_female(game, id);
-  } else if (npc_record(game, id) != nullptr) {
+  } else if (const FormId source = clone_source(game, id); npc_record(game, source) != nullptr) {
     known = true;
-    female = npc_record(game, traits_base(game, id)) ? npc_record(game, traits_base(game, id))->female
-                                                     : npc_record(game, id)->female;
+    // The base that gives the traits, with the running game's edit of its
+    // female flag before the record's.
+    const FormId traits = traits_base(game, source);
+    const FormId base = npc_record(game, traits) != nullptr ? traits : source;
+    const std::optional<std::uint32_t> flags = actor_base_flags_override(game, base == source ? id : base);
+    female = flags ? (*flags & 1u) != 0 : npc_record(game, base)->female;
   } else {
     known = game.data.record_types.contains(id) || sim::form_signature(*game.sim.sim, id).has_value();
   }

@@ -59,10 +59,14 @@ TEST(HostQueriesOfNpcs, PronounsTakeTheActorBaseFlagsOverride) {
   EXPECT_EQ(run.host.pronoun(PLAYER_REF, U'o'), "him");
   // Bit 0 of the flags word is the female flag, for a placed NPC and for
   // the player's own base alike.
+  EXPECT_EQ(run.host.pronoun(sample::RAIDER, U's'), "he");
   game.base_flags_overrides[sample::RAIDER] = 1;
   game.base_flags_overrides[PLAYER_BASE] = 1;
   EXPECT_EQ(run.host.pronoun(sample::RAIDER_REF, U's'), "she");
   EXPECT_EQ(run.host.pronoun(PLAYER_REF, U'o'), "her");
+  // The base form itself speaks of the sex the running game gave it too.
+  EXPECT_EQ(run.host.pronoun(sample::RAIDER, U's'), "she");
+  EXPECT_EQ(run.host.pronoun(sample::RAIDER, U'p'), "her");
 }
 
 // A placed actor speaks of the base it was given when the game was made, as
