@@ -217,7 +217,8 @@ std::optional<std::string> GameHost::body_part_name(FormId id, std::int64_t part
   const auto& edits = game.field_edits.values;
   if (auto it = edits.find({id, fmt::format("BPTD#{}/BPTN", part)}); it != edits.end() && it->second.is_str())
     return it->second.as_str()->text;
-  return record_body_part_name(game.data, id, part);
+  // An unedited clone names its parts as the form its clones end at.
+  return record_body_part_name(game.data, clone_source(game, id), part);
 }
 
 std::optional<ScriptValue> GameHost::host_game_setting(std::string_view name) {

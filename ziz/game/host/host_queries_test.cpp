@@ -283,6 +283,34 @@ TEST_F(HostQueries, BodyPartNamesPreferTheEditedName) {
   EXPECT_EQ(run.host.body_part_name(sample::ROCK, 1), std::nullopt);
 }
 
+// A clone of body-part data names its parts as its source does, and an
+// edit of the clone's part name is the clone's own.
+TEST(HostQueriesOfBodyParts, AClonesPartsAreNamedAsItsSources) {
+  constexpr FormId BODY = 0x7C21;
+  snap::GameData data = testing::host_game_data();
+  data.record_types.insert_or_assign(BODY, esm::make_signature("BPTD"));
+  std::vector<testing::StoredRecord> records = testing::sample_records(1);
+  records.push_back(testing::StoredRecord{BODY, esm::RecordHeader{esm::make_signature("BPTD"), 0, 0, BODY, 0, 15, 0}, {}, 0,
+                                          std::vector<std::pair<std::string, std::string>>{
+                                              {"BPTN", R"("Torso")"}, {"BPND", R"({"part_type":0})"},
+                                              {"BPTN", R"("Head")"}, {"BPND", R"({"part_type":1})"}}});
+  const auto cooked =
+      testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data, records);
+  Game game = cooked->new_game();
+  HostRun run(game);
+  const script::CommandResult made =
+      run.host.call_command("tempcloneform", script::CallReceiver{}, {script::ScriptValue::ref(BODY)});
+  const auto* clone = std::get_if<script::ScriptValue>(&made.v);
+  ASSERT_TRUE(clone != nullptr && clone->as_ref() != nullptr && clone->as_ref()->id != 0);
+  const FormId id = clone->as_ref()->id;
+  EXPECT_EQ(run.host.body_part_name(BODY, 1), "Head");
+  EXPECT_EQ(run.host.body_part_name(id, 1), "Head");
+  EXPECT_EQ(run.host.body_part_name(id, 2), std::nullopt);
+  game.field_edits.values[{id, "BPTD#1/BPTN"}] = script::ScriptValue::str("Skull");
+  EXPECT_EQ(run.host.body_part_name(id, 1), "Skull");
+  EXPECT_EQ(run.host.body_part_name(BODY, 1), "Head");
+}
+
 constexpr FormId NAMED_AMMO = 0x7C20;
 
 std::unique_ptr<testing::CookedGame> ammo_cooked_game() {
