@@ -293,7 +293,8 @@ TEST(HostQueriesOfBodyParts, AClonesPartsAreNamedAsItsSources) {
   records.push_back(testing::StoredRecord{BODY, esm::RecordHeader{esm::make_signature("BPTD"), 0, 0, BODY, 0, 15, 0}, {}, 0,
                                           std::vector<std::pair<std::string, std::string>>{
                                               {"BPTN", R"("Torso")"}, {"BPND", R"({"part_type":0})"},
-                                              {"BPTN", R"("Head")"}, {"BPND", R"({"part_type":1})"}}});
+                                              {"BPTN", R"("Head")"}, {"BPND", R"({"part_type":1})"},
+                                              {"NAM1", R"("head.nif")"}}});
   const auto cooked =
       testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data, records);
   Game game = cooked->new_game();
@@ -309,6 +310,18 @@ TEST(HostQueriesOfBodyParts, AClonesPartsAreNamedAsItsSources) {
   game.field_edits.values[{id, "BPTD#1/BPTN"}] = script::ScriptValue::str("Skull");
   EXPECT_EQ(run.host.body_part_name(id, 1), "Skull");
   EXPECT_EQ(run.host.body_part_name(BODY, 1), "Head");
+  // The clone's other part texts read and write as its source's do.
+  const auto model = [&](FormId form) {
+    const script::CommandResult r = run.host.call_command("getbodypartreplacementmodel", script::CallReceiver{},
+                                                          {script::ScriptValue::ref(form), script::ScriptValue::num(1)});
+    const auto* v = std::get_if<script::ScriptValue>(&r.v);
+    return v != nullptr && v->as_str() != nullptr ? v->as_str()->text : std::string("?");
+  };
+  EXPECT_EQ(model(id), "head.nif");
+  (void)run.host.call_command("setbodypartreplacementmodel", script::CallReceiver{},
+                              {script::ScriptValue::ref(id), script::ScriptValue::num(1), script::ScriptValue::str("skull.nif")});
+  EXPECT_EQ(model(id), "skull.nif");
+  EXPECT_EQ(model(BODY), "head.nif");
 }
 
 constexpr FormId NAMED_AMMO = 0x7C20;
