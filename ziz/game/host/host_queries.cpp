@@ -9,6 +9,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
+#include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
 #include "ziz/game/data/record_values.hpp"
@@ -61,11 +62,14 @@ std::optional<std::string> GameHost::form_name(FormId id) { return ziz::game::fo
 
 std::optional<std::string> GameHost::form_component_text(FormId id, std::int32_t index) {
   if (id == 0) return std::nullopt;
+  // A clone reads as the form its clones end at, but keeps the edits the
+  // game made to the clone itself.
   const FormId form = resolve_form_id(game, id).value_or(id);
-  const std::optional<std::string> type = record_type(game.data, form);
+  const FormId source = clone_source(game, form);
+  const std::optional<std::string> type = record_type(game.data, source);
   if (type == "AMMO") {
     // The names as the game has them now: a script's SetAmmoName first.
-    if (!game.data.plugin_records.records.contains(form)) return std::nullopt;
+    if (!game.data.plugin_records.records.contains(source)) return std::nullopt;
     const std::optional<AmmoInfo> ammo = ammo_info(game, form);
     if (!ammo) return std::nullopt;
     const std::optional<std::string>& text = index == 1 ? ammo->short_name : index == 2 ? ammo->abbreviation : ammo->full_name;
@@ -73,8 +77,9 @@ std::optional<std::string> GameHost::form_component_text(FormId id, std::int32_t
   }
   if (type == "FACT") {
     if (index < 0) return std::nullopt;
-    if (auto it = game.rank_titles.find({form, index, false}); it != game.rank_titles.end()) return it->second;
-    const auto ranks = faction_rank_titles(game.data, form);
+    for (const FormId titled : {form, source})
+      if (auto it = game.rank_titles.find({titled, index, false}); it != game.rank_titles.end()) return it->second;
+    const auto ranks = faction_rank_titles(game.data, source);
     if (static_cast<std::size_t>(index) >= ranks.size()) return std::string();
     return ranks[static_cast<std::size_t>(index)].first;
   }
@@ -95,10 +100,14 @@ std::string GameHost::pronoun(FormId id, char32_t kind) {
     known = true;
     const TemplateAnswer t = template_source(game, *base, id, TemplateAspect::Traits);
     if (npc_record(game, t.record != nullptr ? t.base : *base) != nullptr) female = actor_is_female(game, id);
-  } else if (npc_record(game, id) != nullptr) {
+  } else if (const FormId source = clone_source(game, id); npc_record(game, source) != nullptr) {
     known = true;
-    female = npc_record(game, traits_base(game, id)) ? npc_record(game, traits_base(game, id))->female
-                                                     : npc_record(game, id)->female;
+    // The base that gives the traits, with the running game's edit of its
+    // female flag before the record's.
+    const FormId traits = traits_base(game, source);
+    const FormId base = npc_record(game, traits) != nullptr ? traits : source;
+    const std::optional<std::uint32_t> flags = actor_base_flags_override(game, base == source ? id : base);
+    female = flags ? (*flags & 1u) != 0 : npc_record(game, base)->female;
   } else {
     known = game.data.record_types.contains(id) || sim::form_signature(*game.sim.sim, id).has_value();
   }
@@ -143,7 +152,7 @@ std::optional<std::string> GameHost::form_type(FormId id) {
   if (id == PLAYER_REF) return "ACHR";
   if (id == CAMERA_OVERLAY_FIRST || id == CAMERA_OVERLAY_SECOND) return "REFR";
   if (auto base = base_of_reference(game, id)) {
-    std::optional<std::string> base_type = record_type(game.data, *base);
+    std::optional<std::string> base_type = record_type(game.data, clone_source(game, *base));
     if (!base_type) {
       if (auto sig = sim::form_signature(*game.sim.sim, *base)) base_type = std::string(sig->begin(), sig->end());
     }
@@ -210,7 +219,8 @@ std::optional<std::string> GameHost::body_part_name(FormId id, std::int64_t part
   const auto& edits = game.field_edits.values;
   if (auto it = edits.find({id, fmt::format("BPTD#{}/BPTN", part)}); it != edits.end() && it->second.is_str())
     return it->second.as_str()->text;
-  return record_body_part_name(game.data, id, part);
+  // An unedited clone names its parts as the form its clones end at.
+  return record_body_part_name(game.data, clone_source(game, id), part);
 }
 
 std::optional<ScriptValue> GameHost::host_game_setting(std::string_view name) {

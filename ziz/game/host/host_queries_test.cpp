@@ -62,10 +62,14 @@ TEST(HostQueriesOfNpcs, PronounsTakeTheActorBaseFlagsOverride) {
   EXPECT_EQ(run.host.pronoun(PLAYER_REF, U'o'), "him");
   // Bit 0 of the flags word is the female flag, for a placed NPC and for
   // the player's own base alike.
+  EXPECT_EQ(run.host.pronoun(sample::RAIDER, U's'), "he");
   game.base_flags_overrides[sample::RAIDER] = 1;
   game.base_flags_overrides[PLAYER_BASE] = 1;
   EXPECT_EQ(run.host.pronoun(sample::RAIDER_REF, U's'), "she");
   EXPECT_EQ(run.host.pronoun(PLAYER_REF, U'o'), "her");
+  // The base form itself speaks of the sex the running game gave it too.
+  EXPECT_EQ(run.host.pronoun(sample::RAIDER, U's'), "she");
+  EXPECT_EQ(run.host.pronoun(sample::RAIDER, U'p'), "her");
 }
 
 // A placed actor speaks of the base it was given when the game was made, as
@@ -95,6 +99,46 @@ TEST_F(HostQueries, FormTypesOfFormsReferencesAndRunTimeIds) {
   game.temp_inventory_refs.emplace_back(sample::CHEST_REF, sample::STIMPAK);
   EXPECT_EQ(run.host.form_type(TEMP_INVENTORY_REF_FIRST), "REFR");
   EXPECT_EQ(run.host.resolve_form(sample::ROCK_REF), sample::ROCK);
+}
+
+// A form TempCloneForm made is a form of its source's type, for every
+// script question that asks the type, a clone of a clone as well.
+TEST_F(HostQueries, ClonesHaveTheirSourcesRecordType) {
+  HostRun run(game);
+  const auto clone_of = [&](FormId source) {
+    const script::CommandResult made =
+        run.host.call_command("tempcloneform", script::CallReceiver{}, {script::ScriptValue::ref(source)});
+    const auto* v = std::get_if<script::ScriptValue>(&made.v);
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
+  };
+  const FormId clone = clone_of(sample::PISTOL);
+  const FormId clone_of_clone = clone_of(clone);
+  ASSERT_NE(clone, 0u);
+  ASSERT_NE(clone_of_clone, 0u);
+  namespace x = testing::x;
+  const auto number = [&](const script::XExpr& e) {
+    const auto r = run.eval(e);
+    EXPECT_TRUE(r) << r.error().display();
+    return r && r->as_num() ? r->as_num()->value : -1.0;
+  };
+  // The clones reach the script as references of its reference list.
+  run.unit.header.refs.push_back(script::RefSlot::Form{clone});
+  run.unit.header.refs.push_back(script::RefSlot::Form{clone_of_clone});
+  const auto slot = static_cast<std::uint16_t>(run.unit.header.refs.size() - 1);
+  const double pistol_type = number(x::call("GetType", {x::num(sample::PISTOL)}));
+  for (const std::uint16_t s : {slot, static_cast<std::uint16_t>(slot + 1)}) {
+    SCOPED_TRACE(s);
+    const FormId id = std::get<script::RefSlot::Form>(run.unit.header.refs[s - 1u].v).form_id;
+    EXPECT_EQ(run.host.form_type(id), "WEAP");
+    EXPECT_EQ(number(x::call("IsFormValid", {x::ref(s)})), 1);
+    EXPECT_EQ(number(x::call("GetType", {x::ref(s)})), pistol_type);
+  }
+  // A string map's validation keeps the clone and drops what names no form.
+  ASSERT_TRUE(run.eval(x::call("AuxStringMapArraySetRef", {x::str("refs"), x::str("clone"), x::ref(slot)})));
+  ASSERT_TRUE(run.eval(x::call("AuxStringMapArraySetRef", {x::str("refs"), x::str("gone"), x::num(0x0BADF00D)})));
+  EXPECT_EQ(number(x::call("AuxStringMapArrayValidateValues", {x::str("refs")})), 1);
+  EXPECT_EQ(run.eval(x::call("AuxStringMapArrayGetRef", {x::str("refs"), x::str("clone")})),
+            script::VmResult<script::ScriptValue>(script::ScriptValue::ref(clone)));
 }
 
 TEST_F(HostQueries, PluginsByNameAndPlace) {
@@ -242,6 +286,47 @@ TEST_F(HostQueries, BodyPartNamesPreferTheEditedName) {
   EXPECT_EQ(run.host.body_part_name(sample::ROCK, 1), std::nullopt);
 }
 
+// A clone of body-part data names its parts as its source does, and an
+// edit of the clone's part name is the clone's own.
+TEST(HostQueriesOfBodyParts, AClonesPartsAreNamedAsItsSources) {
+  constexpr FormId BODY = 0x7C21;
+  snap::GameData data = testing::host_game_data();
+  data.record_types.insert_or_assign(BODY, esm::make_signature("BPTD"));
+  std::vector<testing::StoredRecord> records = testing::sample_records(1);
+  records.push_back(testing::StoredRecord{BODY, esm::RecordHeader{esm::make_signature("BPTD"), 0, 0, BODY, 0, 15, 0}, {}, 0,
+                                          std::vector<std::pair<std::string, std::string>>{
+                                              {"BPTN", R"("Torso")"}, {"BPND", R"({"part_type":0})"},
+                                              {"BPTN", R"("Head")"}, {"BPND", R"({"part_type":1})"},
+                                              {"NAM1", R"("head.nif")"}}});
+  const auto cooked =
+      testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data, records);
+  Game game = cooked->new_game();
+  HostRun run(game);
+  const script::CommandResult made =
+      run.host.call_command("tempcloneform", script::CallReceiver{}, {script::ScriptValue::ref(BODY)});
+  const auto* clone = std::get_if<script::ScriptValue>(&made.v);
+  ASSERT_TRUE(clone != nullptr && clone->as_ref() != nullptr && clone->as_ref()->id != 0);
+  const FormId id = clone->as_ref()->id;
+  EXPECT_EQ(run.host.body_part_name(BODY, 1), "Head");
+  EXPECT_EQ(run.host.body_part_name(id, 1), "Head");
+  EXPECT_EQ(run.host.body_part_name(id, 2), std::nullopt);
+  game.field_edits.values[{id, "BPTD#1/BPTN"}] = script::ScriptValue::str("Skull");
+  EXPECT_EQ(run.host.body_part_name(id, 1), "Skull");
+  EXPECT_EQ(run.host.body_part_name(BODY, 1), "Head");
+  // The clone's other part texts read and write as its source's do.
+  const auto model = [&](FormId form) {
+    const script::CommandResult r = run.host.call_command("getbodypartreplacementmodel", script::CallReceiver{},
+                                                          {script::ScriptValue::ref(form), script::ScriptValue::num(1)});
+    const auto* v = std::get_if<script::ScriptValue>(&r.v);
+    return v != nullptr && v->as_str() != nullptr ? v->as_str()->text : std::string("?");
+  };
+  EXPECT_EQ(model(id), "head.nif");
+  (void)run.host.call_command("setbodypartreplacementmodel", script::CallReceiver{},
+                              {script::ScriptValue::ref(id), script::ScriptValue::num(1), script::ScriptValue::str("skull.nif")});
+  EXPECT_EQ(model(id), "skull.nif");
+  EXPECT_EQ(model(BODY), "head.nif");
+}
+
 constexpr FormId NAMED_AMMO = 0x7C20;
 
 std::unique_ptr<testing::CookedGame> ammo_cooked_game() {
@@ -264,15 +349,22 @@ TEST(HostQueriesOfAmmo, PrintedAmmoNamesAreTheEditedOnes) {
   snap::CompiledScript unit = testing::host_unit();
   unit.header.refs = {script::RefSlot::Form{NAMED_AMMO}};
   HostRun run(game, unit);
-  const auto printed = [&](double index) {
+  const auto printed = [&](double index, std::uint16_t slot = 1) {
     game.console_output.clear();
-    const auto ran = run.eval(testing::x::call("PrintC", {testing::x::str("%c"), testing::x::ref(1), testing::x::num(index)}));
+    const auto ran = run.eval(testing::x::call("PrintC", {testing::x::str("%c"), testing::x::ref(slot), testing::x::num(index)}));
     EXPECT_TRUE(ran) << ran.error().display();
     return game.console_output.empty() ? std::string("?") : game.console_output.back();
   };
   EXPECT_EQ(printed(0), "Ten mm");
   EXPECT_EQ(printed(1), "10mm");
   EXPECT_EQ(printed(2), "");  // no QNAM
+  // A clone of the ammunition has its source's texts.
+  const script::CommandResult made =
+      run.host.call_command("tempcloneform", script::CallReceiver{}, {script::ScriptValue::ref(NAMED_AMMO)});
+  const auto* clone = std::get_if<script::ScriptValue>(&made.v);
+  ASSERT_TRUE(clone != nullptr && clone->as_ref() != nullptr && clone->as_ref()->id != 0);
+  run.unit.header.refs.push_back(script::RefSlot::Form{clone->as_ref()->id});
+  EXPECT_EQ(printed(1, 2), "10mm");
   const auto set_name = [&](const char* name, double which) {
     return run.host.call_command("setammoname",
                                  script::CallReceiver{script::CallReceiver::None{}},

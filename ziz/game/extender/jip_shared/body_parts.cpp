@@ -7,6 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/state/game.hpp"
@@ -76,7 +77,8 @@ std::optional<std::span<const std::pair<esm::Signature, esm::Value>>> body_part_
 
 std::optional<std::string> body_part_field(const Game& game, FormId form, std::int64_t part_type,
                                            std::string_view tag) {
-  const auto part = body_part_fields(game.data, form, part_type);
+  // A clone's parts are its source's; its edits stay under its own id.
+  const auto part = body_part_fields(game.data, clone_source(game, form), part_type);
   if (!part) return std::nullopt;
   if (const script::ScriptValue* edit = overlay(game, form, "BPTD", part_type, tag))
     if (const auto* s = edit->as_str()) return s->text;

@@ -264,6 +264,21 @@ TEST_F(JipFunctions, ConcatenatedMapsKeepTheFirstsKeysWithoutRegardToCase) {
   call(run, "ar_Cat", {list, x::call("AuxStringMapArrayGetAsArray", {x::str("big")})});
   EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(5));
   EXPECT_EQ(elements(*run.eval(list)).size(), 20000u);
+
+  // 20,000 new keys that all order before the first map's: one insertion
+  // each shifted every key after it.
+  auto& before = game.arrays.jip.strmaps["before"];
+  for (int i = 0; i < 20000; ++i) {
+    const std::string key = "a" + std::to_string(i);
+    before.set(key, std::pair{key, ScriptValue::num(-i)});
+  }
+  const auto merged = ziz::testing::process_cpu_time();
+  call(run, "ar_Cat", {list, x::call("AuxStringMapArrayGetAsArray", {x::str("before")})});
+  EXPECT_LT(ziz::testing::process_cpu_time() - merged, std::chrono::seconds(5));
+  const std::vector<ScriptValue> all = elements(*run.eval(list));
+  ASSERT_EQ(all.size(), 40000u);
+  EXPECT_EQ(all.front(), ScriptValue::num(0));  // "a0", the first key of both
+  EXPECT_EQ(all.back(), ScriptValue::num(9999));  // "key9999", the last
 }
 
 struct BoxCase {

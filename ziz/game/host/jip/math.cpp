@@ -7,6 +7,7 @@
 
 #include "ziz/game/host/jip/families.hpp"
 #include "ziz/script/vm/arrays.hpp"
+#include "ziz/script/vm/context.hpp"
 #include "ziz/script/vm/elements.hpp"
 #include "ziz/script/vm/eval.hpp"
 
@@ -47,6 +48,39 @@ VmResult<ScriptValue> random_in_range(VmContext& ctx, std::string_view name, con
   return ScriptValue::num(std::min(r, last));
 }
 
+// The second map's entries put into the first in one pass over both key
+// orders, as setting them one by one would (a key already there is replaced
+// only when overwriting; past the element cap the call ends with the entries
+// before it set), without shifting the first map once per key.
+VmResult<ScriptValue> merge_map(script::ArrayStore& store, std::uint32_t id, const std::vector<script::ArrayElement>& added,
+                                bool overwrite) {
+  script::ArrayEntry* to = script::array_get(store, id);
+  std::vector<script::ArrayElement> old = std::move(to->entries);
+  std::vector<script::ArrayElement> merged;
+  merged.reserve(old.size() + added.size());
+  std::size_t i = 0;
+  VmResult<void> room;
+  for (const auto& [key, value] : added) {
+    while (i < old.size() && script::compare_array_keys(old[i].first, key) < 0) merged.push_back(std::move(old[i++]));
+    if (i < old.size() && script::compare_array_keys(old[i].first, key) == 0) {
+      if (overwrite) {
+        script::retain_array(store, value);
+        script::release_value(store, std::exchange(old[i].second, value));
+      }
+      merged.push_back(std::move(old[i++]));
+      continue;
+    }
+    room = script::check_array_budget(merged.size() + (old.size() - i) + 1, 0);
+    if (!room) break;
+    script::retain_array(store, value);
+    merged.emplace_back(key, value);
+  }
+  for (; i < old.size(); ++i) merged.push_back(std::move(old[i]));
+  to->entries = std::move(merged);
+  if (!room) return std::unexpected(std::move(room.error()));
+  return ScriptValue::num(0);
+}
+
 VmResult<ScriptValue> array_cat(VmContext& ctx, std::string_view name, const XCall& call) {
   if (call.args.empty()) return script::vm_fail(missing_arg(name, 0));
   const ScriptValue first = ZIZ_TRY(script::eval_expr(ctx, call.args[0]));
@@ -60,29 +94,17 @@ VmResult<ScriptValue> array_cat(VmContext& ctx, std::string_view name, const XCa
   const script::ArrayEntry* to = script::array_get(*store, a->id);
   const script::ArrayEntry* from = script::array_get(*store, b->id);
   if (to == nullptr || from == nullptr || to->kind != from->kind) return ScriptValue::num(0);
-  const script::ArrayKind kind = to->kind;
   const std::vector<script::ArrayElement> added = from->entries;
-  std::vector<script::ArrayKey> keys;
-  keys.reserve(to->entries.size());
-  for (const auto& [key, value] : to->entries) keys.push_back(key);
-  std::size_t n = to->entries.size();
-  for (const auto& [key, value] : added) {
-    if (kind == script::ArrayKind::List) {
+  ZIZ_TRY(script::take_element_steps(ctx, to->entries.size() + added.size()));
+  if (to->kind == script::ArrayKind::List) {
+    std::size_t n = to->entries.size();
+    for (const auto& [key, value] : added) {
       ZIZ_TRY(script::set_array_element(ctx.host, first, ScriptValue::num(static_cast<double>(n)), value));
       ++n;
-      continue;
     }
-    if (!overwrite) {
-      // The keys of a map are held in key order, so a search finds one.
-      auto before = [](const script::ArrayKey& l, const script::ArrayKey& r) {
-        return script::compare_array_keys(l, r) < 0;
-      };
-      const bool present = std::ranges::binary_search(keys, key, before);
-      if (present) continue;
-    }
-    ZIZ_TRY(script::set_array_element(ctx.host, first, script::key_to_value(key), value));
+    return ScriptValue::num(0);
   }
-  return ScriptValue::num(0);
+  return merge_map(*store, a->id, added, overwrite);
 }
 
 // The shared single-precision arctangent: a polynomial on the smaller ratio,
