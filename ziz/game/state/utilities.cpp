@@ -143,16 +143,6 @@ void walk_lambda_values(const JsonValue& root, F&& visit) {
 
 }  // namespace
 
-const JsonValue* find_lambda_value(const JsonValue& root, std::uint64_t index) {
-  const JsonValue* found = nullptr;
-  walk_lambda_values(root, [&](std::uint64_t i, const JsonValue* v) {
-    if (i != index) return false;
-    found = v;
-    return true;
-  });
-  return found;
-}
-
 HashMap<std::uint64_t, const JsonValue*> first_lambda_values(const JsonValue& root) {
   HashMap<std::uint64_t, const JsonValue*> out;
   walk_lambda_values(root, [&](std::uint64_t i, const JsonValue* v) {

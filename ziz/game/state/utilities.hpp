@@ -41,12 +41,9 @@ std::uintptr_t stack_position();
 // How a recorded call shows one argument.
 JsonValue call_arg_value(const snap::GameData& data, const script::CallArg& arg);
 
-// The first lambda object (tag "x" = "lambda") whose "index" is `index`,
-// depth first, each node before its children; a lambda without a proper
-// index counts as index 0.
-const JsonValue* find_lambda_value(const JsonValue& value, std::uint64_t index);
-// The lambda that `find_lambda_value` finds for each index of the tree, in
-// one walk.
+// For each index of the tree, the first lambda object (tag "x" = "lambda")
+// whose "index" it is, depth first, each node before its children, in one
+// walk; a lambda without a proper index counts as index 0.
 HashMap<std::uint64_t, const JsonValue*> first_lambda_values(const JsonValue& value);
 
 // The low 24 bits of a form id written as a JSON string of hexadecimal
