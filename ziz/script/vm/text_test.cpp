@@ -116,11 +116,13 @@ TEST(StringizeArray, DeepNestingFailsCleanly) {
 
 // Arrays that each hold the next one twice: the innermost of 40, a text of
 // a mebibyte, is written out 2^40 times over. Both nested texts stop at
-// their budget instead.
+// their budget instead: the run's steps pay for the bytes, and with steps
+// enough for a text past the cap, the cap stops it.
 TEST(StringizeArray, ArraysHeldManyTimesOverStopAtTheBudget) {
   FakeHost host;
   const ScriptLibrary library;
   VmContext ctx{host, library};
+  ctx.step_limit = std::uint64_t{1} << 40;
   std::uint32_t id = new_array(*host.store, ArrayKind::List, {{0.0, ScriptValue::str(std::string(1 << 20, 'x'))}});
   for (int i = 0; i < 40; ++i) id = new_array(*host.store, ArrayKind::List, {{0.0, arr(id)}, {1.0, arr(id)}});
   const auto start = ziz::testing::process_cpu_time();
