@@ -83,7 +83,7 @@ Result<YsiConfig> read_ysi_config(
   if (std::none_of(names.begin(), names.end(), [](const std::string& n) { return iequals(n, "ySI.json"); }))
     names.push_back("ySI.json");
   std::stable_sort(names.begin(), names.end(),
-                   [](const std::string& a, const std::string& b) { return ascii_lowercase(a) < ascii_lowercase(b); });
+                   [](const std::string& a, const std::string& b) { return icompare(a, b) < 0; });
   if (names.size() > YSI_MAX_FILES) return fail_text("ySI filename configuration exceeds the mapped file bound");
 
   std::vector<YsiRule> tag_rules, icon_rules;
