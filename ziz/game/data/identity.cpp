@@ -9,6 +9,7 @@
 #include "ziz/game/data/base_flags.hpp"
 #include "ziz/game/data/face_gen_sources.hpp"
 #include "ziz/game/data/face_morphs.hpp"
+#include "ziz/game/data/race_forms.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -141,14 +142,13 @@ void change_actor_race(Game& game, FormId reference, FormId race) {
 std::optional<FormId> aged_race(Game& game, FormId reference, std::int32_t steps) {
   const std::optional<FormId> current = actor_race(game, reference);
   if (!current) return std::nullopt;
-  const auto& links = steps > 0 ? game.data.u32_by_u32_64 : game.data.u32_by_u32_65;
-  if (links.empty() || steps == 0) return current;
+  if (steps == 0) return current;
   const int count = static_cast<int>(std::min<std::int64_t>(std::abs(static_cast<std::int64_t>(steps)), MAX_RACE_LINKS));
   FormId race = *current;
   for (int i = 0; i < count; ++i) {
-    auto it = links.find(race);
-    if (it == links.end()) break;
-    race = it->second;
+    const std::optional<FormId> next = age_race_of(game, race, steps < 0);
+    if (!next) break;
+    race = *next;
   }
   if (race == *current) return race;
   set_actor_race(game, reference, race);
