@@ -7,6 +7,7 @@
 
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/base_flags.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/face_gen_sources.hpp"
 #include "ziz/game/data/face_morphs.hpp"
 #include "ziz/game/data/race_forms.hpp"
@@ -202,7 +203,7 @@ std::optional<std::uint16_t> form_type_number(const std::array<std::uint8_t, 4>&
 
 bool actor_is_child(const Game& game, FormId actor) {
   const std::optional<FormId> race = actor_race(game, actor);
-  return race && game.data.child_races.contains(*race);
+  return race && game.data.child_races.contains(clone_source(game, *race));
 }
 
 }  // namespace ziz::game

@@ -372,8 +372,10 @@ CommandResult container_sound(Game& game, const CommandContext& context, std::op
 std::optional<FormId> race_default_form(const Game& game, FormId race, bool voice, bool second) {
   const auto& edits = race_form_edits(game).race_form_overrides;
   if (auto it = edits.find({race, voice ? 1 : 0, second ? 1 : 0}); it != edits.end()) return it->second;
-  const esm::Value* v = voice ? record_value(game.data, race, "VTCK", second ? "female" : "male")
-                              : record_value(game.data, race, second ? "YNAM" : "ONAM", "");
+  // A cloned race reads its source's record.
+  const FormId record = clone_source(game, race);
+  const esm::Value* v = voice ? record_value(game.data, record, "VTCK", second ? "female" : "male")
+                              : record_value(game.data, record, second ? "YNAM" : "ONAM", "");
   if (v == nullptr || !v->is_string()) return std::nullopt;
   return form_id_of_text(v->get_ref<const std::string&>());
 }
