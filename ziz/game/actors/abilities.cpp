@@ -38,10 +38,11 @@ std::vector<FormId> abilities_of(const Game& game, const std::vector<FormId>& sp
   return out;
 }
 
-// A race's spells: its record's "SPLO" fields, in record order.
+// A race's spells: its record's "SPLO" fields, in record order; a cloned
+// race has its source's.
 std::vector<FormId> race_spells(const Game& game, FormId race) {
   std::vector<FormId> out;
-  for (const esm::Value* v : record_values(game.data, race, "SPLO")) {
+  for (const esm::Value* v : record_values(game.data, clone_source(game, race), "SPLO")) {
     if (v == nullptr || !v->is_string()) continue;
     if (auto id = snap::parse_hex_form_id(v->get_ref<const std::string&>()); id && *id != 0) out.push_back(*id);
   }

@@ -27,6 +27,7 @@ constexpr FormId RACE_A = 0xB020, RACE_B = 0xB021;
 // race B's and the head-cripple ability; and a spell that is none.
 constexpr FormId BASE_AB = 0xB030, SHARED_AB = 0xB031, RACE_A_AB = 0xB032, RACE_B_AB = 0xB033, HEAD = 0xB034,
                  PLAIN_SPELL = 0xB035, CLONED_AB = 0xFF000B33;
+constexpr FormId CLONED_RACE = 0xFF000B21;
 constexpr FormId EFFECT = 0xB040;
 
 std::pair<std::string, std::string> splo(FormId spell) {
@@ -102,6 +103,13 @@ TEST_F(Abilities, ARacesAbilitiesAreItsSpellListsAbilitiesAfterTheCloneRule) {
   EXPECT_EQ(race_abilities(g, RACE_A), (std::vector<FormId>{RACE_A_AB, SHARED_AB}));
   EXPECT_EQ(race_abilities(g, RACE_B), (std::vector<FormId>{RACE_B_AB}));
   EXPECT_TRUE(race_abilities(g, std::nullopt).empty());
+  // A cloned race gives its source's abilities, and so does an actor that
+  // took the clone for its race.
+  g.instance_parents.insert_or_assign(CLONED_RACE, RACE_B);
+  EXPECT_EQ(race_abilities(g, CLONED_RACE), (std::vector<FormId>{RACE_B_AB}));
+  actor_entry_mut(g, NPC_REF).race = CLONED_RACE;
+  grant_actor_abilities(g, NPC_REF);
+  EXPECT_EQ(spells(NPC_REF), (std::vector<FormId>{BASE_AB, SHARED_AB, RACE_B_AB, HEAD}));
 }
 
 TEST_F(Abilities, TheFirstGrantGivesBaseRaceAndHeadCrippleAbilitiesOnce) {

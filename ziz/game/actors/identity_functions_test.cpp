@@ -13,6 +13,7 @@ namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
 using namespace testing::actors_sample;
+using script::ScriptValue;
 
 constexpr FormId RACE = 0x6A00, CLASS = 0x6A20, VOICE = 0x6A10, VOICES = 0x6A11;
 
@@ -87,6 +88,43 @@ TEST_F(IdentityFunctions, TypesNamesAndRaces) {
   EXPECT_EQ(form_type_number({'A', 'R', 'M', 'O'}), 24);
   EXPECT_EQ(form_type_number({'S', 'L', 'P', 'D'}), 120);
   EXPECT_EQ(form_type_number({'X', 'X', 'X', 'X'}), std::nullopt);
+}
+
+// AgeRace walks the older and younger races as the running game left them:
+// a race SetRaceAgeRace gave wins over the game data's link, and one given
+// to a race the game data links to nothing still leads somewhere.
+TEST_F(IdentityFunctions, AgeRaceFollowsTheAgeRacesScriptsSet) {
+  constexpr FormId OLD = 0x6A01, EDITED = 0x6A02, YOUNG = 0x6A03, LAST = 0x6A04;
+  for (auto [id, editor_id] : {std::pair{OLD, "Old"}, {EDITED, "Edited"}, {YOUNG, "Young"}, {LAST, "Last"}})
+    parts.name(id, editor_id, "RACE");
+  parts.data.u32_by_u32_64 = {{RACE, OLD}};
+  parts.data.u32_by_u32_65 = {{RACE, YOUNG}};
+  struct Edit {
+    FormId race;
+    double younger;
+    FormId age_race;
+  };
+  struct AgeCase {
+    std::vector<Edit> edits;
+    const char* source;
+  };
+  const AgeCase cases[] = {
+      {{}, "SettlerRef.AgeRace 1\nset ActorsResult to SettlerRef.GetIsRace Old"},
+      {{{RACE, 0, EDITED}}, "SettlerRef.AgeRace 1\nset ActorsResult to SettlerRef.GetIsRace Edited"},
+      {{{RACE, 1, EDITED}}, "SettlerRef.AgeRace -1\nset ActorsResult to SettlerRef.GetIsRace Edited"},
+      {{{RACE, 1, EDITED}}, "SettlerRef.AgeRace 1\nset ActorsResult to SettlerRef.GetIsRace Old"},
+      // Old has no older race in the game data: the edit carries the walk on.
+      {{{OLD, 0, LAST}}, "SettlerRef.AgeRace 2\nset ActorsResult to SettlerRef.GetIsRace Last"},
+  };
+  for (const AgeCase& c : cases) {
+    run({c.source, 1, [&](Game& g) {
+           for (const Edit& e : c.edits) {
+             const auto set = testing::call_by_name(
+                 g, "setraceagerace", {ScriptValue::ref(e.race), ScriptValue::num(e.younger), ScriptValue::ref(e.age_race)});
+             EXPECT_EQ(set, script::CommandResult{ScriptValue::num(0)});
+           }
+         }});
+  }
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/base_flags.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/face_gen_sources.hpp"
 #include "ziz/game/data/face_morphs.hpp"
+#include "ziz/game/data/race_forms.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -141,14 +143,13 @@ void change_actor_race(Game& game, FormId reference, FormId race) {
 std::optional<FormId> aged_race(Game& game, FormId reference, std::int32_t steps) {
   const std::optional<FormId> current = actor_race(game, reference);
   if (!current) return std::nullopt;
-  const auto& links = steps > 0 ? game.data.u32_by_u32_64 : game.data.u32_by_u32_65;
-  if (links.empty() || steps == 0) return current;
+  if (steps == 0) return current;
   const int count = static_cast<int>(std::min<std::int64_t>(std::abs(static_cast<std::int64_t>(steps)), MAX_RACE_LINKS));
   FormId race = *current;
   for (int i = 0; i < count; ++i) {
-    auto it = links.find(race);
-    if (it == links.end()) break;
-    race = it->second;
+    const std::optional<FormId> next = age_race_of(game, race, steps < 0);
+    if (!next) break;
+    race = *next;
   }
   if (race == *current) return race;
   set_actor_race(game, reference, race);
@@ -202,7 +203,7 @@ std::optional<std::uint16_t> form_type_number(const std::array<std::uint8_t, 4>&
 
 bool actor_is_child(const Game& game, FormId actor) {
   const std::optional<FormId> race = actor_race(game, actor);
-  return race && game.data.child_races.contains(*race);
+  return race && game.data.child_races.contains(clone_source(game, *race));
 }
 
 }  // namespace ziz::game

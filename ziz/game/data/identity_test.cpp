@@ -117,6 +117,22 @@ TEST(Identity, AgingFollowsAtMostSixteenLinks) {
   EXPECT_EQ(aged_race(game, CREATURE_REF, 1), std::nullopt);
 }
 
+// A cloned race answers as its source: a child race's clone is a child
+// race too.
+TEST(Identity, AClonedChildRaceIsAChildRace) {
+  DataParts p = parts();
+  p.data.child_races.insert(RACE_YOUNG);
+  DataGame g(p);
+  Game& game = g.game;
+  constexpr FormId CLONED_YOUNG = 0xFF000A23;
+  game.instance_parents.insert_or_assign(CLONED_YOUNG, RACE_YOUNG);
+  EXPECT_FALSE(actor_is_child(game, NPC_REF));
+  actor_entry_mut(game, NPC_REF).race = RACE_YOUNG;
+  EXPECT_TRUE(actor_is_child(game, NPC_REF));
+  actor_entry_mut(game, NPC_REF).race = CLONED_YOUNG;
+  EXPECT_TRUE(actor_is_child(game, NPC_REF));
+}
+
 TEST(Identity, ClassesAndVoices) {
   DataGame g(parts());
   Game& game = g.game;

@@ -107,8 +107,10 @@ std::optional<FormId> reference_script(const Game& game, FormId reference) {
 }
 
 std::optional<FormId> talking_activator_actor(const Game& game, FormId speaker) {
+  // The speaker's own script is the one its base runs now: a script SetScript
+  // gave it, none after RemoveScript, a clone's source's.
   std::optional<FormId> own_script;
-  if (const std::optional<FormId> base = resolve_form_id(game, speaker)) own_script = base_script(game.data, *base);
+  if (const std::optional<FormId> base = resolve_form_id(game, speaker)) own_script = base_script(game, *base);
   TalkSearch search{speaker, std::nullopt, false};
   // Walk the scripts in the script table's order: the compiled-script list.
   std::vector<std::pair<std::uint64_t, FormId>> order;

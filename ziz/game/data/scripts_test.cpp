@@ -359,6 +359,15 @@ TEST(ScriptLookups, TalkingActivatorActors) {
     DataGame g(talk_parts({}));
     EXPECT_EQ(talking_activator_actor(g.game, 0xDEAD), std::nullopt);  // no script is its own
   }
+  {
+    // The speaker's own script is the one the running game gave its base:
+    // SetScript makes another script its own, RemoveScript leaves it none.
+    DataGame g(talk_parts({foreign}));
+    g.game.script_overrides[SPEAKER_BASE] = 0x9600;
+    EXPECT_EQ(talking_activator_actor(g.game, SPEAKER), TALKER_2);
+    g.game.script_overrides[SPEAKER_BASE] = std::nullopt;
+    EXPECT_EQ(talking_activator_actor(g.game, SPEAKER), std::nullopt);
+  }
 }
 
 // Three plugins; the override lists hold their load-order indexes.

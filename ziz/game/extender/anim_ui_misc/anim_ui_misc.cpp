@@ -13,6 +13,7 @@
 #include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/face_gen_sources.hpp"
+#include "ziz/game/data/race_forms.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/record_values.hpp"
@@ -172,7 +173,7 @@ CommandResult set_race_form(Game& game, Args args, bool voice) {
   const std::optional<double> second = number_arg(args, 1);
   const std::optional<FormId> form = ref_arg(args, 2);
   if (args.size() >= 3 && race && second && form)
-    anim_ui_misc_state(game).race_form_overrides[{*race, voice ? 1 : 0, *second != 0 ? 1 : 0}] = *form;
+    race_form_edits(game).race_form_overrides[{*race, voice ? 1 : 0, *second != 0 ? 1 : 0}] = *form;
   return number(0);
 }
 
@@ -369,12 +370,12 @@ CommandResult container_sound(Game& game, const CommandContext& context, std::op
 }  // namespace
 
 std::optional<FormId> race_default_form(const Game& game, FormId race, bool voice, bool second) {
-  if (const AnimUiMiscState* s = state_if(game)) {
-    auto it = s->race_form_overrides.find({race, voice ? 1 : 0, second ? 1 : 0});
-    if (it != s->race_form_overrides.end()) return it->second;
-  }
-  const esm::Value* v = voice ? record_value(game.data, race, "VTCK", second ? "female" : "male")
-                              : record_value(game.data, race, second ? "YNAM" : "ONAM", "");
+  const auto& edits = race_form_edits(game).race_form_overrides;
+  if (auto it = edits.find({race, voice ? 1 : 0, second ? 1 : 0}); it != edits.end()) return it->second;
+  // A cloned race reads its source's record.
+  const FormId record = clone_source(game, race);
+  const esm::Value* v = voice ? record_value(game.data, record, "VTCK", second ? "female" : "male")
+                              : record_value(game.data, record, second ? "YNAM" : "ONAM", "");
   if (v == nullptr || !v->is_string()) return std::nullopt;
   return form_id_of_text(v->get_ref<const std::string&>());
 }

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -130,11 +129,11 @@ script::CommandResult anim_ui_misc_commands(Game& game, const CommandContext& co
                                             std::optional<FormId> receiver,
                                             std::span<const script::ScriptValue> args);
 
-// The run-time race, casino and face edits of the module and the HUD flags
+// The run-time casino and face edits of the module and the HUD flags
 // it reports. A write replaces the value under the same key.
+// The race edits (SetRaceVoice, SetRaceAgeRace) are kept with the game
+// data's races, where AgeRace reads them (`race_form_edits`).
 struct AnimUiMiscState {
-  // (race, is-voice, female or younger) -> voice type or age race.
-  std::map<std::tuple<FormId, std::uint8_t, std::uint8_t>, FormId> race_form_overrides;
   std::map<std::pair<FormId, std::uint64_t>, std::string> casino_deck_textures;
   std::int8_t new_game_flag = 0;
   std::uint8_t hit_effects_disabled = 0;

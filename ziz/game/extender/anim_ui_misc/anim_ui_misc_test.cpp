@@ -318,6 +318,11 @@ TEST_F(AnimUiMisc, RaceVoicesAndAgeRaces) {
   EXPECT_EQ(run("setraceagerace", {r(RACE), n(1), r(OTHER_VOICE)}), num(0));
   EXPECT_EQ(run("getraceagerace", {r(RACE), n(1)}), ref(OTHER_VOICE));
   EXPECT_EQ(race_default_form(game, RACE, false, true), OTHER_VOICE);
+  // A cloned race reads its source's record.
+  constexpr FormId CLONED_RACE = 0xFF000A00;
+  game.instance_parents.insert_or_assign(CLONED_RACE, RACE);
+  EXPECT_EQ(run("getracevoice", {r(CLONED_RACE), n(0)}), ref(VOICE_M));
+  EXPECT_EQ(run("getraceagerace", {r(CLONED_RACE), n(0)}), ref(OLD_RACE));
 }
 
 TEST_F(AnimUiMisc, FaceGenSources) {

@@ -11,10 +11,10 @@
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/identity.hpp"
+#include "ziz/game/data/race_forms.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/data/scripts.hpp"
-#include "ziz/game/extender/anim_ui_misc/anim_ui_misc.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
@@ -65,15 +65,10 @@ CommandResult age_class(Call& call) {
   if (type != std::optional<std::string>("NPC_")) return number(-1);
   std::optional<FormId> race = actor_race(call.game, *actor);
   if (!race) return number(-1);
-  const FormId r = clone_source(call.game, *race);
   // An older or younger race a script set (SetRaceAgeRace), else the game
   // data's.
-  const AnimUiMiscState* state = call.game.modules.find<AnimUiMiscState>();
-  const auto set_by_script = [&](std::uint8_t younger) {
-    return state != nullptr && state->race_form_overrides.contains({r, 0, younger});
-  };
-  const bool older = set_by_script(0) || call.game.data.u32_by_u32_64.contains(r);
-  const bool younger = set_by_script(1) || call.game.data.u32_by_u32_65.contains(r);
+  const bool older = age_race_of(call.game, *race, false).has_value();
+  const bool younger = age_race_of(call.game, *race, true).has_value();
   if (older && younger) return number(1);
   if (younger) return number(2);
   if (older) return number(0);
