@@ -67,7 +67,7 @@ std::vector<std::string> expand_anim_path(std::string_view path) {
     out.push_back(fmt::format("{}\\{}", q, slash == std::string::npos ? name : name.substr(slash + 1)));
   }
   std::stable_sort(out.begin(), out.end(),
-                   [](const std::string& a, const std::string& b) { return ascii_lowercase(a) < ascii_lowercase(b); });
+                   [](const std::string& a, const std::string& b) { return icompare(a, b) < 0; });
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "ziz/game/data/spells.hpp"
 
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -9,12 +10,11 @@ namespace ziz::game {
 namespace {
 
 std::optional<std::uint64_t> typed_magic_item(const Game& game, FormId form, const snap::Signature& signature) {
-  const FormId source = instance_source(game, form);
-  auto type = game.data.record_types.find(source);
+  auto type = game.data.record_types.find(instance_source(game, form));
   if (type == game.data.record_types.end() || type->second != signature) return std::nullopt;
-  auto it = game.data.equip_types.find(source);
-  if (it == game.data.equip_types.end() || it->second < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(it->second);
+  const std::optional<std::int64_t> kind = equip_type(game, form);
+  if (!kind || *kind < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(*kind);
 }
 
 }  // namespace

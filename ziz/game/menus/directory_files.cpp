@@ -25,7 +25,7 @@ std::vector<std::string> directory_files(std::string_view pattern) {
   entries.emplace_back("..");
   std::erase_if(entries, [&](const std::string& e) { return !menus::wildcard_match(name, e); });
   std::ranges::stable_sort(entries, [](const std::string& a, const std::string& b) {
-    return ascii_lowercase(a) < ascii_lowercase(b);
+    return icompare(a, b) < 0;
   });
   std::vector<std::string> out;
   out.reserve(entries.size());

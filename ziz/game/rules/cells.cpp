@@ -5,6 +5,7 @@
 
 #include "ziz/game/rules/actor_ops.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -32,12 +33,12 @@ std::optional<FormId> worldspace_of(const Game& game, FormId cell) {
   return sim::cell_worldspace(world_data(game), cell);
 }
 
-// The cell's no-reset flag: the game's override for its zone, else the world's.
+// The cell's no-reset flag: its zone's record with the world's respawn
+// switch and the game's override applied; a cell without a zone resets.
 bool never_resets(const Game& game, FormId cell) {
-  if (const std::optional<FormId> zone = sim::zone_of(game.sim, cell))
-    if (auto it = game.zone_overrides.find(*zone); it != game.zone_overrides.end() && it->second.never_resets != 2)
-      return it->second.never_resets != 0;
-  return sim::zone_flag(game.sim, cell);
+  const std::optional<FormId> zone = sim::zone_of(game.sim, cell);
+  const std::optional<snap::EncounterZone> record = zone ? encounter_zone_record(game, *zone) : std::nullopt;
+  return record && record->never_resets;
 }
 
 double respawn_hours(const Game& game) { return sim::respawn_hours(game.sim); }

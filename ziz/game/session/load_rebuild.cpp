@@ -12,6 +12,7 @@
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/data/items.hpp"
+#include "ziz/game/runs/menus.hpp"
 #include "ziz/game/runs/quests.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -50,9 +51,7 @@ void repair_message_serials(Game& game) {
   std::uint64_t top = 0;
   for (const QueuedMessageBox& q : game.queued) top = std::max(top, q.serial);
   game.message_serial = top;
-  if (game.queued.size() == game.boxes.size()) return;
-  game.queued.clear();
-  for (std::size_t i = 0; i < game.boxes.size(); ++i) game.queued.push_back(QueuedMessageBox{std::nullopt, ++game.message_serial});
+  message_queue_snapshot(game);
 }
 
 void rebuild_said_counts(Game& game) {
