@@ -192,7 +192,7 @@ bool kill_actor(Game& game, FormId victim, std::optional<FormId> killer, std::op
     game.deferred_deaths.push_back(DeferredDeath{victim, effective});
   } else {
     death_handlers(game, victim, effective);
-    actor_entry_mut(game, victim).teammate = false;
+    forget_teammate(game, victim);
   }
 
   end_effects_of(game, victim);

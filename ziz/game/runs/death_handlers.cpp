@@ -18,9 +18,14 @@ void death_handlers(Game& game, FormId victim, std::optional<FormId> killer) {
   touch_actor(game, victim);
 }
 
+void forget_teammate(Game& game, FormId dead) {
+  // A handler may have dropped the entry meanwhile (a respawn): none is made.
+  if (auto it = game.extra.find(dead); it != game.extra.end()) it->second.teammate = false;
+}
+
 void run_death_sequence(Game& game, FormId dead, FormId killer) {
   death_handlers(game, dead, killer != 0 ? std::optional<FormId>(killer) : std::nullopt);
-  actor_entry_mut(game, dead).teammate = false;
+  forget_teammate(game, dead);
 }
 
 }  // namespace ziz::game

@@ -189,6 +189,16 @@ TEST_F(Runs, ADeathBeforeAFailureIsStillDrained) {
   EXPECT_EQ(global(RUNS_A), 19.0f);
 }
 
+TEST_F(Runs, ADrainedDeathMakesNoEntryForAnActorThatLostIt) {
+  g.handler_depth = 1;
+  kill_actor(g, sample::RAIDER_REF, std::nullopt);
+  g.extra.erase(sample::RAIDER_REF);  // as a respawn of its cell does before the handler ends
+  g.handler_depth = 0;
+  drain_deferred_deaths(g);
+  EXPECT_EQ(global(RUNS_A), 19.0f);  // its handler and OnDeath block still ran
+  EXPECT_FALSE(g.extra.contains(sample::RAIDER_REF));
+}
+
 TEST_F(Runs, ReturnedIsTheReturnFlow) {
   EXPECT_TRUE(run_block(RETURNS).returned);
   EXPECT_EQ(global(RUNS_A), 1.0f);
