@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/actors/nif_models.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/rules/attacks.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/ai/flee.hpp"
@@ -223,9 +224,9 @@ CallResult get_knocked_state(Game& game, const ScriptCall& call, CallArgs) {
 // The killing weapon's animation type names the cause: unarmed, melee,
 // guns, thrown and placed, and the last type apart.
 std::int32_t cause_of_weapon(const Game& game, FormId weapon) {
-  auto it = game.data.weapon_anim_types.find(weapon);
-  if (it == game.data.weapon_anim_types.end()) return -1;
-  const std::int64_t kind = it->second;
+  const std::optional<std::int64_t> type = weapon_type_code(game, weapon);
+  if (!type) return -1;
+  const std::int64_t kind = *type;
   if (kind == 0) return 4;
   if (kind == 1 || kind == 2) return 3;
   if (kind >= 3 && kind <= 8) return 1;

@@ -5,6 +5,7 @@
 
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/data/items.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/rules/perks.hpp"
@@ -69,8 +70,7 @@ bool paralyze_palm_roll(Game& game, FormId target, std::optional<FormId> weapon,
   if (game.vats_mode != VATS_PLAYER_ATTACK || actor_is_dead(game, target)) return false;
   if (!game.data.effect_lists.contains(spell)) return false;
   if (weapon) {
-    auto skill = game.data.weapon_skills.find(*weapon);
-    if (skill == game.data.weapon_skills.end() || skill->second != UNARMED_SKILL) return false;
+    if (weapon_skill_code(game, *weapon) != UNARMED_SKILL) return false;
   }
   if (!(perk_entry_point_value(game, PLAYER_REF, ENTRY_POINT_PARALYZING_PALM, {}, std::nullopt, 0).value > 0))
     return false;

@@ -8,6 +8,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -125,8 +126,7 @@ CallResult is_weapon_skill_type(Game& game, const ScriptCall& call, CallArgs arg
   }
   if (!weapon) weapon = has_equipped_weapon(game, receiver);
   if (!weapon) return CallValue::num(0);
-  auto skill = game.data.weapon_skills.find(*weapon);
-  return CallValue::yes_no(skill != game.data.weapon_skills.end() && skill->second == code);
+  return CallValue::yes_no(weapon_skill_code(game, *weapon) == code);
 }
 
 constexpr std::array BINDINGS{

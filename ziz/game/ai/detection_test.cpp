@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -344,6 +345,15 @@ TEST(NearestPlayer, SameSpaceOnlyAndThePlayerWinsTies) {
   place(COOP_B, INTERIOR, {1, 0, 0});
   place(COOP_A, INTERIOR, {-1, 0, 0});
   EXPECT_EQ(nearest_player(*g, SUBJECT), (std::pair<FormId, float>{COOP_A, 1.0f}));
+  // A player placed at no number is no nearer than one at a distance, even
+  // when asked first; alone it is still the one there is.
+  place(COOP_A, INTERIOR, {NAN, 0, 0});
+  EXPECT_EQ(nearest_player(*g, SUBJECT), (std::pair<FormId, float>{COOP_B, 1.0f}));
+  place(COOP_B, INTERIOR, {0, NAN, 0});
+  const auto alone = nearest_player(*g, SUBJECT);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->first, COOP_A);
+  EXPECT_TRUE(std::isnan(alone->second));
   place(SUBJECT, std::nullopt, {0, 0, 0});
   EXPECT_EQ(nearest_player(*g, SUBJECT), std::nullopt);
 }

@@ -96,7 +96,8 @@ bool say_detection_topic(Game& game, FormId speaker, std::optional<FormId> targe
   if (!trespass) {
     for (const RecentLine& l : game.recent_lines) {
       if (l.group != group) continue;
-      if (at && std::hypot(l.x - (*at)[0], l.y - (*at)[1]) > LINE_REACH) continue;
+      // A line said at a place that is no number was said within no reach.
+      if (at && !(std::hypot(l.x - (*at)[0], l.y - (*at)[1]) <= LINE_REACH)) continue;
       if (l.speaker == speaker || are_friendly(game, l.speaker, speaker)) return false;
     }
   }

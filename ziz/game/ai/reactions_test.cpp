@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ TEST(DetectionLines, AGroupHoldsBackFriendsNearby) {
     float apart;
     bool second_said;
   };
-  for (const Case c : {Case{4000, false}, Case{4100, true}}) {
+  // A speaker placed at no number is near no one.
+  for (const Case c : {Case{4000, false}, Case{4100, true}, Case{NAN, true}}) {
     SCOPED_TRACE(c.apart);
     testing::RulesGame g = lines_game(c.apart);
     EXPECT_TRUE(say_detection_topic(*g, A, PLAYER, "NormalToCombat"));

@@ -39,7 +39,8 @@ std::optional<std::pair<FormId, float>> nearest_player(const Game& game, FormId 
     const std::optional<Place> there = place_of(game, player);
     if (!there || there->space != here->space) return;
     const float d = distance(here->pos, there->pos);
-    if (!nearest || d < nearest->second) nearest = {player, d};
+    // A distance that is no number loses to any that is one.
+    if (!nearest || d < nearest->second || (std::isnan(nearest->second) && !std::isnan(d))) nearest = {player, d};
   };
   consider(PLAYER_REF);
   for (const auto& [coop, slot] : game.coop_players) consider(coop);

@@ -252,6 +252,27 @@ std::optional<script::ScriptValue> get_form_field(const Game& game, FormId form,
   return std::nullopt;
 }
 
+namespace {
+
+std::optional<std::int64_t> weapon_code(const Game& game, FormId weapon, std::string_view path,
+                                        const snap::FormTable<std::int64_t>& table) {
+  const std::optional<script::ScriptValue> field = get_form_field(game, weapon, "DNAM", path);
+  if (const script::ScriptValue::Num* n = field ? field->as_num() : nullptr; n && std::isfinite(n->value))
+    return saturate_cast<std::int64_t>(std::trunc(n->value));
+  auto it = table.find(clone_source(game, weapon));
+  return it == table.end() ? std::nullopt : std::optional<std::int64_t>(it->second);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> weapon_skill_code(const Game& game, FormId weapon) {
+  return weapon_code(game, weapon, "skill", game.data.weapon_skills);
+}
+
+std::optional<std::int64_t> weapon_type_code(const Game& game, FormId weapon) {
+  return weapon_code(game, weapon, "animation_type", game.data.weapon_anim_types);
+}
+
 std::uint32_t message_flags(const Game& game, FormId message) {
   if (const std::optional<std::uint32_t> v = overlay_u32(game, message, "DNAM", "")) return *v;
   auto it = game.data.messages.find(message);

@@ -70,6 +70,13 @@ std::optional<snap::IngestibleData> ingestible_data(const Game& game, FormId for
 std::optional<script::ScriptValue> get_form_field(const Game& game, FormId form, std::string_view tag,
                                                   std::string_view path);
 
+// A weapon's skill (the actor-value code) and its type number as the
+// running game holds them: a script's edit of the DNAM field first (a clone
+// takes its source's), then the game data's skill and type tables for the
+// weapon a clone copies. None for a form neither gives a number for.
+std::optional<std::int64_t> weapon_skill_code(const Game& game, FormId weapon);
+std::optional<std::int64_t> weapon_type_code(const Game& game, FormId weapon);
+
 // A getter of a weapon's record field and the field it reads.
 struct WeaponField {
   std::string_view name;  // lower case

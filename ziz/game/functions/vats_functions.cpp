@@ -8,6 +8,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -74,10 +75,10 @@ CallResult get_vats_value(Game& game, const ScriptCall&, CallArgs args) {
     case 3: return CallValue::yes_no(in_list(game, x, targets));
     case 5: return CallValue::yes_no(v.target_part && *v.target_part == x);
     case 15: {
-      // The subject form is the weapon; its type number is the first field
-      // of its record in the weapon type table.
-      auto it = game.data.weapon_anim_types.find(v.subject);
-      return CallValue::yes_no(it != game.data.weapon_anim_types.end() && it->second == x);
+      // The subject form is the weapon; its type number as the running
+      // game holds it.
+      const std::optional<std::int64_t> type = weapon_type_code(game, v.subject);
+      return CallValue::yes_no(type && *type == x);
     }
     default: return ZERO;
   }

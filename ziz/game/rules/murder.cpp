@@ -140,7 +140,8 @@ bool rally_faction_members(Game& game, FormId victim) {
       if (inside) {
         if (there.cell != at.cell) continue;
       } else if (!there.cell || !is_exterior(game, *there.cell) ||
-                 std::hypot(there.pos[0] - at.pos[0], there.pos[1] - at.pos[1]) > RALLY_REACH) {
+                 // A place that is no number is within no reach.
+                 !(std::hypot(there.pos[0] - at.pos[0], there.pos[1] - at.pos[1]) <= RALLY_REACH)) {
         continue;
       }
       const std::vector<FormId> factions = actor_factions(game, a);

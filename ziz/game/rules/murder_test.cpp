@@ -1,3 +1,4 @@
+#include <cmath>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/events.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -75,6 +77,20 @@ TEST(FactionRally, NotForATeammateNorAFightWithSomeoneElse) {
   EXPECT_FALSE(g->player.enemy_of.contains(GANG));  // the gang minds no crimes
   actor_entry_mut(*g, VICTIM).teammate = true;
   EXPECT_FALSE(rally_faction_members(*g, VICTIM));
+}
+
+// A member whose position is no number (a damaged placement) is not within
+// reach outdoors: only a distance that compares at most the reach rallies.
+TEST(FactionRally, AMemberAtNoNumberedPlaceStaysOut) {
+  testing::RulesGame g = rally_game();
+  g->forms.faction_flags[GANG] = 0x0002;
+  for (const Vec3 at : {Vec3{NAN, 0, 0}, Vec3{0, -NAN, 0}, Vec3{INFINITY, 0, 0}}) {
+    SCOPED_TRACE(::testing::Message() << at[0] << " " << at[1]);
+    g->awareness.clear();
+    (*sim::ref_mut(g->sim, NEAR))->pos = at;
+    EXPECT_TRUE(rally_faction_members(*g, VICTIM));
+    EXPECT_FALSE(g->awareness.contains(NEAR));
+  }
 }
 
 }  // namespace

@@ -42,6 +42,18 @@ bool grants_at_first_rank(const snap::PerkData& perk, FormId spell) {
   });
 }
 
+// A spell some perk grants as an ability: the game data's perks, and the
+// perks scripts edited (SetNthPerkEntryForm gives one another spell).
+bool is_perk_ability(const Game& game, FormId spell) {
+  if (game.data.effect_perks.contains(spell)) return true;
+  return std::ranges::any_of(game.perk_edits, [&](const auto& edited) {
+    return std::ranges::any_of(edited.second.entries, [&](const snap::PerkEntry& e) {
+      const auto* granted = std::get_if<0>(&e.effect);
+      return granted != nullptr && *granted == spell;
+    });
+  });
+}
+
 }  // namespace
 
 bool needs_effect_refresh(const Game& game, FormId actor) {
@@ -80,7 +92,7 @@ void refresh_perk_effects(Game& game, FormId actor) {
   };
   std::vector<FormId> stale;
   for (const FormId spell : added)
-    if (game.data.effect_perks.contains(spell) && !is_wanted(spell)) stale.push_back(spell);
+    if (is_perk_ability(game, spell) && !is_wanted(spell)) stale.push_back(spell);
   std::vector<std::pair<FormId, FormId>> fresh;
   for (const auto& w : wanted)
     if (std::ranges::find(added, w.second) == added.end()) fresh.push_back(w);

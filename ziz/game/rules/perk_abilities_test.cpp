@@ -6,12 +6,13 @@
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/sim/world/queries.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
-constexpr FormId GRANTS = 0xC001, PACK_RAT = 0xC002, ABILITY = 0xC100, OWN_SPELL = 0xC101;
+constexpr FormId GRANTS = 0xC001, PACK_RAT = 0xC002, ABILITY = 0xC100, OWN_SPELL = 0xC101, GIVEN = 0xC102;
 constexpr FormId NPC = testing::sample::RAIDER_REF;
 
 snap::PerkData ability_perk(FormId spell) {
@@ -65,6 +66,27 @@ TEST(PerkAbilities, FollowThePerks) {
   EXPECT_EQ(left, (std::vector<std::uint32_t>{2, 3}));
   EXPECT_EQ(perk_log(sink), (std::vector<std::string>{"perks: 0x0000C001: 0x00000014's ability 0x0000C100 on",
                                                        "perks: 0x00000014's ability 0x0000C100 off"}));
+}
+
+// SetNthPerkEntryForm can make a perk grant a spell the game data knows as
+// no perk's ability: it still comes and goes with the perk.
+TEST(PerkAbilities, AnAbilityAScriptGaveThePerkGoesWithIt) {
+  auto g = testing::rules_game({.data = [](snap::GameData& d) {
+    d.perks[GRANTS] = ability_perk(ABILITY);
+    d.effect_perks.insert(ABILITY);
+    d.record_types[GIVEN] = snap::Signature{'S', 'P', 'E', 'L'};
+  }});
+  g->player.perks[GRANTS] = 1;
+  refresh_perk_effects(*g, PLAYER_REF);
+  const std::vector<script::ScriptValue> args{script::ScriptValue::ref(GRANTS), script::ScriptValue::num(0),
+                                              script::ScriptValue::ref(GIVEN)};
+  (void)call_function_by_name(*g, CommandContext{}, "setnthperkentryform", false, 0,
+                              std::span<const script::ScriptValue>(args));
+  refresh_perk_effects(*g, PLAYER_REF);
+  EXPECT_EQ(g->extra[PLAYER_REF].spells, (std::vector<FormId>{GIVEN}));
+  g->player.perks.clear();
+  refresh_perk_effects(*g, PLAYER_REF);
+  EXPECT_EQ(g->extra[PLAYER_REF].spells, (std::vector<FormId>{}));
 }
 
 TEST(PerkAbilities, WhoNeedsARefresh) {

@@ -12,6 +12,7 @@
 #include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/queries.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/runs/game_ops.hpp"
@@ -59,7 +60,6 @@ std::vector<KindChallenge> challenge_records_of_kind(const Game& game, std::int6
 
 bool challenge_matches(const Game& game, const snap::ChallengeData& challenge,
                        std::optional<FormId> weapon, bool skill_test) {
-  const snap::GameData& data = game.data;
   const std::uint32_t skill = challenge.data_b;
   const std::uint32_t type = challenge.data_c;
   if (!weapon) {
@@ -67,13 +67,12 @@ bool challenge_matches(const Game& game, const snap::ChallengeData& challenge,
     if (type != 0 && type != 1) return false;
     return !challenge.form_b.has_value();
   }
-  if (skill_test && skill != 0) {
-    auto it = data.weapon_skills.find(*weapon);
-    if (it == data.weapon_skills.end() || it->second != static_cast<std::int64_t>(skill)) return false;
-  }
+  // The weapon's skill and type as the running game holds them: a script's
+  // SetWeaponType counts, and a clone has those of the weapon it copies.
+  if (skill_test && skill != 0 && weapon_skill_code(game, *weapon) != static_cast<std::int64_t>(skill)) return false;
   if (type != 0) {
-    auto it = data.weapon_anim_types.find(*weapon);
-    if (it == data.weapon_anim_types.end() || it->second + 1 != static_cast<std::int64_t>(type)) return false;
+    const std::optional<std::int64_t> t = weapon_type_code(game, *weapon);
+    if (!t || *t != static_cast<std::int64_t>(type) - 1) return false;
   }
   if (!challenge.form_b) return true;
   return form_list_contains(game, *challenge.form_b, *weapon);

@@ -309,6 +309,44 @@ TEST(Challenges, KnockBacksCountWithTheWeaponOfThePlayersLastHit) {
   EXPECT_FALSE(g->player.challenges.contains(0x7011));
 }
 
+// A weapon challenge asks the weapon's skill and type as the running game
+// holds them: SetWeaponType's edit counts, and a clone made during play has
+// the skill and the edited type of the weapon it copies.
+TEST(Challenges, TheWeaponsSkillAndTypeAsTheRunningGameHoldsThem) {
+  auto g = game([](snap::GameData& d) {
+    d.record_types[RIFLE] = snap::Signature{'W', 'E', 'A', 'P'};
+    snap::ChallengeData knock = challenge(CHALLENGE_HIT, 5);
+    knock.data_b = 2;  // a knock-back challenge
+    knock.data_c = 3;  // weapons of type 2
+    d.challenges[0x7010] = knock;
+  });
+  const auto call = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(*g, CommandContext{}, name, false, 0, std::span<const ScriptValue>(args));
+  };
+  const auto matches = [&](std::uint32_t skill, std::uint32_t type, FormId weapon) {
+    snap::ChallengeData c = challenge(0, 1);
+    c.data_b = skill;
+    c.data_c = type;
+    return challenge_matches(*g, c, weapon, true);
+  };
+  EXPECT_TRUE(matches(0, 6, RIFLE));
+  (void)call("setweapontype", {ScriptValue::num(2), ScriptValue::ref(RIFLE)});
+  EXPECT_FALSE(matches(0, 6, RIFLE));
+  EXPECT_TRUE(matches(0, 3, RIFLE));
+
+  const script::CommandResult made = call("tempcloneform", {ScriptValue::ref(RIFLE)});
+  const ScriptValue* value = std::get_if<ScriptValue>(&made.v);
+  ASSERT_TRUE(value != nullptr && value->as_ref() != nullptr);
+  const FormId clone = value->as_ref()->id;
+  EXPECT_TRUE(matches(41, 3, clone));
+  EXPECT_FALSE(matches(38, 0, clone));
+  // The knock-back path asks the same of the weapon of the player's hit.
+  g->extra[VICTIM].last_hit = HitRecord{PLAYER_REF, clone, 0, false, false};
+  advance_knockdown_challenges(*g, VICTIM);
+  ASSERT_TRUE(g->player.challenges.contains(0x7010));
+  EXPECT_EQ(progress(g, 0x7010).progress, 1u);
+}
+
 // A script's edit of a challenge record (threshold, flags, the statistic of
 // value 1) is what progress counts by, as the record's getters answer.
 TEST(Challenges, ProgressCountsByTheRecordAsScriptsEditedIt) {

@@ -16,6 +16,7 @@
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -140,9 +141,7 @@ WeaponDamage weapon_damage(Game& game, const WeaponCalcTarget& t) {
     const double factor = 1 - std::max(full - c, 0.0) * penalty;
     d *= std::max(factor, 0.0);
   }
-  std::optional<std::int64_t> skill_code;
-  if (auto it = game.data.weapon_skills.find(clone_source(game, t.weapon)); it != game.data.weapon_skills.end())
-    skill_code = it->second;
+  const std::optional<std::int64_t> skill_code = weapon_skill_code(game, t.weapon);
   const double skill =
       skill_code ? value_or_zero(game, t.actor, static_cast<std::uint16_t>(std::clamp<std::int64_t>(*skill_code, 0, 65535))) : 0;
   const double first = (setting(game, "fDamageSkillBase", 0.5) +

@@ -13,6 +13,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/actor_value_forms.hpp"
 #include "ziz/game/data/form_lookups.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -440,16 +441,15 @@ PerkOutcome weapon_filter_result(const Game& game, const std::vector<snap::Condi
     switch (c.function) {
       case FN_GET_IS_ID: t = first_param_form(c) == weapon ? 1 : 0; break;
       case FN_GET_WEAPON_ANIM_TYPE: {
-        auto code = game.data.weapon_anim_types.find(weapon);
-        if (!is_weapon || code == game.data.weapon_anim_types.end()) return PerkOutcome::Undecided;
+        if (!is_weapon || !weapon_type_code(game, weapon)) return PerkOutcome::Undecided;
         t = static_cast<double>(weapon_anim_type_of(game, weapon));
         break;
       }
       case FN_IS_WEAPON_SKILL_TYPE: {
         const std::optional<double> skill = first_param_number(c);
         if (!is_weapon || !skill) return PerkOutcome::Undecided;
-        auto own = game.data.weapon_skills.find(weapon);
-        t = own != game.data.weapon_skills.end() && static_cast<double>(own->second) == *skill ? 1 : 0;
+        const std::optional<std::int64_t> own = weapon_skill_code(game, weapon);
+        t = own && static_cast<double>(*own) == *skill ? 1 : 0;
         break;
       }
       case FN_IS_IN_LIST:

@@ -12,6 +12,7 @@
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/runs/menus.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -234,9 +235,8 @@ CommandResult apply_weapon_poison(Game& game, std::optional<FormId> receiver, Ar
   }
   const auto [actor, weapon] = *held;
   if (!has_type(game, weapon, "WEAP")) return number(0);
-  const auto skill = game.data.weapon_skills.find(weapon);
-  if (skill == game.data.weapon_skills.end() || (skill->second != MELEE_WEAPONS && skill->second != UNARMED))
-    return number(0);
+  const std::optional<std::int64_t> skill = weapon_skill_code(game, weapon);
+  if (skill != MELEE_WEAPONS && skill != UNARMED) return number(0);
   auto& others = jg_live_state(game).jg10.weapon_poisons;
   if (args.empty()) {
     if (actor == PLAYER_REF) game.player.weapon_poisons.erase(weapon);

@@ -163,9 +163,9 @@ CommandResult is_weapon_ranged(const PluginCall& call) {
   std::optional<FormId> weapon = call.form(0);
   if (!weapon && call.receiver) weapon = has_equipped_weapon(call.game, *call.receiver);
   if (!weapon) return num(0);
-  auto it = call.game.data.weapon_skills.find(*weapon);
-  if (it == call.game.data.weapon_skills.end()) return num(0);
-  return num(it->second != MELEE_SKILL && it->second != UNARMED_SKILL ? 1 : 0);
+  const std::optional<std::int64_t> skill = weapon_skill_code(call.game, *weapon);
+  if (!skill) return num(0);
+  return num(*skill != MELEE_SKILL && *skill != UNARMED_SKILL ? 1 : 0);
 }
 
 CommandResult actor_base_flag_commands(const PluginCall& call, std::string_view name) {
