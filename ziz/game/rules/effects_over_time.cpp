@@ -44,11 +44,12 @@ std::vector<std::uint32_t> ids_where(const Game& game, auto&& keep) {
 
 // The conditions of the source's effect at the effect's index, when it has
 // any: the place the cast took it from, so a clone's effect keeps its
-// source's conditions and an effect a script added keeps its own.
+// source's conditions and an effect a script added keeps its own, and a
+// list a script edited is the one tested.
 const snap::ConditionList* effect_conditions(const Game& game, const ActiveEffect& e) {
-  const snap::EffectItem* record = effect_record_for_apply(game, e.source, e.index);
-  if (record == nullptr || record->conditions.empty()) return nullptr;
-  return &record->conditions;
+  const snap::ConditionList* conditions = effect_conditions_for_apply(game, e.source, e.index);
+  if (conditions == nullptr || conditions->empty()) return nullptr;
+  return conditions;
 }
 
 void hold_back_withdrawal(Game& game) {
