@@ -12,6 +12,7 @@
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/package_procedures.hpp"
 #include "ziz/game/state/conditions.hpp"
@@ -85,9 +86,11 @@ std::optional<FormId> condition_target(const Game& game, FormId actor, const sna
 }
 
 bool package_conditions_hold(Game& game, FormId actor, FormId package, const snap::PackageData& p) {
-  if (p.conditions.empty()) return true;
+  const snap::ConditionList* edited = edited_conditions(game, ConditionKey{0, package, 0, 0});
+  const snap::ConditionList& conditions = edited != nullptr ? *edited : p.conditions;
+  if (conditions.empty()) return true;
   const std::vector<ConditionResult> results = evaluate_conditions(
-      game, p.conditions, actor, condition_target(game, actor, p), fmt::format("PACK {}", hex_id(package)));
+      game, conditions, actor, condition_target(game, actor, p), fmt::format("PACK {}", hex_id(package)));
   return conditions_pass(results);
 }
 

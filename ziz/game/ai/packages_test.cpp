@@ -10,6 +10,7 @@
 #include "ziz/esm/schema.hpp"
 #include "ziz/game/ai/packages.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/placed_ref.hpp"
@@ -190,6 +191,16 @@ TEST(PackageChoice, TheCurrentPackageGoesOnWhenNothingElseMayRun) {
   EXPECT_EQ(choose_package(*g, RAIDER), DAY);
   evaluate_package(*g, RAIDER, GUARDED);
   EXPECT_EQ(choose_package(*g, RAIDER), std::nullopt);  // its conditions fail
+}
+
+// A condition list a script edited is the package's list from then on.
+TEST(PackageChoice, AnEditedConditionListIsTheOneTested) {
+  testing::RulesGame g = package_game({GUARDED});
+  set_clock(*g, 20);
+  g.runs->vanilla = {{0x1001, 0}};  // the record's guard fails
+  EXPECT_EQ(choose_package(*g, RAIDER), std::nullopt);
+  condition_overrides(*g)[ConditionKey{0, GUARDED, 0, 0}] = {};
+  EXPECT_EQ(choose_package(*g, RAIDER), GUARDED);
 }
 
 TEST(PackageChoice, AChangeIsRecordedAndADurationHoldsThePackage) {

@@ -42,7 +42,9 @@ bool has_equip_type(const Game& game, FormId form, std::int64_t type) { return e
 // the game data does not list has none.
 bool authored_effect_has_conditions(const Game& game, FormId item, std::uint64_t index) {
   const std::vector<snap::EffectItem>* authored = base_effect_list(game, item);
-  return authored != nullptr && index < authored->size() && !(*authored)[index].conditions.empty();
+  if (authored == nullptr || index >= authored->size()) return false;
+  const snap::ConditionList* conditions = effect_conditions_for_apply(game, item, index);
+  return conditions != nullptr && !conditions->empty();
 }
 
 // A withdrawal effect waits while the chem it withdraws from is active.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -44,28 +47,56 @@ std::vector<std::uint32_t> ids_where(const Game& game, auto&& keep) {
 
 // The conditions of the source's effect at the effect's index, when it has
 // any: the place the cast took it from, so a clone's effect keeps its
-// source's conditions and an effect a script added keeps its own.
+// source's conditions and an effect a script added keeps its own, and a
+// list a script edited is the one tested.
 const snap::ConditionList* effect_conditions(const Game& game, const ActiveEffect& e) {
-  const snap::EffectItem* record = effect_record_for_apply(game, e.source, e.index);
-  if (record == nullptr || record->conditions.empty()) return nullptr;
-  return &record->conditions;
+  const snap::ConditionList* conditions = effect_conditions_for_apply(game, e.source, e.index);
+  if (conditions == nullptr || conditions->empty()) return nullptr;
+  return conditions;
 }
+
+// The doses on the list: (target, the addiction its chem withdraws from).
+// Gathered in one walk, and again only once the list gained or lost an
+// entry, so that each withdrawal costs a look-up and not a walk.
+class Doses {
+ public:
+  explicit Doses(const Game& game) : game_(game) {}
+  bool holds(FormId target, FormId addiction) {
+    if (game_.effects.size() != size_ || game_.next_effect != next_) gather();
+    return pairs_.contains({target, addiction});
+  }
+
+ private:
+  void gather() {
+    pairs_.clear();
+    for (const ActiveEffect& w : game_.effects) {
+      if (w.effect == NOT_A_DOSE) continue;
+      if (const auto ingestible = ingestible_data(game_, w.source); ingestible && ingestible->withdrawal_effect)
+        pairs_.insert({w.target, *ingestible->withdrawal_effect});
+    }
+    size_ = game_.effects.size();
+    next_ = game_.next_effect;
+  }
+
+  const Game& game_;
+  std::set<std::pair<FormId, FormId>> pairs_;
+  std::size_t size_ = SIZE_MAX;
+  std::uint32_t next_ = 0;
+};
 
 void hold_back_withdrawal(Game& game) {
   const auto addictions = ids_where(game, [&](const ActiveEffect& e) {
     return e.permanent && !e.inactive && e.change && e.change->kind == EffectChangeKind::Modifier &&
            spell_type(game, e.source) == SPELL_ADDICTION;
   });
+  if (addictions.empty()) return;
+  Doses doses(game);
   EffectWalk walk(game);
   for (std::uint32_t id : addictions) {
     ActiveEffect* c = listed(game, walk, id);
     if (c == nullptr || !c->change) continue;
     const FormId target = c->target, addiction = c->source;
-    const bool dosed = std::ranges::any_of(game.effects, [&](const ActiveEffect& w) {
-      if (w.target != target || w.effect == NOT_A_DOSE) return false;
-      const auto ingestible = ingestible_data(game, w.source);
-      return ingestible && ingestible->withdrawal_effect == addiction;
-    });
+    const bool dosed = doses.holds(target, addiction);
     EffectChange change = *c->change;
     if (dosed && !change.suspended) {
       if (change.applied != 0) {

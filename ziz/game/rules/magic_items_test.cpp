@@ -11,6 +11,7 @@
 #include "testing/runs_fixture.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/effects_over_time.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handlers.hpp"
 #include "ziz/sim/globals.hpp"
@@ -347,6 +348,49 @@ TEST_F(Entries, ConditionsAreTestedAgainWhereTheCastTookTheEffect) {
     auto after = std::ranges::find(g.effects, id, &ActiveEffect::id);
     ASSERT_NE(after, g.effects.end());
     EXPECT_TRUE(after->inactive);
+  }
+}
+
+// A condition list a script edited for an authored effect is that effect's
+// list from then on, for the cast and for the once-a-second pass alike; the
+// edit belongs to the id the script named, so a clone edited on its own
+// keeps its source's list for the source, and the other way round.
+TEST_F(Entries, ConditionListsScriptsEditedAreTheOnesTested) {
+  struct Case {
+    const char* name;
+    FormId cast;
+    std::uint64_t index;
+    FormId edited;
+    snap::ConditionList list;
+    bool inactive;
+  };
+  const Case cases[] = {
+      {"a failing list made to hold", CONDITIONAL, 1, CONDITIONAL, {condition(true)}, false},
+      {"a failing list emptied", CONDITIONAL, 1, CONDITIONAL, {}, false},
+      {"an effect without conditions given a failing one", CHEM, 0, CHEM, {condition(false)}, true},
+      {"the clone's own edit", CLONE, 1, CLONE, {condition(true)}, false},
+      {"the source's edit, cast as the clone", CLONE, 1, CONDITIONAL, {condition(true)}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game& g = build();
+    g.instance_parents[CLONE] = CONDITIONAL;
+    condition_overrides(g)[ConditionKey{1, c.edited, static_cast<std::int32_t>(c.index), 0}] = c.list;
+    MagicItemOptions one;
+    one.only_one = true;
+    one.index = c.index;
+    const auto applied = apply_magic_item(g, PLAYER_REF, c.cast, std::nullopt, false, one);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].inactive, c.inactive);
+    // An emptied list leaves the effect to no test at all.
+    if (c.list.empty()) continue;
+    auto entry = std::ranges::find(g.effects, applied[0].id, &ActiveEffect::id);
+    ASSERT_NE(entry, g.effects.end());
+    entry->inactive = !c.inactive;  // as if the other answer had been given at the cast
+    advance_active_effects(g, 1);
+    entry = std::ranges::find(g.effects, applied[0].id, &ActiveEffect::id);
+    ASSERT_NE(entry, g.effects.end());
+    EXPECT_EQ(entry->inactive, c.inactive);
   }
 }
 

@@ -370,6 +370,32 @@ TEST(EffectsOverTime, WithdrawalWaitsWhileTheChemWorks) {
   EXPECT_EQ(g->extra.at(PLAYER_REF).av_temporary.at(5), -1);
 }
 
+// Many actors each with an addiction beside as many other effects: the
+// pass looks for each withdrawal's dose in a table of the doses, not in a
+// walk of the whole list for each withdrawal.
+TEST(EffectsOverTime, ManyWithdrawalsAreHeldBackInProportion) {
+  const auto pass = [](std::uint32_t n) {
+    auto g = game();
+    std::uint32_t id = 1;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const FormId actor = 0x100000 + i;
+      g->effects.push_back(ActiveEffect{.id = id++, .target = actor, .source = ADDICTION, .permanent = true,
+                                        .change = EffectChange{.code = 5, .amount = -1}});
+      // Every other actor is under a dose of the chem.
+      g->effects.push_back(ActiveEffect{.id = id++, .target = actor, .source = i % 2 == 0 ? CHEM : 0x9999,
+                                        .effect = 0x200, .permanent = true});
+    }
+    const auto start = ziz::testing::process_cpu_time();
+    advance_active_effects(*g, 1);
+    const auto took = ziz::testing::process_cpu_time() - start;
+    for (std::uint32_t i = 0; i < n; ++i) EXPECT_EQ(g->effects[2 * i].change->suspended, i % 2 == 0) << i;
+    return took;
+  };
+  const auto small = pass(2000);
+  const auto large = pass(20000);
+  EXPECT_LT(large, ziz::testing::at_least_a_tick(small) * 30);
+}
+
 std::vector<std::uint32_t> effect_ids(testing::RulesGame& g) {
   std::vector<std::uint32_t> ids;
   for (const ActiveEffect& e : g->effects) ids.push_back(e.id);

@@ -40,4 +40,8 @@ using ConditionOverrides = std::unordered_map<ConditionKey, snap::ConditionList,
 ConditionOverrides& condition_overrides(Game& game);
 const ConditionOverrides& condition_overrides(const Game& game);
 
+// The list scripts edited under the key, else none: from its first edit on,
+// the list that every reader of the record's list tests.
+const snap::ConditionList* edited_conditions(const Game& game, const ConditionKey& key);
+
 }  // namespace ziz::game

@@ -6,6 +6,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -24,6 +25,13 @@ std::uint32_t& trait_of(snap::EffectItem& e, std::uint32_t trait) {
 
 std::uint32_t trait_of(const snap::EffectItem& e, std::uint32_t trait) {
   return trait == 0 ? e.magnitude : trait == 1 ? e.area : e.duration;
+}
+
+// The list scripts edited for the authored effect at the index, under the
+// id they named.
+const snap::ConditionList* edited_effect_conditions(const Game& game, FormId item, std::size_t index) {
+  if (index > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+  return edited_conditions(game, ConditionKey{1, item, static_cast<std::int32_t>(index), 0});
 }
 
 }  // namespace
@@ -100,6 +108,9 @@ std::vector<snap::EffectItem> magic_item_effects_for_apply(const Game& game, For
     const auto [unused, index, trait] = it->first;
     if (index < out.size() && trait <= 2) trait_of(out[index], trait) = saturate_cast<std::uint32_t>(it->second);
   }
+  if (!condition_overrides(game).empty())
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (const snap::ConditionList* edited = edited_effect_conditions(game, item, i)) out[i].conditions = *edited;
   if (const AddedEffectLists* added = added_lists(game, item)) {
     out.insert(out.end(), added->front.rbegin(), added->front.rend());
     out.insert(out.end(), added->end.begin(), added->end.end());
@@ -129,6 +140,14 @@ const snap::EffectItem* effect_record_for_apply(const Game& game, FormId item, s
   if (index < added->front.size()) return &added->front[added->front.size() - 1 - index];
   index -= added->front.size();
   return index < added->end.size() ? &added->end[index] : nullptr;
+}
+
+const snap::ConditionList* effect_conditions_for_apply(const Game& game, FormId item, std::size_t index) {
+  const std::vector<snap::EffectItem>* base = base_effect_list(game, item);
+  if (base != nullptr && index < base->size())
+    if (const snap::ConditionList* edited = edited_effect_conditions(game, item, index)) return edited;
+  const snap::EffectItem* record = effect_record_for_apply(game, item, index);
+  return record == nullptr ? nullptr : &record->conditions;
 }
 
 std::vector<std::array<double, 3>> base_effect_traits(const Game& game, FormId item) {

@@ -68,6 +68,9 @@ std::vector<WalkedEffect> magic_item_cast_effects(const Game& game, FormId item)
 // conditions and base effect as the running game keeps them, its numbers
 // without what scripts set for an authored one.
 const snap::EffectItem* effect_record_for_apply(const Game& game, FormId item, std::size_t index);
+// The conditions of the effect at a place of that walk: for an authored
+// effect the list scripts edited under the item's id, else the record's.
+const snap::ConditionList* effect_conditions_for_apply(const Game& game, FormId item, std::size_t index);
 
 // The magnitude, area and duration of each authored effect, with the
 // numbers scripts set for the item as given.
