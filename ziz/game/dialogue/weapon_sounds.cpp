@@ -65,9 +65,8 @@ bool is_actor_reference(const Game& game, FormId id) {
   if (id == PLAYER_REF) return true;
   const std::optional<FormId> base = resolve_form_id(game, id);
   if (!base || *base == id) return false;
-  auto it = game.data.record_types.find(*base);
-  return it != game.data.record_types.end() &&
-         (it->second == snap::Signature{'N', 'P', 'C', '_'} || it->second == snap::Signature{'C', 'R', 'E', 'A'});
+  // An actor placed from a cloned base is an actor as one of its source is.
+  return record_type_is(game, *base, {'N', 'P', 'C', '_'}) || record_type_is(game, *base, {'C', 'R', 'E', 'A'});
 }
 
 double fall_damage_mult(const Game& game, FormId actor) {

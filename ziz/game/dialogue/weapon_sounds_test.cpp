@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/command_calls.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -93,6 +95,18 @@ TEST(WeaponSounds, ActorReferencesAndFallDamage) {
   EXPECT_TRUE(is_actor_reference(*g, testing::sample::RAIDER_REF));
   EXPECT_FALSE(is_actor_reference(*g, testing::sample::RAIDER));  // a base form
   EXPECT_FALSE(is_actor_reference(*g, PISTOL));
+  // An actor whose base is a clone a script made (as one placed from it),
+  // and a clone of that clone.
+  FormId base = testing::sample::RAIDER;
+  for (int depth = 1; depth <= 2; ++depth) {
+    const script::CommandResult made = testing::call_command(*g, "tempcloneform", {script::ScriptValue::ref(base)});
+    const script::ScriptValue* v = std::get_if<script::ScriptValue>(&made.v);
+    ASSERT_TRUE(v != nullptr && v->as_ref() != nullptr);
+    base = v->as_ref()->id;
+    sim::ref_mut(g->sim, testing::sample::RAIDER_REF).value()->base = base;
+    EXPECT_TRUE(is_actor_reference(*g, testing::sample::RAIDER_REF)) << depth;
+    EXPECT_FALSE(is_actor_reference(*g, base)) << depth;
+  }
 
   EXPECT_EQ(fall_damage_mult(*g, testing::sample::RAIDER_REF), 1.0);
   g->default_fall_damage_mult = 0.5;

@@ -12,6 +12,7 @@
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/rules/effects.hpp"
 #include "ziz/game/rules/magic_items.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -114,8 +115,9 @@ std::vector<std::pair<FormId, FormId>> worn_apparel_enchantments(const Game& gam
     auto type = game.data.record_types.find(source);
     if (type == game.data.record_types.end() || type->second != snap::Signature{'A', 'R', 'M', 'O'}) continue;
     const std::optional<FormId> enchantment = object_effect_of(game, item);
+    // A cloned enchantment has the effect list of the form it was cloned from.
     if (!enchantment || enchantment_type(game, *enchantment) != ENCHANTMENT_APPAREL ||
-        !game.data.effect_lists.contains(*enchantment))
+        base_effect_list(game, *enchantment) == nullptr)
       continue;
     out.emplace_back(item, *enchantment);
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/command_calls.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/state/game.hpp"
@@ -111,6 +112,29 @@ TEST_F(Worn, ADispelledEnchantmentStaysOffWhileWorn) {
   wear({HAT, VEST});
   refresh_active_effects(*g, PLAYER_REF);
   EXPECT_EQ(effects().count(P{VEST, ENCH_TOUGH}), 2u);
+}
+
+// A script may clone an enchantment and set the clone on a piece of
+// apparel: the clone has its source's effects, and a clone of that clone too.
+TEST_F(Worn, AClonedEnchantmentIsWornWithItsSourcesEffects) {
+  const auto clone_of = [&](FormId form) {
+    const script::CommandResult made = testing::call_command(*g, "tempcloneform", {script::ScriptValue::ref(form)});
+    const script::ScriptValue* v = std::get_if<script::ScriptValue>(&made.v);
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
+  };
+  using P = std::pair<FormId, FormId>;
+  const FormId clone = clone_of(ENCH_TOUGH);
+  ASSERT_NE(clone, 0u);
+  const FormId clone_of_clone = clone_of(clone);
+  ASSERT_NE(clone_of_clone, 0u);
+  wear({HAT, GOGGLES});
+  (void)testing::call_command(*g, "setobjecteffect", {script::ScriptValue::ref(HAT), script::ScriptValue::ref(clone)});
+  (void)testing::call_command(*g, "setobjecteffect",
+                              {script::ScriptValue::ref(GOGGLES), script::ScriptValue::ref(clone_of_clone)});
+  EXPECT_EQ(worn_apparel_enchantments(*g, PLAYER_REF),
+            (std::vector<P>{{HAT, clone}, {GOGGLES, clone_of_clone}}));
+  refresh_active_effects(*g, PLAYER_REF);
+  EXPECT_EQ(effects(), (std::multiset<P>{{HAT, clone}, {HAT, clone}, {GOGGLES, clone_of_clone}, {GOGGLES, clone_of_clone}}));
 }
 
 TEST_F(Worn, ObjectEffectEditsAndRecordText) {

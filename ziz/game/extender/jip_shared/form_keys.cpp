@@ -8,6 +8,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/record_fields.hpp"
+#include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -49,9 +50,9 @@ bool is_skill_magazine(const Game& game, FormId item) {
   for (const char* name : {"Retention", "Comprehension"})
     if (const std::optional<FormId> perk = form_by_editor_id(game.data, name)) perks.push_back(*perk);
   if (perks.empty()) return false;
-  auto effects = game.data.effect_lists.find(item);
-  if (effects == game.data.effect_lists.end()) return false;
-  for (const snap::EffectItem& e : effects->second)
+  // The effects as the running game keeps them: a clone has its source's.
+  const MagicItemEffects effects = magic_item_effects(game, item);
+  for (const snap::EffectItem& e : effects.items())
     for (const snap::Condition& c : e.conditions) {
       if (c.function != HAS_PERK) continue;
       const std::optional<FormId> perk = form_param(c);

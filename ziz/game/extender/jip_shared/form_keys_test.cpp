@@ -72,6 +72,12 @@ TEST(IsSkillMagazine, AnEffectConditionedOnEitherPerk) {
   EXPECT_FALSE(is_skill_magazine(g.game, BOOK));
   EXPECT_FALSE(is_skill_magazine(g.game, TARGET_ONLY));
   EXPECT_FALSE(is_skill_magazine(g.game, 0x82FF));
+  // A clone made by a script is a magazine as its source is.
+  constexpr FormId CLONE = 0xFF000801, CLONE_OF_CLONE = 0xFF000802;
+  g.game.instance_parents.insert_or_assign(CLONE, MAGAZINE);
+  g.game.instance_parents.insert_or_assign(CLONE_OF_CLONE, CLONE);
+  EXPECT_TRUE(is_skill_magazine(g.game, CLONE));
+  EXPECT_TRUE(is_skill_magazine(g.game, CLONE_OF_CLONE));
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ CommandResult nvse_dialogue_commands(Game& game, const CommandContext&, std::str
   }
   if (name == "dialogresponseaddrelatedtopic") {
     const double* list = number_at(args, 2);
-    if (!info || list == nullptr) return num(0);
+    if (!info || list == nullptr || std::isnan(*list)) return num(0);
     const std::int64_t kind = saturate_cast<std::int64_t>(*list);
     if (kind < 0 || kind > 2) return num(0);
     const std::optional<FormId> target = kind == 2 ? info_arg(game, args, 1) : topic_arg(game, args, 1);

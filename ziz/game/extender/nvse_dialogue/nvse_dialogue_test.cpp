@@ -151,6 +151,11 @@ TEST_F(DialogueGame, ChoicesAndRelatedTopics) {
       {"topicinforeplacechoice", {r_(HELLO), r_(GREET), n(-3)}, num(0)},
       {"topicinforeplacechoice", {r_(HELLO), r_(GREET), n(std::numeric_limits<double>::infinity())}, num(0)},
   };
+  // A kind that is no number names no list: the link-from topics stay.
+  const std::vector<ScriptValue> links = refs({r_(HELLO), n(0)}, "dialogresponserelatedgetall");
+  EXPECT_EQ(run("dialogresponseaddrelatedtopic", {r_(HELLO), r_(PLAIN), n(std::numeric_limits<double>::quiet_NaN())}),
+            num(0));
+  EXPECT_EQ(refs({r_(HELLO), n(0)}, "dialogresponserelatedgetall"), links);
   for (const Step& step : steps) EXPECT_EQ(run(step.name, step.args), step.answer) << step.name;
   EXPECT_EQ(refs({r_(HELLO), n(1)}, "dialogresponserelatedgetall"),
             (std::vector<ScriptValue>{r_(GREET), r_(TOP_A), r_(TOP_B)}));
