@@ -13,7 +13,7 @@
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/effect_apply.hpp"
-#include "ziz/game/state/conditions.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/save/fos/global_data.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -35,12 +35,6 @@ constexpr std::string_view NO_EFFECT = "effect index not in source record";
 constexpr std::string_view NO_PLAYER = "player reference missing in world";
 }  // namespace reason
 
-// The base effect's data as the item table keeps it: the flags in the low
-// byte of the first value, the archetype as the kind, the script as the
-// first form and the actor value as the first short.
-constexpr std::uint32_t RECOVERS = 0x2, DETRIMENTAL = 0x4;
-constexpr FormId USAGE_EFFECT = 0x14F;
-
 std::optional<FormId> caster_of(const Conversion& c, const std::optional<std::uint32_t>& ref) {
   if (!ref) return std::nullopt;
   if (*ref >= save::CREATED_FORM_BASE) {
@@ -55,27 +49,17 @@ std::optional<FormId> caster_of(const Conversion& c, const std::optional<std::ui
 
 std::optional<EffectChange> effect_change(const std::optional<snap::ItemData>& d, const snap::EffectItem& e, std::uint32_t magnitude) {
   if (!d) return std::nullopt;
+  const std::optional<std::uint16_t> code = effect_value_code(*d, e);
+  if (!code) return std::nullopt;
   const std::int64_t a = d->kind;
   EffectChange change;
-  if (a == 0 || a == 11 || a == 12 || a == 24 || a == 34 || a == 36) {
-    if (!e.actor_value && !d->short_a) return std::nullopt;
-    change.code = e.actor_value ? *e.actor_value : *d->short_a;
-    change.parts = a == 34;
-  } else if (a == 35) {
-    change.code = 25;
-    change.parts = true;
-  } else {
-    return std::nullopt;
-  }
+  change.code = *code;
+  change.parts = limb_archetype(a);
   change.amount = static_cast<double>(magnitude);
-  if (d->value_a & DETRIMENTAL) change.amount = -change.amount;
-  change.kind = (d->value_a & RECOVERS) == 0 || a == 35 ? EffectChangeKind::PerSecond : EffectChangeKind::Modifier;
+  if (d->value_a & EFFECT_DETRIMENTAL) change.amount = -change.amount;
+  change.kind =
+      (d->value_a & EFFECT_RECOVERS) == 0 || a == 35 ? EffectChangeKind::PerSecond : EffectChangeKind::Modifier;
   return change;
-}
-
-bool conditions_hold(Conversion& c, const snap::EffectItem& e, std::optional<FormId> caster, const std::string& label) {
-  if (e.conditions.empty()) return true;
-  return conditions_pass(evaluate_conditions(c.game, e.conditions, PLAYER_REF, caster, label));
 }
 
 void convert_effect(Conversion& c, const save::ActiveEffect& saved) {
@@ -98,7 +82,8 @@ void convert_effect(Conversion& c, const save::ActiveEffect& saved) {
                                       ? saturate_cast<std::uint32_t>(std::round(static_cast<double>(saved.magnitude)))
                                       : e.magnitude;
   std::optional<EffectChange> change = effect_change(d, e, magnitude);
-  const bool pass = conditions_hold(c, e, caster, fmt::format("{} effect {}", form_label(c.data, *source), saved.effect_index));
+  const bool pass = effect_conditions_pass(c.game, e, PLAYER_REF, caster,
+                                           fmt::format("{} effect {}", form_label(c.data, *source), saved.effect_index));
   if (change && pass && change->kind == EffectChangeKind::Modifier) {
     ref_effect_apply(c.game, PLAYER_REF, *change);
   }
@@ -117,7 +102,7 @@ void convert_effect(Conversion& c, const save::ActiveEffect& saved) {
   a.caster = caster;
   a.script = script;
   a.change = change;
-  a.usage = e.effect == USAGE_EFFECT ? static_cast<double>(magnitude) : 0.0;
+  a.usage = e.effect == USAGE_BASE_EFFECT ? static_cast<double>(magnitude) : 0.0;
   a.inactive = !pass;
   c.game.effects.push_back(std::move(a));
   c.count(key::EFFECTS);

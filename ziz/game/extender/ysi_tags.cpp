@@ -22,6 +22,7 @@
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/extender/projectile_records.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
+#include "ziz/game/rules/magic_items.hpp"
 #include "ziz/game/runs/equipped_ammo.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
@@ -307,8 +308,6 @@ RuleOutcome aid_poisonous(const RuleView& r, const JsonValue& v) {
   return switch_matches(v, ingestible_is_poison(r.game, r.form));
 }
 
-constexpr std::uint32_t DETRIMENTAL = 0x04;
-
 // What one effect does to which actor value. The game data keeps an actor
 // value where the record selects one: on the effect, else on its base
 // effect, which so stand for the selectors.
@@ -321,20 +320,13 @@ struct EffectChange {
 
 std::optional<EffectChange> effect_change(const Game& game, const snap::EffectItem& e) {
   const std::optional<snap::ItemData> base = item_data(game, e.effect);
-  if (!base || base->kind < 0 || base->kind > 36) return std::nullopt;
+  if (!base) return std::nullopt;
+  const std::optional<std::uint16_t> code = effect_value_code(*base, e);
+  if (!code) return std::nullopt;
   EffectChange c;
-  const std::int64_t a = base->kind;
-  if (a == 0 || a == 11 || a == 12 || a == 24 || a == 36 || a == 34) {
-    if (e.actor_value) c.actor_value = *e.actor_value;
-    else if (base->short_a) c.actor_value = *base->short_a;
-    else return std::nullopt;
-  } else if (a == 35) {
-    c.actor_value = 25;
-    c.limb_parts = true;
-  } else {
-    return std::nullopt;
-  }
-  c.damages = (base->value_a & DETRIMENTAL) != 0;
+  c.actor_value = *code;
+  c.limb_parts = base->kind == 35;
+  c.damages = (base->value_a & EFFECT_DETRIMENTAL) != 0;
   c.restores = !c.damages && e.magnitude > 0;
   return c;
 }

@@ -31,12 +31,7 @@ double npc_base_health(Game& game, FormId ref) {
   const TemplateAnswer stats = template_source(game, *base, ref, TemplateAspect::Stats);
   if (stats.record == nullptr) return 100.0;
 
-  double endurance = 0;
-  if (auto e = base_actor_value(game, ref, ENDURANCE)) {
-    endurance = *e;
-    if (auto it = game.extra.find(ref); it != game.extra.end())
-      if (auto m = it->second.av_permanent.find(ENDURANCE); m != it->second.av_permanent.end()) endurance += m->second;
-  }
+  const double endurance = actor_value_current_or_stored(game, ref, ENDURANCE);
   const double health = static_cast<double>(stats.record->base_health);
   const double levels_up = std::max(level - 1, 0.0);
   if (ref == PLAYER_REF)

@@ -27,18 +27,8 @@ constexpr std::uint16_t BLOCK_SCRIPT_EFFECT_START = 17;
 constexpr std::uint16_t BLOCK_ON_MAGIC_EFFECT_HIT = 22;
 constexpr std::uint16_t AV_PERCEPTION_CONDITION = 25, AV_BRAIN_CONDITION = 31;
 
-// Archetypes whose effect changes the actor value it names.
-constexpr bool changes_named_value(std::int64_t archetype) {
-  return archetype == 0 || archetype == 11 || archetype == 12 || archetype == 24 || archetype == 36;
-}
-constexpr bool limb_archetype(std::int64_t archetype) { return archetype == 34 || archetype == 35; }
 
 // OR joins a condition to the next one in a group; every group must hold.
-bool conditions_pass(Game& game, const snap::EffectItem& e, FormId target, std::optional<FormId> caster,
-                     const std::string& label) {
-  if (e.conditions.empty()) return true;
-  return game::conditions_pass(evaluate_conditions(game, e.conditions, target, caster, label));
-}
 
 ActiveEffect* find_entry(Game& game, std::uint32_t id) {
   auto it = std::ranges::find(game.effects, id, &ActiveEffect::id);
@@ -62,9 +52,7 @@ std::optional<EffectChange> effect_change(Game& game, const snap::ItemData& d, c
   }
 
   const std::int64_t archetype = d.kind;
-  std::optional<std::uint16_t> code;
-  if (changes_named_value(archetype) || archetype == 34) code = e.actor_value ? e.actor_value : d.short_a;
-  else if (archetype == 35) code = AV_PERCEPTION_CONDITION;
+  const std::optional<std::uint16_t> code = effect_value_code(d, e);
   if (!code) return std::nullopt;
 
   const double m = e.magnitude;
@@ -123,6 +111,19 @@ void raise_effect_hits(Game& game, FormId target, std::optional<FormId> caster,
 
 }  // namespace
 
+std::optional<std::uint16_t> effect_value_code(const snap::ItemData& base, const snap::EffectItem& e) {
+  const std::int64_t a = base.kind;
+  if (a == 0 || a == 11 || a == 12 || a == 24 || a == 34 || a == 36) return e.actor_value ? e.actor_value : base.short_a;
+  if (a == 35) return AV_PERCEPTION_CONDITION;
+  return std::nullopt;
+}
+
+bool effect_conditions_pass(Game& game, const snap::EffectItem& e, FormId target, std::optional<FormId> caster,
+                            const std::string& label) {
+  if (e.conditions.empty()) return true;
+  return conditions_pass(evaluate_conditions(game, e.conditions, target, caster, label));
+}
+
 std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId item, std::optional<FormId> caster,
                                             bool permanent, const MagicItemOptions& o) {
   // A copy: the effects' scripts may add effects to the item as it is cast.
@@ -144,7 +145,7 @@ std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId it
     if (o.only_one && i != o.index) continue;
     if (off.contains(i)) continue;
 
-    const bool pass = conditions_pass(game, e, target, caster, fmt::format("{} effect {}", item_label, i));
+    const bool pass = effect_conditions_pass(game, e, target, caster, fmt::format("{} effect {}", item_label, i));
     if (!pass && !permanent && e.duration == 0) continue;
 
     const std::optional<snap::ItemData> d = item_data(game, e.effect);

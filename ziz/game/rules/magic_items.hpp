@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ziz/game/state/saved_records.hpp"
+#include "ziz/snap/gamedata/items.hpp"
 
 namespace ziz::game {
 
@@ -22,6 +24,20 @@ inline constexpr FormId USAGE_BASE_EFFECT = 335;
 inline constexpr std::uint32_t EFFECT_HOSTILE = 0x1;
 inline constexpr std::uint32_t EFFECT_RECOVERS = 0x2;
 inline constexpr std::uint32_t EFFECT_DETRIMENTAL = 0x4;
+
+// Archetypes 34 and 35 change the conditions of limbs.
+constexpr bool limb_archetype(std::int64_t archetype) { return archetype == 34 || archetype == 35; }
+
+// The actor value that an effect of its base effect's archetype changes:
+// for the value-changing archetypes (0, 11, 12, 24, 36 and the limb one 34)
+// the value the effect names, else the one its base effect names; for
+// archetype 35 the first limb condition (25); none for any other archetype
+// or when neither names a value.
+std::optional<std::uint16_t> effect_value_code(const snap::ItemData& base, const snap::EffectItem& e);
+
+// Whether the effect's conditions hold on the target (no conditions hold).
+bool effect_conditions_pass(Game& game, const snap::EffectItem& e, FormId target, std::optional<FormId> caster,
+                            const std::string& label);
 
 // What the caller's perks, skills and settings make of the cast.
 struct MagicItemOptions {

@@ -96,8 +96,13 @@ GameSnapshot snapshot_game_with(const Game& game, const std::function<sim::SimSt
 
   std::set<FormId> dropped_bases;
   for (const auto& [id, base] : dropped) dropped_bases.insert(base);
+  // A base retired by an earlier save stays retired while a deleted created
+  // reference still names it: without its provenance the next save could
+  // not keep that reference, and its identity could be handed out again.
+  std::set<FormId> deleted_bases;
+  for (const auto& [id, base] : s.sim.deleted_created) deleted_bases.insert(base);
   for (const auto& [alias, desc] : game.retired_scene_bases)
-    if (dropped_bases.contains(alias)) s.retired_scene_bases.emplace(alias, desc);
+    if (dropped_bases.contains(alias) || deleted_bases.contains(alias)) s.retired_scene_bases.emplace(alias, desc);
   for (FormId base : dropped_bases) {
     auto it = game.sim.scene_copies.find(base);
     if (it == game.sim.scene_copies.end()) continue;

@@ -302,6 +302,32 @@ TEST_F(SaveLoad, ReferencesOfTemporaryClonesAreRefused) {
   EXPECT_EQ(d.error().message, "saving reference 0xFF000005 of temporary cloned base 0xFE000007 is not supported yet");
 }
 
+// A slot saved with a retired scene base, whose only reference was deleted,
+// saves again once loaded, the base still retired, and again after that.
+TEST_F(SaveLoad, ARetiredSceneBaseOfALoadedGameIsSavedAgain) {
+  constexpr FormId ALIAS = 0xFE000003, DELETED = 0xFF000000;
+  Game g = cooked->new_game();
+  auto fresh = testing::save_game(g);
+  ASSERT_TRUE(fresh) << fresh.error().message;
+  GameSnapshot s = *fresh;
+  s.format = GAME_STATE_FORMAT_RETIRED;
+  s.retired_scene_bases[ALIAS] = SceneDescriptor{sample::ROCK, {'S', 'T', 'A', 'T'}, std::nullopt};
+  s.clone_sequence_floor = 16;
+  s.sim.deleted_created[DELETED] = ALIAS;
+  s.sim.next_dynamic = std::max<std::uint32_t>(s.sim.next_dynamic, DELETED + 1);
+  for (int round = 0; round < 2; ++round) {
+    auto loaded = load(s);
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    auto saved = testing::save_game(*loaded);
+    ASSERT_TRUE(saved) << "round " << round << ": " << saved.error().message;
+    EXPECT_EQ(saved->retired_scene_bases, s.retired_scene_bases);
+    EXPECT_EQ(saved->sim.deleted_created, s.sim.deleted_created);
+    EXPECT_EQ(saved->clone_sequence_floor, std::optional<std::uint32_t>(16));
+    EXPECT_EQ(saved->format, GAME_STATE_FORMAT_RETIRED);
+    s = *saved;
+  }
+}
+
 TEST_F(SaveLoad, SessionOnlyEditsAreWarnedAbout) {
   ziz::testing::CapturingSink sink;
   Game g = cooked->new_game();
