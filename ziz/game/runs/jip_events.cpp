@@ -65,10 +65,11 @@ bool record_is_form_list(const Game& game, FormId form) {
 }
 
 // A form list: by its own record, or a temporary clone of one that keeps a
-// member list of its own.
+// member list of its own: members added at run time, or the copy that an
+// extender list command edited.
 bool is_form_list(const Game& game, FormId form) {
   if (record_is_form_list(game, form)) return true;
-  if (!game.form_lists.contains(form)) return false;
+  if (!game.form_lists.contains(form) && !game.form_list_copies.contains(form)) return false;
   return record_is_form_list(game, clone_source(game, form));
 }
 

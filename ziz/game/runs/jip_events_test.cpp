@@ -11,6 +11,7 @@
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -160,6 +161,45 @@ TEST(JipText, ValuesAsDescriptionsWriteThem) {
       {str("caf\xC3\xA9"), "string:\"caf\xC3\xA9\""},
   };
   for (const Case& c : cases) EXPECT_EQ(format_extender_value(c.value), c.text);
+}
+
+// A temporary clone of a form list is a list, by its source's record, once
+// the game keeps members of its own for it: those added at run time, or the
+// copy an extender list command edited. Emptied, it lets every hit through;
+// else it passes hits on its members only.
+TEST(JipClonedLists, FilterByTheMembersTheGameKeepsForThem) {
+  static constexpr FormId LIST = 0x4310, CLONE = 0xFF000210, CLONE_OF_CLONE = 0xFF000211;
+  const auto cooked = testing::cooked_game_with_scripts({digit(FN_ONE, "FnOne", 1)}, [](snap::GameData& d) {
+    d.record_types[LIST] = esm::make_signature("FLST");
+    d.form_lists[LIST] = {sample::ROCK_REF};
+  });
+  struct Case {
+    const char* what;
+    FormId list;
+    bool edited_copy;  // else members added at run time
+    std::vector<FormId> members;
+    bool runs;  // for a hit on the raider
+  };
+  const Case cases[] = {
+      {"added members, none left", CLONE, false, {}, true},
+      {"an edited copy, emptied", CLONE, true, {}, true},
+      {"an edited copy of a clone's clone, emptied", CLONE_OF_CLONE, true, {}, true},
+      {"an edited copy holding the actor", CLONE, true, {sample::RAIDER_REF}, true},
+      {"an edited copy holding another", CLONE, true, {sample::ROCK_REF}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Game g = cooked->new_game();
+    g.config.step_limit = 1000;
+    g.instance_parents.insert_or_assign(CLONE, LIST);
+    g.instance_parents.insert_or_assign(CLONE_OF_CLONE, CLONE);
+    if (c.edited_copy) g.form_list_copies[c.list] = c.members;
+    else g.form_lists[c.list] = c.members;
+    ASSERT_TRUE(event_command(
+        g, script::EventRequest{script::EventRequest::JipHandler{true, ref(FN_ONE), "hit", {ref(c.list)}}}, "Test",
+        nullptr));
+    EXPECT_EQ(dispatch_jip_event(g, "hit", true, sample::RAIDER_REF, {}), c.runs ? 1u : 0u);
+  }
 }
 
 }  // namespace
