@@ -15,6 +15,7 @@
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/ai/targets.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/actors/dialogue_menu_entries.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -223,9 +224,9 @@ CallResult get_knocked_state(Game& game, const ScriptCall& call, CallArgs) {
 // The killing weapon's animation type names the cause: unarmed, melee,
 // guns, thrown and placed, and the last type apart.
 std::int32_t cause_of_weapon(const Game& game, FormId weapon) {
-  auto it = game.data.weapon_anim_types.find(weapon);
-  if (it == game.data.weapon_anim_types.end()) return -1;
-  const std::int64_t kind = it->second;
+  const std::optional<std::int64_t> type = weapon_animation_code(game, weapon);
+  if (!type) return -1;
+  const std::int64_t kind = *type;
   if (kind == 0) return 4;
   if (kind == 1 || kind == 2) return 3;
   if (kind >= 3 && kind <= 8) return 1;

@@ -252,6 +252,15 @@ std::optional<script::ScriptValue> get_form_field(const Game& game, FormId form,
   return std::nullopt;
 }
 
+std::optional<std::int64_t> weapon_animation_code(const Game& game, FormId weapon) {
+  const std::optional<script::ScriptValue> field = get_form_field(game, weapon, "DNAM", "animation_type");
+  if (const script::ScriptValue::Num* n = field ? field->as_num() : nullptr; n != nullptr && std::isfinite(n->value))
+    return saturate_cast<std::int64_t>(std::trunc(n->value));
+  auto it = game.data.weapon_anim_types.find(clone_source(game, weapon));
+  if (it == game.data.weapon_anim_types.end()) return std::nullopt;
+  return it->second;
+}
+
 std::uint32_t message_flags(const Game& game, FormId message) {
   if (const std::optional<std::uint32_t> v = overlay_u32(game, message, "DNAM", "")) return *v;
   auto it = game.data.messages.find(message);

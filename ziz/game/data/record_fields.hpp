@@ -70,6 +70,11 @@ std::optional<snap::IngestibleData> ingestible_data(const Game& game, FormId for
 std::optional<script::ScriptValue> get_form_field(const Game& game, FormId form, std::string_view tag,
                                                   std::string_view path);
 
+// A weapon's animation type as the records number it (DNAM's
+// "animation_type"): a script's edit of the field, the clone's source's,
+// else the game data's; a value that is no finite number counts as none.
+std::optional<std::int64_t> weapon_animation_code(const Game& game, FormId weapon);
+
 // A getter of a weapon's record field and the field it reads.
 struct WeaponField {
   std::string_view name;  // lower case

@@ -7,6 +7,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/form_lists.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
@@ -76,8 +77,8 @@ CallResult get_vats_value(Game& game, const ScriptCall&, CallArgs args) {
     case 15: {
       // The subject form is the weapon; its type number is the first field
       // of its record in the weapon type table.
-      auto it = game.data.weapon_anim_types.find(v.subject);
-      return CallValue::yes_no(it != game.data.weapon_anim_types.end() && it->second == x);
+      const std::optional<std::int64_t> type = weapon_animation_code(game, v.subject);
+      return CallValue::yes_no(type && *type == x);
     }
     default: return ZERO;
   }

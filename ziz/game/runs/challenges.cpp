@@ -11,6 +11,7 @@
 #include "ziz/game/data/casinos.hpp"
 #include "ziz/game/data/form_lists.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/runs/equipped.hpp"
@@ -72,8 +73,8 @@ bool challenge_matches(const Game& game, const snap::ChallengeData& challenge,
     if (it == data.weapon_skills.end() || it->second != static_cast<std::int64_t>(skill)) return false;
   }
   if (type != 0) {
-    auto it = data.weapon_anim_types.find(*weapon);
-    if (it == data.weapon_anim_types.end() || it->second + 1 != static_cast<std::int64_t>(type)) return false;
+    const std::optional<std::int64_t> anim = weapon_animation_code(game, *weapon);
+    if (!anim || *anim + 1 != static_cast<std::int64_t>(type)) return false;
   }
   if (!challenge.form_b) return true;
   return form_list_contains(game, *challenge.form_b, *weapon);

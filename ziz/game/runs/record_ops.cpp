@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/record_values.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/game.hpp"
@@ -13,9 +14,9 @@ namespace ziz::game {
 
 std::uint64_t weapon_anim_type_of(const Game& game, std::optional<FormId> weapon) {
   if (!weapon) return 1;
-  auto it = game.data.weapon_anim_types.find(*weapon);
-  if (it == game.data.weapon_anim_types.end()) return 1;
-  const std::int64_t v = it->second;
+  const std::optional<std::int64_t> type = weapon_animation_code(game, *weapon);
+  if (!type) return 1;
+  const std::int64_t v = *type;
   // The records number the types apart from the script functions.
   if (v >= 0 && v <= 2) return static_cast<std::uint64_t>(v + 1);
   if (v == 3 || v == 4) return 4;

@@ -12,6 +12,7 @@
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/actor_value_forms.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -440,8 +441,7 @@ PerkOutcome weapon_filter_result(const Game& game, const std::vector<snap::Condi
     switch (c.function) {
       case FN_GET_IS_ID: t = first_param_form(c) == weapon ? 1 : 0; break;
       case FN_GET_WEAPON_ANIM_TYPE: {
-        auto code = game.data.weapon_anim_types.find(weapon);
-        if (!is_weapon || code == game.data.weapon_anim_types.end()) return PerkOutcome::Undecided;
+        if (!is_weapon || !weapon_animation_code(game, weapon)) return PerkOutcome::Undecided;
         t = static_cast<double>(weapon_anim_type_of(game, weapon));
         break;
       }
