@@ -38,6 +38,9 @@ CombatSettings combat_settings(const Game& game) {
   s.lost_remove_time = setting_or(game, "fCombatTargetLostRemoveTime", s.lost_remove_time);
   s.lost_time = setting_or(game, "fCombatDetectionLostTime", s.lost_time);
   s.idle_limit = std::fmax(s.idle_min, s.idle_max);
+  // Two settings that are not numbers would keep every detection line said
+  // for good, and hold back its group from then on.
+  if (std::isnan(s.idle_limit)) s.idle_limit = CombatSettings{}.idle_limit;
   return s;
 }
 

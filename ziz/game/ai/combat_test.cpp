@@ -1,5 +1,6 @@
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/esm/schema.hpp"
 #include "ziz/game/ai/combat.hpp"
+#include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/ai/relations.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/sim/globals.hpp"
@@ -152,6 +154,22 @@ TEST(CombatSettings, ReadOnceFromTheGameSettings) {
   EXPECT_EQ(combat_settings(*g).lost_remove_time, 99.0);
   start_combat(*g, RAIDER_B, PLAYER);
   EXPECT_EQ(*g->combat_settings_cache, want);
+}
+
+TEST(CombatSettings, DetectionLinesExpireWhenNeitherIdleTimeIsANumber) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  testing::RulesGame g = combat_game([&](snap::SimData& sim) {
+    sim.settings["fcombatdetectiondialogueidleminelapsedtime"] = nan;
+    sim.settings["fcombatdetectiondialogueidlemaxelapsedtime"] = nan;
+  });
+  EXPECT_EQ(combat_settings(*g).idle_limit, 15.0);
+  g->time = 10;
+  EXPECT_TRUE(say_detection_topic(*g, RAIDER, PLAYER, "NormalToCombat"));
+  EXPECT_FALSE(say_detection_topic(*g, RAIDER, PLAYER, "NormalToCombat"));
+  // Past the limit the old line is gone and the speaker says the group again.
+  g->time = 25;
+  EXPECT_TRUE(say_detection_topic(*g, RAIDER, PLAYER, "NormalToCombat"));
+  EXPECT_EQ(g->recent_lines.size(), 1u);
 }
 
 TEST(TransitionTopic, EveryChangeBetweenTheFourStates) {

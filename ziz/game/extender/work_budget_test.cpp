@@ -24,7 +24,7 @@
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
-constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703;
+constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704;
 constexpr std::uint64_t LIMIT = 2000;
 
 // An entry of the game's function table whose parameters are a form, then
@@ -61,7 +61,9 @@ struct WorkBudget : ::testing::Test {
                                   "HasINISettingC", "ReloadINICache", "ClearFileCacheShowOff", "SaveCachedINI",
                                   "GetINIStringOrCreate_Cached", "SetINIValue_Cached", "SetINIInteger_Cached",
                                   "JSONCacheFile", "JSONCacheFileFromString", "JSONToString", "JSONGetValueType",
-                                  "JSONSetValueFloat", "JSONEraseKey", "JSONAppendValueString"});
+                                  "JSONSetValueFloat", "JSONEraseKey", "JSONAppendValueString",
+                                  "GetNumLevItems", "GetLevItemIndexByForm", "LeveledListHasFormDeep",
+                                  "SetChanceNone", "GetLevCreatureRefs", "GetChanceNoneGlobal"});
     for (const char* name : {"RemoveItem", "GetEquipped", "IsCurrentFurnitureObj", "GetIsVoiceType"})
       add_game_function(data, name, name == std::string_view("RemoveItem") ? 1 : 0);
     add_game_function(data, "RemoveAllTypedItems", 4, true);
@@ -82,6 +84,13 @@ struct WorkBudget : ::testing::Test {
     data.editor_ids.insert_or_assign(BIG_LIST, "BigList");
     data.forms_by_editor_id.insert_or_assign("biglist", BIG_LIST);
     data.form_lists.insert_or_assign(BIG_LIST, snap::IdList(12800, testing::sample::PISTOL));
+    // A leveled list of as many entries, the last one a nested list.
+    snap::LeveledListData& big = data.leveled_lists[BIG_LEVELED];
+    big.entries.assign(12799, snap::LeveledEntry{1, testing::sample::PISTOL});
+    big.entries.push_back(snap::LeveledEntry{1, testing::sample::LOOT_LIST});
+    data.record_types.insert_or_assign(BIG_LEVELED, testing::sig("LVLC"));
+    data.editor_ids.insert_or_assign(BIG_LEVELED, "BigLeveled");
+    data.forms_by_editor_id.insert_or_assign("bigleveled", BIG_LEVELED);
   });
   Game game = [this] {
     Game g = cooked->new_game();
@@ -165,6 +174,27 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
   // The same loops on small arguments end well within it.
   EXPECT_EQ(run("  let a := Ar_Range 1, 10\n" + loop + "    let t := Matrix_Transpose a\n  loop\n"), "");
   EXPECT_EQ(run(loop + "    let s := Sv_ToUpper \"abc\"\n  loop\n"), "");
+}
+
+// Every leveled-list command reads the list as the game sees it now, and a
+// deep search reads the nested lists too: a loop of calls on a list of
+// 12,800 entries ends within the budget, a read as much as an edit.
+TEST_F(WorkBudget, ALoopOfLeveledListCallsEndsWithinTheBudget) {
+  const std::string loop = "  while i < 100\n    let i += 1\n";
+  const char* const calls[] = {
+      "let n := GetNumLevItems BigLeveled",
+      "let n := GetLevItemIndexByForm BigLeveled BigList",
+      "let n := LeveledListHasFormDeep BigLeveled BigList",
+      "SetChanceNone BigLeveled 10",
+      "let a := GetLevCreatureRefs BigLeveled",
+      "let r := GetChanceNoneGlobal BigLeveled",
+  };
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(run(loop + "    " + call + "\n  loop\n"), "step budget of 2000 statements exceeded");
+  }
+  // One call of each is paid for.
+  for (const char* call : calls) EXPECT_EQ(run(std::string("  ") + call + "\n"), "") << call;
 }
 
 // An INI file of [Main] with Key=1, then filler sections up to `bytes`.

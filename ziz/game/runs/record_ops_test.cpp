@@ -28,6 +28,31 @@ TEST(RecordOps, WeaponAnimTypes) {
   EXPECT_EQ(weapon_anim_type_of(g, 0x6000), 1u);  // no type recorded
 }
 
+TEST(RecordOps, WeaponAnimTypesAsTheRunningGameHasThem) {
+  // The record's type 3 (GetWeaponAnimType 4); a script's SetWeaponType
+  // writes the field, and a clone has its source's type until its own edit.
+  static constexpr FormId GUN = 0x5003, CLONE = 0xFF000A01, CLONE_OF_CLONE = 0xFF000A02;
+  auto cooked = testing::cooked_game_with_scripts({}, [](snap::GameData& data) { data.weapon_anim_types.emplace(GUN, 3); });
+  Game g = cooked->new_game();
+  g.instance_parents.insert_or_assign(CLONE, GUN);
+  g.instance_parents.insert_or_assign(CLONE_OF_CLONE, CLONE);
+  for (FormId w : {GUN, CLONE, CLONE_OF_CLONE}) EXPECT_EQ(weapon_anim_type_of(g, w), 4u) << w;
+  const auto edit = [&](FormId w, ScriptValue v) { g.field_edits.values[FieldKey{w, "DNAM/animation_type"}] = v; };
+  edit(GUN, ScriptValue::num(13));
+  EXPECT_EQ(weapon_anim_type_of(g, GUN), 9u);
+  EXPECT_EQ(weapon_anim_type_of(g, CLONE), 9u);  // the source's edit reaches its clones
+  edit(CLONE, ScriptValue::num(7.9));
+  EXPECT_EQ(weapon_anim_type_of(g, CLONE), 5u);
+  EXPECT_EQ(weapon_anim_type_of(g, GUN), 9u);
+  // An edit that is no finite number leaves the record's type.
+  for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    edit(GUN, ScriptValue::num(bad));
+    EXPECT_EQ(weapon_anim_type_of(g, GUN), 4u) << bad;
+  }
+  edit(GUN, ScriptValue::num(1e39));
+  EXPECT_EQ(weapon_anim_type_of(g, GUN), 0u);
+}
+
 TEST(RecordOps, FaceMorphBlends) {
   struct Case {
     float percent;

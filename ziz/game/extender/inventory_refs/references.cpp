@@ -25,6 +25,7 @@
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/dialogue/leveled.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -98,8 +99,10 @@ CommandResult head_parts(Call& call) {
 CommandResult leveled_refs(Call& call) {
   std::vector<FormId> out;
   if (const std::optional<FormId> list = arg_form_id(call.args, 0))
-    if (const std::optional<LeveledListView> view = leveled_list_entries(call.game, *list))
+    if (const std::optional<LeveledListView> view = leveled_list_entries(call.game, *list)) {
+      if (!charge_work(call.game, view->entries.size())) return refs(call.game, out);
       for (const LeveledEntry& e : view->entries) out.push_back(e.form);
+    }
   return refs(call.game, out);
 }
 

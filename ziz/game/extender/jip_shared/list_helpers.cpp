@@ -7,6 +7,7 @@
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/dialogue/leveled.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -17,24 +18,30 @@ namespace {
 // form; a search from there or deeper can find nothing new.
 using Searched = HashMap<FormId, std::uint32_t>;
 
-bool search(const Game& game, FormId list, FormId form, std::uint32_t depth, Searched& searched) {
-  if (depth > LEVELED_SEARCH_DEPTH) return false;
+// Ends the search (unpaid) once the run cannot pay for a list's entries.
+bool search(Game& game, FormId list, FormId form, std::uint32_t depth, Searched& searched, bool& unpaid) {
+  if (unpaid || depth > LEVELED_SEARCH_DEPTH) return false;
   if (auto it = searched.find(list); it != searched.end() && it->second <= depth) return false;
   const std::optional<LeveledListView> view = leveled_list_entries(game, list);
   if (!view) return false;
+  if (!charge_work(game, view->entries.size())) {
+    unpaid = true;
+    return false;
+  }
   searched.insert_or_assign(list, depth);
   for (const LeveledEntry& e : view->entries)
     if (e.form == form) return true;
   for (const LeveledEntry& e : view->entries)
-    if (search(game, e.form, form, depth + 1, searched)) return true;
+    if (search(game, e.form, form, depth + 1, searched, unpaid)) return true;
   return false;
 }
 
 }  // namespace
 
-bool leveled_list_has_form_deep(const Game& game, FormId list, FormId form, std::uint32_t depth) {
+bool leveled_list_has_form_deep(Game& game, FormId list, FormId form, std::uint32_t depth) {
   Searched searched;
-  return search(game, list, form, depth, searched);
+  bool unpaid = false;
+  return search(game, list, form, depth, searched, unpaid) && !unpaid;
 }
 
 const snap::U32Triple* need_stage_row(const snap::GameData& data, FormId stage) {

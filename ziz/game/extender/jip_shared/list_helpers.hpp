@@ -25,8 +25,9 @@ inline constexpr std::uint32_t LEVELED_SEARCH_DEPTH = 16;
 // list nested in it up to LEVELED_SEARCH_DEPTH levels below `depth`. Each
 // list is searched again only from a shallower depth than before, so a list
 // that holds itself, or many paths to one list, cost no more than the lists
-// times the depth.
-bool leveled_list_has_form_deep(const Game& game, FormId list, FormId form, std::uint32_t depth = 0);
+// times the depth. The entries read are charged to the run's steps: false
+// when the run cannot pay for the search.
+bool leveled_list_has_form_deep(Game& game, FormId list, FormId form, std::uint32_t depth = 0);
 
 // The first row (stage, threshold, default effect) that lists the stage in
 // the game data's hardcore need stages, the needs taken in ascending code

@@ -17,8 +17,10 @@
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/dialogue/leveled.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/sim/leveled.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -85,6 +87,16 @@ std::uint32_t health_bits(double health) {
 
 bool world_holds(const Game& game, FormId list) { return sim::leveled_list_of(game.sim, list).has_value(); }
 
+// A list the world does not hold is stored in the game's copy, and every
+// placed actor's leveled base is worked out again.
+std::uint64_t placed_actor_work(const Game& game) {
+  return game.sim.world_data != nullptr ? sim::placed_actors(*game.sim.world_data).size() : 0;
+}
+
+bool charge_store(Game& game, FormId list) {
+  return world_holds(game, list) || charge_work(game, placed_actor_work(game));
+}
+
 // AddNPCToLeveledList and AddCreatureToLeveledList: entries of the game
 // data's actor lists that the saved game carries.
 CommandResult add_actor_to_list(Game& game, Args args, std::string_view list_type, std::string_view member_type) {
@@ -98,6 +110,7 @@ CommandResult add_actor_to_list(Game& game, Args args, std::string_view list_typ
   if (!type || (*type != list_type && *type != member_type)) return number(0);
   auto stored = static_cast<std::uint16_t>(static_cast<std::uint64_t>(integer_part(*level)));
   if (stored == 0) stored = 1;
+  if (!charge_work(game, placed_actor_work(game))) return number(0);
   game.forms.actor_list_additions[*list].emplace_back(stored, *form);
   if (auto copy = game.rewritten_leveled_lists.find(*list); copy != game.rewritten_leveled_lists.end())
     copy->second.entries.push_back({*form, stored, 1, 0});
@@ -118,15 +131,18 @@ CommandResult run(Game& game, Command command, Args args) {
   if (command == AddCreatureToLeveledList) return add_actor_to_list(game, args, "LVLC", "CREA");
   const std::optional<FormId> list = arg_form_id(args, 0);
   if (!list) return number(0);
-  std::optional<LeveledListView> read = leveled_list_entries(game, *list);
-  if (!read) {
+  const auto nothing = [&] {
     if (command == GetNthLevItem) return CommandResult{ScriptValue::ref(0)};
     if (command == GetLevItemIndexByForm || command == GetLevItemIndexByLevel) return number(-1);
     return number(0);
-  }
+  };
+  std::optional<LeveledListView> read = leveled_list_entries(game, *list);
+  // Every command reads the whole list as the game sees it now.
+  if (!read || !charge_work(game, read->entries.size())) return nothing();
   LeveledListView& view = *read;
   auto& entries = view.entries;
   auto store = [&](double answer = 0) {
+    if (!charge_store(game, *list)) return number(0);
     store_leveled_list(game, *list, view);
     return number(answer);
   };

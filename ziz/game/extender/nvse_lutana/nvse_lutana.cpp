@@ -77,7 +77,9 @@ CommandResult actor_has_effect(const LutanaCall& c) {
 CommandResult chance_none_global(const LutanaCall& c) {
   const std::optional<FormId> list = c.form(0);
   const std::optional<LeveledListView> view = list ? leveled_list_entries(c.game, *list) : std::nullopt;
-  return reference(view ? view->chance_none_global.value_or(0) : 0);
+  // The list is read whole, its entries with it.
+  if (!view || !charge_work(c.game, view->entries.size())) return reference(0);
+  return reference(view->chance_none_global.value_or(0));
 }
 
 // 1 when the list holds the reference under the crosshair, 2 when it holds
