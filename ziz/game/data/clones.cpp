@@ -84,8 +84,6 @@ std::optional<DoorDestination> door_teleport(const Game& game, FormId door) {
 std::optional<snap::EncounterZone> encounter_zone_record(const Game& game, FormId zone) {
   std::optional<snap::EncounterZone> record = sim::encounter_zone(game.sim, zone);
   if (!record) return std::nullopt;
-  if (auto it = game.sim.zone_respawns.find(zone); it != game.sim.zone_respawns.end())
-    record->never_resets = !it->second;
   if (auto it = game.zone_overrides.find(zone); it != game.zone_overrides.end()) {
     const ZoneOverride& o = it->second;
     if (o.owner_set != 0) record->zone_form = o.owner == 0 ? std::nullopt : std::optional<FormId>(o.owner);

@@ -408,7 +408,8 @@ TEST_F(WorldState, RoundTripThroughTheSavedForm) {
   EXPECT_EQ(ref_mut(v, gone).error(), SimError::deleted(gone));
   for (FormId id : {SAFE_REF, RAIDER_REF, CHEST_REF})
     EXPECT_EQ(ref_level_now(v, id), ref_level_now(w, id)) << id;
-  EXPECT_EQ(zone_flag(v, CELL), zone_flag(w, CELL));
+  ASSERT_TRUE(zone_of(v, CELL));
+  EXPECT_EQ(encounter_zone(v, *zone_of(v, CELL))->never_resets, encounter_zone(w, *zone_of(w, CELL))->never_resets);
   EXPECT_EQ(is_quest_item(v, STIMPAK), true);
   const Inventory& a = *w.live_refs.at(PLAYER_REF).inventory;
   const Inventory& b = *v.live_refs.at(PLAYER_REF).inventory;

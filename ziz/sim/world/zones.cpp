@@ -53,20 +53,12 @@ std::optional<snap::EncounterZone> encounter_zone(const World& w, FormId zone) {
   auto it = w.sim->encounter_zones.find(zone);
   if (it == w.sim->encounter_zones.end()) return std::nullopt;
   snap::EncounterZone z = it->second;
+  if (auto r = w.zone_respawns.find(zone); r != w.zone_respawns.end()) z.never_resets = !r->second;
   if (auto m = w.zone_min_level_overrides.find(zone); m != w.zone_min_level_overrides.end())
     z.min_level = m->second;
   if (auto m = w.zone_match_pc_overrides.find(zone); m != w.zone_match_pc_overrides.end())
     z.match_pc_below_min = m->second;
   return z;
-}
-
-bool zone_flag(const World& w, FormId cell) {
-  auto zone = zone_of(w, cell);
-  if (!zone) return false;
-  auto it = w.sim->encounter_zones.find(*zone);
-  if (it == w.sim->encounter_zones.end()) return false;
-  if (auto r = w.zone_respawns.find(*zone); r != w.zone_respawns.end()) return !r->second;
-  return it->second.never_resets;
 }
 
 std::optional<std::uint16_t> recorded_zone_level(const World& w, FormId zone) {

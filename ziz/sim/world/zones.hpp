@@ -16,9 +16,9 @@ std::optional<FormId> ref_own_zone(const World& w, FormId ref);
 std::optional<FormId> ref_zone(const World& w, FormId ref);
 std::optional<FormId> zone_of(const World& w, FormId cell);
 std::optional<FormId> worldspace_zone(const World& w, FormId worldspace);
-// The zone with the world's overrides applied; none for a form that is not a zone.
+// The zone with the world's overrides applied (its respawn switch, minimum
+// level and player matching); none for a form that is not a zone.
 std::optional<snap::EncounterZone> encounter_zone(const World& w, FormId zone);
-bool zone_flag(const World& w, FormId cell);
 std::optional<std::uint16_t> recorded_zone_level(const World& w, FormId zone);
 // The level the zone's data gives a player of `player_level`: the zone's
 // minimum unless the zone matches a player below it; at least 1.

@@ -85,10 +85,11 @@ TEST_F(Zones, ReferenceLevelScalesByModifier) {
 }
 
 TEST_F(Zones, NeverResetsFlagAndRespawnOverride) {
-  EXPECT_TRUE(zone_flag(w, CELL));
+  ASSERT_EQ(zone_of(w, CELL), ZONE_MATCH);
+  EXPECT_TRUE(encounter_zone(w, ZONE_MATCH)->never_resets);
   w.zone_respawns[ZONE_MATCH] = true;
-  EXPECT_FALSE(zone_flag(w, CELL));
-  EXPECT_FALSE(zone_flag(w, INTERIOR));
+  EXPECT_FALSE(encounter_zone(w, ZONE_MATCH)->never_resets);
+  EXPECT_EQ(zone_of(w, INTERIOR), std::nullopt);
 }
 
 }  // namespace
