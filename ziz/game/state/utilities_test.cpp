@@ -80,29 +80,33 @@ JsonValue lambda(std::optional<JsonValue> index, JsonArray body = {}) {
   return o;
 }
 
-TEST(FindLambdaValue, DepthFirstEachNodeBeforeItsChildren) {
+// The first lambda of an index in the tree, or none.
+const JsonValue* first_lambda(const JsonValue& tree, std::uint64_t index) {
+  const auto first = first_lambda_values(tree);
+  const auto it = first.find(index);
+  return it == first.end() ? nullptr : it->second;
+}
+
+TEST(FirstLambdaValues, DepthFirstEachNodeBeforeItsChildren) {
   const JsonValue inner = lambda(JsonValue(std::uint64_t{5}));
   const JsonValue outer = lambda(JsonValue(std::uint64_t{4}), JsonArray{inner});
   const JsonValue unindexed = lambda(std::nullopt);
   const JsonValue tree = JsonObject{{"top", JsonValue(JsonArray{outer, unindexed})}};
-  EXPECT_EQ(find_lambda_value(tree, 4), &tree.get_if<JsonObject>()->at(0).value.get_if<JsonArray>()->at(0));
-  const JsonValue* five = find_lambda_value(tree, 5);
+  EXPECT_EQ(first_lambda_values(tree).size(), 3u);
+  EXPECT_EQ(first_lambda(tree, 4), &tree.get_if<JsonObject>()->at(0).value.get_if<JsonArray>()->at(0));
+  const JsonValue* five = first_lambda(tree, 5);
   ASSERT_NE(five, nullptr);
   EXPECT_EQ(*five, inner);
   // Without an index a lambda counts as index 0.
-  const JsonValue* zero = find_lambda_value(tree, 0);
+  const JsonValue* zero = first_lambda(tree, 0);
   ASSERT_NE(zero, nullptr);
   EXPECT_EQ(*zero, unindexed);
-  EXPECT_EQ(find_lambda_value(tree, 6), nullptr);
-  EXPECT_EQ(*find_lambda_value(lambda(JsonValue(std::int64_t{-1})), 0), lambda(JsonValue(std::int64_t{-1})));
+  EXPECT_EQ(first_lambda(tree, 6), nullptr);
+  const JsonValue negative = lambda(JsonValue(std::int64_t{-1}));
+  EXPECT_EQ(first_lambda(negative, 0), &negative);
   // The outer lambda matches first: the inner one with the same index is not reached.
   const JsonValue same = lambda(JsonValue(std::uint64_t{1}), JsonArray{lambda(JsonValue(std::uint64_t{1}))});
-  EXPECT_EQ(find_lambda_value(same, 1), &same);
-  // One walk finds what the search finds for each index.
-  const auto first = first_lambda_values(tree);
-  EXPECT_EQ(first.size(), 3u);
-  for (const auto& [i, v] : first) EXPECT_EQ(v, find_lambda_value(tree, i)) << i;
-  EXPECT_EQ(first_lambda_values(same).at(1), &same);
+  EXPECT_EQ(first_lambda(same, 1), &same);
 }
 
 TEST(EnumNamesToNumbers, FollowsTheTypeThroughRecordsAndArrays) {
