@@ -105,7 +105,7 @@ CallResult create_detection_event(Game& game, const ScriptCall& call, CallArgs a
   const double kind = arg_number_or(args, 2, 3);
   const std::optional<std::array<float, 3>> pos = position_of(game, source);
   if (!pos) return ZERO;
-  game.detection_events.push_back(GameActors::DetectionEvent{
+  keep_latest(game.detection_events, GameActors::DetectionEvent{
       loudness > 0 ? loudness : 0.0, target, *pos,
       static_cast<std::uint8_t>(std::min<std::uint64_t>(saturate_cast<std::uint64_t>(kind), 3))});
   return ZERO;
@@ -119,7 +119,7 @@ CallResult open_teammate_container(Game& game, const ScriptCall& call, CallArgs 
   } else {
     open = is_living_teammate(game, actor);
   }
-  if (open) game.opened_teammate_containers.push_back(actor);
+  if (open) keep_latest(game.opened_teammate_containers, actor);
   return CallValue::ref(0);
 }
 

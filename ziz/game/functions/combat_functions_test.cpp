@@ -70,6 +70,21 @@ TEST_F(CombatFunctions, TeammateContainers) {
   EXPECT_EQ(game.opened_teammate_containers, (std::vector<FormId>{PLAYER_REF, raider}));
 }
 
+// A script that makes an event or opens a container each frame keeps only
+// the latest ones, oldest going first.
+TEST_F(CombatFunctions, DetectionEventsAndOpenedContainersKeepTheLatest) {
+  const std::size_t calls = LATEST_KEPT * 100;
+  for (std::size_t i = 0; i < calls; ++i) {
+    call_function(game, "CreateDetectionEvent", {ref_arg(PLAYER_REF), num_arg(static_cast<double>(i))}, raider);
+    call_function(game, "OpenTeammateContainer", {num_arg(1)}, static_cast<FormId>(0x10000 + i));
+  }
+  ASSERT_EQ(game.detection_events.size(), LATEST_KEPT);
+  EXPECT_EQ(game.detection_events.front().loudness, static_cast<double>(calls - LATEST_KEPT));
+  EXPECT_EQ(game.detection_events.back().loudness, static_cast<double>(calls - 1));
+  ASSERT_EQ(game.opened_teammate_containers.size(), LATEST_KEPT);
+  EXPECT_EQ(game.opened_teammate_containers.back(), static_cast<FormId>(0x10000 + calls - 1));
+}
+
 TEST_F(CombatFunctions, AttacksAndFriendHits) {
   EXPECT_EQ(call_function(game, "GetAttacked", {}, raider).value, CallValue::num(0));
   game.attacked.insert(raider);

@@ -24,7 +24,7 @@ CallResult wake_up_pc(Game& game, const ScriptCall&, CallArgs) {
   if (!sleeping(game)) return ZERO;
   const bool queued = std::any_of(game.rest_requests.begin(), game.rest_requests.end(),
                                   [](const RestRequest& r) { return r.kind == RestRequest::Kind::WakeUp; });
-  if (!queued) game.rest_requests.push_back(RestRequest{RestRequest::Kind::WakeUp});
+  if (!queued) keep_latest(game.rest_requests, RestRequest{RestRequest::Kind::WakeUp});
   return ZERO;
 }
 
@@ -36,7 +36,7 @@ CallResult set_pc_sleep_hours(Game& game, const ScriptCall&, CallArgs args) {
   const std::int32_t hours = std::max(to_i32(ZIZ_TRY(arg_number(args, 0))), 0);
   RestRequest r{RestRequest::Kind::SetSleepHours};
   r.hours = static_cast<std::uint32_t>(hours);
-  game.rest_requests.push_back(r);
+  keep_latest(game.rest_requests, r);
   return ZERO;
 }
 
@@ -48,7 +48,7 @@ CallResult show_sleep_wait_menu(Game& game, const ScriptCall&, CallArgs args) {
   } else {
     r.sleep = is_on(arg_number_or(args, 0, 0));
   }
-  game.rest_requests.push_back(r);
+  keep_latest(game.rest_requests, r);
   return ZERO;
 }
 

@@ -58,6 +58,23 @@ TEST(RestFunctions, WakingAndTheRestState) {
   EXPECT_EQ(g.rest_requests, std::vector<RestRequest>{{K::WakeUp}});
 }
 
+// The host reads the queue; a script that asks each frame keeps only the
+// latest requests, and a wake-up that fell out may be asked again.
+TEST(RestFunctions, TheQueueKeepsTheLatestRequests) {
+  auto cooked = functions_cooked_game();
+  Game g = cooked->new_game();
+  g.rest = RestState{8, RestState::Kind::Sleeping};
+  call_function(g, "WakeUpPC");
+  for (std::size_t i = 0; i < LATEST_KEPT * 100; ++i)
+    call_function(g, "SetPCSleepHours", {num_arg(static_cast<double>(i))});
+  ASSERT_EQ(g.rest_requests.size(), LATEST_KEPT);
+  EXPECT_EQ(g.rest_requests.front().hours, LATEST_KEPT * 99);
+  EXPECT_EQ(g.rest_requests.back().hours, LATEST_KEPT * 100 - 1);
+  call_function(g, "WakeUpPC");
+  EXPECT_EQ(g.rest_requests.back(), RestRequest{K::WakeUp});
+  EXPECT_EQ(g.rest_requests.size(), LATEST_KEPT);
+}
+
 TEST(RestRules, HostileToThePlayerUnlessThePlayerIsAGhost) {
   constexpr FormId GHOST_BASE = 0x6002;  // a creature base with the ghost flag
   struct Case {

@@ -80,6 +80,16 @@ struct CoopUniques;
 
 namespace ziz::game {
 
+// The requests and events the game leaves for its host and nothing in the
+// game reads back keep only the latest LATEST_KEPT, oldest going first: a
+// script that makes one each frame must not grow them for good.
+inline constexpr std::size_t LATEST_KEPT = 64;
+template <class T>
+void keep_latest(std::vector<T>& list, T item) {
+  if (list.size() >= LATEST_KEPT) list.erase(list.begin(), list.end() - (LATEST_KEPT - 1));
+  list.push_back(std::move(item));
+}
+
 // ---- run settings ------------------------------------------------------------
 
 // What the program that builds a game sets for it; `new_game` copies it.
@@ -1213,11 +1223,11 @@ struct GameActors {
     std::uint8_t kind = 3;
     friend bool operator==(const DetectionEvent&, const DetectionEvent&) = default;
   };
-  std::vector<DetectionEvent> detection_events;
+  std::vector<DetectionEvent> detection_events;  // the latest, see keep_latest
   FormSet attacked;
   std::optional<double> friend_hit_window;           // seconds; 10 when unset
   std::map<FormId, std::optional<double>> alerted_actors;  // actor -> when the alert ends
-  std::vector<FormId> opened_teammate_containers;
+  std::vector<FormId> opened_teammate_containers;  // the latest, see keep_latest
   // The crime state besides the player's counts.
   std::optional<FormId> last_crime_victim;
   std::vector<CrimeLogEntry> crime_log;
@@ -1302,7 +1312,7 @@ struct GamePlayer {
 
   std::optional<std::uint32_t> last_sleep_hours;
   std::optional<RestState> rest;
-  std::vector<RestRequest> rest_requests;
+  std::vector<RestRequest> rest_requests;  // the latest, see keep_latest
   std::optional<std::uint64_t> added_tag_skills;  // AddTagSkills' request
   std::optional<SpecialPointsRequest> special_points;
   std::uint8_t vats_mode = 0;  // 4: the player's VATS attack

@@ -161,7 +161,7 @@ ScriptValue detection_sound(Itr2Call& call) {
   e.pos = {static_cast<float>(call.number_or(0, 0)), static_cast<float>(call.number_or(1, 0)),
            static_cast<float>(call.number_or(2, 0))};
   e.kind = 3;
-  call.game.detection_events.push_back(e);
+  keep_latest(call.game.detection_events, e);
   return num(1);
 }
 
