@@ -10,6 +10,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/note_messages.hpp"
 #include "ziz/game/actors/reputation.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/rules/needs.hpp"
 #include "ziz/game/runs/events.hpp"
@@ -223,9 +224,7 @@ PowerArmorMessage power_armor_message(Game& game) {
   const std::optional<FormId> id = form_by_editor_id(game.data, "PowerArmorMessage");
   if (!id) return {};
   if (std::ranges::find(game.boxes, *id) != game.boxes.end()) return {false, *id};
-  std::optional<std::string> text;
-  if (auto it = game.data.messages.find(*id); it != game.data.messages.end()) text = it->second.shown_text;
-  record_event(game, event::MessageShown{{}, {}, std::move(text), *id});
+  record_event(game, event::MessageShown{{}, {}, message_text(game, *id), *id});
   push_message_box(game, *id);
   return {true, *id};
 }

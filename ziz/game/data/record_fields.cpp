@@ -273,16 +273,30 @@ std::optional<std::int64_t> weapon_type_code(const Game& game, FormId weapon) {
   return weapon_code(game, weapon, "animation_type", game.data.weapon_anim_types);
 }
 
+const snap::MessageData* message_record(const Game& game, FormId message) {
+  auto it = game.data.messages.find(clone_source(game, message));
+  return it == game.data.messages.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> message_text(const Game& game, FormId message) {
+  const std::string key = field_key("DESC", "");
+  for (const FormId form : {message, clone_source(game, message)})
+    if (const script::ScriptValue* v = edit(game, form, key))
+      if (const auto* text = v->as_str()) return text->text;
+  const snap::MessageData* record = message_record(game, message);
+  return record != nullptr ? record->shown_text : std::nullopt;
+}
+
 std::uint32_t message_flags(const Game& game, FormId message) {
   if (const std::optional<std::uint32_t> v = overlay_u32(game, message, "DNAM", "")) return *v;
-  auto it = game.data.messages.find(message);
-  return it == game.data.messages.end() ? 0 : static_cast<std::uint32_t>(it->second.flag);
+  const snap::MessageData* record = message_record(game, message);
+  return record == nullptr ? 0 : static_cast<std::uint32_t>(record->flag);
 }
 
 double message_display_time(const Game& game, FormId message) {
   if (const std::optional<std::uint32_t> v = overlay_u32(game, message, "TNAM", "")) return *v;
-  auto it = game.data.messages.find(message);
-  return it != game.data.messages.end() && it->second.number_b ? static_cast<double>(*it->second.number_b) : 2.0;
+  const snap::MessageData* record = message_record(game, message);
+  return record != nullptr && record->number_b ? static_cast<double>(*record->number_b) : 2.0;
 }
 
 std::uint32_t armor_flags_for_class(const Game& game, FormId armor) {

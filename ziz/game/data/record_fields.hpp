@@ -16,6 +16,7 @@
 
 #include "ziz/script/vm/value.hpp"
 #include "ziz/snap/gamedata/items.hpp"
+#include "ziz/snap/gamedata/messages.hpp"
 
 namespace ziz::sim {
 struct BaseOverride;
@@ -86,6 +87,12 @@ struct WeaponField {
 extern const std::array<WeaponField, 43> WEAPON_FIELD_NAMES;
 const WeaponField* weapon_field(std::string_view name);
 
+// A message's record after the clone rule: a clone of a message shows its
+// source's buttons and text.
+const snap::MessageData* message_record(const Game& game, FormId message);
+// A message's text: the description a script set (the field "DESC", on the
+// message or the form it was cloned from), else the record's.
+std::optional<std::string> message_text(const Game& game, FormId message);
 // A message's flags: an overlay number cut to 32 bits, else the record's.
 std::uint32_t message_flags(const Game& game, FormId message);
 // How long a notice stays, in seconds: the display time a script set, else

@@ -9,6 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/functions/caravan.hpp"
 #include "ziz/game/runs/menus.hpp"
+#include "ziz/game/data/casinos.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/functions/request_functions.hpp"
@@ -87,7 +88,7 @@ CallResult add_card_to_player(Game& game, const ScriptCall& call, CallArgs) {
 template <std::vector<CasinoRequest> GameUi::*LIST, std::uint32_t MAX_BET>
 CallResult show_casino_menu(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId casino = ZIZ_TRY(arg_form(args, 0));
-  if (!game.data.casinos.contains(casino)) return fail("{} is not a casino", hex_id(casino));
+  if (!casino_record(game, casino)) return fail("{} is not a casino", hex_id(casino));
   CasinoRequest r;
   r.caller = call.self_ref;
   r.casino = casino;

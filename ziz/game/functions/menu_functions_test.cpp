@@ -6,6 +6,7 @@
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/functions/world_routines.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -27,6 +28,27 @@ class MenuFunctions : public ::testing::Test {
   std::unique_ptr<CookedGame> cooked = menu_game();
   Game game = cooked->new_game();
 };
+
+// A clone TempCloneForm made of a casino, and a clone of that clone, is the
+// casino it was made of: its tables take bets and its chip is the source's.
+TEST(MenuFunctionsClones, ACasinoCloneIsTheCasinoItWasMadeOf) {
+  constexpr FormId CHIP = 0x7701, CLONE = 0xFF000030, CLONE_OF_CLONE = 0xFF000031;
+  snap::GameData data = sample_game_data();
+  add_function_table(data);
+  snap::CasinoData casino;
+  casino.casino_form_1 = CHIP;
+  data.casinos.emplace(CASINO, casino);
+  auto cooked = written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
+  Game g = cooked->new_game();
+  g.instance_parents[CLONE] = CASINO;
+  g.instance_parents[CLONE_OF_CLONE] = CLONE;
+  EXPECT_EQ(call_function(g, "ShowRouletteMenuParams", {ref_arg(CLONE_OF_CLONE), num_arg(5)}).error, std::nullopt);
+  ASSERT_EQ(g.roulette_requests.size(), 1u);
+  EXPECT_EQ(g.roulette_requests[0].casino, CLONE_OF_CLONE);
+  EXPECT_EQ(g.roulette_requests[0].min_bet, 5u);
+  EXPECT_EQ(casino_chip(g, CLONE_OF_CLONE), CHIP);
+  EXPECT_EQ(casino_chip(g, 0xFF000032), std::nullopt);  // no clone, no casino
+}
 
 TEST_F(MenuFunctions, BarterRepairAndCasinoRequests) {
   const FormId merchant = sample::RAIDER_REF;

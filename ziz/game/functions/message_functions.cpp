@@ -53,9 +53,10 @@ void collect_values(CallArgs args, std::vector<double>& out) {
 CallResult show_message(Game& game, const ScriptCall& call, CallArgs args) {
   if (game.messages_off) return ZERO;
   const FormId message = ZIZ_TRY(arg_form(args, 0));
-  auto found = game.data.messages.find(message);
-  if (found == game.data.messages.end()) return fail("{} is not a message", form_label(game.data, message));
-  const snap::MessageData& record = found->second;
+  // A clone shows its source's record; a text a script set wins over it.
+  const snap::MessageData* found = message_record(game, message);
+  if (found == nullptr) return fail("{} is not a message", form_label(game.data, message));
+  const snap::MessageData& record = *found;
   const std::uint32_t flags = message_flags(game, message);
   if (game.disabled_messages.contains(message)) return ZERO;
   if (game.dlc_load_messages_off)
@@ -63,11 +64,11 @@ CallResult show_message(Game& game, const ScriptCall& call, CallArgs args) {
       return ZERO;
   const bool box = (flags & 1) != 0;
 
-  std::optional<std::string> text;
-  if (record.shown_text) {
+  std::optional<std::string> text = message_text(game, message);
+  if (text) {
     std::vector<double> values;
     collect_values(args, values);
-    text = format_message_text(*record.shown_text, values);
+    text = format_message_text(*text, values);
     if (!text) return fail("{} needs more variables than given", form_label(game.data, message));
   }
 

@@ -99,6 +99,33 @@ TEST_F(MessageFunctions, ANoticeLastsItsDisplayTimeAsEdited) {
             (std::vector{ShownMessage{"1 and 2", "", 9}, ShownMessage{"You have 3 caps, male", "", 0}}));
 }
 
+// A clone TempCloneForm made of a message shows its source's record, and a
+// text a script set (SetFormDescription keeps it as the DESC field) wins over
+// the record's, on the clone or on its source.
+TEST_F(MessageFunctions, AClonedOrRewordedMessageShowsAsTheGameHoldsIt) {
+  constexpr FormId CLONE = 0xFF000020, CLONE_OF_CLONE = 0xFF000021;
+  game.message_recording = 1;
+  game.instance_parents[CLONE] = BOX;
+  game.instance_parents[CLONE_OF_CLONE] = CLONE;
+  EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(CLONE_OF_CLONE)}).error, std::nullopt);
+  ASSERT_TRUE(game.message_box.has_value());
+  EXPECT_EQ(game.message_box->buttons, 2u);
+
+  set_form_field(game.field_edits, NOTICE, "DESC/", script::ScriptValue::str("Now %.0f caps"));
+  set_form_field(game.field_edits, CLONE, "DESC/", script::ScriptValue::str("Choose"));
+  game.instance_parents[0xFF000022] = NOTICE;
+  for (const FormId m : {NOTICE, FormId{0xFF000022}})
+    EXPECT_EQ(call_function(game, "ShowMessage", {ref_arg(m), num_arg(7)}).error, std::nullopt);
+  EXPECT_EQ(game.recorded_messages,
+            (std::vector{ShownMessage{"Now 7 caps", "", 2}, ShownMessage{"Now 7 caps", "", 2}}));
+  game.message_box.reset();
+  call_function(game, "ShowMessage", {ref_arg(CLONE)});
+  std::vector<std::optional<std::string>> texts;
+  for (const LoggedEvent& e : game.event_log)
+    if (const auto* m = e.event.as<event::MessageShown>()) texts.push_back(m->text);
+  EXPECT_EQ(texts, (std::vector<std::optional<std::string>>{"Pick one", "Now 7 caps", "Now 7 caps", "Choose"}));
+}
+
 TEST_F(MessageFunctions, SuppressedNoticesAreCountedWithoutADeadline) {
   game.messages_suppressed = true;
   game.time = 100;

@@ -79,7 +79,7 @@ CallResult set_special_points(Game& game, const ScriptCall& call, CallArgs args)
 
 CallResult show_tutorial_menu(Game& game, const ScriptCall&, CallArgs args) {
   const FormId message = ZIZ_TRY(arg_form(args, 0));
-  if (!game.data.messages.contains(message)) return fail("{} is not a message", form_label(game.data, message));
+  if (message_record(game, message) == nullptr) return fail("{} is not a message", form_label(game.data, message));
   if (std::find(game.tutorial.begin(), game.tutorial.end(), message) == game.tutorial.end())
     game.tutorial.push_back(message);
   if (game.menu == TUTORIAL_MENU) return ZERO;

@@ -201,7 +201,9 @@ CallResult stop_magic_shader_visuals(Game& game, const ScriptCall& call, CallArg
 
 CallResult set_actor_alpha(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
-  const float alpha = std::clamp(static_cast<float>(ZIZ_TRY(arg_number(args, 0))), 0.0f, 1.0f);
+  // A NaN alpha leaves the actor opaque: kept, it would pass the clamp as NaN.
+  const double asked = ZIZ_TRY(arg_number(args, 0));
+  const float alpha = std::isnan(asked) ? 1.0f : std::clamp(static_cast<float>(asked), 0.0f, 1.0f);
   if (alpha == 1.0f) game.actor_alphas.erase(actor);
   else game.actor_alphas.insert_or_assign(actor, alpha);
   game.shader_visuals.changes += 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
@@ -83,7 +85,9 @@ TEST_F(VisualFunctions, ShadersAlphaAndTextures) {
   call_function(game, "StopMagicShaderVisuals", {ref_arg(SHADER)}, raider);
   EXPECT_TRUE(game.shader_visuals.active.empty());
 
-  const std::pair<double, std::optional<float>> alphas[] = {{0.25, 0.25f}, {-1, 0.0f}, {1.5, std::nullopt}};
+  // A NaN alpha leaves the actor opaque rather than storing a NaN alpha.
+  const std::pair<double, std::optional<float>> alphas[] = {
+      {0.25, 0.25f}, {std::numeric_limits<double>::quiet_NaN(), std::nullopt}, {-1, 0.0f}, {1.5, std::nullopt}};
   for (auto [given, want] : alphas) {
     call_function(game, "SetActorAlpha", {num_arg(given)}, raider);
     const auto it = game.actor_alphas.find(raider);

@@ -4,6 +4,7 @@
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/faction_functions.hpp"
@@ -68,7 +69,7 @@ CallResult set_cell_full_name(Game& game, const ScriptCall&, CallArgs args) {
   const FormId message = ZIZ_TRY(arg_form(args, 1));
   if (game.sim.world_data != nullptr && is_exterior_cell(*game.sim.world_data, cell))
     return fail("{} is an exterior cell: SetCellFullName refused", form_label(game.data, cell));
-  if (!game.data.messages.contains(message)) return fail("{} is not a message", form_label(game.data, message));
+  if (message_record(game, message) == nullptr) return fail("{} is not a message", form_label(game.data, message));
   game.forms.saved_names.erase(cell);
   game.name_messages.insert_or_assign(cell, message);
   return ZERO;

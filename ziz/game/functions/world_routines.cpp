@@ -9,6 +9,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/casinos.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/console_refs.hpp"
 #include "ziz/game/functions/families.hpp"
@@ -111,7 +112,7 @@ std::int64_t add_casino_winnings(Game& game, FormId casino, std::int64_t amount,
 std::optional<FormId> casino_chip(const Game& game, FormId casino) {
   if (auto it = game.casino_chip_edits.find(casino); it != game.casino_chip_edits.end()) return it->second;
   // The casino record's first form is its chip.
-  if (auto it = game.data.casinos.find(casino); it != game.data.casinos.end()) return it->second.casino_form_1;
+  if (const std::optional<snap::CasinoData> record = casino_record(game, casino)) return record->casino_form_1;
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/runs/combat_targets.hpp"
 #include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/runs/machinery.hpp"
@@ -147,9 +148,9 @@ bool conditions_pass(std::span<const ConditionResult> results) {
 
 std::vector<std::uint32_t> message_hidden_buttons(Game& game, FormId message, std::optional<FormId> target) {
   std::vector<std::uint32_t> hidden;
-  auto it = game.data.messages.find(message);
-  if (it == game.data.messages.end()) return hidden;
-  const auto& buttons = it->second.button_conditions;
+  const snap::MessageData* record = message_record(game, message);
+  if (record == nullptr) return hidden;
+  const auto& buttons = record->button_conditions;
   for (std::uint32_t i = 0; i < buttons.size(); ++i) {
     snap::ConditionList list = buttons[i];
     if (auto edit = game.condition_edits.find({1, message, i}); edit != game.condition_edits.end()) list = edit->second;

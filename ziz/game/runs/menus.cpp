@@ -1,5 +1,6 @@
 #include "ziz/game/runs/menus.hpp"
 
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/jip_events.hpp"
 #include "ziz/game/runs/machinery.hpp"
@@ -37,7 +38,7 @@ void open_menu(Game& game, std::uint16_t code) {
 
 void push_message_box(Game& game, FormId message) {
   std::uint64_t buttons = 0;
-  if (auto it = game.data.messages.find(message); it != game.data.messages.end()) buttons = it->second.buttons.size();
+  if (const snap::MessageData* record = message_record(game, message)) buttons = record->buttons.size();
   enqueue_message_box(game, message, buttons);
 }
 

@@ -254,7 +254,7 @@ CommandResult nvse_jg3_commands(Game& game, const CommandContext&, std::string_v
   if (name == "getcasinochip") return reference(form ? casino_chip(game, *form).value_or(0) : 0);
   if (name == "setcasinochip") {
     const FormTest chip = typed(game, args, 1, "CHIP");
-    if (form && game.data.casinos.contains(*form) && chip.is) game.casino_chip_edits[*form] = chip.id;
+    if (form && casino_record(game, *form) && chip.is) game.casino_chip_edits[*form] = chip.id;
     return number(0);
   }
   if (name == "getcasinowinnings") {
