@@ -9,6 +9,7 @@
 #include "ziz/game/functions/families.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/state.hpp"
 
 namespace ziz::game {
 
@@ -60,7 +61,7 @@ CallResult toggle_fly_cam(Game& game, const ScriptCall&, CallArgs args) {
 
 CallResult set_ufo_cam_speed_mult(Game& game, const ScriptCall&, CallArgs args) {
   const double v = ZIZ_TRY(arg_number(args, 0));
-  game.camera.ufo_speed_mult = static_cast<float>(v > 0 ? v : 0.0);
+  game.camera.ufo_speed_mult = sim::narrow_to_f32(v > 0 ? v : 0.0);  // past the float range: infinity
   return ZERO;
 }
 

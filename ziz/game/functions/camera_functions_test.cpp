@@ -1,3 +1,6 @@
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "testing/actors_console_case.hpp"
@@ -34,6 +37,11 @@ TEST(CameraFunctions, FieldOfViewFlyCameraAndHud) {
 
   call_function(g, "SetUFOCamSpeedMult", {num_arg(-3)});
   EXPECT_EQ(g.camera.ufo_speed_mult, 0.0f);
+  call_function(g, "SetUFOCamSpeedMult", {num_arg(std::nan(""))});
+  EXPECT_EQ(g.camera.ufo_speed_mult, 0.0f);
+  // Past the float range the multiplier rounds to infinity, as a float does.
+  call_function(g, "SetUFOCamSpeedMult", {num_arg(1e39)});
+  EXPECT_EQ(g.camera.ufo_speed_mult, std::numeric_limits<float>::infinity());
   EXPECT_EQ(call_function(g, "SetUFOCamSpeedMult").error, "parameter 1 is missing");
 
   call_function(g, "ToggleMenus");

@@ -20,28 +20,14 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/snap/game_data.hpp"
+#include "ziz/sim/world/state.hpp"
 #include "ziz/snap/world_data.hpp"
 
 namespace ziz::game::console {
 
 namespace {
 
-// The stage a quest is at: the current stage, else the highest done one
-// raised to the stage override, else the override, else 0.
-std::int32_t quest_stage(const QuestProgress* q) {
-  if (q == nullptr) return 0;
-  if (q->current_stage) return *q->current_stage;
-  if (!q->stages_done.empty()) {
-    const std::int32_t top = *q->stages_done.rbegin();
-    return q->stage_override ? std::max(top, *q->stage_override) : top;
-  }
-  return q->stage_override.value_or(0);
-}
-
-const QuestProgress* quest_state(const Game& game, FormId quest) {
-  auto it = game.quests.find(quest);
-  return it == game.quests.end() ? nullptr : &it->second;
-}
+const QuestProgress* quest_state(const Game& game, FormId quest) { return progress_of(game, quest); }
 
 Result<FormId> console_quest_argument(const Game& game, ConsoleWords words) {
   if (words.empty()) return fail("a quest's Editor ID or FormID");
@@ -85,7 +71,7 @@ Result<ConsoleLines> show_quests(Game& game, const ConsoleCall&, ConsoleWords) {
     std::string name;
     if (auto rec = game.data.quests.find(id); rec != game.data.quests.end() && rec->second.name)
       name = fmt::format(" \"{}\"", *rec->second.name);
-    lines.push_back(fmt::format("0x{:08X} {}{}: stage {}{}", id, form_label(game.data, id), name, quest_stage(&q),
+    lines.push_back(fmt::format("0x{:08X} {}{}: stage {}{}", id, form_label(game.data, id), name, quest_stage(game, id),
                                 q.completed ? ", completed" : ""));
   }
   if (lines.empty()) lines.push_back("No quest is running");
@@ -98,7 +84,7 @@ Result<ConsoleLines> show_quest_stages(Game& game, const ConsoleCall&, ConsoleWo
   const QuestProgress* q = quest_state(game, quest);
   ConsoleLines lines{fmt::format("{}: {}{}stage {}", form_label(game.data, quest),
                                  q != nullptr && q->running ? "running, " : "not running, ",
-                                 q != nullptr && q->completed ? "completed, " : "", quest_stage(q))};
+                                 q != nullptr && q->completed ? "completed, " : "", quest_stage(game, quest))};
   for (const auto& [stage, entries] : game.data.quests.at(quest).stages)
     lines.push_back(fmt::format("  stage {}: {}", stage, q != nullptr && q->stages_done.contains(stage) ? "done" : "-"));
   return lines;
@@ -258,7 +244,7 @@ Result<ConsoleLines> move_to_quest_target(Game& game, const ConsoleCall& call, C
     if (auto it = game.sim.world_data->cell_worldspaces.find(*t.cell); it != game.sim.world_data->cell_worldspaces.end())
       r.worldspace = it->second;
   r.cell = *t.cell;
-  r.heading = static_cast<float>(t.heading * DEGREES_PER_RADIAN);
+  r.heading = sim::narrow_to_f32(t.heading * DEGREES_PER_RADIAN);
   game.host_requests.push_back(std::move(r));
   return ConsoleLines{fmt::format("Moving to {}", label)};
 }
