@@ -131,6 +131,35 @@ TEST(ConsoleLines, ShowInventory) {
   EXPECT_TRUE(bare.error().message.starts_with("0x00009401 (")) << bare.error().message;
 }
 
+// An item is named as the running game names it: a name a script gave it
+// wins over the record's, and a clone (or a clone of a clone) carries the
+// name of the form it was cloned from.
+TEST(ConsoleLines, ShowInventoryNamesItemsAsTheGameDoes) {
+  constexpr FormId CLONE = 0xFF000123, CLONE_OF_CLONE = 0xFF000124;
+  DataParts p = console_parts();
+  p.sim.bases.at(sample::STIMPAK).name = "Stimpak";
+  DataGame g(p);
+  Game& game = g.game;
+  game.instance_parents.insert_or_assign(CLONE, sample::STIMPAK);
+  game.instance_parents.insert_or_assign(CLONE_OF_CLONE, CLONE);
+  sim::RefState* chest = *sim::ref_inventory(game.sim, sample::CHEST_REF);
+  chest->inventory->items = {{sample::STIMPAK, {{2, {}}}}, {CLONE, {{1, {}}}}, {CLONE_OF_CLONE, {{3, {}}}}};
+  const LineCase cloned[] = {
+      {"ShowInventory",
+       {"0x00001000 LootChestRef: 3 stack(s)", "  2 x 0x00000103 0x00000103 \"Stimpak\"",
+        "  1 x 0xFF000123 0xFF000123 \"Stimpak\"", "  3 x 0xFF000124 0xFF000124 \"Stimpak\""}},
+  };
+  expect_lines(game, cloned, sample::CHEST_REF);
+  game.name_edits.insert_or_assign(sample::STIMPAK, "Med-X Lite");
+  game.name_edits.insert_or_assign(CLONE_OF_CLONE, "Spare");
+  const LineCase renamed[] = {
+      {"ShowInventory",
+       {"0x00001000 LootChestRef: 3 stack(s)", "  2 x 0x00000103 0x00000103 \"Med-X Lite\"",
+        "  1 x 0xFF000123 0xFF000123 \"Stimpak\"", "  3 x 0xFF000124 0xFF000124 \"Spare\""}},
+  };
+  expect_lines(game, renamed, sample::CHEST_REF);
+}
+
 TEST(ConsoleLines, ActorValueInfo) {
   DataGame g(console_parts());
   Game& game = g.game;

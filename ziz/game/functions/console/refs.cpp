@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/console/handlers.hpp"
@@ -20,6 +22,15 @@ namespace ziz::game::console {
 namespace {
 
 FormId target_of(const ConsoleCall& call) { return call.selected.value_or(PLAYER_REF); }
+
+// The name the running game gives an item: a script's rename first, and a
+// clone's from the form it was cloned from.
+std::optional<std::string> item_name(const Game& game, FormId item) {
+  if (std::optional<std::string> name = form_full_name(game, item)) return name;
+  const auto& bases = game.sim.sim->bases;
+  auto base = bases.find(clone_source(game, item));
+  return base != bases.end() ? base->second.name : std::nullopt;
+}
 
 }  // namespace
 
@@ -51,8 +62,7 @@ Result<ConsoleLines> show_inventory(Game& game, const ConsoleCall& call, Console
   ConsoleLines lines{fmt::format("{}: {} stack(s)", label, stacks)};
   for (const auto& [item, list] : inv.items) {
     std::string name;
-    if (auto base = game.sim.sim->bases.find(item); base != game.sim.sim->bases.end() && base->second.name)
-      name = fmt::format(" \"{}\"", *base->second.name);
+    if (const std::optional<std::string> named = item_name(game, item)) name = fmt::format(" \"{}\"", *named);
     for (const sim::ItemStack& s : list)
       lines.push_back(fmt::format("  {} x 0x{:08X} {}{}{}{}", s.count, item, form_label(game.data, item), name,
                                   s.extra.equipped ? " (equipped)" : "",
