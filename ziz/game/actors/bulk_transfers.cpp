@@ -136,7 +136,8 @@ Result<void> move_typed_items(Game& game, FormId source, const TypedMoveRequest&
     }
   }
   for (const auto& [item, total] : totals) {
-    if (sim::base_record(*w.sim, item) == nullptr) continue;
+    // A clone owns no record: it is an item when the form it was made from is.
+    if (sim::base_record(*w.sim, clone_original(game, item)) == nullptr) continue;
     if (!request.include_held_back && sim::is_held_back(w, item)) continue;
     if (std::ranges::binary_search(exceptions, item)) continue;
     if (source == PLAYER_REF && !request.include_player_quest_items && sim::is_quest_item(w, item)) continue;

@@ -100,6 +100,32 @@ TEST_F(BulkTransfers, TypedMovesKeepWhatTheyMust) {
   }
 }
 
+// A cloned weapon is a weapon: a typed move of weapons takes it along with
+// the pistol it was cloned from, a move of another type leaves it.
+TEST_F(BulkTransfers, TypedMovesTakeClonesOfTheirType) {
+  struct Case {
+    const char* source;
+    std::int32_t clones_moved;
+  };
+  for (const Case c : {Case{"player.RemoveAllTypedItems ChestRef 0 0 40", 2},
+                       Case{"player.RemoveAllTypedItems ChestRef", 2},
+                       Case{"player.RemoveAllTypedItems ChestRef 0 0 46", 0}}) {
+    SCOPED_TRACE(c.source);
+    g.reset();
+    const script::CommandResult made =
+        testing::call_by_name(game(), "tempcloneform", {script::ScriptValue::ref(sample::PISTOL)});
+    const auto* value = std::get_if<script::ScriptValue>(&made.v);
+    ASSERT_TRUE(value != nullptr && value->as_ref() != nullptr);
+    const FormId clone = value->as_ref()->id;
+    ASSERT_TRUE(sim::add_item(game().sim, PLAYER_REF, clone, 2, sim::AddCondition::keep()));
+    const testing::ScriptOutcome out = testing::run_console(game(), c.source);
+    ASSERT_FALSE(out.error) << *out.error;
+    EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
+    EXPECT_EQ(held(sample::CHEST_REF, clone), c.clones_moved);
+    EXPECT_EQ(held(PLAYER_REF, clone), 2 - c.clones_moved);
+  }
+}
+
 TEST_F(BulkTransfers, MovedItemsLoseTheirEquipAndOwner) {
   sim::ItemExtra worn;
   worn.owner = 0x77;

@@ -222,9 +222,14 @@ double disposition(Game& game, FormId actor, FormId target) {
     if (const snap::ActorBaseData* r = template_source(game, *b, actor, TemplateAspect::BaseData).record)
       base = static_cast<double>(r->disposition_base);
   const Result<double> c = actor_value(game, target, CHARISMA);
-  const double charisma = c ? *c : 5.0;
-  const double mult = sim::game_setting_f32(game.sim, "fDispTargetCharMult").value_or(10.0f);
-  return std::round(std::clamp(base + (std::clamp(charisma, 1.0, 10.0) - 5) * mult, 0.0, 100.0));
+  // A Charisma or a multiplier that is no number counts as none was read; an
+  // average Charisma shifts nothing, even under an infinite multiplier.
+  const double charisma = c && !std::isnan(*c) ? *c : 5.0;
+  const double setting = sim::game_setting_f32(game.sim, "fDispTargetCharMult").value_or(10.0f);
+  const double mult = std::isnan(setting) ? 10.0 : setting;
+  const double lead = std::clamp(charisma, 1.0, 10.0) - 5;
+  const double shift = lead == 0 ? 0.0 : lead * mult;
+  return std::round(std::clamp(base + shift, 0.0, 100.0));
 }
 
 }  // namespace ziz::game

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
@@ -199,6 +200,30 @@ TEST_F(FactionFunctionsTest, AnIntegerCharismaMultiplierReadsAsA32BitFloat) {
   const double lead = std::ldexp(1.0, -25) - std::ldexp(1.0, -50);
   actor_entry_mut(game(), DOG_REF).av_temporary.insert_or_assign(8, 1 + lead);
   EXPECT_EQ(value(game(), GET_DISPOSITION, SETTLER_REF, {ref_arg(DOG_REF)}), 50);
+}
+
+// A multiplier that is no number or is infinite still gives a disposition
+// in 0..100: an average Charisma (the settler's 5) shifts nothing, a NaN
+// setting multiplies as the missing one, and the dog's Charisma of 4 under
+// an infinite one pulls the disposition to 0.
+TEST_F(FactionFunctionsTest, ACharismaMultiplierThatIsNoNumberKeepsTheDispositionInRange) {
+  struct Case {
+    float mult;
+    FormId target;
+    double want;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {inf, SETTLER_REF, 50}, {std::nanf(""), SETTLER_REF, 50}, {std::nanf(""), DOG_REF, 40},
+      {inf, DOG_REF, 0},      {-inf, DOG_REF, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.mult) + " toward " + std::to_string(c.target));
+    parts.data.actor_bases.at(DOG).disposition_base = 50;
+    parts.set_setting("fDispTargetCharMult", c.mult);
+    build();
+    EXPECT_EQ(value(game(), GET_DISPOSITION, DOG_REF, {ref_arg(c.target)}), c.want);
+  }
 }
 
 // The same functions as script text reaches them, one fresh game per case.
