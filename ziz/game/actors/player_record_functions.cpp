@@ -16,6 +16,7 @@
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/menus.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -142,6 +143,9 @@ CallResult get_casino_winnings_level(Game& game, const ScriptCall&, CallArgs arg
 CallResult add_topic(Game& game, const ScriptCall&, CallArgs args) {
   const FormId topic = ZIZ_TRY(arg_form(args, 0));
   FormList& topics = game.player.topics;
+  // The list is saved and only grows: the run pays for walking it, so that a
+  // script adding topics in a loop stays within its budget.
+  if (!charge_work(game, topics.size())) return CallValue::num(0);
   if (std::ranges::find(topics, topic) != topics.end()) return CallValue::num(0);
   topics.insert(topics.begin(), topic);
   record_event(game, event::TopicAdded{std::nullopt, topic});

@@ -1,12 +1,15 @@
 #include "ziz/game/actors/player_record_functions.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "testing/actors_console_case.hpp"
 #include "testing/actors_fixture.hpp"
 #include "ziz/game/actors/note_messages.hpp"
+#include "ziz/game/functions/registry.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -129,6 +132,32 @@ TEST_F(PlayerRecordFunctions, CasinosTopicsAndReputation) {
       {"SetReputation Town 2 5", 0, {}, {}, "reputation axis 2 is not 0 (infamy) or 1 (fame)"},
   };
   for (const Case& c : cases) run(c);
+}
+
+// The saved topics list only grows, and AddTopic walks it: inside a run the
+// walk is paid from the run's steps, so a loop of AddTopic ends with its
+// budget instead of growing with the square of the list.
+TEST_F(PlayerRecordFunctions, AddTopicPaysForWalkingTheTopicsList) {
+  testing::DataGame g(parts);
+  g.game.config.step_limit = 2000;
+  g.game.nest_depth = 1;
+  const auto add = [&](FormId topic) {
+    const std::vector<script::CallArg> args{testing::ref_arg(topic)};
+    return vanilla_function_by_opcode(0x1058)->handler(g.game, testing::call_on(std::nullopt, 0x1058), args);
+  };
+  for (FormId t = 1; t <= 64 * 100; ++t) g.game.player.topics.push_back(0x100000 + t);
+  g.game.run_steps = 0;
+  ASSERT_TRUE(add(TOPIC));
+  EXPECT_EQ(g.game.player.topics.front(), TOPIC);
+  EXPECT_EQ(g.game.run_steps, 100u);
+  // A list longer than the run has left is not walked: nothing is added and
+  // the run ends at its next step.
+  for (FormId t = 1; t <= 64 * 2000; ++t) g.game.player.topics.push_back(0x200000 + t);
+  const CallResult refused = add(OTHER_TOPIC);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(std::ranges::count(g.game.player.topics, OTHER_TOPIC), 0);
+  EXPECT_EQ(g.game.run_steps, 2000u);
+  g.game.nest_depth = 0;
 }
 
 TEST_F(PlayerRecordFunctions, ModesAndPowerArmour) {
