@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
@@ -57,8 +58,9 @@ CallResult get_heading_angle(Game& game, const ScriptCall& call, CallArgs args) 
   const FormId receiver = ZIZ_TRY(required_calling_ref(call));
   const FormId target = ZIZ_TRY(arg_form(args, 0));
   if (receiver != PLAYER_REF) {
+    // An actor placed from a clone of an NPC or a creature has its source's type.
     const std::optional<FormId> base = resolve_form_id(game, receiver);
-    auto type = base ? game.data.record_types.find(*base) : game.data.record_types.end();
+    auto type = base ? game.data.record_types.find(clone_source(game, *base)) : game.data.record_types.end();
     if (type == game.data.record_types.end() ||
         (type->second != snap::Signature{'N', 'P', 'C', '_'} && type->second != snap::Signature{'C', 'R', 'E', 'A'}))
       return CallValue::num(0);

@@ -60,6 +60,14 @@ TEST_F(ObjectQueries, ScaleAndHeading) {
       {"set ActorsResult to SettlerRef.GetHeadingAngle ChestRef", -90, [](Game& g) { place(g, sample::CHEST_REF, -10, 0); }},
       {"set ActorsResult to SettlerRef.GetHeadingAngle ChestRef", 180, [](Game& g) { place(g, sample::CHEST_REF, 0, -10); }},
       {"set ActorsResult to ChestRef.GetHeadingAngle SettlerRef", 0},  // objects face nothing
+      // An actor placed from a clone of an NPC base is an actor too.
+      {"set ActorsResult to SettlerRef.GetHeadingAngle ChestRef", 90,
+       [](Game& g) {
+         constexpr FormId CLONE = 0xFF000901;
+         place(g, sample::CHEST_REF, 10, 0);
+         g.instance_parents.insert_or_assign(CLONE, SETTLER);
+         (*sim::ref_mut(g.sim, SETTLER_REF))->base = CLONE;
+       }},
   };
   for (const Case& c : cases) run(c);
 }
