@@ -169,7 +169,10 @@ void store_list(Game& game, std::int64_t type, FormId form, std::vector<FormId> 
 CommandResult generic_command(Game& game, std::string_view name, Args args) {
   const bool add = name == "genericaddform";
   const CommandResult fail = add ? number(-1) : reference(0);
-  const std::int64_t type = int_or(args, 0, -1);
+  // A NaN names no list: it is not list type 0.
+  const std::int64_t type = args.empty() || !args[0].is_num() || std::isnan(args[0].as_num()->value)
+                                ? -1
+                                : int_or(args, 0, -1);
   std::optional<FormId> form = arg_form_id(args, 1);
   if (!form) return fail;
   if (type != 0 && type != 1 && type != FORM_LIST) form = base_of(game, *form);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,15 @@ TEST_F(NvseLists, ClonesReadTheirSourcesLists) {
   // An edit of the clone starts from the source's list and leaves the source's alone.
   EXPECT_EQ(run("genericaddform", {n(0), r(RACE_CLONE), r(EYES), n(0)}), num(0));
   EXPECT_EQ(generic_list_entries(game, 0, RACE_CLONE), (std::vector<FormId>{EYES, HAIR_A, HAIR_B}));
+  EXPECT_EQ(generic_list_entries(game, 0, RACE), (std::vector<FormId>{HAIR_A, HAIR_B}));
+}
+
+// A NaN list type names no list; it is not the race's hairs of type 0.
+TEST_F(NvseLists, NanListTypeHasNoList) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(run("genericgetform", {n(nan), r(RACE), n(0)}), ref(0));
+  EXPECT_EQ(run("genericaddform", {n(nan), r(RACE), r(EYES), n(0)}), num(-1));
+  EXPECT_EQ(run("genericdeleteform", {n(nan), r(RACE), n(0)}), ref(0));
   EXPECT_EQ(generic_list_entries(game, 0, RACE), (std::vector<FormId>{HAIR_A, HAIR_B}));
 }
 
