@@ -116,6 +116,8 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
   const std::string loop = "  while i < 100\n    let i += 1\n";
   const Case cases[] = {
       {"array", "  let a := Ar_Range 1, 6400\n" + loop + "    let t := Matrix_Transpose a\n  loop\n"},
+      {"array (a number key)",
+       "  let a := Ar_Range 1, 12800\n" + loop + "    let n := GetArrayValue a, 12800\n  loop\n"},
       {"text", LONG_TEXT + loop + "    let n := InjectUIComponent \"HUDMainMenu\", s\n  loop\n"},
       {"text (an actor value's name)", LONG_TEXT + loop + "    let n := Sv_Length (GetAVName s)\n  loop\n"},
       {"text (an actor value's modifier)", LONG_TEXT + loop + "    let n := GetActorValueModifier s\n  loop\n"},

@@ -31,6 +31,7 @@
 #include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -312,12 +313,13 @@ CommandResult func_name_by_code(const Game& game, Args args) {
   return failed(fmt::format("GetFuncNameByCode: no command {}", code));
 }
 
-CommandResult array_value_at_number_key(const Game& game, Args args) {
+CommandResult array_value_at_number_key(Game& game, Args args) {
   const std::optional<double> key = number_arg(args, 1);
   const ScriptValue* a = arg(args, 0);
   if (args.size() < 2 || !key || a == nullptr || !a->is_array()) return number(0);
   const script::ArrayEntry* entry = script::array_get(game.arrays, a->as_array()->id);
-  if (entry == nullptr) return number(0);
+  // The elements are walked in order: the run pays for each.
+  if (entry == nullptr || !charge_work(game, entry->entries.size())) return number(0);
   for (const ArrayElement& e : entry->entries)
     if (const double* k = e.first.as_num(); k != nullptr && *k == *key) return value(e.second);
   return number(0);
