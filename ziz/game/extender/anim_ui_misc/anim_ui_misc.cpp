@@ -189,7 +189,7 @@ CommandResult base_copy_facegen_from(Game& game, Args args) {
 std::optional<std::string> casino_deck_texture(const Game& game, FormId casino, std::uint64_t index) {
   if (const AnimUiMiscState* s = state_if(game))
     if (auto it = s->casino_deck_textures.find({casino, index}); it != s->casino_deck_textures.end()) return it->second;
-  const std::vector<const esm::Value*> icons = record_values(game.data, casino, "ICO2");
+  const std::vector<const esm::Value*> icons = record_values(game.data, clone_source(game, casino), "ICO2");
   if (index < icons.size() && icons[index]->is_string()) return icons[index]->get<std::string>();
   return std::nullopt;
 }
@@ -206,7 +206,7 @@ CommandResult get_casino_deck_texture(const Game& game, Args args) {
 
 CommandResult set_casino_deck_texture(Game& game, Args args) {
   const std::optional<FormId> casino = ref_arg(args, 0);
-  if (!casino || !has_record_type(game.data, *casino, "CSNO")) return number(0);
+  if (!casino || !has_record_type(game.data, clone_source(game, *casino), "CSNO")) return number(0);
   const std::optional<double> i = number_arg(args, 1);
   if (!i) return number(0);
   const std::int64_t index = saturate_cast<std::int64_t>(*i);
@@ -375,8 +375,10 @@ std::optional<FormId> race_default_form(const Game& game, FormId race, bool voic
     auto it = s->race_form_overrides.find({race, voice ? 1 : 0, second ? 1 : 0});
     if (it != s->race_form_overrides.end()) return it->second;
   }
-  const esm::Value* v = voice ? record_value(game.data, race, "VTCK", second ? "female" : "male")
-                              : record_value(game.data, race, second ? "YNAM" : "ONAM", "");
+  // A cloned race that no script set reads its source's record.
+  const FormId source = clone_source(game, race);
+  const esm::Value* v = voice ? record_value(game.data, source, "VTCK", second ? "female" : "male")
+                              : record_value(game.data, source, second ? "YNAM" : "ONAM", "");
   if (v == nullptr || !v->is_string()) return std::nullopt;
   return form_id_of_text(v->get_ref<const std::string&>());
 }
