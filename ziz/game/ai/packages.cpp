@@ -162,7 +162,8 @@ std::vector<FormId> package_list_of(const Game& game, FormId actor) {
   const std::optional<FormId> base = resolve_form_id(game, actor);
   if (!base) return {};
   if (auto it = game.package_list_overrides.find(*base); it != game.package_list_overrides.end()) return it->second;
-  const TemplateAnswer source = template_source(game, *base, actor, TemplateAspect::AiPackages);
+  // A cloned base that no script gave its own list has its source's.
+  const TemplateAnswer source = template_source(game, clone_source(game, *base), actor, TemplateAspect::AiPackages);
   return source.record != nullptr ? source.record->packages : std::vector<FormId>{};
 }
 

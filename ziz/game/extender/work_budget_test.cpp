@@ -20,6 +20,7 @@
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/handlers.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -124,6 +125,8 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
   const std::string loop = "  while i < 100\n    let i += 1\n";
   const Case cases[] = {
       {"array", "  let a := Ar_Range 1, 6400\n" + loop + "    let t := Matrix_Transpose a\n  loop\n"},
+      {"array (a number key)",
+       "  let a := Ar_Range 1, 12800\n" + loop + "    let n := GetArrayValue a, 12800\n  loop\n"},
       {"text", LONG_TEXT + loop + "    let n := InjectUIComponent \"HUDMainMenu\", s\n  loop\n"},
       {"text (an actor value's name)", LONG_TEXT + loop + "    let n := Sv_Length (GetAVName s)\n  loop\n"},
       {"text (an actor value's modifier)", LONG_TEXT + loop + "    let n := GetActorValueModifier s\n  loop\n"},
@@ -195,6 +198,29 @@ TEST_F(WorkBudget, ALoopOfLeveledListCallsEndsWithinTheBudget) {
   }
   // One call of each is paid for.
   for (const char* call : calls) EXPECT_EQ(run(std::string("  ") + call + "\n"), "") << call;
+}
+
+// Where one handler stands among the others of its event is found by
+// ordering them all: a loop of such questions over 12,800 handlers ends
+// within the budget.
+TEST_F(WorkBudget, ALoopOfHandlerOrderQuestionsEndsWithinTheBudget) {
+  for (std::uint64_t i = 0; i < 12800; ++i) {
+    EventHandler h;
+    h.key = "myevent";
+    h.name = "MyEvent";
+    h.callable = ScriptValue::ref(testing::sample::PISTOL);
+    h.serial = i;
+    h.priority = static_cast<std::int32_t>(i % 100);
+    game.event_handlers.push_back(std::move(h));
+  }
+  const std::string loop = "  while i < 100\n    let i += 1\n";
+  for (const char* call : {"let n := IsEventHandlerFirst \"MyEvent\", r, 0",
+                           "let n := IsEventHandlerLast \"MyEvent\", r, 0",
+                           "let a := GetHigherPriorityEventHandlers \"MyEvent\", r, 99",
+                           "let a := GetLowerPriorityEventHandlers \"MyEvent\", r, 0"}) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(run(loop + "    " + call + "\n  loop\n"), "step budget of 2000 statements exceeded");
+  }
 }
 
 // An INI file of [Main] with Key=1, then filler sections up to `bytes`.

@@ -32,6 +32,7 @@
 #include "ziz/game/runs/script_variables.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -189,7 +190,7 @@ CommandResult base_copy_facegen_from(Game& game, Args args) {
 std::optional<std::string> casino_deck_texture(const Game& game, FormId casino, std::uint64_t index) {
   if (const AnimUiMiscState* s = state_if(game))
     if (auto it = s->casino_deck_textures.find({casino, index}); it != s->casino_deck_textures.end()) return it->second;
-  const std::vector<const esm::Value*> icons = record_values(game.data, casino, "ICO2");
+  const std::vector<const esm::Value*> icons = record_values(game.data, clone_source(game, casino), "ICO2");
   if (index < icons.size() && icons[index]->is_string()) return icons[index]->get<std::string>();
   return std::nullopt;
 }
@@ -206,7 +207,7 @@ CommandResult get_casino_deck_texture(const Game& game, Args args) {
 
 CommandResult set_casino_deck_texture(Game& game, Args args) {
   const std::optional<FormId> casino = ref_arg(args, 0);
-  if (!casino || !has_record_type(game.data, *casino, "CSNO")) return number(0);
+  if (!casino || !has_record_type(game.data, clone_source(game, *casino), "CSNO")) return number(0);
   const std::optional<double> i = number_arg(args, 1);
   if (!i) return number(0);
   const std::int64_t index = saturate_cast<std::int64_t>(*i);
@@ -313,12 +314,13 @@ CommandResult func_name_by_code(const Game& game, Args args) {
   return failed(fmt::format("GetFuncNameByCode: no command {}", code));
 }
 
-CommandResult array_value_at_number_key(const Game& game, Args args) {
+CommandResult array_value_at_number_key(Game& game, Args args) {
   const std::optional<double> key = number_arg(args, 1);
   const ScriptValue* a = arg(args, 0);
   if (args.size() < 2 || !key || a == nullptr || !a->is_array()) return number(0);
   const script::ArrayEntry* entry = script::array_get(game.arrays, a->as_array()->id);
-  if (entry == nullptr) return number(0);
+  // The elements are walked in order: the run pays for each.
+  if (entry == nullptr || !charge_work(game, entry->entries.size())) return number(0);
   for (const ArrayElement& e : entry->entries)
     if (const double* k = e.first.as_num(); k != nullptr && *k == *key) return value(e.second);
   return number(0);

@@ -325,6 +325,25 @@ TEST_F(AnimUiMisc, RaceVoicesAndAgeRaces) {
   EXPECT_EQ(run("getraceagerace", {r(CLONED_RACE), n(0)}), ref(OLD_RACE));
 }
 
+// A clone of a race or a casino, a clone of a clone too, reads its source's
+// record until a script sets the clone's own value.
+TEST_F(AnimUiMisc, ClonedRacesAndCasinosReadTheirSources) {
+  constexpr FormId RACE_CLONE = 0xFF000040, RACE_CLONE_2 = 0xFF000041, CASINO_CLONE = 0xFF000042;
+  game.instance_parents[RACE_CLONE] = RACE;
+  game.instance_parents[RACE_CLONE_2] = RACE_CLONE;
+  game.instance_parents[CASINO_CLONE] = CASINO;
+  EXPECT_EQ(run("getracevoice", {r(RACE_CLONE_2), n(0)}), ref(VOICE_M));
+  EXPECT_EQ(run("getraceagerace", {r(RACE_CLONE), n(0)}), ref(OLD_RACE));
+  EXPECT_EQ(run("setracevoice", {r(RACE_CLONE), n(0), r(OTHER_VOICE)}), num(0));
+  EXPECT_EQ(run("getracevoice", {r(RACE_CLONE), n(0)}), ref(OTHER_VOICE));
+  EXPECT_EQ(run("getracevoice", {r(RACE), n(0)}), ref(VOICE_M));
+
+  EXPECT_EQ(run("getcasinodecktexture", {r(CASINO_CLONE), n(1)}), str("deck1.dds"));
+  EXPECT_EQ(run("setcasinodecktexture", {r(CASINO_CLONE), n(1), s("mine.dds")}), num(1));
+  EXPECT_EQ(run("getcasinodecktexture", {r(CASINO_CLONE), n(1)}), str("mine.dds"));
+  EXPECT_EQ(run("getcasinodecktexture", {r(CASINO), n(1)}), str("deck1.dds"));
+}
+
 TEST_F(AnimUiMisc, FaceGenSources) {
   EXPECT_EQ(run("basecopyfacegenfrom", {r(NPC_A), r(NPC_A)}), num(1));
   EXPECT_EQ(run("basecopyfacegenfrom", {r(NPC_A), r(CREATURE)}), num(1));

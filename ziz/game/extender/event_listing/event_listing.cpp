@@ -171,9 +171,11 @@ struct Located {
   std::vector<const EventHandler*> others;
 };
 
-Located locate(const Game& game, Args args) {
+Located locate(Game& game, Args args) {
   const std::optional<std::int32_t> priority = priority_arg(args);
   if (!priority) return {};
+  // The search orders the whole list, as the listing does: the run pays.
+  if (!charge_work(game, game.event_handlers.size())) return {};
   const std::string event = event_arg(args);
   std::vector<const EventHandler*> of_event = running_order(game);
   std::erase_if(of_event, [&](const EventHandler* h) { return h->key != event; });

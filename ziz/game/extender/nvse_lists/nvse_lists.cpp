@@ -68,7 +68,7 @@ std::vector<FormId> pnam_ids(const Game& game, FormId npc) {
 }
 
 std::vector<FormId> spell_list_of_base(const Game& game, FormId form) {
-  const FormId base = template_base(game.data, form, TemplateAspect::ActorEffects);
+  const FormId base = template_base(game.data, clone_source(game, form), TemplateAspect::ActorEffects);
   std::vector<FormId> out;
   for (const esm::Value* v : record_values(game.data, base, "SPLO"))
     if (v != nullptr)
@@ -78,7 +78,7 @@ std::vector<FormId> spell_list_of_base(const Game& game, FormId form) {
 
 std::vector<FormId> package_list_of_base(const Game& game, FormId form) {
   if (auto it = game.package_list_overrides.find(form); it != game.package_list_overrides.end()) return it->second;
-  const FormId base = template_base(game.data, form, TemplateAspect::AiPackages);
+  const FormId base = template_base(game.data, clone_source(game, form), TemplateAspect::AiPackages);
   auto it = game.data.actor_bases.find(base);
   return it == game.data.actor_bases.end() ? std::vector<FormId>{} : it->second.packages;
 }
@@ -169,7 +169,10 @@ void store_list(Game& game, std::int64_t type, FormId form, std::vector<FormId> 
 CommandResult generic_command(Game& game, std::string_view name, Args args) {
   const bool add = name == "genericaddform";
   const CommandResult fail = add ? number(-1) : reference(0);
-  const std::int64_t type = int_or(args, 0, -1);
+  // A NaN names no list: it is not list type 0.
+  const std::int64_t type = args.empty() || !args[0].is_num() || std::isnan(args[0].as_num()->value)
+                                ? -1
+                                : int_or(args, 0, -1);
   std::optional<FormId> form = arg_form_id(args, 1);
   if (!form) return fail;
   if (type != 0 && type != 1 && type != FORM_LIST) form = base_of(game, *form);
@@ -224,7 +227,7 @@ std::vector<std::string> animation_list(const Game& game, FormId form) {
     if (auto it = s->animation_list_edits.find(form); it != s->animation_list_edits.end())
       return it->second.files;
   std::vector<std::string> out;
-  const esm::Value* v = record_value(game.data, form, "KFFZ", "");
+  const esm::Value* v = record_value(game.data, clone_source(game, form), "KFFZ", "");
   if (v == nullptr) return out;
   const auto take = [&](const esm::Value& e) {
     if (e.is_string() && !e.get_ref<const std::string&>().empty()) out.push_back(e.get<std::string>());
@@ -254,11 +257,13 @@ std::optional<std::vector<FormId>> generic_list_entries(const Game& game, std::i
   if (const ExtenderModuleState* s = module_state_if(game))
     if (auto it = s->record_list_edits.find({static_cast<std::uint32_t>(type), form}); it != s->record_list_edits.end())
       return it->second;
+  // A clone that no edit gave its own list has its source's record.
+  const FormId source = clone_source(game, form);
   switch (type) {
-    case 0: return record_ids(game, form, "HNAM");
-    case 1: return record_ids(game, form, "ENAM");
-    case SPELLS: return spell_list_of_base(game, form);
-    case HEAD_PARTS: return pnam_ids(game, form);
+    case 0: return record_ids(game, source, "HNAM");
+    case 1: return record_ids(game, source, "ENAM");
+    case SPELLS: return spell_list_of_base(game, source);
+    case HEAD_PARTS: return pnam_ids(game, source);
     default: return std::vector<FormId>{};  // leveled spells: nothing in the game data
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,44 @@ TEST_F(NvseLists, GenericEditsAreStoredWhereTheReadersLook) {
   EXPECT_EQ(game.package_list_overrides.at(NPC), (std::vector<FormId>{PACKAGE_A, PACKAGE_B}));
   EXPECT_EQ(run("genericaddform", {n(10), r(NPC), r(HEAD_B), n(0)}), num(0));
   EXPECT_EQ(module_state(game).record_list_edits.at({10, NPC}), (std::vector<FormId>{HEAD_B, HEAD_A, HEAD_B}));
+}
+
+// A clone made in the running game has its source's lists until a script
+// edits them, a clone of a clone too; the edit is kept under the clone.
+TEST_F(NvseLists, ClonesReadTheirSourcesLists) {
+  constexpr FormId RACE_CLONE = 0xFF000010, RACE_CLONE_2 = 0xFF000011, NPC_CLONE = 0xFF000020,
+                   ANIMATED_CLONE = 0xFF000030;
+  game.instance_parents[RACE_CLONE] = RACE;
+  game.instance_parents[RACE_CLONE_2] = RACE_CLONE;
+  game.instance_parents[NPC_CLONE] = NPC;
+  game.instance_parents[ANIMATED_CLONE] = ANIMATED;
+  struct Case {
+    std::int64_t type;
+    FormId form;
+    std::vector<FormId> want;
+  };
+  const std::vector<Case> cases = {
+      {0, RACE_CLONE, {HAIR_A, HAIR_B}}, {0, RACE_CLONE_2, {HAIR_A, HAIR_B}}, {1, RACE_CLONE_2, {EYES}},
+      {5, NPC_CLONE, {PACKAGE_A}},       {6, NPC_CLONE, {SPELL_A}},           {10, NPC_CLONE, {HEAD_A, HEAD_B}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(generic_list_entries(game, c.type, c.form), c.want) << c.type << " " << std::hex << c.form;
+  EXPECT_EQ(run("genericgetform", {n(0), r(RACE_CLONE_2), n(1)}), ref(HAIR_B));
+  EXPECT_EQ(run("getnthanimation", {n(1), r(ANIMATED_CLONE)}), str("Walk.kf"));
+
+  // An edit of the clone starts from the source's list and leaves the source's alone.
+  EXPECT_EQ(run("genericaddform", {n(0), r(RACE_CLONE), r(EYES), n(0)}), num(0));
+  EXPECT_EQ(generic_list_entries(game, 0, RACE_CLONE), (std::vector<FormId>{EYES, HAIR_A, HAIR_B}));
+  EXPECT_EQ(generic_list_entries(game, 0, RACE), (std::vector<FormId>{HAIR_A, HAIR_B}));
+}
+
+// A NaN list type names no list; it is not the race's hairs of type 0.
+TEST_F(NvseLists, NanListTypeHasNoList) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(run("genericgetform", {n(nan), r(RACE), n(0)}), ref(0));
+  EXPECT_EQ(run("genericaddform", {n(nan), r(RACE), r(EYES), n(0)}), num(-1));
+  EXPECT_EQ(run("genericdeleteform", {n(nan), r(RACE), n(0)}), ref(0));
+  EXPECT_EQ(generic_list_entries(game, 0, RACE), (std::vector<FormId>{HAIR_A, HAIR_B}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -258,6 +259,8 @@ CommandResult total_armor(Game& game, std::optional<FormId> receiver, std::strin
   const sim::Inventory& inventory = *(*ref)->inventory;
   for (const auto& entry : inventory.items)
     items.emplace_back(entry.first, sim::equipped_condition(inventory, entry.first).value_or(1.0f));
+  // Every item form is read: the run pays for the whole inventory.
+  if (!charge_work(game, items.size())) return number(0);
   double sum = 0;
   for (const auto& [item, c] : items) {
     if (!is_type(game, clone_source(game, item), "ARMO")) continue;

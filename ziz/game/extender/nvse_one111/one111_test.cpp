@@ -266,6 +266,22 @@ TEST_F(One111, TotalArmourCountsConditionAndFactor) {
   EXPECT_EQ(run("getactortotalarmordr", {}, CHEST_REF), num(16));
 }
 
+// The total walks the whole inventory: within a run the step budget pays
+// for every item form, and a run short of steps gets no total.
+TEST_F(One111, TotalArmourIsPaidForByTheRun) {
+  ASSERT_TRUE(sim::add_item(game.sim, CHEST_REF, HAT, 1, sim::AddCondition::set(1.0f)));
+  auto inv = sim::inventory_mut(game.sim, CHEST_REF);
+  ASSERT_TRUE(inv);
+  for (FormId i = 0; i < 6400; ++i) sim::insert_items(**inv, 0x90000 + i, 1, sim::ItemExtra{});
+  EXPECT_EQ(run("getactortotalarmordr", {}, CHEST_REF), num(10));
+  game.nest_depth = 1;
+  game.config.step_limit = 50;
+  game.run_steps = 0;
+  EXPECT_EQ(run("getactortotalarmordr", {}, CHEST_REF), num(0));
+  EXPECT_GE(game.run_steps, game.config.step_limit);  // the run ends at its next step
+  game.nest_depth = 0;
+}
+
 TEST_F(One111, CalculatedSpreadPicksAPart) {
   EXPECT_EQ(run("getcalculatedspreadalt"), num(0));
   EXPECT_EQ(run("getcalculatedspreadalt", {}, ROCK_REF), num(0));  // no weapon: (0, 0)

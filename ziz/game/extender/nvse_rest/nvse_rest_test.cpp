@@ -32,7 +32,8 @@ using script::ScriptValue;
 using namespace testing::sample;
 
 constexpr FormId NPC = 0x8100, NPC_REF = 0x8200, EYES = 0x8300, PACKAGE_A = 0x8400, PACKAGE_B = 0x8401,
-                 PACKAGE_C = 0x8402, NEW_PACKAGE = 0x8403, QUEST = 0x8500;
+                 PACKAGE_C = 0x8402, NEW_PACKAGE = 0x8403, QUEST = 0x8500, NPC_CLONE = 0xFF000050,
+                 CLONE_REF = 0x8201;
 
 ScriptValue n(double x) { return ScriptValue::num(x); }
 ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
@@ -52,6 +53,7 @@ testing::DataParts parts() {
   npc.packages = {PACKAGE_A, PACKAGE_B, PACKAGE_C};
   p.data.actor_bases[NPC] = npc;
   p.place(NPC_REF, NPC, "ACHR", CELL);
+  p.place(CLONE_REF, NPC_CLONE, "ACHR", CELL);
   p.data.quests[QUEST] = {};
   p.sim.settings["sgreeting"] = std::string("Hello");
   p.sim.settings["fnumber"] = 2.0f;
@@ -225,6 +227,16 @@ TEST_F(NvseRest, RefCountsAndPackages) {
   EXPECT_EQ(package_list_of(game, NPC_REF), (std::vector<FormId>{PACKAGE_A, PACKAGE_B, NEW_PACKAGE}));
   EXPECT_EQ(run("setnthpackage", {r(PACKAGE_C), n(0.7)}, NPC_REF), ref(PACKAGE_A));
   EXPECT_EQ(package_list_of(game, NPC_REF), (std::vector<FormId>{PACKAGE_C, PACKAGE_B, NEW_PACKAGE}));
+}
+
+// An actor whose base is a clone made in the running game has the source's
+// packages until a script sets the clone's own; the source keeps its list.
+TEST_F(NvseRest, AClonedBaseHasItsSourcesPackages) {
+  game.instance_parents[NPC_CLONE] = NPC;
+  EXPECT_EQ(package_list_of(game, CLONE_REF), (std::vector<FormId>{PACKAGE_A, PACKAGE_B, PACKAGE_C}));
+  EXPECT_EQ(run("setnthpackage", {r(NEW_PACKAGE), n(1)}, CLONE_REF), ref(PACKAGE_B));
+  EXPECT_EQ(package_list_of(game, CLONE_REF), (std::vector<FormId>{PACKAGE_A, NEW_PACKAGE, PACKAGE_C}));
+  EXPECT_EQ(package_list_of(game, NPC_REF), (std::vector<FormId>{PACKAGE_A, PACKAGE_B, PACKAGE_C}));
 }
 
 }  // namespace
