@@ -14,6 +14,7 @@
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/runs/events.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/queries.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -131,6 +132,37 @@ TEST_F(FightFunctions, CauseOfDeathAndKillingBlow) {
       {"set ActorsResult to SettlerRef.GetCauseofDeath", 0, dead(by(THROWN_WEAPON))},
       {"set ActorsResult to SettlerRef.GetCauseofDeath", -1, dead(by(ODD_WEAPON))},
       {"set ActorsResult to SettlerRef.GetCauseofDeath", -1, dead(by(0x6705))},  // no type known
+  };
+  for (const Case& c : cases) run(c);
+}
+
+// The killing weapon may be a clone made in the running game, and a script
+// may have changed a weapon's type: the cause follows the type the game holds.
+TEST_F(FightFunctions, CauseOfDeathFollowsClonesAndTypeEdits) {
+  constexpr FormId CLONE = 0xFF000801, CLONE_OF_CLONE = 0xFF000802;
+  const auto killed_by = [](FormId weapon, std::function<void(Game&)> edit) {
+    return [=](Game& g) {
+      HitRecord h;
+      h.weapon = weapon;
+      ActorEntry& e = actor_entry_mut(g, SETTLER_REF);
+      e.dead = true;
+      e.killing_hit = h;
+      edit(g);
+    };
+  };
+  const auto cloned = [](Game& g) {
+    g.instance_parents.insert_or_assign(CLONE, MELEE_WEAPON);
+    g.instance_parents.insert_or_assign(CLONE_OF_CLONE, CLONE);
+  };
+  const auto retyped = [](Game& g) {
+    set_form_field(g.field_edits, MELEE_WEAPON, "DNAM/animation_type", script::ScriptValue::num(10));
+  };
+  const Case cases[] = {
+      {"set ActorsResult to SettlerRef.GetCauseofDeath", 3, killed_by(CLONE, cloned)},
+      {"set ActorsResult to SettlerRef.GetCauseofDeath", 3, killed_by(CLONE_OF_CLONE, cloned)},
+      {"set ActorsResult to SettlerRef.GetCauseofDeath", 0, killed_by(MELEE_WEAPON, retyped)},
+      {"set ActorsResult to SettlerRef.GetCauseofDeath", 0,
+       killed_by(CLONE, [&](Game& g) { cloned(g), retyped(g); })},  // a clone inherits its source's edit
   };
   for (const Case& c : cases) run(c);
 }

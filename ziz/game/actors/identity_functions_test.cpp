@@ -16,6 +16,7 @@ using namespace testing::actors_sample;
 using script::ScriptValue;
 
 constexpr FormId RACE = 0x6A00, CLASS = 0x6A20, VOICE = 0x6A10, VOICES = 0x6A11;
+constexpr FormId GUN = 0x6A30, GUN_CLONE = 0xFF000A30;  // a weapon of type 3, and a clone made of it
 
 class IdentityFunctions : public ::testing::Test {
  protected:
@@ -36,6 +37,7 @@ class IdentityFunctions : public ::testing::Test {
     settler.class_id = CLASS;
     settler.voice_type = VOICE;
     parts.data.actor_bases.at(DOG).creature_type = 3;
+    parts.data.weapon_anim_types.insert_or_assign(GUN, 3);
     for (const char* f : {"GetIsSex", "GetPCIsSex", "SexChange", "GetIsCreatureType", "GetIsObjectType", "AgeRace"})
       parts.declare(f, {"Integer"});
     for (const char* f : {"SameSex", "GetIsRace", "GetIsClass", "GetIsVoiceType", "SetActorFullName"})
@@ -78,6 +80,12 @@ TEST_F(IdentityFunctions, TypesNamesAndRaces) {
       {"set ActorsResult to DogRef.GetIsObjectType 43", 1},
       {"set ActorsResult to SettlerRef.GetIsObjectType 42", 1},
       {"set ActorsResult to player.GetWeaponAnimType", 1},  // no weapon
+      // A clone drawn by the player has its source's type.
+      {"set ActorsResult to player.GetWeaponAnimType", 4,
+       [](Game& g) {
+         g.instance_parents.insert_or_assign(GUN_CLONE, GUN);
+         g.player_weapon_override = GUN_CLONE;
+       }},
       {"DogRef.AgeRace 1", 0, {}, {}, "DogRef has no race"},
       {"SettlerRef.AgeRace 0\nset ActorsResult to SettlerRef.GetIsRace Human", 1},
       {"SettlerRef.SetActorFullName Dog", 0, {},

@@ -7,6 +7,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -55,6 +56,34 @@ TEST(VatsFunctions, ValuesOfTheTargeting) {
   g.vats->outcome.reset();
   EXPECT_EQ(call_function(g, "GetVATSValue", {num_arg(11), num_arg(0)}).value, CallValue::num(0));
   EXPECT_EQ(call_function(g, "GetVATSTargetHeight").value, CallValue::num(0));
+}
+
+// Code 15 asks the weapon's animation type as the running game holds it: a
+// clone (and a clone of a clone) has its source's, a script's edit wins.
+TEST(VatsFunctions, WeaponTypeOfACloneOrAnEditedWeapon) {
+  auto cooked = functions_cooked_game();
+  cooked->data.weapon_anim_types.insert_or_assign(sample::PISTOL, 3);
+  Game g = cooked->new_game();
+  constexpr FormId CLONE = 0xFF000800, CLONE_OF_CLONE = 0xFF000801;
+  g.instance_parents.insert_or_assign(CLONE, sample::PISTOL);
+  g.instance_parents.insert_or_assign(CLONE_OF_CLONE, CLONE);
+  g.vats.emplace();
+  const auto type15 = [&](FormId subject, double type) {
+    g.vats->subject = subject;
+    return call_function(g, "GetVATSValue", {num_arg(15), num_arg(type)}).value.as_number();
+  };
+  EXPECT_EQ(type15(sample::PISTOL, 3), 1);
+  EXPECT_EQ(type15(CLONE, 3), 1);
+  EXPECT_EQ(type15(CLONE_OF_CLONE, 3), 1);
+  EXPECT_EQ(type15(CLONE, 4), 0);
+  set_form_field(g.field_edits, CLONE, field_key("DNAM", "animation_type"), script::ScriptValue::num(5));
+  EXPECT_EQ(type15(CLONE, 5), 1);
+  EXPECT_EQ(type15(CLONE, 3), 0);
+  EXPECT_EQ(type15(sample::PISTOL, 3), 1);  // the clone's edit is its own
+  set_form_field(g.field_edits, sample::PISTOL, field_key("DNAM", "animation_type"), script::ScriptValue::num(6));
+  EXPECT_EQ(type15(sample::PISTOL, 6), 1);
+  EXPECT_EQ(type15(CLONE_OF_CLONE, 6), 1);
+  EXPECT_EQ(type15(sample::ROCK, 0), 0);  // no weapon
 }
 
 TEST(VatsFunctions, TargetsAreMarkedAndLogged) {
