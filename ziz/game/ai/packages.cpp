@@ -159,11 +159,12 @@ bool schedule_matches(const snap::PackageSchedule& s, const PackageCalendar& c) 
 }
 
 std::vector<FormId> package_list_of(const Game& game, FormId actor) {
-  const std::optional<FormId> base = resolve_form_id(game, actor);
-  if (!base) return {};
-  if (auto it = game.package_list_overrides.find(*base); it != game.package_list_overrides.end()) return it->second;
+  // An actor base given as itself is its own base, so that a package-list
+  // command on the base reads the list it then writes back.
+  const FormId base = resolve_form_id(game, actor).value_or(actor);
+  if (auto it = game.package_list_overrides.find(base); it != game.package_list_overrides.end()) return it->second;
   // A cloned base that no script gave its own list has its source's.
-  const TemplateAnswer source = template_source(game, clone_source(game, *base), actor, TemplateAspect::AiPackages);
+  const TemplateAnswer source = template_source(game, clone_source(game, base), actor, TemplateAspect::AiPackages);
   return source.record != nullptr ? source.record->packages : std::vector<FormId>{};
 }
 

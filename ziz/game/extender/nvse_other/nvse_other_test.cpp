@@ -239,6 +239,17 @@ TEST_F(OtherGame, PackageListsOfActors) {
   EXPECT_EQ(game.package_list_overrides.at(NPC_BASE), (std::vector<FormId>{PACK_1}));
 }
 
+// The actor may be given as its base form: the command edits the list the
+// base has, never an empty one written over it.
+TEST_F(OtherGame, PackageListOfABaseGivenAsItself) {
+  Game& game = g.game;
+  game.package_list_overrides[NPC_BASE] = {PACK_1, PACK_2, PACK_3};
+  EXPECT_EQ(run("addpackageat", {r(PACK_4), n(3), r(NPC_BASE)}), num(3));
+  EXPECT_EQ(game.package_list_overrides.at(NPC_BASE), (std::vector<FormId>{PACK_1, PACK_2, PACK_3, PACK_4}));
+  EXPECT_EQ(run("removepackageat", {n(0), r(NPC_BASE)}), ref(PACK_2));
+  EXPECT_EQ(game.package_list_overrides.at(NPC_BASE), (std::vector<FormId>{PACK_2, PACK_3, PACK_4}));
+}
+
 TEST_F(OtherGame, PackagePlacesAndTargets) {
   Game& game = g.game;
   const Step steps[] = {
