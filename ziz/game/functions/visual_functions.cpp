@@ -137,6 +137,9 @@ FormId shader_target(const ScriptCall& call) { return call.receiver.value_or(PLA
 
 void show_visual(Game& game, FormId target, FormId shader, bool timed, double duration) {
   ShaderVisuals& v = game.shader_visuals;
+  // A sixteenth goes at once, so that keeping the list costs linear time.
+  if (v.active.size() >= SHADER_VISUAL_LIMIT)
+    v.active.erase(v.active.begin(), v.active.begin() + SHADER_VISUAL_LIMIT / 16);
   v.sequence += 1;
   v.active.push_back(ShaderVisual{timed, duration, v.sequence, target, shader});
   v.changes += 1;

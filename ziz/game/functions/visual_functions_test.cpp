@@ -103,6 +103,19 @@ TEST_F(VisualFunctions, ShadersAlphaAndTextures) {
 // A texture name a script gives in the game's code page is kept as UTF-8,
 // the only text the saved game's JSON holds, by SwapTexture and by the
 // securitron face SetSecuritronExpression swaps in alike.
+// A script that starts an ordinary visual every frame keeps a bounded list:
+// the oldest go, the latest stays.
+TEST_F(VisualFunctions, OrdinaryShaderVisualsKeepTheLatest) {
+  const FormId raider = sample::RAIDER_REF;
+  for (std::size_t i = 0; i < SHADER_VISUAL_LIMIT + 100; ++i)
+    call_function(game, "PlayMagicShaderVisuals", {ref_arg(SHADER)}, raider);
+  const std::vector<ShaderVisual>& active = game.shader_visuals.active;
+  EXPECT_LE(active.size(), SHADER_VISUAL_LIMIT);
+  EXPECT_GT(active.size(), SHADER_VISUAL_LIMIT / 2);
+  EXPECT_EQ(active.back().sequence, SHADER_VISUAL_LIMIT + 100);
+  EXPECT_GT(active.front().sequence, 100u);
+}
+
 TEST_F(VisualFunctions, TextureNamesOfTheCodePageAreKeptAsUtf8) {
   const FormId raider = sample::RAIDER_REF;
   call_function(game, "SwapTexture", {ref_arg(raider), text_arg("Caf\xE9"), text_arg("Clutter/\xE9t\xE9")});
