@@ -111,6 +111,15 @@ TEST_F(SpellFunctions, AbilitiesAndSpellLists) {
   g.game.instance_parents[CLONED_SPELL] = SPELL;
   ASSERT_TRUE(call(g.game, ADD_SPELL, testing::call_on(PLAYER_REF), {testing::num_arg(CLONED_SPELL)}));
   EXPECT_EQ(entries(g.game, PLAYER_REF, CLONED_SPELL, true), 1u);
+
+  // A clone of an ability is an ability: Dispel takes it off and keeps it off.
+  constexpr FormId CLONED_ABILITY = 0xFF000045;
+  g.game.instance_parents[CLONED_ABILITY] = ABILITY;
+  ASSERT_TRUE(call(g.game, ADD_SPELL, testing::call_on(PLAYER_REF), {testing::num_arg(CLONED_ABILITY)}));
+  EXPECT_EQ(entries(g.game, PLAYER_REF, CLONED_ABILITY, true), 1u);
+  ASSERT_TRUE(call(g.game, DISPEL, testing::call_on(PLAYER_REF), {testing::num_arg(CLONED_ABILITY)}));
+  EXPECT_EQ(entries(g.game, PLAYER_REF, CLONED_ABILITY, true), 0u);
+  EXPECT_EQ(actor_entry(g.game, PLAYER_REF)->dispelled, (std::vector<FormId>{CLONED_ABILITY}));
 }
 
 TEST_F(SpellFunctions, CastsAndDispelAll) {
