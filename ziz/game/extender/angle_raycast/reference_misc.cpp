@@ -92,8 +92,9 @@ bool hostiles_nearby(const Game& game) {
 
 bool actor_template_flag(const Game& game, std::optional<FormId> actor, std::span<const ScriptValue> args) {
   if (!actor) return false;
-  const FormId base = clone_source(game, resolve_form_id(game, *actor).value_or(*actor));
-  const std::optional<std::string> type = record_type(game.data, base);
+  // A clone is an actor base of its source's type, and keeps its own edits.
+  const FormId base = resolve_form_id(game, *actor).value_or(*actor);
+  const std::optional<std::string> type = record_type(game.data, clone_source(game, base));
   if (type != "CREA" && type != "NPC_") return false;
   const double* mask_arg = number_at(args, 0);
   const std::int64_t mask = mask_arg != nullptr ? saturate_cast<std::int64_t>(*mask_arg) : 0;
@@ -141,8 +142,8 @@ void loaded_type(Game& game, std::span<const ScriptValue> args) {
 // Creatures that cannot move (turrets and the like) carry the immobile
 // bit in their ACBS flags; an NPC never counts as one.
 bool is_immobile(const Game& game, FormId id) {
-  const FormId base = clone_source(game, base_form_of_ref(game, id));
-  if (record_type(game.data, base) == "NPC_") return false;
+  const FormId base = base_form_of_ref(game, id);
+  if (record_type(game.data, clone_source(game, base)) == "NPC_") return false;
   return (actor_base_flags(game, base) & 0x800000) != 0;
 }
 
@@ -249,7 +250,8 @@ std::optional<std::pair<Point, Point>> look_ray(Game& game, FormId reference, fl
   const Result<RefTransform> placement = ref_transform(game, reference);
   if (!placement) return std::nullopt;
   const FormId base = resolve_form_id(game, reference).value_or(reference);
-  const float eye = reference == PLAYER_REF || game.data.actor_bases.contains(base) ? EYE_HEIGHT : 0.0f;
+  const float eye =
+      reference == PLAYER_REF || game.data.actor_bases.contains(clone_source(game, base)) ? EYE_HEIGHT : 0.0f;
   const auto& p = placement->pos;
   const auto& r = placement->rot;
   const Point d{std::sin(r[2]) * std::cos(r[0]), std::cos(r[2]) * std::cos(r[0]), -std::sin(r[0])};
