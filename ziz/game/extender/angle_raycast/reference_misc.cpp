@@ -36,6 +36,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handler_list.hpp"
 #include "ziz/game/state/small_ops.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -126,6 +127,8 @@ void loaded_type(Game& game, std::span<const ScriptValue> args) {
   const std::int32_t type = type_arg != nullptr ? saturate_cast<std::int32_t>(*type_arg) : -1;
   const std::int64_t mod = mod_arg != nullptr ? saturate_cast<std::int64_t>(*mod_arg) : -1;
   std::vector<FormId> ids = sorted_form_ids(game.data, type);
+  // Every form of the type is read and the list walked: the run pays for both.
+  if (!charge_work(game, ids.size() + form_list_work(game, *list))) return;
   std::erase_if(ids, [&](FormId id) {
     if (mod >= 0 && (id >> 24) != static_cast<std::uint64_t>(mod)) return true;
     return type == 57 && game.sim.world_data->cell_worldspaces.contains(id);
