@@ -103,6 +103,11 @@ TEST_F(MiscGame, RayCastsAskTheThreadsProvider) {
 
   expect_near(numbers(run("getpointraycastpos", {n(1), n(1), n(1), n(0), n(0), n(19)})), {1, 2, 3, 4});
   EXPECT_EQ(std::get<2>(wall->asked.back()), 3);
+
+  // A reference of a cloned NPC looks from the NPC's eyes.
+  rock->base = std::get<ScriptValue>(run("tempcloneform", {r_(sample::RAIDER)}).v).as_ref()->id;
+  EXPECT_EQ(run("getraycastref", {}, sample::ROCK_REF), ref(TARGET));
+  EXPECT_EQ(std::get<0>(wall->asked.back()), (std::array<float, 3>{100, 200, 364}));
 }
 
 TEST_F(MiscGame, AnglesOfReferencesAndBetweenPoints) {
