@@ -55,7 +55,7 @@ struct WorkBudget : ::testing::Test {
                                   "StringToActorValue", "SetScriptDisabled", "GenericGetForm", "AssignKeyword",
                                   "SetMessageDisabled", "GetHasContact", "MarkActivatorAshPile",
                                   "GetEquippedItemRefForItem", "RemoveAllItemsShowOff", "IsRaceInList",
-                                  "SetTerminalUIModel", "AddRaceEye",
+                                  "SetTerminalUIModel", "AddRaceEye", "GetLoadedType", "EditorIDToFormID",
                                   "GetINIString", "SetINIString", "SetINIFloat", "RemoveINIKey", "RemoveINISection",
                                   "GetINISection", "SetINISection", "GetINISectionNames", "GetModINISetting",
                                   "SetModINISetting", "ReadINIStringFromFile", "ReadINISectionKeysFromFile",
@@ -162,6 +162,8 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
       {"form list (a voice)", loop + "    let n := RaiderRef.GetIsVoiceType BigList\n  loop\n"},
       {"form list (a VATS target)", loop + "    let n := GetVATSValue 1 BigList\n  loop\n"},
       {"form list (terminal models)", loop + "    SetTerminalUIModel BigList \"m.nif\"\n  loop\n"},
+      {"form list (the forms of a type added)", loop + "    GetLoadedType BigList 40 -1 1\n  loop\n"},
+      {"editor ids (a search by name)", loop + "    let r := EditorIDToFormID \"NoSuchName\"\n  loop\n"},
       {"record list (a race's eyes)", loop + "    let n := AddRaceEye BigRace 0\n  loop\n"},
       {"form list (a walk that ends at once)", loop + "    foreach r <- BigList\n      break\n    loop\n  loop\n"},
       {"file", "  let a := Ar_Range 1, 6400\n  WriteArrayToFile \"work_budget.txt\", 0, a\n" + loop +
@@ -169,6 +171,7 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
   };
   game.vats.emplace();  // GetVATSValue reads its list only in VATS
   module_state(game).record_list_edits[{1, RACE}] = std::vector<FormId>(12800, testing::sample::PISTOL);
+  for (FormId i = 0; i < 12800; ++i) game.runtime_editor_ids.insert_or_assign(0x01000000 + i, fmt::format("Named{}", i));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     EXPECT_EQ(run(c.body), "step budget of 2000 statements exceeded");

@@ -36,6 +36,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handler_list.hpp"
 #include "ziz/game/state/small_ops.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/sim/stored_number.hpp"
 #include "ziz/sim/world/enable.hpp"
@@ -92,8 +93,9 @@ bool hostiles_nearby(const Game& game) {
 
 bool actor_template_flag(const Game& game, std::optional<FormId> actor, std::span<const ScriptValue> args) {
   if (!actor) return false;
-  const FormId base = clone_source(game, resolve_form_id(game, *actor).value_or(*actor));
-  const std::optional<std::string> type = record_type(game.data, base);
+  // A clone is an actor base of its source's type, and keeps its own edits.
+  const FormId base = resolve_form_id(game, *actor).value_or(*actor);
+  const std::optional<std::string> type = record_type(game.data, clone_source(game, base));
   if (type != "CREA" && type != "NPC_") return false;
   const double* mask_arg = number_at(args, 0);
   const std::int64_t mask = mask_arg != nullptr ? saturate_cast<std::int64_t>(*mask_arg) : 0;
@@ -125,6 +127,8 @@ void loaded_type(Game& game, std::span<const ScriptValue> args) {
   const std::int32_t type = type_arg != nullptr ? saturate_cast<std::int32_t>(*type_arg) : -1;
   const std::int64_t mod = mod_arg != nullptr ? saturate_cast<std::int64_t>(*mod_arg) : -1;
   std::vector<FormId> ids = sorted_form_ids(game.data, type);
+  // Every form of the type is read and the list walked: the run pays for both.
+  if (!charge_work(game, ids.size() + form_list_work(game, *list))) return;
   std::erase_if(ids, [&](FormId id) {
     if (mod >= 0 && (id >> 24) != static_cast<std::uint64_t>(mod)) return true;
     return type == 57 && game.sim.world_data->cell_worldspaces.contains(id);
@@ -141,8 +145,8 @@ void loaded_type(Game& game, std::span<const ScriptValue> args) {
 // Creatures that cannot move (turrets and the like) carry the immobile
 // bit in their ACBS flags; an NPC never counts as one.
 bool is_immobile(const Game& game, FormId id) {
-  const FormId base = clone_source(game, base_form_of_ref(game, id));
-  if (record_type(game.data, base) == "NPC_") return false;
+  const FormId base = base_form_of_ref(game, id);
+  if (record_type(game.data, clone_source(game, base)) == "NPC_") return false;
   return (actor_base_flags(game, base) & 0x800000) != 0;
 }
 
@@ -249,7 +253,8 @@ std::optional<std::pair<Point, Point>> look_ray(Game& game, FormId reference, fl
   const Result<RefTransform> placement = ref_transform(game, reference);
   if (!placement) return std::nullopt;
   const FormId base = resolve_form_id(game, reference).value_or(reference);
-  const float eye = reference == PLAYER_REF || game.data.actor_bases.contains(base) ? EYE_HEIGHT : 0.0f;
+  const float eye =
+      reference == PLAYER_REF || game.data.actor_bases.contains(clone_source(game, base)) ? EYE_HEIGHT : 0.0f;
   const auto& p = placement->pos;
   const auto& r = placement->rot;
   const Point d{std::sin(r[2]) * std::cos(r[0]), std::cos(r[2]) * std::cos(r[0]), -std::sin(r[0])};

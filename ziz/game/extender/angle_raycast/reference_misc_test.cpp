@@ -14,6 +14,7 @@
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/runs/nested.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/globals.hpp"
@@ -102,6 +103,11 @@ TEST_F(MiscGame, RayCastsAskTheThreadsProvider) {
 
   expect_near(numbers(run("getpointraycastpos", {n(1), n(1), n(1), n(0), n(0), n(19)})), {1, 2, 3, 4});
   EXPECT_EQ(std::get<2>(wall->asked.back()), 3);
+
+  // A reference of a cloned NPC looks from the NPC's eyes.
+  rock->base = std::get<ScriptValue>(run("tempcloneform", {r_(sample::RAIDER)}).v).as_ref()->id;
+  EXPECT_EQ(run("getraycastref", {}, sample::ROCK_REF), ref(TARGET));
+  EXPECT_EQ(std::get<0>(wall->asked.back()), (std::array<float, 3>{100, 200, 364}));
 }
 
 TEST_F(MiscGame, AnglesOfReferencesAndBetweenPoints) {
@@ -302,6 +308,23 @@ TEST_F(ItemsAndQuests, ActorQueries) {
                      {r_(SPELL), r_(BURN), n(7), n(6), r_(PLAYER_REF), n(10)},
                      {r_(SPELL), r_(BURN), n(7), n(0), r_(0), n(10)},
                  }));
+}
+
+// A clone of an actor base is an actor base of its source's type that keeps
+// its own edits: a script that makes a cloned turret mobile, or gives it a
+// template flag, changes the clone and not the turret it was made from.
+TEST_F(ItemsAndQuests, AClonedActorBaseAnswersWithItsOwnEdits) {
+  const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r_(TURRET)}).v).as_ref()->id;
+  EXPECT_EQ(run("getisimmobile", {r_(clone)}), num(1));  // the turret's bit, copied
+  run("setactorbaseflagshigh", {n(0), r_(clone)});
+  set_form_field(g.game.field_edits, clone, "ACBS/template_flags", n(4));
+  const Step steps[] = {
+      {"getisimmobile", {r_(clone)}, {}, num(0)},
+      {"getisimmobile", {r_(TURRET)}, {}, num(1)},
+      {"getactortemplateflag", {n(4), r_(clone)}, {}, num(1)},
+      {"getactortemplateflag", {n(4), r_(TURRET)}, {}, num(0)},
+  };
+  for (const Step& step : steps) EXPECT_EQ(run(step.name, step.args, step.on), step.answer) << step.name;
 }
 
 TEST_F(ItemsAndQuests, TemporaryReferencesMoveTheirItems) {

@@ -16,6 +16,7 @@
 #include "ziz/game/rules/needs.hpp"
 #include "ziz/game/runs/globals.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/stored_number.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/sim/globals.hpp"
@@ -88,18 +89,20 @@ CommandResult get_editor_id(const Game& game, std::optional<FormId> receiver, st
   return CommandResult{ScriptValue::str({})};
 }
 
-CommandResult editor_id_to_form_id(const Game& game, std::span<const ScriptValue> args) {
+CommandResult editor_id_to_form_id(Game& game, std::span<const ScriptValue> args) {
   const ScriptValue* a = arg(args, 0);
   const std::string name = a != nullptr && a->as_str() ? ascii_lowercase(a->as_str()->text) : std::string{};
   // No text, or an empty one, names no form: not one whose editor id a
   // script set to the empty text either.
   if (name.empty()) return CommandResult{ScriptValue::ref(0)};
   if (name == "playerref") return CommandResult{ScriptValue::ref(PLAYER_REF)};
+  // Every name a script gave is read: the run pays for the walk.
+  if (!charge_work(game, game.runtime_editor_ids.size())) return CommandResult{ScriptValue::ref(0)};
   // Several forms may carry one run-time name: the lowest id answers, so
   // the answer does not hang on the table's order.
   std::optional<FormId> found;
   for (const auto& [id, text] : game.runtime_editor_ids)
-    if (ascii_lowercase(text) == name && (!found || id < *found)) found = id;
+    if (iequals(text, name) && (!found || id < *found)) found = id;
   if (!found) {
     if (const std::optional<FormId> form = form_by_editor_id(game.data, name)) found = form;
     else if (name == ascii_lowercase(OVERLAY_PRE_IS_NAME)) found = OVERLAY_PRE_IS;

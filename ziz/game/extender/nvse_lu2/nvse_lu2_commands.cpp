@@ -124,7 +124,8 @@ CommandResult form_count_type(Game& game, std::span<const ScriptValue> args) {
   double count = 0;
   for (const ScriptValue& v : array_values(game, *id)) {
     if (!v.as_ref()) continue;
-    const auto it = game.data.record_types.find(v.as_ref()->id);
+    // A clone counts as a form of its source's type.
+    const auto it = game.data.record_types.find(clone_source(game, v.as_ref()->id));
     if (it == game.data.record_types.end()) continue;
     if (const auto t = form_type_of_signature(it->second); t && *t == type) ++count;
   }

@@ -118,6 +118,10 @@ TEST_F(Lu2Game, FormsTypesAndIngestibles) {
   EXPECT_EQ(run("getformcounttype", {forms, n(41)}), num(1));
   EXPECT_EQ(run("getformcounttype", {forms}), num(0));
   EXPECT_EQ(run("getformcounttype", {n(forms.as_array()->id), n(40.9)}), num(2));
+  // A clone of a weapon, and a clone of that clone, are weapons too.
+  const ScriptValue gun_clone = std::get<ScriptValue>(run("tempcloneform", {r_(GUN_A)}).v);
+  const ScriptValue clone_of_clone = std::get<ScriptValue>(run("tempcloneform", {gun_clone}).v);
+  EXPECT_EQ(run("getformcounttype", {list({gun_clone, clone_of_clone, r_(BULLETS)}), n(40)}), num(2));
   EXPECT_EQ(run("isskillmagazine", {n(0)}), num(0));
 
   const std::uint8_t before = magic_item_flags(g.game, DRINK);

@@ -11,6 +11,7 @@
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/actors/ash_piles.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
@@ -100,7 +101,9 @@ CommandResult nvse_ttw_commands(Game& game, const CommandContext&, std::string_v
     if (const auto r = ref_arg(args, 0))
       if (const std::optional<std::vector<FormId>> forms = forms_or_list(game, *r))
         for (FormId id : *forms)
-          if (record_type(game.data, id) == "ACTI") data_modules_state(game).ash_pile_activators.insert(id);
+          // A clone of an activator is one too.
+          if (record_type(game.data, clone_source(game, id)) == "ACTI")
+            data_modules_state(game).ash_pile_activators.insert(id);
     return zero();
   }
   if (name == "attachashpileex") {

@@ -91,10 +91,12 @@ TEST_F(TtwGame, MusicStatesMarkersModelsAndStats) {
   EXPECT_EQ(state().music_state_requests, (std::vector<std::uint8_t>{0, 2, 0}));
   EXPECT_EQ(notes(), std::vector<std::string>(3, "SetMusicState: not 0, 1 or 2, nothing done"));
 
-  form_list_mut(g.game, LIST) = {OTHER_PILE, ROCK};
+  // A clone of an activator is marked as the activator would be.
+  const FormId pile_clone = std::get<ScriptValue>(call("tempcloneform", {r_(OTHER_PILE)}).v).as_ref()->id;
+  form_list_mut(g.game, LIST) = {OTHER_PILE, ROCK, pile_clone};
   run("markactivatorashpile", {r_(LIST)});
   run("markactivatorashpile", {r_(ROCK)});
-  EXPECT_EQ(state().ash_pile_activators, (std::set<FormId>{OTHER_PILE}));
+  EXPECT_EQ(state().ash_pile_activators, (std::set<FormId>{OTHER_PILE, pile_clone}));
   run("attachashpileex", {r_(PILE)}, ACTOR);
   EXPECT_EQ(notes(), std::vector<std::string>{"AttachAshPileEx on 0x00D30006: 0x00D30001 is not marked as an ash "
                                               "pile (MarkActivatorAshPile), no pile"});

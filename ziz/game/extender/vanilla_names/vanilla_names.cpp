@@ -30,11 +30,11 @@ CommandResult failed(std::string_view text) { return CommandResult{CommandResult
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 // An actor: a reference whose base leads, without template hops, to an
-// actor base.
+// actor base; a clone of an actor base is one as its source is.
 bool is_actor_ref(const Game& game, FormId ref) {
   const std::optional<FormId> base = resolve_form_id(game, ref);
   if (!base) return false;
-  return template_source(game, *base, ref, TemplateAspect::None).base != 0;
+  return template_source(game, clone_source(game, *base), ref, TemplateAspect::None).base != 0;
 }
 
 FormId package_target(Game& game, FormId receiver) {

@@ -5,6 +5,7 @@
 #include "testing/data_fixture.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -73,6 +74,20 @@ TEST(VanillaNames, GrabbedRefAndMerchantContainer) {
   ASSERT_NE(actor_entry(game, RAIDER_REF), nullptr);
   EXPECT_TRUE(actor_entry(game, RAIDER_REF)->merchant_container_cleared);
   EXPECT_EQ(actor_entry(game, RAIDER_REF)->merchant_container, std::nullopt);
+}
+
+// An actor placed from a clone of an NPC is an actor: its merchant container
+// is cleared and its conversation partner found.
+TEST(VanillaNames, ACloneOfAnActorBaseMakesAnActor) {
+  testing::DataGame g(testing::DataParts{});
+  Game& game = g.game;
+  const FormId clone = std::get<ScriptValue>(run(game, "tempcloneform", {ScriptValue::ref(RAIDER)}).v).as_ref()->id;
+  sim::ref_mut(game.sim, RAIDER_REF).value()->base = clone;
+  EXPECT_EQ(run(game, "removemerchantcontainer", {ScriptValue::ref(RAIDER_REF)}), num(0));
+  ASSERT_NE(actor_entry(game, RAIDER_REF), nullptr);
+  EXPECT_TRUE(actor_entry(game, RAIDER_REF)->merchant_container_cleared);
+  game.dialogue = DialogueState{.actor = RAIDER_REF};
+  EXPECT_EQ(run(game, "getpackagetarget", {}, RAIDER_REF), ref(PLAYER_REF));
 }
 
 TEST(VanillaNames, CasinoWinningsLevelSetsLevelAndEarnings) {
