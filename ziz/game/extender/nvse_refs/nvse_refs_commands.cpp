@@ -75,7 +75,7 @@ void keep_within(const Game& game, std::span<const ScriptValue> rest, FormId sub
   if (max == nullptr || !(max->value > 0)) return;
   std::erase_if(refs, [&](FormId r) {
     const std::optional<double> d = ref_position_check(game, subject, r);
-    return !d || *d > max->value;
+    return !d || !(*d <= max->value);  // a distance that is no number is within no maximum
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -248,6 +249,9 @@ TEST_F(Walks, GetRefsKeepsThoseWithinTheMaximumDistance) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(array_refs(run(c.name, c.args, c.on)), c.refs);
   }
+  // A reference placed at no number is within no maximum.
+  sim::ref_mut(g.game.sim, GUN_REF).value()->pos[0] = NAN;
+  EXPECT_EQ(array_refs(run("getrefs", with(all, n(500)))), std::vector<FormId>{NPC_REF});
 }
 
 TEST_F(Walks, APlayerInNoCellGathersNothingButAGivenCell) {

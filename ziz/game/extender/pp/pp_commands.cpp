@@ -84,17 +84,20 @@ ScriptValue call_loop(Game& game, std::span<const ScriptValue> args, std::option
   const double interval = pp_num_arg(args, 0).value_or(0);
   const ScriptValue& callable = args[1];
   const FormId on = receiver.value_or(PLAYER_REF);
-  std::vector<CallLoopEntry>& loops = pp_state(game).call_loops;
-  for (auto it = loops.begin(); it != loops.end(); ++it)
-    if (it->receiver == on && same_callable(it->callable, callable)) {
-      release_all(game, it->arguments);
-      loops.erase(it);
-      break;
-    }
+  HandlerList<CallLoopEntry>& loops = pp_state(game).call_loops;
+  // The loop of the same callable and receiver is found by its key, not by
+  // a walk of every loop a script has made.
+  CallLoopEntry entry{{}, callable, interval, game.time + interval, on};
+  const auto twin = [&](const CallLoopEntry& e) { return e.receiver == on && same_callable(e.callable, callable); };
+  if (const CallLoopEntry* old = loops.find_twin(entry, twin)) {
+    release_all(game, old->arguments);
+    loops.erase_twins(entry, twin);
+  }
   if (interval >= 0) {
-    std::vector<ScriptValue> kept(args.begin() + 2, args.end());
-    for (const ScriptValue& v : kept) script::retain_array(game.arrays, v);
-    loops.push_back(CallLoopEntry{std::move(kept), callable, interval, game.time + interval, on});
+    entry.arguments.assign(args.begin() + 2, args.end());
+    if (!loops.full())
+      for (const ScriptValue& v : entry.arguments) script::retain_array(game.arrays, v);
+    add_handler(game, loops, std::move(entry), "call loops");
   }
   return ScriptValue::num(0);
 }
@@ -233,6 +236,11 @@ std::optional<ScriptValue> fixed_answer(Game& game, std::string_view name) {
 }
 
 }  // namespace
+
+void handler_twin(const CallLoopEntry& e, HandlerIdentity& id) {
+  id.value(e.callable);
+  id.form(e.receiver);
+}
 
 void handler_twin(const InstanceHandler& h, HandlerIdentity& id) {
   id.number(static_cast<std::uint8_t>(h.kind));

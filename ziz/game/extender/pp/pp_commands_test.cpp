@@ -397,6 +397,28 @@ TEST_F(PpGame, CallLoopsKeepTheirArgumentsAlive) {
   EXPECT_TRUE(pp().call_loops.empty());
 }
 
+// A loop of another callable is another entry: the game finds a loop's twin
+// by its key, keeps as many loops as any handler list, and says once that
+// the list is full. A twin still replaces itself and a removal still removes.
+TEST_F(PpGame, CallLoopsStayWithinTheHandlerListLimit) {
+  for (std::size_t i = 0; i < HANDLER_LIST_LIMIT; ++i) run("callloop", {n(1), n(static_cast<double>(i))});
+  ASSERT_EQ(pp().call_loops.size(), HANDLER_LIST_LIMIT);
+  const std::uint32_t refused = script::new_array(game.arrays, script::ArrayKind::List, {{0.0, n(1)}});
+  run("callloop", {n(1), s("one more"), ScriptValue::array(refused)});
+  run("callloop", {n(1), s("and another")});
+  EXPECT_EQ(pp().call_loops.size(), HANDLER_LIST_LIMIT);
+  EXPECT_EQ(failures(), (std::vector<std::pair<std::string, std::string>>{
+                            {"handler registration", "a game keeps at most 65536 call loops; no more are registered"}}));
+  script::sweep_new_arrays(game.arrays);
+  EXPECT_EQ(script::array_get(game.arrays, refused), nullptr);  // a refused loop keeps no argument alive
+
+  run("callloop", {n(5), n(7)});
+  EXPECT_EQ(pp().call_loops.size(), HANDLER_LIST_LIMIT);
+  EXPECT_EQ(pp().call_loops.back(), (CallLoopEntry{{}, n(7), 5, 5, PLAYER_REF}));
+  run("callloop", {n(-1), n(0)});
+  EXPECT_EQ(pp().call_loops.size(), HANDLER_LIST_LIMIT - 1);
+}
+
 TEST_F(PpGame, ConditionsPromptsAndHandlers) {
   EXPECT_EQ(run("evaluatestring", {s("3 > 2")}), num(1));
   EXPECT_EQ(run("evaluatestring", {s("3 < 2")}), num(0));

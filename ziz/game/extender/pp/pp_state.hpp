@@ -54,6 +54,8 @@ struct InstanceHandler {
 // same fields replaces it.
 void handler_twin(const ItemModHandler& h, HandlerIdentity& id);
 void handler_twin(const InstanceHandler& h, HandlerIdentity& id);
+// A call loop is known by its callable and its receiver.
+void handler_twin(const CallLoopEntry& e, HandlerIdentity& id);
 
 // The node name holds only while the player keeps the weapon he had in
 // hand when it was set.
@@ -85,7 +87,7 @@ struct PpState {
   std::set<std::string> attachment_slot_names;
   HandlerList<ItemModHandler> item_mod_handlers;
   // Kept, replaced and removed by their commands; nothing runs them.
-  std::vector<CallLoopEntry> call_loops;
+  HandlerList<CallLoopEntry> call_loops;
   HandlerList<InstanceHandler> instance_handlers;
   SightingNodeOverride sighting_node_override;
   std::map<FormId, double> degradation_overrides;  // authored weapon -> multiplier

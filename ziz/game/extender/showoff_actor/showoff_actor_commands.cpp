@@ -160,7 +160,9 @@ std::optional<FormId> ammo_of(const Game& game, std::span<const ScriptValue> arg
   std::optional<FormId> form = arg_form_id(args, i);
   if (!form) form = receiver;
   if (!form) return std::nullopt;
-  const FormId ammo = clone_source(game, resolve_form_id(game, *form).value_or(*form));
+  // A clone is ammunition as its source is, and keeps its names apart: its
+  // own edit first, then its source's.
+  const FormId ammo = resolve_form_id(game, *form).value_or(*form);
   return has_type(game, ammo, {"AMMO"}) ? std::optional<FormId>(ammo) : std::nullopt;
 }
 

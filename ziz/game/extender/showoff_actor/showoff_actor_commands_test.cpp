@@ -137,6 +137,16 @@ TEST_F(ShowOffActorTest, AmmunitionNamesAndConsumeSoundsAreEdits) {
   EXPECT_EQ(call("setammoname", {n(5)}, AMMO), num(0));  // no text: the FULL name becomes empty
   EXPECT_EQ(get_form_field(game, AMMO, "FULL", ""), ScriptValue::str(""));
   EXPECT_EQ(call("getammoname", {}, AMMO), text(""));
+  // A clone reads its source's name until it is renamed, and its new name
+  // is its own; so is a clone's of a clone.
+  EXPECT_EQ(call("setammoname", {ScriptValue::str("Base")}, AMMO), num(0));
+  const CommandResult made = call("tempcloneform", {ScriptValue::ref(AMMO)});
+  ASSERT_TRUE(std::holds_alternative<ScriptValue>(made.v) && std::get<ScriptValue>(made.v).as_ref() != nullptr);
+  const FormId clone = std::get<ScriptValue>(made.v).as_ref()->id;
+  EXPECT_EQ(call("getammoname", {n(0), ScriptValue::ref(clone)}), text("Base"));
+  EXPECT_EQ(call("setammoname", {ScriptValue::str("Clone"), n(0), ScriptValue::ref(clone)}), num(0));
+  EXPECT_EQ(call("getammoname", {n(0), ScriptValue::ref(clone)}), text("Clone"));
+  EXPECT_EQ(call("getammoname", {n(0), ScriptValue::ref(AMMO)}), text("Base"));
 
   EXPECT_EQ(call("setingestibleconsumesound", {ScriptValue::ref(SOUND), ScriptValue::ref(sample::STIMPAK)}), num(1));
   EXPECT_EQ(get_form_field(game, sample::STIMPAK, "ENIT", "sound_consume"), ScriptValue::ref(SOUND));

@@ -398,7 +398,7 @@ double combat_actor_count(Game& game, FormId receiver, std::span<const ScriptVal
     if (is_teammate(game, candidate)) continue;
     if (range > 0) {
       const std::optional<double> distance = ref_position_check(game, receiver, candidate);
-      if (!distance || *distance > range) continue;
+      if (!distance || !(*distance <= range)) continue;  // a distance that is no number is within no range
     }
     bool accepted = false;
     if (is_target(candidate)) {

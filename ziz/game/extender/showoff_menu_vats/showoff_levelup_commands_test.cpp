@@ -265,6 +265,26 @@ TEST_F(ShowOffLevelUpTest, FastTravelFollowsTheSwitchAndThePlayersCell) {
   EXPECT_TRUE(fast_travel_blocked_in_cell(game, 0, sample::INTERIOR, false, std::nullopt));
 }
 
+// A hostile actor near the player forbids fast travel; one placed at no
+// number is near nobody.
+TEST_F(ShowOffLevelUpTest, FastTravelIgnoresAHostileAtNoPosition) {
+  game.loaded_cells = {sample::CELL};
+  sim::RefState* player = sim::ref_mut(game.sim, PLAYER_REF).value();
+  player->cell = sample::CELL;
+  player->pos = {0, 0, 0};
+  sim::RefState* settler = sim::ref_mut(game.sim, SETTLER_REF).value();
+  settler->cell = sample::CELL;
+  game.forced_combat.insert({SETTLER_REF, PLAYER_REF});
+  const struct {
+    sim::Vec3 at;
+    double answer;
+  } cases[] = {{{10, 0, 0}, 0}, {{NAN, 0, 0}, 1}, {{0, 0, NAN}, 1}, {{5000, 0, 0}, 1}};
+  for (const auto& c : cases) {
+    sim::ref_mut(game.sim, SETTLER_REF).value()->pos = c.at;
+    EXPECT_EQ(call("getpccanfasttravel"), num(c.answer)) << c.at[0] << " " << c.at[2];
+  }
+}
+
 TEST_F(ShowOffLevelUpTest, StubsAndSettings) {
   EXPECT_EQ(call("toansichar", {n(65)}), CommandResult{ScriptValue::str("")});
   EXPECT_EQ(call("spawntracingprojectile"), CommandResult{ScriptValue::ref(0)});
@@ -440,6 +460,9 @@ TEST_F(ShowOffLevelUpTest, CombatActorsCountByTheirSideOfTheFight) {
   for (const Case& c : cases) EXPECT_EQ(call("getnumcombatactorsfromactor", c.args, SETTLER_REF), num(c.count));
   sim::ref_mut(game.sim, DOG_REF).value()->pos = {1000, 0, 0};
   EXPECT_EQ(call("getnumcombatactorsfromactor", {n(500), n(3)}, SETTLER_REF), num(1));  // the dog is too far
+  sim::ref_mut(game.sim, DOG_REF).value()->pos = {NAN, 0, 0};
+  EXPECT_EQ(call("getnumcombatactorsfromactor", {n(500), n(3)}, SETTLER_REF), num(1));  // nor near at no position
+  sim::ref_mut(game.sim, DOG_REF).value()->pos = {1000, 0, 0};
   EXPECT_EQ(call("getnumcombatactorsfromactor", {n(0), n(3)}, SETTLER_REF), num(2));
   game.pair_states[FormPair{SETTLER_REF, DOG_REF}].state = 2;
   EXPECT_EQ(call("getnumcombatactorsfromactor", {n(0), n(8 + 2)}, SETTLER_REF), num(1));

@@ -81,7 +81,7 @@ bool can_fast_travel(Game& game, const CommandContext& context) {
                                           : setting_or(game, "fHostileActorInteriorDistance", 1024);
   for (FormId actor : loaded_actors(game)) {
     const std::optional<double> d = ref_position_check(game, PLAYER_REF, actor);
-    if (!d || *d > hostile_distance) continue;
+    if (!d || !(*d <= hostile_distance)) continue;  // a distance that is no number is near nobody
     if (is_teammate(game, actor)) continue;
     if (is_hostile_to_player(game, actor)) return false;
   }

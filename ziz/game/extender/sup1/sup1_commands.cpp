@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/combat_style.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/dialogue/edits.hpp"
@@ -87,10 +88,11 @@ void number_words_below_thousand(std::uint64_t n, std::vector<std::string_view>&
   if (r % 10 != 0) words.push_back(ONES[r % 10]);
 }
 
+// A base cloned from an NPC or a creature is one as its source is.
 bool is_actor_base(const Game& game, FormId reference) {
   const std::optional<FormId> base = resolve_form_id(game, reference);
   if (!base) return false;
-  const std::optional<std::string> type = record_type(game.data, *base);
+  const std::optional<std::string> type = record_type(game.data, clone_source(game, *base));
   return type && (*type == "NPC_" || *type == "CREA");
 }
 
@@ -136,14 +138,18 @@ CommandResult find_actor(Game& game, std::string_view name, std::span<const Scri
       const double dx = double{live->pos[0]} - origin[0], dy = double{live->pos[1]} - origin[1],
                    dz = double{live->pos[2]} - origin[2];
       const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-      if (radius > 0 && d > radius) continue;
+      // A distance that is no number is within no radius.
+      if (radius > 0 && !(d <= radius)) continue;
       candidates.push_back({r, d});
     }
   if (candidates.empty()) return ref(0);
   if (!closest) return ref(candidates[game.rng.next_u32() % candidates.size()].id);
   const Candidate* best = &candidates.front();
   for (const Candidate& c : candidates)
-    if (c.distance < best->distance || (c.distance == best->distance && c.id < best->id)) best = &c;
+    // A distance that is no number loses to any that is one.
+    if (c.distance < best->distance || (c.distance == best->distance && c.id < best->id) ||
+        (std::isnan(best->distance) && !std::isnan(c.distance)))
+      best = &c;
   return ref(best->id);
 }
 

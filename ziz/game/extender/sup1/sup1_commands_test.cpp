@@ -28,12 +28,15 @@ ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
 constexpr FormId NEAR = 0x00D80001, FAR = 0x00D80002, DEAD = 0x00D80003, MATE = 0x00D80004, TWIN = 0x00D80005,
                  OFF = 0x00D80006, UNTOUCHED = 0x00D80007, TOPIC = 0x00D80010, INFO_1 = 0x00D80011, INFO_2 = 0x00D80012,
                  INFO_3 = 0x00D80013, CHOICE_A = 0x00D80014, CHOICE_B = 0x00D80015, QUEST_1 = 0x00D80016,
-                 QUEST_2 = 0x00D80017, UNKNOWN = 0x00D8FFFF;
+                 QUEST_2 = 0x00D80017, CLONED = 0x00D80018, UNKNOWN = 0x00D8FFFF;
+// The first temporary clone a game makes.
+constexpr FormId RAIDER_CLONE = 0xFE000001;
 
 testing::DataParts sup1_parts() {
   testing::DataParts p;
   p.set_type(sample::RAIDER, "NPC_");
   for (FormId id : {NEAR, FAR, DEAD, MATE, TWIN, OFF, UNTOUCHED}) p.place(id, sample::RAIDER, "ACHR", sample::CELL);
+  p.place(CLONED, RAIDER_CLONE, "ACHR", sample::CELL);
   for (FormId id : {TOPIC, CHOICE_A, CHOICE_B}) p.set_type(id, "DIAL");
   for (FormId id : {INFO_1, INFO_2, INFO_3}) p.set_type(id, "INFO");
   for (FormId id : {QUEST_1, QUEST_2}) p.set_type(id, "QUST");
@@ -213,6 +216,40 @@ TEST_F(Sup1Game, ActorSearchesAroundAPointOrTheReceiver) {
   // An actor the game never touched has no live position: never a
   // candidate, and the searches leave it without a live state.
   EXPECT_EQ(game.sim.live_ref(UNTOUCHED), nullptr);
+}
+
+// An actor placed at no number is neither within a radius nor closer than
+// one at a distance, even when it comes first in id order.
+TEST_F(Sup1Game, AnActorAtNoPositionIsNeverTheClosest) {
+  game.loaded_cells = {sample::CELL};
+  put(sample::RAIDER_REF, NAN, 0, 0);
+  put(NEAR, 0, 0, NAN);
+  put(FAR, 0, 30, 0);
+  put(PLAYER_REF, 0, 0, 0);
+  const struct {
+    const char* name;
+    std::vector<ScriptValue> args;
+    FormId answer;
+  } cases[] = {
+      {"findclosestactor", {n(0), n(0), n(0)}, FAR},
+      {"findclosestactor", {n(0), n(0), n(0), n(0), n(0), n(100)}, FAR},
+      {"findrandomactor", {n(0), n(0), n(0), n(0), n(0), n(100)}, FAR},  // the only one within the radius
+      {"findclosestactor", {n(0), n(0), n(0), n(0), n(0), n(10)}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.name, c.args), r(c.answer)) << c.name << " " << c.args.size();
+  put(FAR, 0, NAN, 0);
+  EXPECT_EQ(run("findclosestactor", {n(0), n(0), n(0)}), r(sample::RAIDER_REF));  // all at none: the lowest id
+}
+
+// A reference whose base is a clone of an NPC is an actor as its source is.
+TEST_F(Sup1Game, AnActorOfAClonedBaseIsACandidate) {
+  ASSERT_EQ(run("tempcloneform", {r(sample::RAIDER)}), r(RAIDER_CLONE));
+  game.loaded_cells = {sample::CELL};
+  put(sample::RAIDER_REF, 5000, 5000, 0);
+  put(CLONED, 5, 0, 0);
+  put(PLAYER_REF, 0, 0, 0);
+  EXPECT_EQ(run("findclosestactor", {n(0), n(0), n(0)}), r(CLONED));
+  EXPECT_EQ(run("findclosestactorfromref", {}, sample::RAIDER_REF), r(CLONED));
 }
 
 TEST_F(Sup1Game, TopicsAndTheirInfos) {
