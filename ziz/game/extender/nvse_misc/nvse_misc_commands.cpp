@@ -20,6 +20,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
+#include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -105,7 +106,8 @@ CommandResult pick_one_of(Game& game, std::optional<FormId> receiver, std::span<
 
 CommandResult list_add_reference(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<FormId> list = arg_form_id(args, 0);
-  if (!list || !receiver || record_type(game.data, *list) != "FLST") return num(-1);
+  // A temporary clone of a form list is a list, as the one it copies.
+  if (!receiver || !is_form_list_form(list, game).is) return num(-1);
   std::vector<FormId>& members = form_list_mut(game, *list);
   if (args.size() >= 3 && value_truthy(args[2]) && std::ranges::find(members, *receiver) != members.end())
     return num(-1);

@@ -111,6 +111,20 @@ TEST_F(MiscCommands, FormListReadsAndEdits) {
   EXPECT_EQ(NVSE_MISC_NAMES.size(), 26u);
 }
 
+// A temporary clone of a form list, and a clone of that clone, is a form
+// list that takes references as its source does, into its own members.
+TEST_F(MiscCommands, AClonedListTakesReferences) {
+  const auto clone = [&](FormId of) { return std::get<ScriptValue>(run("tempcloneform", {r_(of)}).v).as_ref()->id; };
+  const FormId copy = clone(EMPTY_LIST);
+  const FormId copy_of_copy = clone(copy);
+  EXPECT_EQ(run("listaddreference", {r_(copy)}, sample::ROCK_REF), num(0));
+  EXPECT_EQ(run("listaddreference", {r_(copy_of_copy), n(0)}, sample::PISTOL_REF), num(0));
+  EXPECT_EQ(run("isrefinlist", {r_(copy), r_(sample::ROCK_REF)}), num(0));
+  EXPECT_EQ(list(copy_of_copy), std::vector<FormId>{sample::PISTOL_REF});
+  EXPECT_TRUE(list(EMPTY_LIST).empty());
+  EXPECT_EQ(run("listaddreference", {r_(clone(sample::ROCK))}, sample::PISTOL_REF), num(-1));  // a clone of no list
+}
+
 TEST_F(MiscCommands, PickOneOfDrawsACarriedMember) {
   ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, sample::STIMPAK, 1, sim::AddCondition::keep()));
   ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, sample::HAT, 1, sim::AddCondition::keep()));
