@@ -6,6 +6,7 @@
 
 #include "ziz/base/actor_values.hpp"
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -96,9 +97,12 @@ CommandResult pick_one_of(Game& game, std::optional<FormId> receiver, std::span<
   if (live == nullptr || !live->inventory) return ref(0);
   if (!charge_work(game, form_list_work(game, *list))) return ref(0);
   const std::vector<FormId> members = form_list_members(game, *list);
+  // A set of the members, so that a long list and a full inventory cost
+  // their sum, not their product.
+  const HashSet<FormId> listed(members.begin(), members.end());
   std::vector<FormId> candidates;
   for (const auto& [item, stacks] : live->inventory->items)
-    if (sim::item_units(*live->inventory, item) > 0 && std::ranges::find(members, item) != members.end())
+    if (sim::item_units(*live->inventory, item) > 0 && listed.contains(item))
       candidates.push_back(item);
   if (candidates.empty()) return ref(0);
   return ref(candidates[game.rng.next_u32() % candidates.size()]);
