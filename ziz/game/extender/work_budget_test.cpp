@@ -24,7 +24,7 @@
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
-constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704;
+constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704, TOPIC = 0x7705;
 constexpr std::uint64_t LIMIT = 2000;
 
 // An entry of the game's function table whose parameters are a form, then
@@ -54,7 +54,7 @@ struct WorkBudget : ::testing::Test {
                                   "StringToActorValue", "SetScriptDisabled", "GenericGetForm", "AssignKeyword",
                                   "SetMessageDisabled", "GetHasContact", "MarkActivatorAshPile",
                                   "GetEquippedItemRefForItem", "RemoveAllItemsShowOff", "IsRaceInList",
-                                  "SetTerminalUIModel", "AddRaceEye",
+                                  "SetTerminalUIModel", "AddRaceEye", "TopicSetPriority", "TopicSetFlags",
                                   "GetINIString", "SetINIString", "SetINIFloat", "RemoveINIKey", "RemoveINISection",
                                   "GetINISection", "SetINISection", "GetINISectionNames", "GetModINISetting",
                                   "SetModINISetting", "ReadINIStringFromFile", "ReadINISectionKeysFromFile",
@@ -91,6 +91,12 @@ struct WorkBudget : ::testing::Test {
     data.record_types.insert_or_assign(BIG_LEVELED, testing::sig("LVLC"));
     data.editor_ids.insert_or_assign(BIG_LEVELED, "BigLeveled");
     data.forms_by_editor_id.insert_or_assign("bigleveled", BIG_LEVELED);
+    // As many topics: a change of one topic's priority or flags orders them all.
+    for (FormId i = 0; i < 12800; ++i) data.dialogue_records[0x00780000 + i] = snap::TopicData{};
+    data.dialogue_records[TOPIC] = snap::TopicData{};
+    data.record_types.insert_or_assign(TOPIC, testing::sig("DIAL"));
+    data.editor_ids.insert_or_assign(TOPIC, "BigTopic");
+    data.forms_by_editor_id.insert_or_assign("bigtopic", TOPIC);
   });
   Game game = [this] {
     Game g = cooked->new_game();
@@ -160,6 +166,8 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
       {"form list (a VATS target)", loop + "    let n := GetVATSValue 1 BigList\n  loop\n"},
       {"form list (terminal models)", loop + "    SetTerminalUIModel BigList \"m.nif\"\n  loop\n"},
       {"record list (a race's eyes)", loop + "    let n := AddRaceEye BigRace 0\n  loop\n"},
+      {"topics (their order, by priority)", loop + "    let n := TopicSetPriority BigTopic i\n  loop\n"},
+      {"topics (their order, by flags)", loop + "    let n := TopicSetFlags BigTopic 2\n  loop\n"},
       {"form list (a walk that ends at once)", loop + "    foreach r <- BigList\n      break\n    loop\n  loop\n"},
       {"file", "  let a := Ar_Range 1, 6400\n  WriteArrayToFile \"work_budget.txt\", 0, a\n" + loop +
                    "    let t := ReadArrayFromFile \"work_budget.txt\"\n  loop\n"},

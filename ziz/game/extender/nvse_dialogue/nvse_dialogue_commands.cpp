@@ -11,6 +11,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -70,7 +71,10 @@ CommandResult topic_setter(Game& game, std::string_view name, std::span<const Sc
     if (!record) return num(0);
     return num(priority ? static_cast<double>(record->float_value) : record->setting_byte);
   }
-  if (!topic) return num(0);
+  // The change orders every topic of the game data again: the running
+  // script's steps pay for them first, and a run that cannot pay changes
+  // nothing.
+  if (!topic || !charge_work(game, game.data.dialogue_records.size())) return num(0);
   snap::TopicData* record = edited_topic(game, *topic);
   if (record == nullptr) return num(0);
   if (priority) record->float_value = static_cast<float>(*v);
