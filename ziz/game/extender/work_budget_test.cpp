@@ -25,7 +25,7 @@
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
-constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704;
+constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704, TOPIC = 0x7705, INFO = 0x7706;
 constexpr std::uint64_t LIMIT = 2000;
 
 // An entry of the game's function table whose parameters are a form, then
@@ -56,6 +56,7 @@ struct WorkBudget : ::testing::Test {
                                   "SetMessageDisabled", "GetHasContact", "MarkActivatorAshPile",
                                   "GetEquippedItemRefForItem", "RemoveAllItemsShowOff", "IsRaceInList",
                                   "SetTerminalUIModel", "AddRaceEye", "GetLoadedType", "EditorIDToFormID",
+                                  "TopicSetPriority", "TopicSetFlags", "GetParentTopic", "DialogResponseAddRelatedTopic",
                                   "GetINIString", "SetINIString", "SetINIFloat", "RemoveINIKey", "RemoveINISection",
                                   "GetINISection", "SetINISection", "GetINISectionNames", "GetModINISetting",
                                   "SetModINISetting", "ReadINIStringFromFile", "ReadINISectionKeysFromFile",
@@ -92,6 +93,24 @@ struct WorkBudget : ::testing::Test {
     data.record_types.insert_or_assign(BIG_LEVELED, testing::sig("LVLC"));
     data.editor_ids.insert_or_assign(BIG_LEVELED, "BigLeveled");
     data.forms_by_editor_id.insert_or_assign("bigleveled", BIG_LEVELED);
+    // As many topics: a change of one topic's priority or flags orders them all.
+    for (FormId i = 0; i < 12800; ++i) data.dialogue_records[0x00780000 + i] = snap::TopicData{};
+    data.dialogue_records[TOPIC] = snap::TopicData{};
+    data.record_types.insert_or_assign(TOPIC, testing::sig("DIAL"));
+    data.editor_ids.insert_or_assign(TOPIC, "BigTopic");
+    data.forms_by_editor_id.insert_or_assign("bigtopic", TOPIC);
+    // The topic holds as many infos, the last one named: its parent topic is
+    // found among them all.
+    snap::IdList& infos = data.u32_lists_14[TOPIC];
+    for (FormId i = 0; i < 12800; ++i) {
+      data.dialogue_entries[0x00790000 + i] = snap::DialogueInfo{};
+      infos.push_back(0x00790000 + i);
+    }
+    data.dialogue_entries[INFO] = snap::DialogueInfo{};
+    infos.push_back(INFO);
+    data.record_types.insert_or_assign(INFO, testing::sig("INFO"));
+    data.editor_ids.insert_or_assign(INFO, "BigInfo");
+    data.forms_by_editor_id.insert_or_assign("biginfo", INFO);
   });
   Game game = [this] {
     Game g = cooked->new_game();
@@ -165,6 +184,11 @@ TEST_F(WorkBudget, ALoopOfCallsOnALargeArgumentEndsWithinTheBudget) {
       {"form list (the forms of a type added)", loop + "    GetLoadedType BigList 40 -1 1\n  loop\n"},
       {"editor ids (a search by name)", loop + "    let r := EditorIDToFormID \"NoSuchName\"\n  loop\n"},
       {"record list (a race's eyes)", loop + "    let n := AddRaceEye BigRace 0\n  loop\n"},
+      {"topics (their order, by priority)", loop + "    let n := TopicSetPriority BigTopic i\n  loop\n"},
+      {"topics (their order, by flags)", loop + "    let n := TopicSetFlags BigTopic 2\n  loop\n"},
+      {"topics (an info's parent)", loop + "    let r := GetParentTopic BigInfo\n  loop\n"},
+      {"topics (a link to an info's parent)",
+       loop + "    DialogResponseAddRelatedTopic BigInfo BigTopic 0\n  loop\n"},
       {"form list (a walk that ends at once)", loop + "    foreach r <- BigList\n      break\n    loop\n  loop\n"},
       {"file", "  let a := Ar_Range 1, 6400\n  WriteArrayToFile \"work_budget.txt\", 0, a\n" + loop +
                    "    let t := ReadArrayFromFile \"work_budget.txt\"\n  loop\n"},

@@ -1,4 +1,5 @@
 #include "ziz/game/extender/controller_input/input_queries.hpp"
+#include "ziz/game/extender/game_state_ops.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +112,7 @@ CommandResult actor_velocity(Game& game, FormId actor, Args args) {
 // A form list's members, paid from the running script's steps, else the
 // form's base; none when the run cannot pay.
 std::optional<std::vector<FormId>> keyword_forms(Game& game, FormId f) {
-  if (record_type(game.data, f) == "FLST") return paid_form_list_members(game, f);
+  if (is_form_list_form(f, game).is) return paid_form_list_members(game, f);
   return std::vector<FormId>{base_of(game, f)};
 }
 

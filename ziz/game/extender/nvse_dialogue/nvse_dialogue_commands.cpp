@@ -11,6 +11,7 @@
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -70,7 +71,10 @@ CommandResult topic_setter(Game& game, std::string_view name, std::span<const Sc
     if (!record) return num(0);
     return num(priority ? static_cast<double>(record->float_value) : record->setting_byte);
   }
-  if (!topic) return num(0);
+  // The change orders every topic of the game data again: the running
+  // script's steps pay for them first, and a run that cannot pay changes
+  // nothing.
+  if (!topic || !charge_work(game, game.data.dialogue_records.size())) return num(0);
   snap::TopicData* record = edited_topic(game, *topic);
   if (record == nullptr) return num(0);
   if (priority) record->float_value = static_cast<float>(*v);
@@ -114,7 +118,12 @@ CommandResult nvse_dialogue_commands(Game& game, const CommandContext&, std::str
     if (info) set_said_once(game, *info, !(*v == 0), false);
     return num(0);
   }
-  if (name == "getparenttopic") return CommandResult{ScriptValue::ref(info ? info_topic(game, *info).value_or(0) : 0)};
+  // The parent topic is found by searching the info lists of every topic:
+  // the running script's steps pay for the infos of the game data first.
+  const auto paid_parent = [&](FormId i) {
+    return charge_work(game, game.data.dialogue_entries.size()) ? info_topic(game, i) : std::nullopt;
+  };
+  if (name == "getparenttopic") return CommandResult{ScriptValue::ref(info ? paid_parent(*info).value_or(0) : 0)};
   if (name == "dialogresponserelatedgetall") {
     const double* list = number_at(args, 1);
     const std::int64_t kind = list != nullptr ? saturate_cast<std::int64_t>(*list) : 0;
@@ -131,6 +140,8 @@ CommandResult nvse_dialogue_commands(Game& game, const CommandContext&, std::str
     if (kind < 0 || kind > 2) return num(0);
     const std::optional<FormId> target = kind == 2 ? info_arg(game, args, 1) : topic_arg(game, args, 1);
     const double* index = number_at(args, 3);
+    // A link-from topic is linked to the info's parent topic, which is searched for.
+    if (kind == LINK_FROM_TOPICS && !charge_work(game, game.data.dialogue_entries.size())) return num(0);
     if (target) add_related_topic(game, *info, *target, static_cast<std::uint8_t>(kind), index != nullptr ? *index : -1, false);
     return num(0);
   }

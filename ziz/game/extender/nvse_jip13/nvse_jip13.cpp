@@ -1,4 +1,5 @@
 #include "ziz/game/extender/nvse_jip13/nvse_jip13.hpp"
+#include "ziz/game/extender/game_state_ops.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -388,7 +389,7 @@ std::uint32_t material_class(std::uint32_t kind, std::uint32_t code) {
 }
 
 std::optional<std::vector<FormId>> forms_or_list(Game& game, FormId form) {
-  if (record_type(game.data, form) == "FLST") return paid_form_list_members(game, form);
+  if (is_form_list_form(form, game).is) return paid_form_list_members(game, form);
   return std::vector<FormId>{form};
 }
 

@@ -453,6 +453,25 @@ TEST(RecordClones, AClonePlaysAsItsSource) {
   EXPECT_EQ(run("lnisplayable", {r(PISTOL)}), num(1));
 }
 
+// A clone of a perk, and a clone of that clone, is playable as the perk it
+// copies until a script changes the clone itself.
+TEST(RecordClones, APerkClonePlaysAsItsSource) {
+  testing::DataParts p = record_parts();
+  p.data.perks.at(PERK).playable = true;
+  testing::DataGame g{std::move(p)};
+  auto run = [&](std::string_view name, std::vector<ScriptValue> args) {
+    return call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
+  };
+  const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(PERK)}).v).as_ref()->id;
+  const FormId clone_of_clone = std::get<ScriptValue>(run("tempcloneform", {r(clone)}).v).as_ref()->id;
+  for (const FormId form : {PERK, clone, clone_of_clone}) EXPECT_EQ(run("lnisplayable", {r(form)}), num(1)) << form;
+  EXPECT_EQ(run("lnsetisplayable", {n(0), r(clone_of_clone)}), num(0));
+  EXPECT_EQ(run("lnisplayable", {r(clone_of_clone)}), num(0));
+  EXPECT_EQ(run("lnisplayable", {r(clone)}), num(1));
+  EXPECT_EQ(run("lnisplayable", {r(PERK)}), num(1));
+  EXPECT_TRUE(g.game.data.perks.at(PERK).playable);
+}
+
 // No arguments on a calling race: the switch is off.
 TEST_F(RecordGame, PlayableSwitchOffOnACallingReference) {
   constexpr FormId RACE_REF = 0xA460;

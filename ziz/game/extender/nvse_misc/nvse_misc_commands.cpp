@@ -6,6 +6,7 @@
 
 #include "ziz/base/actor_values.hpp"
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -20,6 +21,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
+#include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -95,9 +97,12 @@ CommandResult pick_one_of(Game& game, std::optional<FormId> receiver, std::span<
   if (live == nullptr || !live->inventory) return ref(0);
   if (!charge_work(game, form_list_work(game, *list))) return ref(0);
   const std::vector<FormId> members = form_list_members(game, *list);
+  // A set of the members, so that a long list and a full inventory cost
+  // their sum, not their product.
+  const HashSet<FormId> listed(members.begin(), members.end());
   std::vector<FormId> candidates;
   for (const auto& [item, stacks] : live->inventory->items)
-    if (sim::item_units(*live->inventory, item) > 0 && std::ranges::find(members, item) != members.end())
+    if (sim::item_units(*live->inventory, item) > 0 && listed.contains(item))
       candidates.push_back(item);
   if (candidates.empty()) return ref(0);
   return ref(candidates[game.rng.next_u32() % candidates.size()]);
@@ -105,7 +110,8 @@ CommandResult pick_one_of(Game& game, std::optional<FormId> receiver, std::span<
 
 CommandResult list_add_reference(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<FormId> list = arg_form_id(args, 0);
-  if (!list || !receiver || record_type(game.data, *list) != "FLST") return num(-1);
+  // A temporary clone of a form list is a list, as the one it copies.
+  if (!receiver || !is_form_list_form(list, game).is) return num(-1);
   std::vector<FormId>& members = form_list_mut(game, *list);
   if (args.size() >= 3 && value_truthy(args[2]) && std::ranges::find(members, *receiver) != members.end())
     return num(-1);

@@ -5,12 +5,14 @@
 #include <tuple>
 #include <vector>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/base/chacha.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/globals.hpp"
+#include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -111,6 +113,20 @@ TEST_F(MiscCommands, FormListReadsAndEdits) {
   EXPECT_EQ(NVSE_MISC_NAMES.size(), 26u);
 }
 
+// A temporary clone of a form list, and a clone of that clone, is a form
+// list that takes references as its source does, into its own members.
+TEST_F(MiscCommands, AClonedListTakesReferences) {
+  const auto clone = [&](FormId of) { return std::get<ScriptValue>(run("tempcloneform", {r_(of)}).v).as_ref()->id; };
+  const FormId copy = clone(EMPTY_LIST);
+  const FormId copy_of_copy = clone(copy);
+  EXPECT_EQ(run("listaddreference", {r_(copy)}, sample::ROCK_REF), num(0));
+  EXPECT_EQ(run("listaddreference", {r_(copy_of_copy), n(0)}, sample::PISTOL_REF), num(0));
+  EXPECT_EQ(run("isrefinlist", {r_(copy), r_(sample::ROCK_REF)}), num(0));
+  EXPECT_EQ(list(copy_of_copy), std::vector<FormId>{sample::PISTOL_REF});
+  EXPECT_TRUE(list(EMPTY_LIST).empty());
+  EXPECT_EQ(run("listaddreference", {r_(clone(sample::ROCK))}, sample::PISTOL_REF), num(-1));  // a clone of no list
+}
+
 TEST_F(MiscCommands, PickOneOfDrawsACarriedMember) {
   ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, sample::STIMPAK, 1, sim::AddCondition::keep()));
   ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, sample::HAT, 1, sim::AddCondition::keep()));
@@ -121,6 +137,27 @@ TEST_F(MiscCommands, PickOneOfDrawsACarriedMember) {
   EXPECT_EQ(run("pickoneof", {r_(LIST)}, PLAYER_REF), ref(expected));
   EXPECT_EQ(run("pickoneof", {r_(LIST)}), ref(0));
   EXPECT_EQ(run("pickoneof", {r_(EMPTY_LIST)}, PLAYER_REF), ref(0));
+}
+
+// PickOneOf looks each carried item up among the list's members: a list and
+// an inventory eight times as long cost about eight times as much, not 64 times.
+TEST(MiscCommandCost, PickOneOfGrowsWithTheListAndTheInventory) {
+  const auto pick_time = [](std::uint32_t count) {
+    testing::DataGame g{misc_parts()};
+    std::vector<FormId>& members = form_list_mut(g.game, LIST);
+    sim::Inventory& inventory = **sim::inventory_mut(g.game.sim, PLAYER_REF);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      members.push_back(0x00E00000 + 2 * count - i);  // nothing carried is listed
+      sim::insert_items(inventory, 0x00E80000 + i, 1, {});
+    }
+    const std::vector<ScriptValue> args{r_(LIST)};
+    const auto start = ziz::testing::process_cpu_time();
+    EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "pickoneof", true, PLAYER_REF, args), ref(0));
+    return ziz::testing::process_cpu_time() - start;
+  };
+  const auto small = pick_time(2000);
+  const auto large = pick_time(16000);
+  EXPECT_LT(large, 24 * ziz::testing::at_least_a_tick(small));
 }
 
 TEST_F(MiscCommands, ReferencesSettingsPluginsAndFonts) {

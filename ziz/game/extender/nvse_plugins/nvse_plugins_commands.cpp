@@ -278,7 +278,7 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
     const bool on = call.number(1).value_or(0) != 0;
     const FormId resolved = call.resolved(*form);
     std::vector<FormId> candidates;
-    if (record_type(game.data, resolved) == "FLST") {
+    if (is_form_list_form(resolved, game).is) {
       // Every member is marked: the run pays for the list, or nothing changes.
       if (!charge_work(game, form_list_work(game, resolved))) return num(0);
       for (const FormId member : form_list_members(game, resolved)) candidates.push_back(call.resolved(member));

@@ -119,6 +119,26 @@ TEST_F(ActorGame, EquippedItemsInSlotOrder) {
   EXPECT_EQ(run("getequippeditemrefforitem", {n(0)}, WEARER), ref(0));
 }
 
+// A temporary clone of armour or of a weapon is worn out as the item it
+// copies; a clone of a form list offers the members the game gave it.
+TEST_F(ActorGame, ClonesAreCountedAsTheirSources) {
+  const auto clone = [&](FormId of) { return std::get<ScriptValue>(run("tempcloneform", {r(of)}).v).as_ref()->id; };
+  const FormId body = clone(BODY), gun = clone(GUN), list = clone(LIST);
+  sim::Inventory& inv = **sim::inventory_mut(g.game.sim, WEARER);
+  inv.items.clear();
+  inv.equipped_index.clear();
+  sim::insert_items(inv, body, 1, sim::ItemExtra{.condition = 0.25f, .equipped = true});
+  sim::insert_items(inv, gun, 1, sim::ItemExtra{.condition = 0.4f, .equipped = true});
+  for (FormId id : {body, gun}) sim::sync_equipped_index(inv, id);
+  EXPECT_EQ(run("getnumbrokeneq", {n(50)}, WEARER), num(2));
+  EXPECT_EQ(run("getnumbrokeneq", {n(30)}, WEARER), num(1));
+
+  g.game.form_lists[list] = {RING, gun};
+  const CommandResult gun_ref = run("getequippeditemrefforitem", {r(gun)}, WEARER);
+  ASSERT_NE(gun_ref, ref(0));
+  EXPECT_EQ(run("getequippeditemrefforitem", {r(list)}, WEARER), gun_ref);
+}
+
 // With mask 0 only a non-playable weapon is left out: armour made
 // non-playable stays among what the actor wears.
 TEST_F(ActorGame, EquippedItemsLeaveOutOnlyNonPlayableWeapons) {

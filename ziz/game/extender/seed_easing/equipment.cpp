@@ -12,6 +12,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
+#include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/seed_easing/actor_commands.hpp"
 #include "ziz/game/extender/showoff4/item_services.hpp"
 #include "ziz/game/functions/common.hpp"
@@ -117,7 +118,8 @@ CommandResult broken_count(Game& game, FormId receiver, Args args) {
   const double limit = arg_number(args, 0);
   std::size_t count = 0;
   for (const Equipped& e : equipped_items(game, receiver, arg_mask(args, 1))) {
-    if (!has_record_type(game.data, e.item, "WEAP") && !has_record_type(game.data, e.item, "ARMO")) continue;
+    // A temporary clone is worn out as the weapon or armour it copies.
+    if (!is_weapon_form(e.item, game).is && !is_armor_form(e.item, game).is) continue;
     const double health = e.condition ? static_cast<double>(*e.condition) * 100 : 100;
     if (health <= limit) ++count;
   }
@@ -127,7 +129,7 @@ CommandResult broken_count(Game& game, FormId receiver, Args args) {
 CommandResult item_ref_for_item(Game& game, FormId receiver, Args args) {
   const std::optional<FormId> form = arg_form_id(args, 0);
   if (!form) return reference(0);
-  const std::optional<std::vector<FormId>> listed = has_record_type(game.data, *form, "FLST")
+  const std::optional<std::vector<FormId>> listed = is_form_list_form(*form, game).is
                                                          ? paid_form_list_members(game, *form)
                                                          : std::vector<FormId>{*form};
   if (!listed) return reference(0);
