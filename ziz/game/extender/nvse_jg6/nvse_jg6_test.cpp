@@ -311,6 +311,31 @@ TEST_F(Jg6, TemporaryEffects) {
   EXPECT_EQ(g.game.effects[0].source, SPELL);
 }
 
+// A potion TempCloneForm made is an ingestible too: its effects are listed
+// under the clone, and a clone of the clone's as well.
+TEST_F(Jg6, TemporaryEffectsOfAClonedPotion) {
+  const auto clone_of = [&](FormId form) {
+    const CommandResult made = run("tempcloneform", {R(form)});
+    const auto* v = std::get_if<ScriptValue>(&made.v);
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : 0;
+  };
+  const FormId clone = clone_of(POTION);
+  ASSERT_NE(clone, 0u);
+  const FormId second = clone_of(clone);
+  ASSERT_NE(second, 0u);
+  for (const FormId source : {clone, second}) {
+    ActiveEffect& e = effect(PLAYER_REF);
+    e.source = source;
+    e.duration = 10;
+    e.elapsed = 4;
+    e.effect = 0x900;
+  }
+  const std::vector<ScriptValue> rows = elements(run("gettempingestibleeffects"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(elements(CommandResult{rows[0]}), (std::vector<ScriptValue>{R(clone), N(6), N(10)}));
+  EXPECT_EQ(elements(CommandResult{rows[1]}), (std::vector<ScriptValue>{R(second), N(6), N(10)}));
+}
+
 // A change that would leave a NaN or endless time left is refused and
 // changes nothing, so the effect still runs out when its time has passed.
 TEST_F(Jg6, ATimeLeftThatIsNoNumberChangesNothing) {
