@@ -311,7 +311,7 @@ CommandResult call_per_ref(Game& game, const CommandContext& context, std::optio
   for (const auto& [at, r] : keyed) candidates.push_back(r);
   const FormId centre = receiver.value_or(PLAYER_REF);
   std::erase_if(candidates, [&](FormId r) { return r == centre || !enabled(game, r); });
-  if (radius > 0 || angle > 0) {
+  if (!(radius <= 0 && angle <= 0)) {  // a NaN is not "0 or below"
     const sim::RefState* from = game.sim.live_ref(centre);
     std::erase_if(candidates, [&](FormId r) {
       const sim::RefState* to = game.sim.live_ref(r);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
@@ -487,10 +488,14 @@ TEST_F(Jg6Walks, CallPerRefFiltersTheCellsReferences) {
             1 + calls("callperref", {fn, N(32), N(0), N(0), cell}));
   EXPECT_EQ(calls("callperrefex", {fn, codes({}), N(0), N(0), cell}), 0);
   EXPECT_EQ(calls("callperrefex", {fn, N(42), N(0), N(0), cell}), all);  // a number: code 0
-  // Radius and angle need live states of both ends.
+  // Radius and angle need live states of both ends; so does a radius that is
+  // no number, which is not "0 or below" and limits no distance.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(calls("callperref", {fn, N(42), N(500), N(0), cell}), 0);
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(nan), N(nan), cell}), 0);
   game.sim.live_refs.insert_or_assign(RAIDER_REF, sim::RefState{.base = RAIDER, .cell = CELL, .pos = {0, 300, 400}});
   EXPECT_EQ(calls("callperref", {fn, N(42), N(500), N(0), cell}), 1);
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(nan), N(0), cell}), 1);
   EXPECT_EQ(calls("callperref", {fn, N(42), N(499), N(0), cell}), 0);
   EXPECT_EQ(calls("callperref", {fn, N(42), N(0), N(1), cell}), 1);  // straight ahead
   game.sim.live_refs.insert_or_assign(PLAYER_REF, sim::RefState{.cell = CELL, .rot = {0, 0, 1.0f}});
