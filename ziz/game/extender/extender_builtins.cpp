@@ -20,6 +20,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/equipped_ammo.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
 #include "ziz/script/vm/error.hpp"
@@ -55,9 +56,9 @@ std::string text_arg(const Args& args, std::size_t i) {
 
 std::string calling_source(const Game& game) { return game.calling_source.name.value_or(std::string()); }
 
+// A clone TempCloneForm made has the record type of the form it was made from.
 bool has_record_type(const Game& game, FormId form, std::string_view type) {
-  auto it = game.data.record_types.find(form);
-  return it != game.data.record_types.end() && it->second == esm::make_signature(type);
+  return form_has_type_resolved(game, form, type).is;
 }
 
 // ---- runtime nodes ----

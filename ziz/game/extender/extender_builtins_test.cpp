@@ -467,5 +467,30 @@ TEST_F(ExtenderBuiltins, WeaponDegradationWithTheEquippedWeapon) {
   EXPECT_EQ(call("getcalculatedweapondegradation", {r(sample::PISTOL)}), num(0.75));
 }
 
+// A clone TempCloneForm made is of its source's kind: an effect of a cloned
+// spell passes the spell filter, and a cloned weapon given is the weapon.
+TEST_F(ActiveEffects, AClonedSourceHasItsSourcesType) {
+  const auto clone_of = [&](FormId form) {
+    const CommandResult made = call("tempcloneform", {r(form)});
+    const auto* v = std::get_if<ScriptValue>(&made.v);
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : 0;
+  };
+  const FormId spell = clone_of(SPELL);
+  ASSERT_NE(spell, 0u);
+  ActiveEffect cloned = game.effects[1];
+  cloned.id = 10;
+  cloned.source = spell;
+  game.effects.push_back(cloned);
+  std::vector<double> ids;
+  for (const auto& rec : records(call("getactiveeffectsinfo", {n(2)})))
+    for (const auto& [k, v] : rec)
+      if (k == ArrayKey("MetaData")) ids.push_back(v.as_num()->value);
+  EXPECT_EQ(ids, (std::vector<double>{7, 10}));
+
+  const FormId gun = clone_of(PLAIN_GUN);
+  ASSERT_NE(gun, 0u);
+  EXPECT_EQ(call("getcalculatedweapondegradation", {r(gun)}), num(0.75 * 3 + 0.5));
+}
+
 }  // namespace
 }  // namespace ziz::game

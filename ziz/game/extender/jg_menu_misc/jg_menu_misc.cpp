@@ -298,7 +298,7 @@ CommandResult jg_menu_misc_commands(Game& game, const CommandContext& context, s
   if (name == "ismenupaused") {
     const std::optional<std::int64_t> forced = whole_arg(args, 1);
     if (forced && *forced != 0) return number(1);
-    return number(game.dialogue.has_value() || game.menu.has_value() || game.loading_menu ? 1 : 0);
+    return number(game.dialogue.has_value() || game.menu.has_value() || game.loading ? 1 : 0);
   }
   if (name == "togglecombatmusic") {
     set_combat_music_disabled(is_zero(args, 1));

@@ -191,6 +191,15 @@ TEST_F(MenuMisc, PipBoyAndPausedMenus) {
   EXPECT_EQ(g.game.menu, 1003);
 }
 
+// Paused as MenuMode 0 tells it: while the game loads, not because a script
+// asked for the loading menu.
+TEST_F(MenuMisc, PausedWhileTheGameLoads) {
+  g.game.loading_menu = true;
+  EXPECT_EQ(run("ismenupaused"), num(0));
+  g.game.loading = true;
+  EXPECT_EQ(run("ismenupaused"), num(1));
+}
+
 TEST_F(MenuMisc, IconsBarterAndRegistrations) {
   EXPECT_EQ(run("getcustommapmarkericon", {}, CAVE), str("Interface\\Icons\\World Map\\icon_map_cave.dds"));
   EXPECT_EQ(run("getcustommapmarkericon", {}, VAULT_X), str("Interface\\Icons\\World Map\\icon_map_settlement.dds"));

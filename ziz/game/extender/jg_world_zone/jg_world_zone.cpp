@@ -31,6 +31,7 @@
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/lazy_tables.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/zones.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -371,7 +372,13 @@ std::vector<AltTexture> by_shape_index(std::vector<AltTexture> list) {
   return list;
 }
 
+// A list is walked whole by each command that reads or changes it: the walk
+// is charged to the run, so that a script's thousands of entries cannot make
+// its calls cost the square of their number.
+bool charge_list(Game& game, const std::vector<AltTexture>& list) { return charge_work(game, list.size()); }
+
 CommandResult texture_set_list(Game& game, const std::vector<AltTexture>& list) {
+  if (!charge_list(game, list)) return empty_array(game);
   std::vector<FormId> sets;
   for (const AltTexture& t : by_shape_index(list)) sets.push_back(t.texture_set);
   return CommandResult{array_from_forms(game, std::move(sets))};
@@ -391,8 +398,11 @@ CommandResult alt_textures_ex(Game& game, Args args) {
   if (form && clone_has_type(game, form, "ARMO") && !valid_armor_type(type)) return array(0);
   std::map<std::int32_t, FormId> by_index;
   if (form)
-    if (const std::optional<std::string_view> tag = alt_texture_tag(game, *form, true, type))
-      for (const AltTexture& t : alt_textures(game, *form, *tag)) by_index[t.shape_index] = t.texture_set;
+    if (const std::optional<std::string_view> tag = alt_texture_tag(game, *form, true, type)) {
+      const std::vector<AltTexture> list = alt_textures(game, *form, *tag);
+      if (!charge_list(game, list)) return array(0);
+      for (const AltTexture& t : list) by_index[t.shape_index] = t.texture_set;
+    }
   std::vector<script::ArrayElement> elements;
   for (const auto& [index, set] : by_index) elements.emplace_back(static_cast<double>(index), ScriptValue::ref(set));
   return array(script::new_array(game.arrays, script::ArrayKind::Map, std::move(elements)));
@@ -421,6 +431,7 @@ CommandResult set_alt_texture(Game& game, Args args, bool armor) {
   const std::optional<std::int64_t> index = whole_arg(args, at);
   const std::optional<FormId> set = arg_form_id(args, at + 1);
   if (!tag || !index || *index < INT32_MIN || *index > INT32_MAX || !has_type(game, set, "TXST")) return number(0);
+  if (!charge_list(game, alt_textures(game, *form, *tag))) return number(0);
   std::vector<AltTexture>& list = alt_textures_mut(game, *form, *tag);
   const auto shape = static_cast<std::int32_t>(*index);
   auto it = std::find_if(list.begin(), list.end(), [&](const AltTexture& t) { return t.shape_index == shape; });
@@ -438,6 +449,7 @@ CommandResult clear_weapon_alt_texture(Game& game, Args args) {
     return number(1);
   }
   const std::vector<AltTexture> current = alt_textures(game, *form, "MODS");
+  if (!charge_list(game, current)) return number(0);
   const auto matches = [&](const AltTexture& t) { return t.shape_index == *index; };
   if (std::none_of(current.begin(), current.end(), matches)) return number(0);
   std::erase_if(alt_textures_mut(game, *form, "MODS"), matches);

@@ -13,6 +13,7 @@
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
+#include "ziz/script/vm/context.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -362,6 +363,26 @@ TEST_F(WorldZone, AlternateTexturesFromTheRecordAndEdits) {
   EXPECT_TRUE(elements(run("getweaponalttextures", {R(GUN)})).empty());
   EXPECT_EQ(run("clearweaponalttexture", {R(SUIT), N(-1)}), num(0));
   EXPECT_TRUE(elements(run("getweaponalttextures", {R(SUIT)})).empty());
+}
+
+// Each command walks the whole list: inside a run the walk is charged, so a
+// script setting thousands of shape indexes pays for what its calls do.
+TEST_F(WorldZone, AlternateTextureListsAreChargedToTheRun) {
+  constexpr std::uint64_t SETS = 2000;
+  g.game.nest_depth = 1;
+  g.game.config.step_limit = std::numeric_limits<std::uint64_t>::max();
+  g.game.run_steps = 0;
+  for (std::uint64_t i = 0; i < SETS; ++i)
+    ASSERT_EQ(run("setweaponalttexture", {R(GUN_B), N(static_cast<double>(i)), R(TXST_A)}), num(1));
+  EXPECT_GE(g.game.run_steps, SETS * (SETS - 1) / 2 / script::ELEMENTS_PER_STEP - SETS);  // each call rounds down
+  const std::uint64_t before = g.game.run_steps;
+  EXPECT_EQ(elements(run("getweaponalttextures", {R(GUN_B)})).size(), SETS);
+  EXPECT_GE(g.game.run_steps - before, SETS / script::ELEMENTS_PER_STEP);
+  // Past the budget the command does nothing and answers as on a failure.
+  g.game.config.step_limit = g.game.run_steps;
+  EXPECT_EQ(run("setweaponalttexture", {R(GUN_B), N(-1), R(TXST_A)}), num(0));
+  g.game.nest_depth = 0;
+  EXPECT_EQ(elements(run("getweaponalttextures", {R(GUN_B)})).size(), SETS);
 }
 
 TEST_F(WorldZone, ArmourModelTypesAndClones) {

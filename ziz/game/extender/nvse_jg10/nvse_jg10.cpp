@@ -297,7 +297,10 @@ std::string overlay_key(std::size_t kind, std::size_t index) {
 
 // The record's numbers of the kind's subrecord in order, padded with 0.
 double record_face_value(const Game& game, FormId npc, std::size_t kind, std::size_t index) {
-  if (const ScriptValue* edit = game.field_edits.find(npc, overlay_key(kind, index)))
+  // A script's edit as every form-field reader takes it: the form's own,
+  // else, for a clone, the edit of the NPC it was made from.
+  if (const std::optional<ScriptValue> edit =
+          get_form_field(game, npc, FACEGEN_PROPERTY_KINDS[kind].tag, std::to_string(index)))
     if (const ScriptValue::Num* n = edit->as_num()) return n->value;
   const esm::Value* v = record_value(game.data, clone_source(game, npc), FACEGEN_PROPERTY_KINDS[kind].tag, "");
   if (v == nullptr) return 0;

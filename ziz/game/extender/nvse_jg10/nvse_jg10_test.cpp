@@ -294,6 +294,20 @@ TEST_F(Jg10, ScreenSplatters) {
             (std::vector<ScreenSplatter>{{3600.0f, 3, 10, 0}, {std::nullopt, 4294967295u, 1, 1}}));
 }
 
+// A clone of an NPC reads the face the running game gave the NPC, until a
+// script sets a value of its own; the NPC keeps its own values.
+TEST_F(Jg10, AClonedNpcReadsTheEditedFace) {
+  const CommandResult made = run("tempcloneform", {r(NPC)});
+  const auto* v = std::get_if<ScriptValue>(&made.v);
+  ASSERT_TRUE(v != nullptr && v->as_ref() != nullptr && v->as_ref()->id != 0);
+  const FormId clone = v->as_ref()->id;
+  EXPECT_EQ(run("facegensetnthproperty", {r(NPC), n(0), n(2), n(9)}), num(1));
+  EXPECT_EQ(run("facegengetnthproperty", {r(clone), n(0), n(2)}), num(9));
+  EXPECT_EQ(run("facegensetnthproperty", {r(clone), n(0), n(2), n(4)}), num(1));
+  EXPECT_EQ(run("facegengetnthproperty", {r(clone), n(0), n(2)}), num(4));
+  EXPECT_EQ(run("facegengetnthproperty", {r(NPC), n(0), n(2)}), num(9));
+}
+
 TEST_F(Jg10, FaceGenValues) {
   game.player.look = CharacterLook{};
   game.player.look->fgga = {0.5f};

@@ -311,7 +311,7 @@ CommandResult call_per_ref(Game& game, const CommandContext& context, std::optio
   for (const auto& [at, r] : keyed) candidates.push_back(r);
   const FormId centre = receiver.value_or(PLAYER_REF);
   std::erase_if(candidates, [&](FormId r) { return r == centre || !enabled(game, r); });
-  if (radius > 0 || angle > 0) {
+  if (!(radius <= 0 && angle <= 0)) {  // a NaN is not "0 or below"
     const sim::RefState* from = game.sim.live_ref(centre);
     std::erase_if(candidates, [&](FormId r) {
       const sim::RefState* to = game.sim.live_ref(r);
@@ -397,7 +397,8 @@ CommandResult temp_ingestible_effects(Game& game) {
   std::vector<Row> rows;
   HashMap<FormId, std::size_t> row_of;  // a player under thousands of potions is read in one pass
   for (const ActiveEffect* e : temporary_effects(game, PLAYER_REF)) {
-    if (!has_record_type(game.data, e->source, "ALCH")) continue;
+    // A cloned potion is a potion: its type is that of the form it was made from.
+    if (!has_record_type(game.data, clone_source(game, e->source), "ALCH")) continue;
     const double left = std::max(e->duration - e->elapsed, 0.0);
     const auto [it, fresh] = row_of.try_emplace(e->source, rows.size());
     if (fresh) rows.push_back({e->source, left, e->duration});

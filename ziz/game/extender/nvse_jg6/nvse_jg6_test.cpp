@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
@@ -311,6 +312,31 @@ TEST_F(Jg6, TemporaryEffects) {
   EXPECT_EQ(g.game.effects[0].source, SPELL);
 }
 
+// A potion TempCloneForm made is an ingestible too: its effects are listed
+// under the clone, and a clone of the clone's as well.
+TEST_F(Jg6, TemporaryEffectsOfAClonedPotion) {
+  const auto clone_of = [&](FormId form) {
+    const CommandResult made = run("tempcloneform", {R(form)});
+    const auto* v = std::get_if<ScriptValue>(&made.v);
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : 0;
+  };
+  const FormId clone = clone_of(POTION);
+  ASSERT_NE(clone, 0u);
+  const FormId second = clone_of(clone);
+  ASSERT_NE(second, 0u);
+  for (const FormId source : {clone, second}) {
+    ActiveEffect& e = effect(PLAYER_REF);
+    e.source = source;
+    e.duration = 10;
+    e.elapsed = 4;
+    e.effect = 0x900;
+  }
+  const std::vector<ScriptValue> rows = elements(run("gettempingestibleeffects"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(elements(CommandResult{rows[0]}), (std::vector<ScriptValue>{R(clone), N(6), N(10)}));
+  EXPECT_EQ(elements(CommandResult{rows[1]}), (std::vector<ScriptValue>{R(second), N(6), N(10)}));
+}
+
 // A change that would leave a NaN or endless time left is refused and
 // changes nothing, so the effect still runs out when its time has passed.
 TEST_F(Jg6, ATimeLeftThatIsNoNumberChangesNothing) {
@@ -462,10 +488,14 @@ TEST_F(Jg6Walks, CallPerRefFiltersTheCellsReferences) {
             1 + calls("callperref", {fn, N(32), N(0), N(0), cell}));
   EXPECT_EQ(calls("callperrefex", {fn, codes({}), N(0), N(0), cell}), 0);
   EXPECT_EQ(calls("callperrefex", {fn, N(42), N(0), N(0), cell}), all);  // a number: code 0
-  // Radius and angle need live states of both ends.
+  // Radius and angle need live states of both ends; so does a radius that is
+  // no number, which is not "0 or below" and limits no distance.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(calls("callperref", {fn, N(42), N(500), N(0), cell}), 0);
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(nan), N(nan), cell}), 0);
   game.sim.live_refs.insert_or_assign(RAIDER_REF, sim::RefState{.base = RAIDER, .cell = CELL, .pos = {0, 300, 400}});
   EXPECT_EQ(calls("callperref", {fn, N(42), N(500), N(0), cell}), 1);
+  EXPECT_EQ(calls("callperref", {fn, N(42), N(nan), N(0), cell}), 1);
   EXPECT_EQ(calls("callperref", {fn, N(42), N(499), N(0), cell}), 0);
   EXPECT_EQ(calls("callperref", {fn, N(42), N(0), N(1), cell}), 1);  // straight ahead
   game.sim.live_refs.insert_or_assign(PLAYER_REF, sim::RefState{.cell = CELL, .rot = {0, 0, 1.0f}});

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
@@ -39,6 +41,7 @@
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/sim/globals.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -223,12 +226,15 @@ CommandResult set_marker_property(Game& game, std::optional<FormId> marker, Args
 
 // ---- terminals -------------------------------------------------------------------
 
+// The stored layout is edited in place: a copy of it per added or removed
+// item would make a script's run of them cost the square of their number.
 CommandResult add_terminal_item(Game& game, Args args) {
   const std::optional<FormId> terminal = form(args, 1);
   if (!terminal || !game.data.terminals.contains(*terminal)) return number(0);
-  std::vector<TerminalMenuSlot> layout = terminal_menu_slots_of(game, *terminal);
-  layout.emplace_back(TerminalAdded{});
-  terminal_menu_edits(game).terminal_menu_layouts.insert_or_assign(*terminal, std::move(layout));
+  auto& layouts = terminal_menu_edits(game).terminal_menu_layouts;
+  auto layout = layouts.find(*terminal);
+  if (layout == layouts.end()) layout = layouts.emplace(*terminal, terminal_menu_slots_of(game, *terminal)).first;
+  layout->second.emplace_back(TerminalAdded{});
   return number(1);
 }
 
@@ -236,19 +242,27 @@ CommandResult remove_terminal_item(Game& game, Args args) {
   const std::optional<FormId> terminal = form(args, 1);
   const std::optional<std::int64_t> index = integer(args, 2);
   if (!terminal || !index || *index < 0) return number(0);
-  std::vector<TerminalMenuSlot> layout = terminal_menu_slots_of(game, *terminal);
-  const auto at = static_cast<std::uint64_t>(*index);
-  if (at >= layout.size()) return number(0);
-  layout.erase(layout.begin() + static_cast<std::ptrdiff_t>(at));
   TerminalMenuEdits& edits = terminal_menu_edits(game);
-  edits.terminal_menu_layouts.insert_or_assign(*terminal, std::move(layout));
+  auto layout = edits.terminal_menu_layouts.find(*terminal);
+  const std::size_t size = layout != edits.terminal_menu_layouts.end() ? layout->second.size()
+                                                                       : terminal_menu_slots_of(game, *terminal).size();
+  const auto at = static_cast<std::uint64_t>(*index);
+  if (at >= size) return number(0);
   // The edits of later items follow them one place down.
-  std::map<std::pair<FormId, std::uint64_t>, TerminalItemOverrides> moved;
-  for (auto& [key, edit] : edits.terminal_item_overrides) {
-    if (key.first != *terminal || key.second < at) moved.emplace(key, std::move(edit));
-    else if (key.second > at) moved.emplace(std::pair(key.first, key.second - 1), std::move(edit));
+  auto& overrides = edits.terminal_item_overrides;
+  const auto first = overrides.lower_bound({*terminal, at});
+  const auto last = overrides.upper_bound({*terminal, UINT64_MAX});
+  const auto moved = static_cast<std::uint64_t>(std::distance(first, last));
+  if (!charge_work(game, size - at + moved)) return number(0);
+  if (layout == edits.terminal_menu_layouts.end())
+    layout = edits.terminal_menu_layouts.emplace(*terminal, terminal_menu_slots_of(game, *terminal)).first;
+  layout->second.erase(layout->second.begin() + static_cast<std::ptrdiff_t>(at));
+  for (auto it = first; it != last;) {
+    auto node = overrides.extract(it++);
+    if (node.key().second == at) continue;
+    node.key().second -= 1;
+    overrides.insert(std::move(node));
   }
-  edits.terminal_item_overrides = std::move(moved);
   state(game).terminal_menu_refresh = true;
   return number(1);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/command_calls.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/data/file_access.hpp"
@@ -290,6 +291,18 @@ TEST_F(Jg9, TerminalMenus) {
   EXPECT_EQ(run("removeterminalmenuitem", {r(TERM), n(-1)}), num(0));
   EXPECT_EQ(run("rtm"), num(0));
   EXPECT_TRUE(st.terminal_menu_refresh);
+}
+
+// A script adding and removing thousands of items edits the one stored
+// layout: the work grows with the number of items, not with its square.
+TEST_F(Jg9, ManyTerminalItemsCostLinearWork) {
+  constexpr int ITEMS = 20'000;
+  const auto start = ziz::testing::process_cpu_time();
+  for (int i = 0; i < ITEMS; ++i) ASSERT_EQ(run("addterminalmenuitem", {r(TERM)}), num(1));
+  EXPECT_EQ(terminal_menu_slots_of(game, TERM).size(), 3u + ITEMS);
+  for (int i = ITEMS + 2; i >= 2; --i) ASSERT_EQ(run("removeterminalmenuitem", {r(TERM), n(i)}), num(1));
+  EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(5));
+  EXPECT_EQ(terminal_menu_slots_of(game, TERM), (std::vector<TerminalMenuSlot>{TerminalAuthored{0}, TerminalAuthored{1}}));
 }
 
 TEST_F(Jg9, MovementRequests) {

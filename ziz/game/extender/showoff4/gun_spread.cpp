@@ -5,12 +5,12 @@
 #include <optional>
 #include <string_view>
 
-#include "ziz/base/numeric.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/furniture_functions.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/data/form_resolver.hpp"
+#include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/rules/perks.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/globals.hpp"
@@ -110,11 +110,13 @@ double actor_gun_spread(Game& game, FormId actor) {
 
   const std::optional<double> left = value_of(game, actor, AV_LEFT_ATTACK_CONDITION);
   const std::optional<double> right = value_of(game, actor, AV_RIGHT_ATTACK_CONDITION);
-  const double arms = crippled_arm_penalty(game, weapon_field(game, weapon, "animation_type"), left && *left <= 0,
-                                           right && *right <= 0);
+  // The weapon's type and skill as every weapon reader takes them: a
+  // script's edit, else the record's, else the game data's weapon tables.
+  const std::optional<std::int64_t> type = weapon_type_code(game, weapon);
+  const double arms = crippled_arm_penalty(game, type ? std::optional<double>(static_cast<double>(*type)) : std::nullopt,
+                                           left && *left <= 0, right && *right <= 0);
 
-  const double skill_code = weapon_field(game, weapon, "skill").value_or(0);
-  const auto code = saturate_cast<std::uint16_t>(skill_code);
+  const auto code = static_cast<std::uint16_t>(std::clamp<std::int64_t>(weapon_skill_code(game, weapon).value_or(0), 0, 65535));
   const double skill = value_of(game, actor, code).value_or(0);
 
   const double strength_ep =

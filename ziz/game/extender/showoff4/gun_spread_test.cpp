@@ -113,5 +113,20 @@ TEST(GunSpread, NoWeaponOrNoReceiverGivesZero) {
             script::CommandResult{ScriptValue::num(0)});
 }
 
+TEST(GunSpread, TheWeaponTablesGiveTheTypeAndSkillARecordFieldDoesNot) {
+  // No DNAM field to read: the weapon's type (two-handed) and skill (Guns)
+  // are those of the game data's weapon tables, as every weapon reader takes them.
+  testing::ActorParts parts;
+  parts.data.weapon_anim_types[sample::PISTOL] = 7;
+  parts.data.weapon_skills[sample::PISTOL] = GUNS;
+  testing::DataGame g(parts);
+  Game& game = g.game;
+  ASSERT_TRUE(sim::add_item_plain(game.sim, PLAYER_REF, sample::PISTOL, 1, {}));
+  ASSERT_TRUE(sim::equip_item(game.sim, PLAYER_REF, sample::PISTOL, {}, false));
+  for (const auto [code, v] : {std::pair<std::uint16_t, double>{GUNS, 100}, {RIGHT_ARM, 0}})
+    ASSERT_TRUE(force_actor_value(game, PLAYER_REF, code, v - actor_value(game, PLAYER_REF, code).value()));
+  EXPECT_NEAR(actor_gun_spread(game, PLAYER_REF), (0.2 + 0.1 + 0.4) * 0.5, 1e-6);
+}
+
 }  // namespace
 }  // namespace ziz::game
