@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -54,7 +55,8 @@ bool set_ref_placement(Game& game, FormId reference, std::optional<FormId> cell,
   if (reference_script(game, reference)) game.scripted_refs.insert(reference);
   if (reference != PLAYER) {
     game.moved.insert(reference);
-    const std::optional<std::string> type = record_type(game.data, base);
+    // A TempCloneForm of an NPC or a creature places an actor too.
+    const std::optional<std::string> type = record_type(game.data, clone_source(game, base));
     if (type != "CREA" && type != "LVLC" && type != "LVLN" && type != "NPC_") game.moved_non_actors.insert(reference);
   }
   return true;
