@@ -55,9 +55,7 @@ bool set_ref_placement(Game& game, FormId reference, std::optional<FormId> cell,
   if (reference_script(game, reference)) game.scripted_refs.insert(reference);
   if (reference != PLAYER) {
     game.moved.insert(reference);
-    // A TempCloneForm of an NPC or a creature places an actor too.
-    const std::optional<std::string> type = record_type(game.data, clone_source(game, base));
-    if (type != "CREA" && type != "LVLC" && type != "LVLN" && type != "NPC_") game.moved_non_actors.insert(reference);
+    if (!places_actor(game, base)) game.moved_non_actors.insert(reference);
   }
   return true;
 }
