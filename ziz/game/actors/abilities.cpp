@@ -67,14 +67,6 @@ bool actor_signature(const snap::Signature& s) {
   return s == snap::Signature{'A', 'C', 'H', 'R'} || s == snap::Signature{'A', 'C', 'R', 'E'};
 }
 
-bool actor_base_type(const Game& game, FormId base) {
-  auto it = game.data.record_types.find(base);
-  if (it == game.data.record_types.end()) return false;
-  const snap::Signature& s = it->second;
-  return s == snap::Signature{'N', 'P', 'C', '_'} || s == snap::Signature{'C', 'R', 'E', 'A'} ||
-         s == snap::Signature{'L', 'V', 'L', 'N'} || s == snap::Signature{'L', 'V', 'L', 'C'};
-}
-
 const snap::PlacedRef* placed_actor(const Game& game, FormId reference) {
   const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference);
   return placed != nullptr && actor_signature(placed->signature) ? placed : nullptr;
@@ -88,7 +80,7 @@ std::set<FormId> moved_and_created_actors(const Game& game) {
   std::set<FormId> found;
   for (const auto& [id, live] : game.sim.live_refs) {
     if (id >= sim::DYNAMIC_FIRST) {
-      if (!live.deleted && actor_base_type(game, live.base)) found.insert(id);
+      if (!live.deleted && places_actor(game, live.base)) found.insert(id);
     } else if (const snap::PlacedRef* placed = placed_actor(game, id)) {
       const std::optional<FormId> placed_cell = placed->cell;
       if (live.cell != placed_cell) found.insert(id);

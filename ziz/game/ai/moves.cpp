@@ -2,6 +2,7 @@
 
 #include "ziz/game/ai/persistence.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -14,16 +15,6 @@
 namespace ziz::game {
 
 namespace {
-
-bool is_actor_type(const snap::Signature& s) {
-  return s == snap::Signature{'N', 'P', 'C', '_'} || s == snap::Signature{'C', 'R', 'E', 'A'} ||
-         s == snap::Signature{'L', 'V', 'L', 'N'} || s == snap::Signature{'L', 'V', 'L', 'C'};
-}
-
-bool base_is_actor(const Game& game, FormId base) {
-  auto it = game.data.record_types.find(base);
-  return it != game.data.record_types.end() && is_actor_type(it->second);
-}
 
 const snap::PlacedRef* placed(const Game& game, FormId ref) {
   return game.sim.world_data != nullptr ? game.sim.world_data->placed_ref(ref) : nullptr;
@@ -44,7 +35,7 @@ void note_reference_moved(Game& game, FormId ref, std::optional<FormId> cell, co
     if (const ActorEntry* e = actor_entry(game, ref); e != nullptr && e->current_package)
       actor_entry_mut(game, ref).package_relocated = true;
     const std::optional<FormId> base = resolve_form_id(game, ref);
-    if (!base || !base_is_actor(game, *base)) game.moved_non_actors.insert(ref);
+    if (!base || !places_actor(game, *base)) game.moved_non_actors.insert(ref);
   }
   record_event(game, event::ReferenceMoved{cell, ref, position});
 }

@@ -43,6 +43,15 @@ TEST(ReferenceMoved, FiledByKindAndRecorded) {
   EXPECT_EQ(events[0].reference, PLAYER);
   EXPECT_EQ(events[1].cell, INTERIOR);
   EXPECT_EQ(events[1].position, (std::array<float, 3>{4, 5, 6}));
+  // A reference of a TempCloneForm of the NPC, or of a clone of that, moves
+  // as an actor.
+  g->instance_parents.insert_or_assign(0xFF000020, testing::sample::RAIDER);
+  g->instance_parents.insert_or_assign(0xFF000021, 0xFF000020);
+  for (FormId clone : {FormId{0xFF000020}, FormId{0xFF000021}}) {
+    g->sim.live_refs.insert_or_assign(CREATED, sim::RefState{.base = clone});
+    note_reference_moved(*g, CREATED, CELL, {});
+    EXPECT_EQ(g->moved_non_actors, FormSet{ROCK}) << std::hex << clone;
+  }
 }
 
 TEST(LoadedActors, WhereTheyStandNowDecides) {

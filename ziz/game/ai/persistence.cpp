@@ -1,8 +1,8 @@
 #include "ziz/game/ai/persistence.hpp"
 
 #include <algorithm>
-#include <array>
 
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/world_data.hpp"
@@ -12,13 +12,6 @@ namespace ziz::game {
 namespace {
 
 constexpr FormId FIRST_CREATED_REF = 0xFF000000;
-
-bool is_actor_base(const Game& game, FormId base) {
-  constexpr std::array<snap::Signature, 4> ACTORS{{{'N', 'P', 'C', '_'}, {'C', 'R', 'E', 'A'}, {'L', 'V', 'L', 'N'},
-                                                   {'L', 'V', 'L', 'C'}}};
-  auto it = game.data.record_types.find(base);
-  return it != game.data.record_types.end() && std::ranges::find(ACTORS, it->second) != ACTORS.end();
-}
 
 }  // namespace
 
@@ -32,7 +25,7 @@ bool is_persistent_ref(const Game& game, FormId reference) {
 std::vector<FormId> created_actor_refs(const Game& game) {
   std::vector<FormId> out;
   for (const auto& [id, state] : game.sim.live_refs)
-    if (id >= FIRST_CREATED_REF && !state.deleted && is_actor_base(game, state.base)) out.push_back(id);
+    if (id >= FIRST_CREATED_REF && !state.deleted && places_actor(game, state.base)) out.push_back(id);
   std::ranges::sort(out);
   return out;
 }

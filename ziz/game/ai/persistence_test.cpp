@@ -49,6 +49,11 @@ TEST_F(PersistenceTest, CreatedActorsOnly) {
   const FormId gone = create(DOG);
   game().sim.live_refs.at(gone).deleted = true;
   EXPECT_EQ(created_actor_refs(game()), (std::vector{dog, settler}));
+  // One made from a TempCloneForm of an actor base is an actor too.
+  constexpr FormId CLONE = 0xFF0000E0, CLONE_REF = 0xFF0000F0;
+  game().instance_parents.insert_or_assign(CLONE, SETTLER);
+  game().sim.live_refs.insert_or_assign(CLONE_REF, sim::RefState{.base = CLONE});
+  EXPECT_EQ(created_actor_refs(game()), (std::vector{dog, settler, CLONE_REF}));
 }
 
 }  // namespace

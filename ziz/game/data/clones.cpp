@@ -1,5 +1,7 @@
 #include "ziz/game/data/clones.hpp"
 
+#include <algorithm>
+
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/zones.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -10,6 +12,8 @@ namespace {
 
 constexpr snap::Signature ARMO = esm::make_signature("ARMO");
 constexpr snap::Signature EYES = esm::make_signature("EYES");
+constexpr std::array<snap::Signature, 4> ACTOR_BASES{esm::make_signature("NPC_"), esm::make_signature("CREA"),
+                                                     esm::make_signature("LVLN"), esm::make_signature("LVLC")};
 
 bool has_signature(const Game& game, FormId form, const snap::Signature& sig) {
   auto it = game.data.record_types.find(form);
@@ -65,6 +69,11 @@ std::optional<std::int64_t> equip_type(const Game& game, FormId form) {
 }
 
 bool is_armor_record(const Game& game, FormId form) { return has_signature(game, clone_source(game, form), ARMO); }
+
+bool places_actor(const Game& game, FormId base) {
+  const FormId source = clone_source(game, base);
+  return std::ranges::any_of(ACTOR_BASES, [&](const snap::Signature& s) { return has_signature(game, source, s); });
+}
 
 bool is_eyes_record(const Game& game, std::optional<FormId> form) {
   return form && has_signature(game, *form, EYES);

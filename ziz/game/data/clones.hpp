@@ -56,6 +56,9 @@ std::optional<FormId> water_form_effect(const Game& game, FormId water_type);
 std::optional<std::int64_t> equip_type(const Game& game, FormId form);
 // After the clone rule, whether the form is an ARMO record.
 bool is_armor_record(const Game& game, FormId form);
+// After the clone rule, whether a reference of the base is an actor: the
+// base is an NPC_, CREA, LVLN or LVLC record.
+bool places_actor(const Game& game, FormId base);
 // Whether the form itself (no clone rule) is an EYES record.
 bool is_eyes_record(const Game& game, std::optional<FormId> form);
 

@@ -12,8 +12,9 @@ std::uint32_t form_flags(const Game& game, FormId id) {
   if (id == PLAYER_REF) return 0x408;
   if (game.sim.world_data->placed_ref(id) == nullptr)
     if (const sim::RefState* live = game.sim.live_ref(id)) {
-      // A reference made at run time has fixed flags, an actor's its own.
-      auto type = game.data.record_types.find(live->base);
+      // A reference made at run time has fixed flags, an actor's its own;
+      // a TempCloneForm of an NPC places an actor too.
+      auto type = game.data.record_types.find(clone_source(game, live->base));
       const bool npc = type != game.data.record_types.end() && type->second == esm::make_signature("NPC_");
       return npc ? 0x508 : 0x108;
     }

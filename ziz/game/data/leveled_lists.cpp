@@ -8,7 +8,9 @@
 
 namespace ziz::game {
 
-std::optional<LeveledListView> leveled_list_entries(const Game& game, FormId list) {
+namespace {
+
+std::optional<LeveledListView> own_entries(const Game& game, FormId list) {
   // The world's view: its edited copy, else its own list (with the chance-none
   // global and the entries' conditions) followed by the entries it added.
   if (std::optional<sim::LeveledList> w = sim::leveled_list_of(game.sim, list)) {
@@ -42,6 +44,17 @@ std::optional<LeveledListView> leveled_list_entries(const Game& game, FormId lis
   view.chance_none = d.chance_none;
   view.flags = d.list_flags;
   return view;
+}
+
+}  // namespace
+
+std::optional<LeveledListView> leveled_list_entries(const Game& game, FormId list) {
+  if (std::optional<LeveledListView> own = own_entries(game, list)) return own;
+  // A TempCloneForm of a list, or a clone of that clone, holds its source's
+  // entries until a command rewrites the clone's own.
+  const CloneMap::ChainEnd source = game.instance_parents.chain_end(list);
+  if (!source.ended || source.reached == list) return std::nullopt;
+  return own_entries(game, source.reached);
 }
 
 }  // namespace ziz::game

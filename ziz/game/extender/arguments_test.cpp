@@ -245,8 +245,17 @@ TEST(FormFlags, ThePluginsFlagsWithWhatTheGameAdds) {
   p.data.record_flags.insert_or_assign(WEAPON, 0x40000);
   p.data.record_flags.insert_or_assign(0x01000123, 0x2);
   p.data.plugin_names = {"FalloutNV.ESM", "Mod.esp"};
+  constexpr FormId NPC = 0x7A90, NPC_CLONE = 0xFF000050, MADE = 0xFF000051;
+  p.set_type(NPC, "NPC_");
   DataGame g(p);
   g.game.instance_parents.insert_or_assign(WEAPON_CLONE, WEAPON);
+  g.game.instance_parents.insert_or_assign(NPC_CLONE, NPC);
+  // A reference made at run time: an actor's flags for an NPC or a
+  // TempCloneForm of one, an object's for anything else.
+  for (const auto& [base, flags] : {std::pair{NPC, 0x508u}, {NPC_CLONE, 0x508u}, {WEAPON, 0x108u}}) {
+    g.game.sim.live_refs.insert_or_assign(MADE, sim::RefState{.base = base});
+    EXPECT_EQ(form_flags(g.game, MADE), flags) << std::hex << base;
+  }
   EXPECT_EQ(form_flags(g.game, WEAPON), 0x40009u);
   EXPECT_EQ(form_flags(g.game, WEAPON_CLONE), 0x40009u);
   EXPECT_EQ(form_flags(g.game, 0x01000123), 0x2u);   // an .esp's form

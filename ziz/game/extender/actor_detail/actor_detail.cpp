@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -509,8 +510,11 @@ CommandResult actor_detail_commands(Game& game, const CommandContext&, std::stri
     case GET_HARDCORE_STAGE_EFFECT: return get_stage_effect(game, args);
     case SET_HARDCORE_STAGE_EFFECT: return set_stage_effect(game, args);
     case SET_CONDITION_DAMAGE_PENALTY:
+      // Held in the float range: an infinite penalty would make a weapon's
+      // full-condition damage 0 x infinity.
       if (const std::optional<double> p = finite_arg(args, 0))
-        jip_state(game).condition_damage_penalty = shape::to_f32(std::max(0.0, *p));
+        jip_state(game).condition_damage_penalty =
+            shape::to_f32(std::clamp(*p, 0.0, static_cast<double>(std::numeric_limits<float>::max())));
       return number(0);
     default: break;
   }

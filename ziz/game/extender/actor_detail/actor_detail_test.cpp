@@ -415,6 +415,22 @@ TEST_F(ActorDetail, BaseOverridesAndStageEffects) {
   EXPECT_EQ(condition_damage_penalty(game), static_cast<double>(0.3f));
 }
 
+// A penalty past the float range is the largest float: a weapon in full
+// condition, which takes no penalty, keeps its damage instead of 0 x infinity.
+TEST_F(ActorDetail, AHugeConditionPenaltySparesAWeaponInFullCondition) {
+  sim::ItemExtra full;
+  full.condition = 1.0f;
+  ASSERT_TRUE(sim::add_item_plain(game.sim, SETTLER_REF, GUN, 1, full));
+  ASSERT_TRUE(sim::equip_item(game.sim, SETTLER_REF, GUN, {}, false));
+  set_form_field(game.field_edits, GUN, "DATA/base_damage", n(20));
+  const CommandResult unharmed = call("getcalculatedweapondamage", {}, SETTLER_REF);
+  for (double penalty : {1e39, std::numeric_limits<double>::max()}) {
+    EXPECT_EQ(call("setconditiondamagepenalty", {n(penalty)}), num(0));
+    EXPECT_EQ(condition_damage_penalty(game), static_cast<double>(std::numeric_limits<float>::max())) << penalty;
+    EXPECT_EQ(call("getcalculatedweapondamage", {}, SETTLER_REF), unharmed) << penalty;
+  }
+}
+
 TEST_F(ActorDetail, BreathMovementVelocityAndRadiation) {
   EXPECT_EQ(call("setactordivebreath", {n(4)}, PLAYER), num(0));
   EXPECT_EQ(jip_state(game).pending_dive_breath, std::nullopt);  // no breath state yet
@@ -526,3 +542,4 @@ TEST(ActorDetailStages, AStageSeveralNeedsListReadsTheLowestNeedsRowInEveryTable
 
 }  // namespace
 }  // namespace ziz::game
+

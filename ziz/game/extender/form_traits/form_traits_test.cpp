@@ -269,6 +269,15 @@ TEST_F(FormTraits, ReferenceTypes) {
   EXPECT_EQ(n("getreftype", {}), 0);
   ASSERT_TRUE(sim::ref_mut(g.game.sim, sample::RAIDER_REF));
   EXPECT_EQ(n("getreftype", {}, sample::RAIDER_REF), 59);
+  // An actor placed from a TempCloneForm of an NPC, or of a clone of one,
+  // is an actor as the NPC's own would be.
+  const FormId raider = g.game.sim.world_data->placed_ref(sample::RAIDER_REF)->base;
+  g.game.instance_parents[0xFF000020] = raider;
+  g.game.instance_parents[0xFF000021] = 0xFF000020;
+  for (FormId clone : {FormId{0xFF000020}, FormId{0xFF000021}}) {
+    g.game.sim.live_refs.insert_or_assign(0xFF000030, sim::RefState{.base = clone});
+    EXPECT_EQ(n("getreftype", {}, 0xFF000030), 59) << std::hex << clone;
+  }
   // Every type of the list answers its code, NONE being 0; an armour addon
   // answers as armour.
   ASSERT_EQ(script::FORM_TYPE_CODES.size(), 120u);

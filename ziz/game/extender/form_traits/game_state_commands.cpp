@@ -39,7 +39,7 @@ using readers::number_arg;
 std::optional<std::string> reference_record_type(const Game& game, FormId id) {
   if (id == PLAYER_REF) return "ACHR";
   if (temp_inventory_pair(game, id)) return "REFR";
-  return live_ref_record_type(record_type(game.data, id), game.data, game.sim, id);
+  return live_ref_record_type(record_type(game.data, id), game, id);
 }
 
 // The position in the extender's form-type list; an armour addon answers

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "testing/command_calls.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -67,6 +68,28 @@ TEST_F(LeveledDeep, AListReachedDeepFirstIsSearchedAgainFromNearer) {
   list(BELOW + 14, {FORM});
   EXPECT_TRUE(leveled_list_has_form_deep(g.game, ROOT, FORM));
   EXPECT_FALSE(leveled_list_has_form_deep(g.game, LONG, FORM));
+}
+
+// A TempCloneForm of a leveled list, or a clone of that clone, holds its
+// source's entries until a command rewrites the clone's own.
+TEST_F(LeveledDeep, AClonedListHoldsItsSourcesEntries) {
+  constexpr FormId CLONE = 0xFF000500, CLONE_OF_CLONE = 0xFF000501;
+  list(CHAIN, {FORM});
+  g.game.instance_parents[CLONE] = CHAIN;
+  g.game.instance_parents[CLONE_OF_CLONE] = CLONE;
+  const auto asks = [&](std::string_view name, std::vector<script::ScriptValue> args) {
+    const script::CommandResult r = testing::call_command(g.game, name, std::move(args));
+    return std::get<script::ScriptValue>(r.v).as_num()->value;
+  };
+  for (FormId clone : {CLONE, CLONE_OF_CLONE}) {
+    EXPECT_EQ(asks("leveledlisthasformdeep", {script::ScriptValue::ref(clone), script::ScriptValue::ref(FORM)}), 1)
+        << std::hex << clone;
+    EXPECT_EQ(asks("getnumlevitems", {script::ScriptValue::ref(clone)}), 1) << std::hex << clone;
+  }
+  list(CLONE, {OTHER});
+  EXPECT_FALSE(leveled_list_has_form_deep(g.game, CLONE, FORM));
+  EXPECT_TRUE(leveled_list_has_form_deep(g.game, CLONE, OTHER));
+  EXPECT_TRUE(leveled_list_has_form_deep(g.game, CHAIN, FORM));
 }
 
 TEST(TripleListPartner, OverrideFirstThenTheListsInKeyOrder) {

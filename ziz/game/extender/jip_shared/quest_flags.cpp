@@ -104,12 +104,12 @@ double pc_detection_state(const Game& game) {
   return combat_target_of(game, entry->first) == PLAYER ? 3 : 2;
 }
 
-std::optional<std::string> live_ref_record_type(std::optional<std::string> earlier, const snap::GameData& data,
-                                                const sim::World& world, FormId form) {
+std::optional<std::string> live_ref_record_type(std::optional<std::string> earlier, const Game& game, FormId form) {
   if (earlier) return earlier;
-  const sim::RefState* live = world.live_ref(form);
+  const sim::RefState* live = game.sim.live_ref(form);
   if (live == nullptr) return std::nullopt;
-  const std::optional<std::string> base = record_type(data, live->base);
+  // An actor placed from a TempCloneForm of an NPC is an actor still.
+  const std::optional<std::string> base = record_type(game.data, clone_source(game, live->base));
   if (base == "CREA") return "ACRE";
   if (base == "NPC_") return "ACHR";
   return "REFR";

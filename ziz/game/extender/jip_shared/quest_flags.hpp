@@ -9,13 +9,6 @@
 
 #include "ziz/game/runs/quests.hpp"
 
-namespace ziz::snap {
-struct GameData;
-}
-namespace ziz::sim {
-struct World;
-}
-
 namespace ziz::game {
 
 struct Game;
@@ -45,8 +38,8 @@ bool has_poison_effect(const Game& game, FormId actor);
 double pc_detection_state(const Game& game);
 
 // An earlier answer passes through; else a live reference answers ACRE,
-// ACHR or REFR by its base's record type; none for an id that is not live.
-std::optional<std::string> live_ref_record_type(std::optional<std::string> earlier, const snap::GameData& data,
-                                                const sim::World& world, FormId form);
+// ACHR or REFR by its base's record type, a cloned base by its source's;
+// none for an id that is not live.
+std::optional<std::string> live_ref_record_type(std::optional<std::string> earlier, const Game& game, FormId form);
 
 }  // namespace ziz::game

@@ -127,12 +127,12 @@ TEST_F(QuestFlags, DetectionOfThePlayer) {
 
 TEST_F(QuestFlags, LiveReferencesByTheirBasesType) {
   const FormId REF = 0xFF200001;
-  EXPECT_EQ(live_ref_record_type(std::nullopt, g.game.data, g.game.sim, REF), std::nullopt);
-  EXPECT_EQ(live_ref_record_type("PROJ", g.game.data, g.game.sim, REF), "PROJ");
+  EXPECT_EQ(live_ref_record_type(std::nullopt, g.game, REF), std::nullopt);
+  EXPECT_EQ(live_ref_record_type("PROJ", g.game, REF), "PROJ");
   const std::pair<FormId, const char*> cases[] = {{CREATURE, "ACRE"}, {NPC, "ACHR"}, {WEAPON, "REFR"}, {0x7CFF, "REFR"}};
   for (const auto& [base, type] : cases) {
     g.game.sim.live_refs.insert_or_assign(REF, sim::RefState{.base = base});
-    EXPECT_EQ(live_ref_record_type(std::nullopt, g.game.data, g.game.sim, REF), type) << type;
+    EXPECT_EQ(live_ref_record_type(std::nullopt, g.game, REF), type) << type;
   }
 }
 

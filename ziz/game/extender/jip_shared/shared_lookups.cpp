@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -54,8 +55,7 @@ bool set_ref_placement(Game& game, FormId reference, std::optional<FormId> cell,
   if (reference_script(game, reference)) game.scripted_refs.insert(reference);
   if (reference != PLAYER) {
     game.moved.insert(reference);
-    const std::optional<std::string> type = record_type(game.data, base);
-    if (type != "CREA" && type != "LVLC" && type != "LVLN" && type != "NPC_") game.moved_non_actors.insert(reference);
+    if (!places_actor(game, base)) game.moved_non_actors.insert(reference);
   }
   return true;
 }

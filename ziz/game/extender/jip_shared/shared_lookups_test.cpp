@@ -106,6 +106,14 @@ TEST(SetRefPlacement, WhereAReferenceIsWithTheBookkeepingOfAMove) {
   EXPECT_EQ(g.game.sim.live_ref(PLAYER)->cell, WEST);
   EXPECT_FALSE(g.game.moved.contains(PLAYER));
 
+  // An actor placed from a TempCloneForm of an NPC moves as an actor.
+  constexpr FormId CLONE = 0xFF000040, CLONE_REF = 0xFF000041;
+  g.game.instance_parents[CLONE] = NPC;
+  g.game.sim.live_refs.insert_or_assign(CLONE_REF, sim::RefState{.base = CLONE});
+  EXPECT_TRUE(set_ref_placement(g.game, CLONE_REF, WEST, {10, 10, 0}, {}));
+  EXPECT_TRUE(g.game.moved.contains(CLONE_REF));
+  EXPECT_FALSE(g.game.moved_non_actors.contains(CLONE_REF));
+
   const FormSet moved = g.game.moved;
   EXPECT_FALSE(set_ref_placement(g.game, 0x8FFF, WEST, {}, {}));
   EXPECT_EQ(g.game.moved, moved);

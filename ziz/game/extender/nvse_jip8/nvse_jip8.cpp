@@ -277,8 +277,9 @@ CommandResult base_faction_rank(Game& game, Args args, std::optional<FormId> exp
   const std::optional<FormId> faction = arg_form_id(args, 0);
   const ActorBaseArg base = arg_actor_base(args, explicit_receiver, game, 1);
   if (!faction || !base.pass) return number(0);
-  if (const std::optional<std::int8_t> set = faction_rank_override(game, base.base, *faction)) return number(*set);
+  // SetBaseFactionRank keeps the rank on the base the factions come from.
   const FormId source = template_base(game.data, base.base, TemplateAspect::Factions);
+  if (const std::optional<std::int8_t> set = faction_rank_override(game, source, *faction)) return number(*set);
   auto record = game.data.actor_bases.find(source);
   if (record == game.data.actor_bases.end()) return number(-1);
   for (const snap::FactionRank& r : record->second.factions)

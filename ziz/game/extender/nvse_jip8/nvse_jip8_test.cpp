@@ -317,5 +317,35 @@ TEST_F(Jip8, ActorBasesIdlesAndCombatActions) {
   EXPECT_EQ(n("getexcludedcombatactions", {}), 0);
 }
 
+// SetBaseFactionRank keeps the rank on the base an NPC takes its factions
+// from; GetBaseFactionRank of the templated NPC reads it there too.
+TEST(Jip8FactionRanks, ARankSetThroughATemplateIsTheOneAnswered) {
+  constexpr FormId TEMPLATED = 0x8380, SOURCE = 0x8381, FACTION = 0x8382;
+  DataParts p;
+  p.set_type(TEMPLATED, "NPC_");
+  p.set_type(SOURCE, "NPC_");
+  p.set_type(FACTION, "FACT");
+  snap::ActorBaseData templated;
+  templated.signature = testing::sig("NPC_");
+  templated.template_id = SOURCE;
+  templated.template_factions = true;
+  p.data.actor_bases[TEMPLATED] = templated;
+  snap::ActorBaseData source;
+  source.signature = testing::sig("NPC_");
+  source.factions.push_back({FACTION, 2});
+  p.data.actor_bases[SOURCE] = source;
+  DataGame g(p);
+  const auto rank = [&](FormId base) {
+    const std::vector<ScriptValue> args{ref(FACTION), ref(base)};
+    const CommandResult r = call_function_by_name(g.game, {}, "getbasefactionrank", false, 0, args);
+    return std::get<ScriptValue>(r.v).as_num()->value;
+  };
+  EXPECT_EQ(rank(TEMPLATED), 2);
+  const std::vector<ScriptValue> set{ref(FACTION), num(5), ref(TEMPLATED)};
+  (void)call_function_by_name(g.game, {}, "setbasefactionrank", false, 0, set);
+  EXPECT_EQ(rank(TEMPLATED), 5);
+  EXPECT_EQ(rank(SOURCE), 5);
+}
+
 }  // namespace
 }  // namespace ziz::game
