@@ -128,6 +128,25 @@ TEST_F(InventoryRefGame, HealthOfPlacedAndCarriedItems) {
   EXPECT_EQ(sim::equipped_condition(**sim::inventory_mut(game.sim, RAIDER_REF), PISTOL), 0.0f);
 }
 
+// A reference whose base is a clone of a weapon (a TempCloneForm dropped
+// into the world) takes a new health as its source would; a worn item's
+// health that the save cannot write (an infinity, or past the 32-bit range)
+// leaves the condition it had.
+TEST_F(InventoryRefGame, HealthOfAClonedWeaponAndHealthsTheSaveCannotHold) {
+  const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(PISTOL)}).v).as_ref()->id;
+  (*sim::ref_mut(game.sim, PISTOL_REF))->base = clone;
+  EXPECT_EQ(run("getcurrenthealth", {}, PISTOL_REF), num(50));
+  run("setcurrenthealth", {n(25)}, PISTOL_REF);
+  EXPECT_EQ(run("getcurrenthealth", {}, PISTOL_REF), num(25));
+
+  equip(RAIDER_REF, PISTOL);
+  run("setequippedcurrenthealth", {n(150), n(5)}, RAIDER_REF);
+  for (const double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 1e300}) {
+    run("setequippedcurrenthealth", {n(bad), n(5)}, RAIDER_REF);
+    EXPECT_EQ(sim::equipped_condition(**sim::inventory_mut(game.sim, RAIDER_REF), PISTOL), 1.5f) << bad;
+  }
+}
+
 TEST_F(InventoryRefGame, TheHealthOfAnInventoryReferenceGoesToOneUnitOfItsStack) {
   ASSERT_TRUE(sim::add_item(game.sim, CHEST_REF, HAT, 3, sim::AddCondition::keep()));
   const FormId hats = inventory_ref(CHEST_REF, HAT);
