@@ -78,7 +78,7 @@ std::vector<FormId> spell_list_of_base(const Game& game, FormId form) {
 
 std::vector<FormId> package_list_of_base(const Game& game, FormId form) {
   if (auto it = game.package_list_overrides.find(form); it != game.package_list_overrides.end()) return it->second;
-  const FormId base = template_base(game.data, form, TemplateAspect::AiPackages);
+  const FormId base = template_base(game.data, clone_source(game, form), TemplateAspect::AiPackages);
   auto it = game.data.actor_bases.find(base);
   return it == game.data.actor_bases.end() ? std::vector<FormId>{} : it->second.packages;
 }
@@ -254,11 +254,13 @@ std::optional<std::vector<FormId>> generic_list_entries(const Game& game, std::i
   if (const ExtenderModuleState* s = module_state_if(game))
     if (auto it = s->record_list_edits.find({static_cast<std::uint32_t>(type), form}); it != s->record_list_edits.end())
       return it->second;
+  // A clone's lists are the record's it was made from, as its type is.
+  const FormId source = clone_source(game, form);
   switch (type) {
-    case 0: return record_ids(game, form, "HNAM");
-    case 1: return record_ids(game, form, "ENAM");
-    case SPELLS: return spell_list_of_base(game, form);
-    case HEAD_PARTS: return pnam_ids(game, form);
+    case 0: return record_ids(game, source, "HNAM");
+    case 1: return record_ids(game, source, "ENAM");
+    case SPELLS: return spell_list_of_base(game, source);
+    case HEAD_PARTS: return pnam_ids(game, source);
     default: return std::vector<FormId>{};  // leveled spells: nothing in the game data
   }
 }
