@@ -261,6 +261,25 @@ TEST_F(JipQuestGame, PerkListsOfThePlayerAndOfTeammates) {
   EXPECT_TRUE(game.extra.at(RAIDER_REF).perks.empty());
 }
 
+// An actor whose record lists many factions, all of them still held: the
+// answer costs the lengths of the two lists, not their product.
+TEST(JipFactionLists, ManyFactionsCostTheirLength) {
+  const auto cost = [](int count) {
+    testing::DataParts p = parts();
+    for (int i = 0; i < count; ++i) p.data.actor_bases[RAIDER].factions.push_back({0x200000 + static_cast<FormId>(i), 0});
+    testing::DataGame g{p};
+    const auto start = ziz::testing::process_cpu_time();
+    const CommandResult got = call_function_by_name(g.game, CommandContext{}, "getfactions", true, RAIDER_REF, {});
+    const auto spent = ziz::testing::process_cpu_time() - start;
+    const auto* a = std::get<ScriptValue>(got.v).as_array();
+    EXPECT_GE(g.game.arrays.arrays.at(a->id).entries.size(), static_cast<std::size_t>(count));
+    return spent;
+  };
+  const auto small = cost(2000);
+  const auto large = cost(16000);
+  EXPECT_LT(large, 24 * ziz::testing::at_least_a_tick(small));
+}
+
 TEST_F(JipQuestGame, ChildrenByLinkAndByEnableParent) {
   // DOOR_REF's enable parent is ROCK_REF in the sample world.
   EXPECT_EQ(array(run("getenablechildren", {}, ROCK_REF)), std::vector<ScriptValue>{r(DOOR_REF)});
