@@ -26,6 +26,7 @@
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/context.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
@@ -228,6 +229,26 @@ TEST_F(JipQuestGame, ObjectiveTargetsBuiltOneByOneStayLinear) {
   const auto small = build_time(4000);
   const auto large = build_time(64000);
   EXPECT_LT(large, 64 * ziz::testing::at_least_a_tick(small));
+}
+
+// Taking a target out of a long list walks the list: inside a run the walk
+// is paid from the run's steps, and a run that cannot pay takes nothing out.
+TEST_F(JipQuestGame, TakingATargetOutIsPaidFromTheRunsSteps) {
+  objectives(QUEST_A, {{10, {true, false}}});
+  constexpr int COUNT = 40000;
+  for (int i = 0; i < COUNT; ++i) run("addobjectivetarget", {r(QUEST_A), n(10), r(0x100000 + static_cast<FormId>(i))});
+  const auto held = [&] { return game.objective_targets.at({QUEST_A, 10}).targets().size(); };
+  ASSERT_EQ(held(), static_cast<std::size_t>(COUNT) + 1);
+  game.nest_depth = 1;
+  game.config.step_limit = 1000000;
+  game.run_steps = 0;
+  run("removeobjectivetarget", {r(QUEST_A), n(10), r(0x100000)});
+  EXPECT_EQ(held(), static_cast<std::size_t>(COUNT));
+  EXPECT_GE(game.run_steps, static_cast<std::uint64_t>(COUNT) / script::ELEMENTS_PER_STEP);
+  game.run_steps = game.config.step_limit - 1;
+  run("removeobjectivetarget", {r(QUEST_A), n(10), r(0x100001)});
+  EXPECT_EQ(held(), static_cast<std::size_t>(COUNT));
+  EXPECT_EQ(run("getobjectivehastarget", {r(QUEST_A), n(10), r(0x100001)}), num(1));
 }
 
 TEST_F(JipQuestGame, PerkListsOfThePlayerAndOfTeammates) {
