@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 
@@ -59,31 +60,70 @@ RankBase faction_rank_base(const Game& game, FormId actor) {
   }
 }
 
-std::int32_t faction_rank_of(const Game& game, FormId actor, FormId faction) {
-  if (const ActorEntry* e = actor_entry(game, actor))
-    if (auto it = e->factions.find(faction); it != e->factions.end()) return it->second;
-  if (const RankBase rb = faction_rank_base(game, actor); rb.found)
-    if (auto it = game.base_faction_ranks.find(FormPair{rb.base, faction}); it != game.base_faction_ranks.end())
+namespace {
+
+// What an actor's ranks are read from: its own entry, the ranks scripts set
+// on its base, and the record its factions come from.
+struct RankSources {
+  const ActorEntry* entry = nullptr;
+  RankBase base;
+  const snap::ActorBaseData* record = nullptr;
+};
+
+RankSources rank_sources(const Game& game, FormId actor) {
+  return {actor_entry(game, actor), faction_rank_base(game, actor), factions_record(game, actor)};
+}
+
+// The entry's rank, else the base's, else what `record_rank` finds in the
+// record (-1 for none).
+template <class RecordRank>
+std::int32_t rank_from(const Game& game, const RankSources& s, FormId faction, RecordRank record_rank) {
+  if (s.entry != nullptr)
+    if (auto it = s.entry->factions.find(faction); it != s.entry->factions.end()) return it->second;
+  if (s.base.found)
+    if (auto it = game.base_faction_ranks.find(FormPair{s.base.base, faction}); it != game.base_faction_ranks.end())
       return it->second < 0 ? -1 : it->second;
-  if (const snap::ActorBaseData* r = factions_record(game, actor))
-    for (const snap::FactionRank& p : r->factions)
-      if (p.faction == faction) return widened(p.rank);
-  return -1;
+  return record_rank(faction);
+}
+
+}  // namespace
+
+std::int32_t faction_rank_of(const Game& game, FormId actor, FormId faction) {
+  const RankSources s = rank_sources(game, actor);
+  return rank_from(game, s, faction, [&](FormId f) {
+    if (s.record != nullptr)
+      for (const snap::FactionRank& p : s.record->factions)
+        if (p.faction == f) return widened(p.rank);
+    return -1;
+  });
 }
 
 std::vector<FormId> compute_actor_factions(const Game& game, FormId actor) {
+  const RankSources s = rank_sources(game, actor);
   std::vector<FormId> all;
-  if (const snap::ActorBaseData* r = factions_record(game, actor))
-    for (const snap::FactionRank& p : r->factions) all.push_back(p.faction);
-  if (const RankBase rb = faction_rank_base(game, actor); rb.found)
-    for (auto it = game.base_faction_ranks.lower_bound(FormPair{rb.base, 0});
-         it != game.base_faction_ranks.end() && it->first.first == rb.base; ++it)
+  // The record's first listing of a faction gives its rank, as for one
+  // faction: gathered once, so that a record of many factions costs its
+  // length and not its square.
+  std::map<FormId, std::int32_t> record_ranks;
+  if (s.record != nullptr)
+    for (const snap::FactionRank& p : s.record->factions) {
+      all.push_back(p.faction);
+      record_ranks.try_emplace(p.faction, widened(p.rank));
+    }
+  if (s.base.found)
+    for (auto it = game.base_faction_ranks.lower_bound(FormPair{s.base.base, 0});
+         it != game.base_faction_ranks.end() && it->first.first == s.base.base; ++it)
       all.push_back(it->first.second);
-  if (const ActorEntry* e = actor_entry(game, actor))
-    for (const auto& [faction, rank] : e->factions) all.push_back(faction);
+  if (s.entry != nullptr)
+    for (const auto& [faction, rank] : s.entry->factions) all.push_back(faction);
   std::ranges::sort(all);
   all.erase(std::unique(all.begin(), all.end()), all.end());
-  std::erase_if(all, [&](FormId f) { return faction_rank_of(game, actor, f) < 0; });
+  std::erase_if(all, [&](FormId f) {
+    return rank_from(game, s, f, [&](FormId g) {
+             auto it = record_ranks.find(g);
+             return it != record_ranks.end() ? it->second : -1;
+           }) < 0;
+  });
   return all;
 }
 

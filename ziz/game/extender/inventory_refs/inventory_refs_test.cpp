@@ -11,6 +11,7 @@
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/records.hpp"
@@ -30,6 +31,7 @@ CommandResult ref(FormId id) { return CommandResult{r(id)}; }
 
 constexpr FormId AMMO_A = HOLOTAPE, AMMO_B = STIMPAK, AMMO_LIST = 0x5E10;  // the player starts with 3 stimpaks
 constexpr FormId HUMAN = 0x5E20, CHILD = 0x5E21, ELDER = 0x5E22, GHOUL = 0x5E23;
+constexpr FormId HEADED = 0x5E30;
 
 testing::DataParts parts() {
   testing::DataParts p;
@@ -40,6 +42,7 @@ testing::DataParts parts() {
   p.set_type(RAIDER, "NPC_");
   for (const FormId race : {HUMAN, CHILD, ELDER, GHOUL}) p.set_type(race, "RACE");
   p.data.u32_by_u32_64.insert_or_assign(HUMAN, ELDER);  // the human race has an older race only
+  p.add_record(HEADED, "NPC_", {{"PNAM", R"("0x00005E31")"}, {"PNAM", R"("0x00005E32")"}});
   return p;
 }
 
@@ -126,6 +129,25 @@ TEST_F(InventoryRefGame, HealthOfPlacedAndCarriedItems) {
   EXPECT_EQ(run("getcurrenthealth", {}, gun), num(0));
   run("setequippedcurrenthealth", {n(NAN), n(5)}, RAIDER_REF);
   EXPECT_EQ(sim::equipped_condition(**sim::inventory_mut(game.sim, RAIDER_REF), PISTOL), 0.0f);
+}
+
+// A reference whose base is a clone of a weapon (a TempCloneForm dropped
+// into the world) takes a new health as its source would; a worn item's
+// health that the save cannot write (an infinity, or past the 32-bit range)
+// leaves the condition it had.
+TEST_F(InventoryRefGame, HealthOfAClonedWeaponAndHealthsTheSaveCannotHold) {
+  const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(PISTOL)}).v).as_ref()->id;
+  (*sim::ref_mut(game.sim, PISTOL_REF))->base = clone;
+  EXPECT_EQ(run("getcurrenthealth", {}, PISTOL_REF), num(50));
+  run("setcurrenthealth", {n(25)}, PISTOL_REF);
+  EXPECT_EQ(run("getcurrenthealth", {}, PISTOL_REF), num(25));
+
+  equip(RAIDER_REF, PISTOL);
+  run("setequippedcurrenthealth", {n(150), n(5)}, RAIDER_REF);
+  for (const double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 1e300}) {
+    run("setequippedcurrenthealth", {n(bad), n(5)}, RAIDER_REF);
+    EXPECT_EQ(sim::equipped_condition(**sim::inventory_mut(game.sim, RAIDER_REF), PISTOL), 1.5f) << bad;
+  }
 }
 
 TEST_F(InventoryRefGame, TheHealthOfAnInventoryReferenceGoesToOneUnitOfItsStack) {
@@ -239,6 +261,27 @@ TEST_F(InventoryRefGame, GridHeadingAndFlags) {
   EXPECT_FALSE(game.playable.contains(PISTOL));
   run("setisplayable", {n(0), r(HAT)});
   EXPECT_EQ(game.playable.at(HAT), false);
+}
+
+// Head parts come from the last PNAM to the first, and a clone of the NPC
+// (or a clone of that clone) has its record's until a script edits them.
+TEST_F(InventoryRefGame, HeadPartsOfAnNpcAndOfItsClones) {
+  const std::vector<ScriptValue> authored{r(0x5E32), r(0x5E31)};
+  const auto parts_of = [&](FormId form) {
+    const CommandResult got = run("getheadparts", {r(form)});
+    const script::ArrayEntry* a = script::array_get(game.arrays, std::get<ScriptValue>(got.v).as_array()->id);
+    std::vector<ScriptValue> out;
+    if (a != nullptr)
+      for (const auto& [key, value] : a->entries) out.push_back(value);
+    return out;
+  };
+  EXPECT_EQ(parts_of(HEADED), authored);
+  const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(HEADED)}).v).as_ref()->id;
+  const FormId clone_of_clone = std::get<ScriptValue>(run("tempcloneform", {r(clone)}).v).as_ref()->id;
+  EXPECT_EQ(parts_of(clone), authored);
+  EXPECT_EQ(parts_of(clone_of_clone), authored);
+  module_state(game).record_list_edits[{10, clone}] = {0x5E33};
+  EXPECT_EQ(parts_of(clone), std::vector<ScriptValue>{r(0x5E33)});
 }
 
 // The grid around the centre is the reference walks' square: one that

@@ -20,6 +20,7 @@
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/runs/equipped_ammo.hpp"
+#include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
 #include "ziz/game/state/work_budget.hpp"
@@ -32,12 +33,6 @@
 namespace ziz::game::inventory_refs {
 
 namespace {
-
-bool has_type(const Game& game, FormId form, std::string_view four) {
-  auto it = game.data.record_types.find(form);
-  return it != game.data.record_types.end() &&
-         std::string_view(reinterpret_cast<const char*>(it->second.data()), 4) == four;
-}
 
 double base_health(const Game& game, FormId form) {
   return form_field_plain_number(game, form, "DATA", "health").value_or(0);
@@ -147,7 +142,9 @@ CommandResult current_health(Call& call, bool set) {
       if (const snap::PlacedRef* placed = world->placed_ref(r)) fraction = static_cast<std::optional<float>>(placed->extras->health);
     return number(fraction ? b * *fraction : b);
   }
-  if ((has_type(call.game, base, "ARMO") || has_type(call.game, base, "WEAP")) && b > 0)
+  // A clone of a weapon or an armour (a dropped TempCloneForm) is one too.
+  if ((form_has_type_resolved(call.game, base, "ARMO").is || form_has_type_resolved(call.game, base, "WEAP").is) &&
+      b > 0)
     // NaN passes the clamp, and the save cannot write it: the health stays.
     if (const std::optional<float> fraction = sim::storable_f32(std::clamp(h / b, 0.0, 1.0)))
       if (auto state = sim::ref_mut(call.game.sim, r)) (*state)->extra.condition = *fraction;
@@ -187,12 +184,15 @@ CommandResult set_equipped_health(Call& call) {
   const std::optional<FormId> item = equipped_item_in_slot(call.game, actor, slot_arg(call.args, 1));
   if (!item) return number(0);
   const double b = base_health(call.game, *item);
-  const float fraction = static_cast<float>(b > 0 ? h / b : 1.0);
+  // A health the save cannot write (an infinity, or past the 32-bit range)
+  // changes nothing.
+  const std::optional<float> fraction = sim::storable_f32(b > 0 ? h / b : 1.0);
+  if (!fraction) return number(0);
   auto inventory = sim::inventory_mut(call.game.sim, actor);
   if (!inventory) return number(0);
   if (auto it = (*inventory)->items.find(*item); it != (*inventory)->items.end())
     for (sim::ItemStack& stack : it->second)
-      if (stack.extra.equipped) stack.extra.condition = fraction;
+      if (stack.extra.equipped) stack.extra.condition = *fraction;
   sim::sync_equipped_index(**inventory, *item);
   return number(0);
 }

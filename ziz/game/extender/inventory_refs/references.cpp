@@ -90,7 +90,8 @@ CommandResult head_parts(Call& call) {
     if (auto it = state->record_list_edits.find({10, s}); it != state->record_list_edits.end())
       return refs(call.game, it->second);
   std::vector<FormId> out;
-  const std::vector<const esm::Value*> values = record_values(call.game.data, s, "PNAM");
+  // A clone of an NPC base has the head parts of the record it was made from.
+  const std::vector<const esm::Value*> values = record_values(call.game.data, clone_source(call.game, s), "PNAM");
   for (auto it = values.rbegin(); it != values.rend(); ++it)
     if (const FormId id = parse_form_id_value(**it, 0); id != 0) out.push_back(id);
   return refs(call.game, out);

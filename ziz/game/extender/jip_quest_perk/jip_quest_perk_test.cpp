@@ -26,6 +26,7 @@
 #include "ziz/game/files/mod_files.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/context.hpp"
 #include "ziz/sim/globals.hpp"
 
 namespace ziz::game {
@@ -230,6 +231,26 @@ TEST_F(JipQuestGame, ObjectiveTargetsBuiltOneByOneStayLinear) {
   EXPECT_LT(large, 64 * ziz::testing::at_least_a_tick(small));
 }
 
+// Taking a target out of a long list walks the list: inside a run the walk
+// is paid from the run's steps, and a run that cannot pay takes nothing out.
+TEST_F(JipQuestGame, TakingATargetOutIsPaidFromTheRunsSteps) {
+  objectives(QUEST_A, {{10, {true, false}}});
+  constexpr int COUNT = 40000;
+  for (int i = 0; i < COUNT; ++i) run("addobjectivetarget", {r(QUEST_A), n(10), r(0x100000 + static_cast<FormId>(i))});
+  const auto held = [&] { return game.objective_targets.at({QUEST_A, 10}).targets().size(); };
+  ASSERT_EQ(held(), static_cast<std::size_t>(COUNT) + 1);
+  game.nest_depth = 1;
+  game.config.step_limit = 1000000;
+  game.run_steps = 0;
+  run("removeobjectivetarget", {r(QUEST_A), n(10), r(0x100000)});
+  EXPECT_EQ(held(), static_cast<std::size_t>(COUNT));
+  EXPECT_GE(game.run_steps, static_cast<std::uint64_t>(COUNT) / script::ELEMENTS_PER_STEP);
+  game.run_steps = game.config.step_limit - 1;
+  run("removeobjectivetarget", {r(QUEST_A), n(10), r(0x100001)});
+  EXPECT_EQ(held(), static_cast<std::size_t>(COUNT));
+  EXPECT_EQ(run("getobjectivehastarget", {r(QUEST_A), n(10), r(0x100001)}), num(1));
+}
+
 TEST_F(JipQuestGame, PerkListsOfThePlayerAndOfTeammates) {
   constexpr FormId PERK_A = 0x7001, PERK_B = 0x7002, HIDDEN = 0x7003, SHARED = 0x7004;
   snap::PerkData hidden;
@@ -242,6 +263,13 @@ TEST_F(JipQuestGame, PerkListsOfThePlayerAndOfTeammates) {
   EXPECT_EQ(array(run("getallperks", {n(0), n(1)}, PLAYER_REF)), (std::vector<ScriptValue>{r(PERK_A), r(HIDDEN)}));
   EXPECT_EQ(array(run("getallperks", {n(1)}, PLAYER_REF)), std::vector<ScriptValue>{r(SHARED)});
   EXPECT_TRUE(is_array_zero(run("getallperks")));
+  // A clone of the hidden perk (and a clone of that) is hidden too.
+  const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(HIDDEN)}).v).as_ref()->id;
+  const FormId clone_of_clone = std::get<ScriptValue>(run("tempcloneform", {r(clone)}).v).as_ref()->id;
+  game.player.perks.insert({{clone, 1}, {clone_of_clone, 1}});
+  EXPECT_EQ(array(run("getallperks", {}, PLAYER_REF)), std::vector<ScriptValue>{r(PERK_A)});
+  game.player.perks.erase(clone);
+  game.player.perks.erase(clone_of_clone);
 
   ActorEntry& mate = game.extra[RAIDER_REF];
   mate.perks = {{PERK_B, 1}};
@@ -259,6 +287,25 @@ TEST_F(JipQuestGame, PerkListsOfThePlayerAndOfTeammates) {
   EXPECT_TRUE(game.player.perk_order.empty());
   run("removeallperks", {}, RAIDER_REF);
   EXPECT_TRUE(game.extra.at(RAIDER_REF).perks.empty());
+}
+
+// An actor whose record lists many factions, all of them still held: the
+// answer costs the lengths of the two lists, not their product.
+TEST(JipFactionLists, ManyFactionsCostTheirLength) {
+  const auto cost = [](int count) {
+    testing::DataParts p = parts();
+    for (int i = 0; i < count; ++i) p.data.actor_bases[RAIDER].factions.push_back({0x200000 + static_cast<FormId>(i), 0});
+    testing::DataGame g{p};
+    const auto start = ziz::testing::process_cpu_time();
+    const CommandResult got = call_function_by_name(g.game, CommandContext{}, "getfactions", true, RAIDER_REF, {});
+    const auto spent = ziz::testing::process_cpu_time() - start;
+    const auto* a = std::get<ScriptValue>(got.v).as_array();
+    EXPECT_GE(g.game.arrays.arrays.at(a->id).entries.size(), static_cast<std::size_t>(count));
+    return spent;
+  };
+  const auto small = cost(2000);
+  const auto large = cost(16000);
+  EXPECT_LT(large, 24 * ziz::testing::at_least_a_tick(small));
 }
 
 TEST_F(JipQuestGame, ChildrenByLinkAndByEnableParent) {

@@ -42,7 +42,9 @@ CommandResult all_perks(Call& call) {
   }
   if (!truthy(call.args, 1))
     std::erase_if(perks, [&](FormId perk) {
+      // A clone of a perk without an edit of its own is hidden as its source is.
       const snap::PerkData* record = perk_record(call.game, perk);
+      if (record == nullptr) record = perk_record(call.game, clone_source(call.game, perk));
       return record != nullptr && record->hidden;
     });
   return refs_array(call.game, perks);
@@ -86,13 +88,19 @@ CommandResult factions(Call& call) {
   if (const std::optional<FormId> base = arg_form_id(call.args, 0)) return refs_array(call.game, record_factions(data, *base));
   if (!call.receiver) return no_array();
   const std::vector<FormId> live = actor_factions(call.game, *call.receiver);
+  // Looked up by set, so that a record and a live list of many factions
+  // cost their lengths and not their product.
+  const std::set<FormId> in_live(live.begin(), live.end());
   std::vector<FormId> out;
+  std::set<FormId> authored;
   if (const std::optional<FormId> base = resolve_form_id(call.game, *call.receiver))
     for (FormId f : record_factions(data, *base))
-      if (std::find(live.begin(), live.end(), f) != live.end()) out.push_back(f);
-  const std::vector<FormId> authored = out;
+      if (in_live.contains(f)) {
+        out.push_back(f);
+        authored.insert(f);
+      }
   for (FormId f : live)
-    if (std::find(authored.begin(), authored.end(), f) == authored.end()) out.push_back(f);
+    if (!authored.contains(f)) out.push_back(f);
   return refs_array(call.game, out);
 }
 

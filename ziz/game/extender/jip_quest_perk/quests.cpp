@@ -11,6 +11,7 @@
 #include "ziz/game/runs/game_state_lookups.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game::jip_quest_perk {
@@ -128,8 +129,14 @@ CommandResult edit_targets(Call& call, bool add) {
   auto o = q->objectives.find(*objective);
   if (o == q->objectives.end() || !o->second.displayed) return number(0);
   ObjectiveTargetList& targets = targets_mut(call.game, *quest, *objective);
-  if (add) targets.add(*target);
-  else targets.remove(*target);
+  if (add) {
+    targets.add(*target);
+  } else if (targets.holds(*target)) {
+    // Taking a target out walks the whole list: the run pays for it, so
+    // that a script emptying a long list one target at a time is bounded.
+    if (!charge_work(call.game, targets.targets().size())) return number(0);
+    targets.remove(*target);
+  }
   return number(0);
 }
 

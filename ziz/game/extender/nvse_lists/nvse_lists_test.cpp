@@ -168,6 +168,22 @@ TEST_F(NvseLists, GenericListsByType) {
   EXPECT_EQ(run("genericgetform", {n(0), r(RACE), n(2)}), ref(0));
   // Packages of a reference are its base's.
   EXPECT_EQ(run("genericgetform", {n(5), r(NPC_REF), n(0)}), ref(PACKAGE_A));
+
+  // A clone (and a clone of it) has the lists of the record it was made from.
+  const auto clone_of = [&](FormId source) {
+    const std::vector<ScriptValue> args{r(source)};
+    return std::get<ScriptValue>(call_function_by_name(game, CommandContext{}, "tempcloneform", false, 0, args).v)
+        .as_ref()
+        ->id;
+  };
+  for (const FormId source : {RACE, NPC}) {
+    const FormId clone = clone_of(source);
+    const FormId clone_of_clone = clone_of(clone);
+    for (const Case& c : cases)
+      if (c.form == source)
+        for (const FormId copy : {clone, clone_of_clone})
+          EXPECT_EQ(generic_list_entries(game, c.type, copy), c.want) << c.type << " of a clone of " << source;
+  }
 }
 
 TEST_F(NvseLists, GenericEditsAreStoredWhereTheReadersLook) {
