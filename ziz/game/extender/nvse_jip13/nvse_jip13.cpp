@@ -12,6 +12,7 @@
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/activation.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -402,7 +403,8 @@ ScriptValue array_with_vector(Game& game, std::optional<double> first, const std
 
 bool jip13::is_actor_reference(const Game& game, FormId reference) {
   const std::optional<FormId> base = resolve_form_id(game, reference);
-  const std::optional<std::string> type = base ? record_type(game.data, *base) : std::nullopt;
+  // An actor placed from a TempCloneForm copy has the type of the form copied.
+  const std::optional<std::string> type = base ? record_type(game.data, clone_source(game, *base)) : std::nullopt;
   return type && (*type == "CREA" || *type == "LVLC" || *type == "LVLN" || *type == "NPC_");
 }
 

@@ -205,6 +205,22 @@ TEST_F(Physics, ReadsOfTheCollisionObjects) {
   EXPECT_TRUE(physics_state(game).physics_queried.contains(CHEST_REF));  // looked up, though it has no record
 }
 
+// A reference placed from a TempCloneForm copy of an NPC is an actor, as
+// one placed from the NPC itself: no rigid-body mass, a ground material.
+TEST_F(Physics, AnActorOfAClonedBaseIsAnActor) {
+  constexpr FormId CLONED_RAIDER = 0xFF000020, CLONE_OF_CLONE = 0xFF000021;
+  game.instance_parents[CLONED_RAIDER] = RAIDER;
+  game.instance_parents[CLONE_OF_CLONE] = CLONED_RAIDER;
+  physics_state(game).physics_table[RAIDER_REF] = physics_state(game).physics_table[ROCK_REF];
+  for (FormId base : {CLONED_RAIDER, CLONE_OF_CLONE}) {
+    SCOPED_TRACE(base);
+    ASSERT_TRUE(sim::ref_mut(game.sim, RAIDER_REF).has_value());
+    (*sim::ref_mut(game.sim, RAIDER_REF))->base = base;
+    EXPECT_EQ(run("getrigidbodymass", {}, RAIDER_REF), num(0));
+    EXPECT_EQ(run("getgroundmaterial", {}, RAIDER_REF), num(7));
+  }
+}
+
 // A contact's type is the game's form type code of its base: the codes of
 // the last record types of the list too, and of types that are no item.
 TEST(PhysicsContacts, ContactTypesAreTheGamesFormTypeCodes) {
