@@ -13,6 +13,7 @@
 #include "ziz/game/actors/nif_models.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/anim/anim_clocks.hpp"
+#include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -311,7 +312,7 @@ CommandResult set_sequence_frequency(Game& game, FormId ref, Args args) {
   if (std::isinf(frequency)) return ZERO;
   // The running clocks keep the time they reached at the old frequency.
   anim_sequence_rebase(game, ref);
-  game.anim_sequence_frequencies.insert_or_assign(std::pair(ref, ascii_lowercase(*name)), frequency);
+  game.anim_sequence_frequencies.insert_or_assign(std::pair(ref, anim_path_key(*name)), frequency);
   return ZERO;
 }
 
