@@ -178,8 +178,10 @@ CommandResult add_primitive(Game& game, FormId ref, Args args) {
   const auto kind = saturate_cast<std::uint8_t>(std::clamp(*kind_arg, 0.0, 255.0));
   const std::optional<FormId> base = resolve_form_id(game, ref);
   if (!base || kind < 1 || kind > 3) return ZERO;
-  const bool marker = iequals(form_label(game.data, *base), "collisionmarker");
-  const bool allowed = record_type(game.data, *base) == "ACTI" ? kind < 3 || marker : marker;
+  // A base that TempCloneForm made is of the type, and has the editor id, of the form copied.
+  const FormId source = clone_source(game, *base);
+  const bool marker = iequals(form_label(game.data, source), "collisionmarker");
+  const bool allowed = record_type(game.data, source) == "ACTI" ? kind < 3 || marker : marker;
   if (!allowed) return ZERO;
   jip14_state(game).primitives.insert_or_assign(
       ref, Primitive{{static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)}, kind});
@@ -379,7 +381,7 @@ CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args
     const std::optional<FormId> weapon = arg_form_id(args, 0);
     auto& projectiles = jip14_state(game).projectiles;
     auto p = projectiles.find(ref);
-    if (!weapon || p == projectiles.end() || record_type(game.data, *weapon) != "WEAP")
+    if (!weapon || p == projectiles.end() || record_type(game.data, clone_source(game, *weapon)) != "WEAP")
       return CommandResult{ScriptValue::ref(0)};
     p->second.weapon = *weapon;
     return CommandResult{ScriptValue::ref(*weapon)};

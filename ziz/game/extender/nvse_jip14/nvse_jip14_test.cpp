@@ -181,6 +181,28 @@ TEST_F(Jip14, ExtraCameras) {
   EXPECT_EQ(jip14_state(game).extra_camera_stamp, 10u);
 }
 
+// A TempCloneForm copy is of the type of the form it copies: a reference
+// placed from a copy of an activator takes primitives, and a copy of a
+// weapon arms a projectile.
+TEST_F(Jip14, ClonesAreOfTheTypeOfTheFormCopied) {
+  constexpr FormId CLONED_SWITCH = 0xFF000030, CLONED_MARKER = 0xFF000031, CLONED_PISTOL = 0xFF000032;
+  game.instance_parents[CLONED_SWITCH] = SWITCH;
+  game.instance_parents[CLONED_MARKER] = MARKER;
+  game.instance_parents[CLONED_PISTOL] = PISTOL;
+  const auto placed_from = [&](FormId base) {
+    ASSERT_TRUE(sim::ref_mut(game.sim, ROCK_REF).has_value());
+    (*sim::ref_mut(game.sim, ROCK_REF))->base = base;
+  };
+  placed_from(CLONED_SWITCH);
+  EXPECT_EQ(run("addprimitive", {n(1), n(1), n(2), n(3)}, ROCK_REF), num(1));
+  EXPECT_EQ(run("addprimitive", {n(3), n(1), n(2), n(3)}, ROCK_REF), num(0));
+  placed_from(CLONED_MARKER);
+  EXPECT_EQ(run("addprimitive", {n(3), n(1), n(2), n(3)}, ROCK_REF), num(1));
+  jip14_state(game).projectiles[PROJECTILE] = LiveProjectile{};
+  EXPECT_EQ(run("setprojectilerefweapon", {r(CLONED_PISTOL)}, PROJECTILE), CommandResult{r(CLONED_PISTOL)});
+  EXPECT_EQ(jip14_state(game).projectiles.at(PROJECTILE).weapon, CLONED_PISTOL);
+}
+
 TEST_F(Jip14, ProjectilesAndEffects) {
   EXPECT_EQ(run("getdetonationtimer", {}, PROJECTILE), num(-1));
   jip14_state(game).projectiles[PROJECTILE] = LiveProjectile{};
