@@ -235,7 +235,8 @@ CommandResult project_extra_camera(Game& game, std::optional<FormId> receiver, A
   Jip14State& state = jip14_state(game);
   const std::string* name = text(args, 0);
   const std::string* target = text(args, 1);
-  const std::optional<double> fov = finite_arg(args, 2);
+  // An infinite field of view is above 0 and is clamped as any other; NaN is not.
+  const std::optional<double> fov = readers::number_arg(args, 2);
   if (name == nullptr || target == nullptr || !fov || !(*fov > 0)) return ZERO;
   const std::string_view trimmed = trim_white_space(*target);
   const std::string key = camera_key(*name);

@@ -179,6 +179,10 @@ TEST_F(Jip14, ExtraCameras) {
   EXPECT_EQ(run("attachextracamera", {s("cam7"), n(0)}), num(1));
   EXPECT_EQ(run("attachextracamera", {s("cam7"), n(0)}), num(0));
   EXPECT_EQ(jip14_state(game).extra_camera_stamp, 10u);
+  // An infinite field of view is a number above 0, kept at the widest.
+  EXPECT_EQ(run("projectextracamera", {s("cam1"), s("*sky"), n(std::numeric_limits<double>::infinity())}), num(1));
+  EXPECT_EQ(jip14_state(game).extra_cameras.at("cam1").fov, 170.0f);
+  EXPECT_EQ(run("projectextracamera", {s("cam1"), s("*sky"), n(std::numeric_limits<double>::quiet_NaN())}), num(0));
 }
 
 // A TempCloneForm copy is of the type of the form it copies: a reference
