@@ -389,7 +389,8 @@ std::uint32_t material_class(std::uint32_t kind, std::uint32_t code) {
 }
 
 std::optional<std::vector<FormId>> forms_or_list(Game& game, FormId form) {
-  if (record_type(game.data, form) == "FLST") return paid_form_list_members(game, form);
+  // A TempCloneForm copy of a form list is a list: its members are its own copy.
+  if (record_type(game.data, clone_source(game, form)) == "FLST") return paid_form_list_members(game, form);
   return std::vector<FormId>{form};
 }
 
