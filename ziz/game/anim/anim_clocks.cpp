@@ -32,14 +32,13 @@ void anim_sequence_stop(Game& game, FormId actor, std::string_view path) {
 }
 
 std::optional<float> anim_sequence_frequency(const Game& game, FormId actor, std::string_view name) {
-  std::optional<float> any;
-  for (auto it = game.anim_sequence_frequencies.lower_bound({actor, std::string()});
-       it != game.anim_sequence_frequencies.end() && it->first.first == actor; ++it) {
-    if (!std::isfinite(it->second)) continue;
-    if (anim_paths_equal(it->first.second, name)) return it->second;
-    if (!any && it->first.second == "*") any = it->second;
-  }
-  return any;
+  // The table keeps each name normalised (anim_path_key), so the name and
+  // then "*" are each one lookup, not a walk over every name of the actor.
+  const auto& table = game.anim_sequence_frequencies;
+  for (std::string key : {anim_path_key(name), std::string("*")})
+    if (auto it = table.find({actor, std::move(key)}); it != table.end() && std::isfinite(it->second))
+      return it->second;
+  return std::nullopt;
 }
 
 std::optional<float> anim_path_speed(const Game& game, FormId actor, std::string_view path) {

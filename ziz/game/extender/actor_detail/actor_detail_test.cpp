@@ -396,6 +396,11 @@ TEST_F(ActorDetail, BaseOverridesAndStageEffects) {
   EXPECT_EQ(call("setactorunarmedeffect", {r(UNARMED)}, SETTLER_REF), num(1));
   EXPECT_EQ(call("getactorunarmedeffect", {}, SETTLER_REF), ref(UNARMED));
   EXPECT_EQ(call("getactorunarmedeffect", {r(SETTLER)}), ref(UNARMED));
+  // A TempCloneForm copy of an enchantment is an enchantment.
+  constexpr FormId CLONED_UNARMED = 0xFF000040;
+  game.instance_parents[CLONED_UNARMED] = UNARMED;
+  EXPECT_EQ(call("setactorunarmedeffect", {r(CLONED_UNARMED)}, SETTLER_REF), num(1));
+  EXPECT_EQ(call("getactorunarmedeffect", {}, SETTLER_REF), ref(CLONED_UNARMED));
 
   EXPECT_EQ(call("gethardcorestageeffect", {r(STAGE)}), ref(0x7BFF));
   EXPECT_EQ(call("sethardcorestageeffect", {r(STAGE), r(FACTION)}), num(0));  // no spell: unchanged

@@ -13,6 +13,7 @@
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/activation.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -389,6 +390,7 @@ std::uint32_t material_class(std::uint32_t kind, std::uint32_t code) {
 }
 
 std::optional<std::vector<FormId>> forms_or_list(Game& game, FormId form) {
+  // A TempCloneForm copy of a form list is a list: its members are its own copy.
   if (is_form_list_form(form, game).is) return paid_form_list_members(game, form);
   return std::vector<FormId>{form};
 }
@@ -403,8 +405,7 @@ ScriptValue array_with_vector(Game& game, std::optional<double> first, const std
 
 bool jip13::is_actor_reference(const Game& game, FormId reference) {
   const std::optional<FormId> base = resolve_form_id(game, reference);
-  const std::optional<std::string> type = base ? record_type(game.data, *base) : std::nullopt;
-  return type && (*type == "CREA" || *type == "LVLC" || *type == "LVLN" || *type == "NPC_");
+  return base && places_actor(game, *base);
 }
 
 // ---- the module ----

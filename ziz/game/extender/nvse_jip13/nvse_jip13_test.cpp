@@ -50,6 +50,8 @@ ScriptValue r(FormId id) { return ScriptValue::ref(id); }
 bool not_mine(const CommandResult& c) { return std::holds_alternative<CommandResult::NotMine>(c.v); }
 
 // Rz of a quarter turn: the object's x axis points along the world's y.
+constexpr FormId CONTACT_LIST = 0x7C10;
+
 constexpr std::array<float, 9> QUARTER_TURN{0, -1, 0, 1, 0, 0, 0, 0, 1};
 
 testing::DataParts parts() {
@@ -59,6 +61,8 @@ testing::DataParts parts() {
   p.set_type(INTERIOR, "CELL");
   p.set_type(WORLDSPACE, "WRLD");
   p.data.forms_by_editor_id["xmarker"] = ROCK;
+  p.set_type(CONTACT_LIST, "FLST");
+  p.data.form_lists[CONTACT_LIST] = {CHEST};
   return p;
 }
 
@@ -203,6 +207,32 @@ TEST_F(Physics, ReadsOfTheCollisionObjects) {
   EXPECT_EQ(array(run("getcontactrefs", {}, CHEST_REF)), std::vector<ScriptValue>{});
   EXPECT_EQ(array(run("getreticleposalt", {}, std::nullopt)), std::vector<ScriptValue>{n(0)});
   EXPECT_TRUE(physics_state(game).physics_queried.contains(CHEST_REF));  // looked up, though it has no record
+}
+
+// A reference placed from a TempCloneForm copy of an NPC is an actor, as
+// one placed from the NPC itself: no rigid-body mass, a ground material.
+TEST_F(Physics, AnActorOfAClonedBaseIsAnActor) {
+  constexpr FormId CLONED_RAIDER = 0xFF000020, CLONE_OF_CLONE = 0xFF000021;
+  game.instance_parents[CLONED_RAIDER] = RAIDER;
+  game.instance_parents[CLONE_OF_CLONE] = CLONED_RAIDER;
+  physics_state(game).physics_table[RAIDER_REF] = physics_state(game).physics_table[ROCK_REF];
+  for (FormId base : {CLONED_RAIDER, CLONE_OF_CLONE}) {
+    SCOPED_TRACE(base);
+    ASSERT_TRUE(sim::ref_mut(game.sim, RAIDER_REF).has_value());
+    (*sim::ref_mut(game.sim, RAIDER_REF))->base = base;
+    EXPECT_EQ(run("getrigidbodymass", {}, RAIDER_REF), num(0));
+    EXPECT_EQ(run("getgroundmaterial", {}, RAIDER_REF), num(7));
+  }
+}
+
+// A TempCloneForm copy of a form list is a list of its own members.
+TEST_F(Physics, ContactsAgainstACopiedFormList) {
+  constexpr FormId COPIED_LIST = 0xFF000022;
+  game.instance_parents[COPIED_LIST] = CONTACT_LIST;
+  game.form_list_copies[COPIED_LIST] = {RAIDER_REF};
+  EXPECT_EQ(run("gethascontact", {r(CONTACT_LIST)}), num(0));
+  EXPECT_EQ(run("gethascontact", {r(COPIED_LIST)}), num(1));
+  EXPECT_EQ(run("gethascontactbase", {r(COPIED_LIST)}), num(0));  // holds the reference, not its base
 }
 
 // A contact's type is the game's form type code of its base: the codes of

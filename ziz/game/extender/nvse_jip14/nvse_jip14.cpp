@@ -13,6 +13,7 @@
 #include "ziz/game/actors/nif_models.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/anim/anim_clocks.hpp"
+#include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -177,8 +178,10 @@ CommandResult add_primitive(Game& game, FormId ref, Args args) {
   const auto kind = saturate_cast<std::uint8_t>(std::clamp(*kind_arg, 0.0, 255.0));
   const std::optional<FormId> base = resolve_form_id(game, ref);
   if (!base || kind < 1 || kind > 3) return ZERO;
-  const bool marker = iequals(form_label(game.data, *base), "collisionmarker");
-  const bool allowed = record_type(game.data, *base) == "ACTI" ? kind < 3 || marker : marker;
+  // A base that TempCloneForm made is of the type, and has the editor id, of the form copied.
+  const FormId source = clone_source(game, *base);
+  const bool marker = iequals(form_label(game.data, source), "collisionmarker");
+  const bool allowed = record_type(game.data, source) == "ACTI" ? kind < 3 || marker : marker;
   if (!allowed) return ZERO;
   jip14_state(game).primitives.insert_or_assign(
       ref, Primitive{{static_cast<float>(*x), static_cast<float>(*y), static_cast<float>(*z)}, kind});
@@ -232,7 +235,8 @@ CommandResult project_extra_camera(Game& game, std::optional<FormId> receiver, A
   Jip14State& state = jip14_state(game);
   const std::string* name = text(args, 0);
   const std::string* target = text(args, 1);
-  const std::optional<double> fov = finite_arg(args, 2);
+  // An infinite field of view is above 0 and is clamped as any other; NaN is not.
+  const std::optional<double> fov = readers::number_arg(args, 2);
   if (name == nullptr || target == nullptr || !fov || !(*fov > 0)) return ZERO;
   const std::string_view trimmed = trim_white_space(*target);
   const std::string key = camera_key(*name);
@@ -311,7 +315,7 @@ CommandResult set_sequence_frequency(Game& game, FormId ref, Args args) {
   if (std::isinf(frequency)) return ZERO;
   // The running clocks keep the time they reached at the old frequency.
   anim_sequence_rebase(game, ref);
-  game.anim_sequence_frequencies.insert_or_assign(std::pair(ref, ascii_lowercase(*name)), frequency);
+  game.anim_sequence_frequencies.insert_or_assign(std::pair(ref, anim_path_key(*name)), frequency);
   return ZERO;
 }
 
@@ -378,7 +382,7 @@ CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args
     const std::optional<FormId> weapon = arg_form_id(args, 0);
     auto& projectiles = jip14_state(game).projectiles;
     auto p = projectiles.find(ref);
-    if (!weapon || p == projectiles.end() || record_type(game.data, *weapon) != "WEAP")
+    if (!weapon || p == projectiles.end() || record_type(game.data, clone_source(game, *weapon)) != "WEAP")
       return CommandResult{ScriptValue::ref(0)};
     p->second.weapon = *weapon;
     return CommandResult{ScriptValue::ref(*weapon)};

@@ -11,9 +11,11 @@
 
 #include "testing/command_calls.hpp"
 #include "testing/copying_save.hpp"
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/game/anim/anim_clocks.hpp"
 #include "ziz/game/state/nif_tree.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/session/save.hpp"
@@ -177,6 +179,32 @@ TEST_F(Jip14, ExtraCameras) {
   EXPECT_EQ(run("attachextracamera", {s("cam7"), n(0)}), num(1));
   EXPECT_EQ(run("attachextracamera", {s("cam7"), n(0)}), num(0));
   EXPECT_EQ(jip14_state(game).extra_camera_stamp, 10u);
+  // An infinite field of view is a number above 0, kept at the widest.
+  EXPECT_EQ(run("projectextracamera", {s("cam1"), s("*sky"), n(std::numeric_limits<double>::infinity())}), num(1));
+  EXPECT_EQ(jip14_state(game).extra_cameras.at("cam1").fov, 170.0f);
+  EXPECT_EQ(run("projectextracamera", {s("cam1"), s("*sky"), n(std::numeric_limits<double>::quiet_NaN())}), num(0));
+}
+
+// A TempCloneForm copy is of the type of the form it copies: a reference
+// placed from a copy of an activator takes primitives, and a copy of a
+// weapon arms a projectile.
+TEST_F(Jip14, ClonesAreOfTheTypeOfTheFormCopied) {
+  constexpr FormId CLONED_SWITCH = 0xFF000030, CLONED_MARKER = 0xFF000031, CLONED_PISTOL = 0xFF000032;
+  game.instance_parents[CLONED_SWITCH] = SWITCH;
+  game.instance_parents[CLONED_MARKER] = MARKER;
+  game.instance_parents[CLONED_PISTOL] = PISTOL;
+  const auto placed_from = [&](FormId base) {
+    ASSERT_TRUE(sim::ref_mut(game.sim, ROCK_REF).has_value());
+    (*sim::ref_mut(game.sim, ROCK_REF))->base = base;
+  };
+  placed_from(CLONED_SWITCH);
+  EXPECT_EQ(run("addprimitive", {n(1), n(1), n(2), n(3)}, ROCK_REF), num(1));
+  EXPECT_EQ(run("addprimitive", {n(3), n(1), n(2), n(3)}, ROCK_REF), num(0));
+  placed_from(CLONED_MARKER);
+  EXPECT_EQ(run("addprimitive", {n(3), n(1), n(2), n(3)}, ROCK_REF), num(1));
+  jip14_state(game).projectiles[PROJECTILE] = LiveProjectile{};
+  EXPECT_EQ(run("setprojectilerefweapon", {r(CLONED_PISTOL)}, PROJECTILE), CommandResult{r(CLONED_PISTOL)});
+  EXPECT_EQ(jip14_state(game).projectiles.at(PROJECTILE).weapon, CLONED_PISTOL);
 }
 
 TEST_F(Jip14, ProjectilesAndEffects) {
@@ -260,6 +288,25 @@ TEST_F(Jip14, SequenceFrequencies) {
   run("setanimseqfreq", {s("walk"), n(-std::numeric_limits<double>::infinity())});
   run("setanimseqfreq", {s("walk"), n(std::numeric_limits<double>::quiet_NaN())});
   EXPECT_EQ(run("getanimseqfreq", {s("walk")}), num(0.5));
+}
+
+// A frequency is found by its name, whatever the slashes and case it was
+// set with, and without a walk over every name the actor was given: a
+// script that sets thousands of sequence names pays for each read alone.
+TEST_F(Jip14, SequenceFrequencyReadsDoNotGrowWithTheNames) {
+  run("setanimseqfreq", {s("Anims/Walk.KF"), n(3)});
+  EXPECT_EQ(run("getanimseqfreq", {s("anims\\walk.kf")}), num(3));
+  EXPECT_EQ(anim_sequence_frequency(game, RAIDER_REF, "ANIMS/WALK.kf"), 3.0f);
+  const auto per_read = [&](int names) {
+    game.anim_sequence_frequencies.clear();
+    for (int i = 0; i < names; ++i) run("setanimseqfreq", {s(fmt::format("seq{:07}", i)), n(1)}, CHEST_REF);
+    const std::vector<ScriptValue> asked{s(fmt::format("seq{:07}", names - 1))};
+    return testing::cpu_time_per_call([&] { EXPECT_EQ(run("getanimseqfreq", asked, CHEST_REF), num(1)); });
+  };
+  const auto few = per_read(50);
+  const auto many = per_read(10000);
+  // Each is the average over many reads: no clock tick to allow for.
+  EXPECT_LT(many, 8 * few) << few.count() << " ns against " << many.count() << " ns";
 }
 
 // The keyword follows a form in argument 0, else stands alone; a receiver
