@@ -24,7 +24,7 @@
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
-constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704;
+constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704, MARKER = 0x7705;
 constexpr std::uint64_t LIMIT = 2000;
 
 // An entry of the game's function table whose parameters are a form, then
@@ -63,7 +63,8 @@ struct WorkBudget : ::testing::Test {
                                   "JSONCacheFile", "JSONCacheFileFromString", "JSONToString", "JSONGetValueType",
                                   "JSONSetValueFloat", "JSONEraseKey", "JSONAppendValueString",
                                   "GetNumLevItems", "GetLevItemIndexByForm", "LeveledListHasFormDeep",
-                                  "SetChanceNone", "GetLevCreatureRefs", "GetChanceNoneGlobal"});
+                                  "SetChanceNone", "GetLevCreatureRefs", "GetChanceNoneGlobal",
+                                  "SetIdleMarkerAnimations", "GetIdleMarkerAnimations"});
     for (const char* name : {"RemoveItem", "GetEquipped", "IsCurrentFurnitureObj", "GetIsVoiceType"})
       add_game_function(data, name, name == std::string_view("RemoveItem") ? 1 : 0);
     add_game_function(data, "RemoveAllTypedItems", 4, true);
@@ -91,6 +92,11 @@ struct WorkBudget : ::testing::Test {
     data.record_types.insert_or_assign(BIG_LEVELED, testing::sig("LVLC"));
     data.editor_ids.insert_or_assign(BIG_LEVELED, "BigLeveled");
     data.forms_by_editor_id.insert_or_assign("bigleveled", BIG_LEVELED);
+    // An idle marker whose animations a script sets from an array.
+    data.idle_markers.insert_or_assign(MARKER, snap::IdleSet{});
+    data.record_types.insert_or_assign(MARKER, testing::sig("IDLM"));
+    data.editor_ids.insert_or_assign(MARKER, "BigMarker");
+    data.forms_by_editor_id.insert_or_assign("bigmarker", MARKER);
   });
   Game game = [this] {
     Game g = cooked->new_game();
@@ -355,6 +361,18 @@ TEST_F(WorkBudget, AJsonDocumentEditPastTheBudgetLeavesItAsItWas) {
   ASSERT_TRUE(write_game_root_text(game.mod_files, "big.json", big_json(10), FileEncoding::utf8));
   EXPECT_EQ(run("  let n := JSONSetValueFloat \"big.json\", \"b\", 1\n"), "");
   EXPECT_EQ(read_game_root_text(game.mod_files, "big.json"), "{\n    \"a\": [\n        0\n    ],\n    \"b\": 1.0\n}");
+}
+
+// An idle marker's animations are set from a script's array and read back
+// as a new one: a loop of either call on 6,400 animations ends within the
+// budget.
+TEST_F(WorkBudget, ALoopOfIdleMarkerAnimationCallsEndsWithinTheBudget) {
+  const std::string loop = "  while i < 100\n    let i += 1\n";
+  const std::string set = "  let a := Ar_Range 1, 6400\n  SetIdleMarkerAnimations BigMarker, a\n";
+  EXPECT_EQ(run(set + loop + "    SetIdleMarkerAnimations BigMarker, a\n  loop\n"), BUDGET_ENDED);
+  EXPECT_EQ(run(set + loop + "    let t := GetIdleMarkerAnimations BigMarker\n  loop\n"), BUDGET_ENDED);
+  // One call of each is paid for.
+  EXPECT_EQ(run(set + "  let t := GetIdleMarkerAnimations BigMarker\n"), "");
 }
 
 // One member is read where it stands, the list not copied: the members
