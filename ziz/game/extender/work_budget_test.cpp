@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "testing/data_fixture.hpp"
@@ -24,7 +25,10 @@
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
-constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704, MARKER = 0x7705;
+constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704, MARKER = 0x7705,
+                 WEAPON_MOD = 0x7706, FACTION = 0x7707;
+// The first of 12,800 forms of the game data: 200 steps' worth of walking.
+constexpr FormId MANY_FIRST = 0x00B00000;
 constexpr std::uint64_t LIMIT = 2000;
 
 // An entry of the game's function table whose parameters are a form, then
@@ -64,7 +68,8 @@ struct WorkBudget : ::testing::Test {
                                   "JSONSetValueFloat", "JSONEraseKey", "JSONAppendValueString",
                                   "GetNumLevItems", "GetLevItemIndexByForm", "LeveledListHasFormDeep",
                                   "SetChanceNone", "GetLevCreatureRefs", "GetChanceNoneGlobal",
-                                  "SetIdleMarkerAnimations", "GetIdleMarkerAnimations"});
+                                  "SetIdleMarkerAnimations", "GetIdleMarkerAnimations", "GetWeaponsForMod",
+                                  "GetFormRecipesAlt", "GetFactionMembers"});
     for (const char* name : {"RemoveItem", "GetEquipped", "IsCurrentFurnitureObj", "GetIsVoiceType"})
       add_game_function(data, name, name == std::string_view("RemoveItem") ? 1 : 0);
     add_game_function(data, "RemoveAllTypedItems", 4, true);
@@ -97,6 +102,18 @@ struct WorkBudget : ::testing::Test {
     data.record_types.insert_or_assign(MARKER, testing::sig("IDLM"));
     data.editor_ids.insert_or_assign(MARKER, "BigMarker");
     data.forms_by_editor_id.insert_or_assign("bigmarker", MARKER);
+    // Statics, recipes and actor bases by the thousand, and the forms a
+    // script asks about them.
+    for (FormId id = MANY_FIRST; id < MANY_FIRST + 12800; ++id) {
+      data.record_types.insert_or_assign(id, testing::sig("STAT"));
+      data.recipes.insert_or_assign(id, snap::RecipeData{});
+      data.actor_bases.insert_or_assign(id + 12800, snap::ActorBaseData{});
+    }
+    for (const auto& [id, name, type] : {std::tuple{WEAPON_MOD, "BigMod", "IMOD"}, {FACTION, "BigFaction", "FACT"}}) {
+      data.record_types.insert_or_assign(id, testing::sig(type));
+      data.editor_ids.insert_or_assign(id, name);
+      data.forms_by_editor_id.insert_or_assign(ascii_lowercase(name), id);
+    }
   });
   Game game = [this] {
     Game g = cooked->new_game();
@@ -373,6 +390,18 @@ TEST_F(WorkBudget, ALoopOfIdleMarkerAnimationCallsEndsWithinTheBudget) {
   EXPECT_EQ(run(set + loop + "    let t := GetIdleMarkerAnimations BigMarker\n  loop\n"), BUDGET_ENDED);
   // One call of each is paid for.
   EXPECT_EQ(run(set + "  let t := GetIdleMarkerAnimations BigMarker\n"), "");
+}
+
+// A search of the game data's forms, recipes or actor bases walks all of
+// them: a loop of calls ends within the budget.
+TEST_F(WorkBudget, ALoopOfSearchesOfTheGameDataEndsWithinTheBudget) {
+  const std::string loop = "  while i < 100\n    let i += 1\n";
+  for (const char* call : {"let t := GetWeaponsForMod BigMod", "let t := GetFormRecipesAlt BigMod",
+                           "let t := GetFactionMembers BigFaction"}) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(run(loop + "    " + call + "\n  loop\n"), BUDGET_ENDED);
+    EXPECT_EQ(run(std::string("  ") + call + "\n"), "");
+  }
 }
 
 // One member is read where it stands, the list not copied: the members

@@ -298,7 +298,8 @@ CommandResult nvse_jg4_commands(Game& game, const CommandContext&, std::string_v
     if (name == "getregionweatherpriority") return number(w != nullptr ? w->priority : 0);
   }
   if (name == "getfactionmembers") {
-    if (!form) return form_list(game, {});
+    // Every actor base of the game data is looked at, at the run's cost.
+    if (!form || !charge_work(game, game.data.actor_bases.size())) return form_list(game, {});
     const std::optional<std::int64_t> rank = whole_arg(args, 1);
     return form_list(game, faction_members(game, *form, rank && *rank != -1 ? rank : std::nullopt));
   }
