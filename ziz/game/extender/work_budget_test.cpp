@@ -21,6 +21,8 @@
 #include "ziz/game/runs/compile.hpp"
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/items.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -69,7 +71,7 @@ struct WorkBudget : ::testing::Test {
                                   "GetNumLevItems", "GetLevItemIndexByForm", "LeveledListHasFormDeep",
                                   "SetChanceNone", "GetLevCreatureRefs", "GetChanceNoneGlobal",
                                   "SetIdleMarkerAnimations", "GetIdleMarkerAnimations", "GetWeaponsForMod",
-                                  "GetFormRecipesAlt", "GetFactionMembers"});
+                                  "GetFormRecipesAlt", "GetFactionMembers", "GetAllItemRefs"});
     for (const char* name : {"RemoveItem", "GetEquipped", "IsCurrentFurnitureObj", "GetIsVoiceType"})
       add_game_function(data, name, name == std::string_view("RemoveItem") ? 1 : 0);
     add_game_function(data, "RemoveAllTypedItems", 4, true);
@@ -402,6 +404,16 @@ TEST_F(WorkBudget, ALoopOfSearchesOfTheGameDataEndsWithinTheBudget) {
     EXPECT_EQ(run(loop + "    " + call + "\n  loop\n"), BUDGET_ENDED);
     EXPECT_EQ(run(std::string("  ") + call + "\n"), "");
   }
+}
+
+// A container holding 12,800 kinds of items: GetAllItemRefs walks them all
+// and answers as many references, a loop of calls within the budget.
+TEST_F(WorkBudget, ALoopOfAContainersItemReferencesEndsWithinTheBudget) {
+  const sim::SimResult<sim::Inventory*> inventory = sim::inventory_mut(game.sim, PLAYER_REF);
+  ASSERT_TRUE(inventory);
+  for (FormId id = MANY_FIRST; id < MANY_FIRST + 12800; ++id) sim::insert_items(**inventory, id, 1, {});
+  EXPECT_EQ(run("  while i < 100\n    let i += 1\n    let a := player.GetAllItemRefs\n  loop\n"), BUDGET_ENDED);
+  EXPECT_EQ(run("  let a := player.GetAllItemRefs\n"), "");
 }
 
 // One member is read where it stands, the list not copied: the members
