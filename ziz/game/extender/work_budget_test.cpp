@@ -71,7 +71,7 @@ struct WorkBudget : ::testing::Test {
                                   "GetNumLevItems", "GetLevItemIndexByForm", "LeveledListHasFormDeep",
                                   "SetChanceNone", "GetLevCreatureRefs", "GetChanceNoneGlobal",
                                   "SetIdleMarkerAnimations", "GetIdleMarkerAnimations", "GetWeaponsForMod",
-                                  "GetFormRecipesAlt", "GetFactionMembers", "GetAllItemRefs"});
+                                  "GetFormRecipesAlt", "GetFactionMembers", "GetAllItemRefs", "SortFormsByType"});
     for (const char* name : {"RemoveItem", "GetEquipped", "IsCurrentFurnitureObj", "GetIsVoiceType"})
       add_game_function(data, name, name == std::string_view("RemoveItem") ? 1 : 0);
     add_game_function(data, "RemoveAllTypedItems", 4, true);
@@ -414,6 +414,14 @@ TEST_F(WorkBudget, ALoopOfAContainersItemReferencesEndsWithinTheBudget) {
   for (FormId id = MANY_FIRST; id < MANY_FIRST + 12800; ++id) sim::insert_items(**inventory, id, 1, {});
   EXPECT_EQ(run("  while i < 100\n    let i += 1\n    let a := player.GetAllItemRefs\n  loop\n"), BUDGET_ENDED);
   EXPECT_EQ(run("  let a := player.GetAllItemRefs\n"), "");
+}
+
+// SortFormsByType matches every form against every type it is given: one
+// call on 12,800 forms and 500 types is past the budget, on two types not.
+TEST_F(WorkBudget, SortingFormsByTypePaysForEachFormAndType) {
+  const std::string forms = "  let a := GetListForms BigList\n";
+  EXPECT_EQ(run(forms + "  let t := Ar_Range 1, 500\n  let t := SortFormsByType a, t\n" + NEXT_STEP), BUDGET_ENDED);
+  EXPECT_EQ(run(forms + "  let t := Ar_Range 1, 2\n  let t := SortFormsByType a, t\n"), "");
 }
 
 // One member is read where it stands, the list not copied: the members
