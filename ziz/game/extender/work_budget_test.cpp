@@ -28,7 +28,7 @@ namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704, MARKER = 0x7705,
-                 WEAPON_MOD = 0x7706, FACTION = 0x7707;
+                 WEAPON_MOD = 0x7706, FACTION = 0x7707, TEXTURES = 0x7708;
 // The first of 12,800 forms of the game data: 200 steps' worth of walking.
 constexpr FormId MANY_FIRST = 0x00B00000;
 constexpr std::uint64_t LIMIT = 2000;
@@ -71,7 +71,8 @@ struct WorkBudget : ::testing::Test {
                                   "GetNumLevItems", "GetLevItemIndexByForm", "LeveledListHasFormDeep",
                                   "SetChanceNone", "GetLevCreatureRefs", "GetChanceNoneGlobal",
                                   "SetIdleMarkerAnimations", "GetIdleMarkerAnimations", "GetWeaponsForMod",
-                                  "GetFormRecipesAlt", "GetFactionMembers", "GetAllItemRefs", "SortFormsByType"});
+                                  "GetFormRecipesAlt", "GetFactionMembers", "GetAllItemRefs", "SortFormsByType",
+                                  "GetTextureSetFlag"});
     for (const char* name : {"RemoveItem", "GetEquipped", "IsCurrentFurnitureObj", "GetIsVoiceType"})
       add_game_function(data, name, name == std::string_view("RemoveItem") ? 1 : 0);
     add_game_function(data, "RemoveAllTypedItems", 4, true);
@@ -111,7 +112,8 @@ struct WorkBudget : ::testing::Test {
       data.recipes.insert_or_assign(id, snap::RecipeData{});
       data.actor_bases.insert_or_assign(id + 12800, snap::ActorBaseData{});
     }
-    for (const auto& [id, name, type] : {std::tuple{WEAPON_MOD, "BigMod", "IMOD"}, {FACTION, "BigFaction", "FACT"}}) {
+    for (const auto& [id, name, type] : {std::tuple{WEAPON_MOD, "BigMod", "IMOD"}, {FACTION, "BigFaction", "FACT"},
+                                           {TEXTURES, "BigTextures", "TXST"}}) {
       data.record_types.insert_or_assign(id, testing::sig(type));
       data.editor_ids.insert_or_assign(id, name);
       data.forms_by_editor_id.insert_or_assign(ascii_lowercase(name), id);
@@ -395,11 +397,12 @@ TEST_F(WorkBudget, ALoopOfIdleMarkerAnimationCallsEndsWithinTheBudget) {
 }
 
 // A search of the game data's forms, recipes or actor bases walks all of
-// them: a loop of calls ends within the budget.
+// them (a texture set's land flag, whether a land texture names it): a loop
+// of calls ends within the budget.
 TEST_F(WorkBudget, ALoopOfSearchesOfTheGameDataEndsWithinTheBudget) {
   const std::string loop = "  while i < 100\n    let i += 1\n";
   for (const char* call : {"let t := GetWeaponsForMod BigMod", "let t := GetFormRecipesAlt BigMod",
-                           "let t := GetFactionMembers BigFaction"}) {
+                           "let t := GetFactionMembers BigFaction", "let n := GetTextureSetFlag BigTextures 0"}) {
     SCOPED_TRACE(call);
     EXPECT_EQ(run(loop + "    " + call + "\n  loop\n"), BUDGET_ENDED);
     EXPECT_EQ(run(std::string("  ") + call + "\n"), "");
