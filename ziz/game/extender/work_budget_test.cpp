@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "testing/data_fixture.hpp"
@@ -21,11 +22,16 @@
 #include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/handlers.hpp"
+#include "ziz/sim/inventory.hpp"
+#include "ziz/sim/world/items.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
-constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704, TOPIC = 0x7705, INFO = 0x7706;
+constexpr FormId BIG_LIST = 0x7701, RACE = 0x7702, VOICE = 0x7703, BIG_LEVELED = 0x7704, TOPIC = 0x7705, INFO = 0x7706,
+                 MARKER = 0x7707, WEAPON_MOD = 0x7708, FACTION = 0x7709, TEXTURES = 0x770A;
+// The first of 12,800 forms of the game data: 200 steps' worth of walking.
+constexpr FormId MANY_FIRST = 0x00B00000;
 constexpr std::uint64_t LIMIT = 2000;
 
 // An entry of the game's function table whose parameters are a form, then
@@ -65,7 +71,10 @@ struct WorkBudget : ::testing::Test {
                                   "JSONCacheFile", "JSONCacheFileFromString", "JSONToString", "JSONGetValueType",
                                   "JSONSetValueFloat", "JSONEraseKey", "JSONAppendValueString",
                                   "GetNumLevItems", "GetLevItemIndexByForm", "LeveledListHasFormDeep",
-                                  "SetChanceNone", "GetLevCreatureRefs", "GetChanceNoneGlobal"});
+                                  "SetChanceNone", "GetLevCreatureRefs", "GetChanceNoneGlobal",
+                                  "SetIdleMarkerAnimations", "GetIdleMarkerAnimations", "GetWeaponsForMod",
+                                  "GetFormRecipesAlt", "GetFactionMembers", "GetAllItemRefs", "SortFormsByType",
+                                  "GetTextureSetFlag"});
     for (const char* name : {"RemoveItem", "GetEquipped", "IsCurrentFurnitureObj", "GetIsVoiceType"})
       add_game_function(data, name, name == std::string_view("RemoveItem") ? 1 : 0);
     add_game_function(data, "RemoveAllTypedItems", 4, true);
@@ -111,6 +120,24 @@ struct WorkBudget : ::testing::Test {
     data.record_types.insert_or_assign(INFO, testing::sig("INFO"));
     data.editor_ids.insert_or_assign(INFO, "BigInfo");
     data.forms_by_editor_id.insert_or_assign("biginfo", INFO);
+    // An idle marker whose animations a script sets from an array.
+    data.idle_markers.insert_or_assign(MARKER, snap::IdleSet{});
+    data.record_types.insert_or_assign(MARKER, testing::sig("IDLM"));
+    data.editor_ids.insert_or_assign(MARKER, "BigMarker");
+    data.forms_by_editor_id.insert_or_assign("bigmarker", MARKER);
+    // Statics, recipes and actor bases by the thousand, and the forms a
+    // script asks about them.
+    for (FormId id = MANY_FIRST; id < MANY_FIRST + 12800; ++id) {
+      data.record_types.insert_or_assign(id, testing::sig("STAT"));
+      data.recipes.insert_or_assign(id, snap::RecipeData{});
+      data.actor_bases.insert_or_assign(id + 12800, snap::ActorBaseData{});
+    }
+    for (const auto& [id, name, type] : {std::tuple{WEAPON_MOD, "BigMod", "IMOD"}, {FACTION, "BigFaction", "FACT"},
+                                           {TEXTURES, "BigTextures", "TXST"}}) {
+      data.record_types.insert_or_assign(id, testing::sig(type));
+      data.editor_ids.insert_or_assign(id, name);
+      data.forms_by_editor_id.insert_or_assign(ascii_lowercase(name), id);
+    }
   });
   Game game = [this] {
     Game g = cooked->new_game();
@@ -408,6 +435,49 @@ TEST_F(WorkBudget, AJsonDocumentEditPastTheBudgetLeavesItAsItWas) {
   ASSERT_TRUE(write_game_root_text(game.mod_files, "big.json", big_json(10), FileEncoding::utf8));
   EXPECT_EQ(run("  let n := JSONSetValueFloat \"big.json\", \"b\", 1\n"), "");
   EXPECT_EQ(read_game_root_text(game.mod_files, "big.json"), "{\n    \"a\": [\n        0\n    ],\n    \"b\": 1.0\n}");
+}
+
+// An idle marker's animations are set from a script's array and read back
+// as a new one: a loop of either call on 6,400 animations ends within the
+// budget.
+TEST_F(WorkBudget, ALoopOfIdleMarkerAnimationCallsEndsWithinTheBudget) {
+  const std::string loop = "  while i < 100\n    let i += 1\n";
+  const std::string set = "  let a := Ar_Range 1, 6400\n  SetIdleMarkerAnimations BigMarker, a\n";
+  EXPECT_EQ(run(set + loop + "    SetIdleMarkerAnimations BigMarker, a\n  loop\n"), BUDGET_ENDED);
+  EXPECT_EQ(run(set + loop + "    let t := GetIdleMarkerAnimations BigMarker\n  loop\n"), BUDGET_ENDED);
+  // One call of each is paid for.
+  EXPECT_EQ(run(set + "  let t := GetIdleMarkerAnimations BigMarker\n"), "");
+}
+
+// A search of the game data's forms, recipes or actor bases walks all of
+// them (a texture set's land flag, whether a land texture names it): a loop
+// of calls ends within the budget.
+TEST_F(WorkBudget, ALoopOfSearchesOfTheGameDataEndsWithinTheBudget) {
+  const std::string loop = "  while i < 100\n    let i += 1\n";
+  for (const char* call : {"let t := GetWeaponsForMod BigMod", "let t := GetFormRecipesAlt BigMod",
+                           "let t := GetFactionMembers BigFaction", "let n := GetTextureSetFlag BigTextures 0"}) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(run(loop + "    " + call + "\n  loop\n"), BUDGET_ENDED);
+    EXPECT_EQ(run(std::string("  ") + call + "\n"), "");
+  }
+}
+
+// A container holding 12,800 kinds of items: GetAllItemRefs walks them all
+// and answers as many references, a loop of calls within the budget.
+TEST_F(WorkBudget, ALoopOfAContainersItemReferencesEndsWithinTheBudget) {
+  const sim::SimResult<sim::Inventory*> inventory = sim::inventory_mut(game.sim, PLAYER_REF);
+  ASSERT_TRUE(inventory);
+  for (FormId id = MANY_FIRST; id < MANY_FIRST + 12800; ++id) sim::insert_items(**inventory, id, 1, {});
+  EXPECT_EQ(run("  while i < 100\n    let i += 1\n    let a := player.GetAllItemRefs\n  loop\n"), BUDGET_ENDED);
+  EXPECT_EQ(run("  let a := player.GetAllItemRefs\n"), "");
+}
+
+// SortFormsByType matches every form against every type it is given: one
+// call on 12,800 forms and 500 types is past the budget, on two types not.
+TEST_F(WorkBudget, SortingFormsByTypePaysForEachFormAndType) {
+  const std::string forms = "  let a := GetListForms BigList\n";
+  EXPECT_EQ(run(forms + "  let t := Ar_Range 1, 500\n  let t := SortFormsByType a, t\n" + NEXT_STEP), BUDGET_ENDED);
+  EXPECT_EQ(run(forms + "  let t := Ar_Range 1, 2\n  let t := SortFormsByType a, t\n"), "");
 }
 
 // One member is read where it stands, the list not copied: the members

@@ -27,6 +27,7 @@
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/small_ops.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/script/vm/builtins.hpp"
 #include "ziz/sim/world/items.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -130,6 +131,8 @@ CommandResult all_item_refs(Game& game, std::optional<FormId> receiver, Args arg
     for (const auto& [item, stacks] : (*inv)->items)
       if (snap::stack_total(stacks) > 0) items.emplace_back(item, std::ranges::binary_search(listed, item));
   }
+  // Each kind of item is looked at, and may become a reference, at the run's cost.
+  if (!charge_work(game, items.size())) return CommandResult{ScriptValue::array(0)};
   std::vector<ScriptValue> refs;
   for (const auto& [item, is_listed] : items) {
     if (type != 0 && form_type_code(game, item) != type) continue;

@@ -160,7 +160,8 @@ CommandResult set_equip_type(Game& game, std::optional<FormId> receiver, Args ar
 
 CommandResult form_recipes(Game& game, Args args) {
   const std::optional<FormId> form = arg_form_id(args, 0);
-  if (!form) return empty_array(game);
+  // Every recipe of the game data is looked at, at the run's cost.
+  if (!form || !charge_work(game, game.data.recipes.size())) return empty_array(game);
   std::vector<FormId> recipes;
   for (const auto& [id, record] : game.data.recipes) recipes.push_back(id);
   std::sort(recipes.begin(), recipes.end());
@@ -205,6 +206,8 @@ CommandResult set_projectile_sound(Game& game, Args args) {
 CommandResult weapons_for_mod(Game& game, Args args) {
   const std::optional<FormId> mod = arg_form_id(args, 0);
   if (!has_type(game, mod, "IMOD")) return array(0);
+  // Every form of the game data is looked at, at the run's cost.
+  if (!charge_work(game, game.data.record_types.size())) return array(0);
   std::vector<FormId> weapons;
   for (const auto& [id, type] : game.data.record_types) {
     if (type != snap::Signature{'W', 'E', 'A', 'P'}) continue;

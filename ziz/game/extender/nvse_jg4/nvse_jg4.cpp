@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
@@ -14,6 +15,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/script/vm/arrays.hpp"
 
@@ -42,7 +44,10 @@ std::optional<std::int64_t> whole_arg(Args args, std::size_t i) {
   return saturate_cast<std::int64_t>(n->value);
 }
 
+// A new array of the ids, built at the run's cost; a run that cannot pay
+// gets a new empty array.
 CommandResult form_list(Game& game, const std::vector<FormId>& ids) {
+  if (!charge_work(game, ids.size())) return CommandResult{new_array_from_values(game, {})};
   std::vector<ScriptValue> values;
   values.reserve(ids.size());
   for (FormId id : ids) values.push_back(ScriptValue::ref(id));
@@ -106,8 +111,9 @@ snap::IdleSet* idle_marker_data_mut(Game& game, FormId marker) {
   return &edits.emplace(marker, it->second).first->second;
 }
 
-// The forms among an array's values, in the array's order.
-std::vector<FormId> array_forms(const Game& game, const ScriptValue* value) {
+// The forms among an array's values, in the array's order, walked at the
+// run's cost; none when the run cannot pay.
+std::optional<std::vector<FormId>> array_forms(Game& game, const ScriptValue* value) {
   std::vector<FormId> forms;
   if (value == nullptr) return forms;
   std::uint32_t id = 0;
@@ -116,6 +122,7 @@ std::vector<FormId> array_forms(const Game& game, const ScriptValue* value) {
     id = saturate_cast<std::uint32_t>(n->value);
   const script::ArrayEntry* entry = id != 0 ? script::array_get(game.arrays, id) : nullptr;
   if (entry == nullptr) return forms;
+  if (!charge_work(game, entry->entries.size())) return std::nullopt;
   for (const auto& [key, element] : entry->entries)
     if (const std::optional<FormId> f = value_form_id(&element)) forms.push_back(*f);
   return forms;
@@ -178,8 +185,9 @@ CommandResult nvse_jg4_commands(Game& game, const CommandContext&, std::string_v
     return form_list(game, marker != nullptr ? marker->animations : std::vector<FormId>{});
   }
   if (name == "setidlemarkeranimations") {
-    if (snap::IdleSet* marker = form ? idle_marker_data_mut(game, *form) : nullptr)
-      marker->animations = array_forms(game, args.size() > 1 ? &args[1] : nullptr);
+    if (!form || idle_marker_data(game, *form) == nullptr) return number(0);
+    std::optional<std::vector<FormId>> animations = array_forms(game, args.size() > 1 ? &args[1] : nullptr);
+    if (animations) idle_marker_data_mut(game, *form)->animations = std::move(*animations);
     return number(0);
   }
   if (name == "setidlemarkeranimation") {
@@ -290,7 +298,8 @@ CommandResult nvse_jg4_commands(Game& game, const CommandContext&, std::string_v
     if (name == "getregionweatherpriority") return number(w != nullptr ? w->priority : 0);
   }
   if (name == "getfactionmembers") {
-    if (!form) return form_list(game, {});
+    // Every actor base of the game data is looked at, at the run's cost.
+    if (!form || !charge_work(game, game.data.actor_bases.size())) return form_list(game, {});
     const std::optional<std::int64_t> rank = whole_arg(args, 1);
     return form_list(game, faction_members(game, *form, rank && *rank != -1 ? rank : std::nullopt));
   }

@@ -19,6 +19,7 @@
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
@@ -148,8 +149,10 @@ constexpr std::array<FlagKey, 4> TEXTURE_FLAGS{{{"DNAM", "", 0}, {"DODT", "flags
 constexpr std::array<std::string_view, 8> DECAL_FIELDS{"min_width", "max_width",  "min_height",     "max_height",
                                                        "depth",     "shininess", "parallax_scale", "parallax_passes"};
 
-// A texture set that a land texture names counts as one for land.
-bool used_by_land_texture(const Game& game, FormId texture_set) {
+// A texture set that a land texture names counts as one for land; every
+// form of the game data is looked at, at the run's cost.
+bool used_by_land_texture(Game& game, FormId texture_set) {
+  if (!charge_work(game, game.data.record_types.size())) return false;
   for (const auto& [form, type] : game.data.record_types)
     if (type == esm::make_signature("LTEX") && field_ref(game, form, "TNAM") == texture_set) return true;
   return false;

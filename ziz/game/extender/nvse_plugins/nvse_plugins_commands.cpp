@@ -440,6 +440,8 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
     if (const script::ArrayEntry* a = held_array(game, forms)) ids = array_form_ids(a->entries);
     std::vector<std::int32_t> wanted;
     if (const script::ArrayEntry* a = held_array(game, types)) wanted = array_int_values(a->entries);
+    // Each form is matched against each type given, at the run's cost.
+    if (!charge_work(game, ids.size() * (wanted.size() + 1))) return num(0);
     std::vector<ScriptValue> out;
     for (const std::int32_t type : wanted) collect_forms_of_type(game, ids, type, out);
     collect_forms_of_other_types(game, ids, wanted, out);
