@@ -26,8 +26,9 @@ std::pair<bool, FormId> place_key(const snap::WorldData& world, FormId cell) {
 }
 
 bool is_door(const Game& game, FormId ref) {
+  // A door made from a TempCloneForm copy of a door is a door.
   std::optional<FormId> base = resolve_form_id(game, ref);
-  return base && has_record_type(game.data, *base, "DOOR");
+  return base && has_record_type(game.data, clone_source(game, *base), "DOOR");
 }
 
 template <class Reached>

@@ -23,11 +23,12 @@ using testing::DataParts;
 // nowhere until the game relinks it.
 constexpr FormId SPACE = 0x9000, OUT1 = 0x9001, OUT2 = 0x9002;
 constexpr FormId HALL = 0x9010, MID = 0x9011, DEEP = 0x9012, SHUT = 0x9013, TWIN = 0x9014, NOWHERE = 0x9015,
-                 LOOSE = 0x9016;
+                 LOOSE = 0x9016, CLONED = 0x9017;
 constexpr FormId DOOR = 0x9100, CHAIR = 0x9101;
 constexpr FormId DEEP_OUT = 0x9201, MID_IN = 0x9202, MID_OUT = 0x9203, HALL_IN = 0x9204, HALL_OUT = 0x9205,
                  OUT1_IN = 0x9206, SHUT_OUT = 0x9207, TWIN_A = 0x9208, TWIN_B = 0x9209, OUT2_DOOR = 0x920A,
-                 LOOSE_DOOR = 0x920B, SEAT = 0x920C;
+                 LOOSE_DOOR = 0x920B, SEAT = 0x920C, CLONED_DOOR = 0x920D;
+constexpr FormId DOOR_CLONE = 0xFF000300;
 
 DataParts world() {
   DataParts p;
@@ -49,6 +50,7 @@ DataParts world() {
   door(TWIN_A, TWIN, OUT2_DOOR);
   door(OUT2_DOOR, OUT2, TWIN_A);
   door(LOOSE_DOOR, LOOSE, 0);
+  p.place(CLONED_DOOR, DOOR_CLONE, "REFR", CLONED).extras.edit().teleport = snap::RefTeleport{OUT1_IN, {}, {}, false};
   // Not a door, though it carries teleport data.
   p.place(SEAT, CHAIR, "REFR", NOWHERE).extras.edit().teleport = snap::RefTeleport{OUT1_IN, {}, {}, false};
   return p;
@@ -71,6 +73,15 @@ TEST(DoorPaths, ToTheOutsideByTheFewestEnabledDoors) {
       {LOOSE, std::nullopt},
   };
   for (const auto& [start, expected] : cases) EXPECT_EQ(door_path_to_exterior(g.game, start), expected) << start;
+}
+
+// A door whose base is a TempCloneForm copy of a door leads out as any
+// door does.
+TEST(DoorPaths, ADoorOfAClonedBaseIsADoor) {
+  Doors g;
+  EXPECT_EQ(door_path_to_exterior(g.game, CLONED), std::nullopt);
+  g.game.instance_parents.insert_or_assign(DOOR_CLONE, DOOR);
+  EXPECT_EQ(door_path_to_exterior(g.game, CLONED), (Path{{CLONED_DOOR}}));
 }
 
 TEST(DoorPaths, ARelinkedDoorLeadsWhereTheGameSays) {
