@@ -61,6 +61,15 @@ const esm::Value* record_value(const snap::GameData& data, FormId form, std::str
   return current;
 }
 
+double decoded_number(const esm::Value* v) {
+  if (v == nullptr) return 0;
+  if (v->is_object() && v->contains("value") && v->contains("set")) v = &v->at("value");
+  if (v->is_number_unsigned()) return static_cast<double>(v->get<std::uint64_t>());
+  if (v->is_number_integer()) return static_cast<double>(v->get<std::int64_t>());
+  if (v->is_number_float()) return v->get<double>();
+  return 0;
+}
+
 std::vector<const esm::Value*> record_values(const snap::GameData& data, FormId form, std::string_view tag) {
   std::vector<const esm::Value*> out;
   if (tag.size() != 4) return out;

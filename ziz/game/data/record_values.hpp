@@ -27,6 +27,11 @@ using FormId = std::uint32_t;
 const esm::Value* record_value(const snap::GameData& data, FormId form, std::string_view tag,
                                std::string_view path);
 
+// A decoded field as a number: an enumerated or flag field decoded with its
+// names ({"value", "set"}) stands for its value; no value or any value that
+// is no number is 0.
+double decoded_number(const esm::Value* v);
+
 // Every subrecord value with `tag`, in record order.
 std::vector<const esm::Value*> record_values(const snap::GameData& data, FormId form, std::string_view tag);
 

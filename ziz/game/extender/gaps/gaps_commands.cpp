@@ -333,10 +333,10 @@ std::optional<float> ray_distance(const std::array<float, 3>& from, const std::a
 // The world, weather, cells and globals.
 
 CommandResult is_night(Game& game, Args args) {
-  const FormId climate = clone_source(game, arg_form_id(args, 0).or_else([&] { return current_climate(game); }).value_or(0));
+  const FormId climate = arg_form_id(args, 0).or_else([&] { return current_climate(game); }).value_or(0);
   const double hour = hour_or_noon(sim::global_value(game.sim, GAME_HOUR));
-  const double rise = climate_hours(game.data, climate, "sunrise_begin");
-  const double set = climate_hours(game.data, climate, "sunset_end");
+  const double rise = climate_hours(game, climate, "sunrise_begin");
+  const double set = climate_hours(game, climate, "sunset_end");
   if (rise == set) return number(0);
   return number(hour < rise || hour >= set ? 1 : 0);
 }
@@ -716,16 +716,6 @@ CommandResult package_flag(Game& game, bool setter, Args args) {
   if (!setter) return number(static_cast<double>((record->flags >> *bit) & 1));
   set_package_flags(game, package, static_cast<std::uint32_t>(with_bit(record->flags, *bit, nonzero(args, 2))));
   return number(0);
-}
-
-// A decoded record number: an object with "value" and "set" stands for its value.
-double decoded_number(const esm::Value* v) {
-  if (v == nullptr) return 0;
-  if (v->is_object() && v->contains("value") && v->contains("set")) v = &v->at("value");
-  if (v->is_number_unsigned()) return static_cast<double>(v->get<std::uint64_t>());
-  if (v->is_number_integer()) return static_cast<double>(v->get<std::int64_t>());
-  if (v->is_number_float()) return v->get<double>();
-  return 0;
 }
 
 // The form argument, else the receiver.

@@ -193,6 +193,26 @@ TEST(GapsCommands, NightClimatesAndCells) {
   EXPECT_EQ(g.run("getownerofcell", {ScriptValue::ref(OWNED_CELL)}), ref(OWNER));
 }
 
+// SetClimateTraitNumeric moves the sunrise in the overlay; IsNight follows
+// it, for the climate and for a clone made after the edit.
+TEST(GapsCommands, NightFollowsAScriptsSunriseEdit) {
+  Gaps g;
+  g.hour(8.0f);
+  EXPECT_EQ(g.run("isnight", {ScriptValue::ref(CLIMATE)}), num(0));
+  EXPECT_EQ(g.run("setclimatetraitnumeric", {ScriptValue::ref(CLIMATE), ScriptValue::num(0), ScriptValue::num(600)}),
+            num(0));
+  EXPECT_EQ(g.run("isnight", {ScriptValue::ref(CLIMATE)}), num(1));
+  EXPECT_EQ(g.run("isnight"), num(1));  // the player's climate
+  const CommandResult clone = g.run("tempcloneform", {ScriptValue::ref(CLIMATE)});
+  ASSERT_NE(std::get<ScriptValue>(clone.v).as_ref(), nullptr);
+  const ScriptValue k = std::get<ScriptValue>(clone.v);
+  EXPECT_EQ(g.run("isnight", {k}), num(1));
+  // The clone's own edit is its own.
+  EXPECT_EQ(g.run("setclimatetraitnumeric", {k, ScriptValue::num(0), ScriptValue::num(300)}), num(0));
+  EXPECT_EQ(g.run("isnight", {k}), num(0));
+  EXPECT_EQ(g.run("isnight", {ScriptValue::ref(CLIMATE)}), num(1));
+}
+
 TEST(GapsCommands, GlobalsTimeAndNavmeshes) {
   Gaps g;
   g.hour(13.5f);

@@ -11,6 +11,7 @@
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/files/form_id_text.hpp"
 #include "ziz/game/functions/common.hpp"
+#include "ziz/game/state/field_edits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/snap/game_data.hpp"
@@ -109,14 +110,15 @@ std::optional<FormId> cell_image_space(const Game& game, FormId cell) {
   return record_form_id(game, cell, "XCIM");
 }
 
-double climate_hours(const snap::GameData& data, FormId climate, std::string_view field) {
-  const esm::Value* v = record_value(data, climate, "TNAM", field);
-  if (v == nullptr) return 0.0;
-  if (v->is_object() && v->contains("value") && v->contains("set")) v = &v->at("value");
-  if (v->is_number_unsigned()) return static_cast<double>(v->get<std::uint64_t>()) / 6.0;
-  if (v->is_number_integer()) return static_cast<double>(v->get<std::int64_t>()) / 6.0;
-  if (v->is_number_float()) return v->get<double>() / 6.0;
-  return 0.0;
+double climate_hours(const Game& game, FormId climate, std::string_view field) {
+  // SetClimateTraitNumeric keeps the new time in the overlay, in the
+  // record's own tens of minutes.
+  const std::string key = field_key("TNAM", field);
+  const script::ScriptValue* edit = game.field_edits.find(climate, key);
+  const FormId source = clone_source(game, climate);
+  if (edit == nullptr) edit = game.field_edits.find(source, key);
+  if (edit != nullptr) return edit->as_num() != nullptr ? edit->as_num()->value / 6.0 : 0.0;
+  return decoded_number(record_value(game.data, source, "TNAM", field)) / 6.0;
 }
 
 }  // namespace ziz::game

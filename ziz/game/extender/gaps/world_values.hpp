@@ -39,7 +39,9 @@ std::optional<FormId> current_climate(const Game& game);
 
 std::optional<FormId> cell_image_space(const Game& game, FormId cell);
 
-// A TNAM timing field of the climate in hours (the record counts tens of minutes).
-double climate_hours(const snap::GameData& data, FormId climate, std::string_view field);
+// A TNAM timing field of the climate in hours (the record counts tens of
+// minutes), as a script's edit left it, else as the record of the climate's
+// source has it.
+double climate_hours(const Game& game, FormId climate, std::string_view field);
 
 }  // namespace ziz::game

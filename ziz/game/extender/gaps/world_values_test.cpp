@@ -133,10 +133,10 @@ TEST(CellImageSpace, TheTableUnderTheIdThenTheSourceThenTheRecord) {
 
 TEST(ClimateHours, TensOfMinutesAsHours) {
   Worlds g;
-  EXPECT_EQ(climate_hours(g.game.data, OWN_CLIMATE, "sunrise_begin"), 6.0);
-  EXPECT_EQ(climate_hours(g.game.data, OWN_CLIMATE, "sunset_end"), 20.0);
-  EXPECT_EQ(climate_hours(g.game.data, OWN_CLIMATE, "moons"), 0.0);
-  EXPECT_EQ(climate_hours(g.game.data, CHILD, "sunrise_begin"), 0.0);
+  EXPECT_EQ(climate_hours(g.game, OWN_CLIMATE, "sunrise_begin"), 6.0);
+  EXPECT_EQ(climate_hours(g.game, OWN_CLIMATE, "sunset_end"), 20.0);
+  EXPECT_EQ(climate_hours(g.game, OWN_CLIMATE, "moons"), 0.0);
+  EXPECT_EQ(climate_hours(g.game, CHILD, "sunrise_begin"), 0.0);
 }
 
 }  // namespace
