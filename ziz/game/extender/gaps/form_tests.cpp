@@ -1,11 +1,18 @@
 #include "ziz/game/extender/gaps/form_tests.hpp"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "ziz/game/ai/combat.hpp"
+#include "ziz/game/data/clones.hpp"
+#include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/gaps/record_lookups.hpp"
 #include "ziz/game/runs/effect_lists.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
 
@@ -25,6 +32,15 @@ bool ingestible_is_poison(const Game& game, FormId item) {
     if ((base_effect_flags(game, e.effect) & POISON_EFFECT_FLAGS) != POISON_EFFECT_FLAGS) return false;
   }
   return true;
+}
+
+bool is_item_form(const Game& game, FormId form) {
+  const auto type = game.data.record_types.find(clone_source(game, form));
+  if (type == game.data.record_types.end()) return false;
+  if (form_type_of_signature(type->second)) return true;
+  constexpr std::array<std::string_view, 4> OTHER_CARRIED{"IMOD", "CCRD", "CHIP", "CMNY"};
+  const std::string_view sig(reinterpret_cast<const char*>(type->second.data()), type->second.size());
+  return std::ranges::find(OTHER_CARRIED, sig) != OTHER_CARRIED.end();
 }
 
 bool in_combat_with(const Game& game, FormId actor, FormId target) {

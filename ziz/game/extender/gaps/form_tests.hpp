@@ -20,6 +20,11 @@ inline constexpr std::uint32_t POISON_EFFECT_FLAGS = 0x1 | 0x4;
 // effect edits count.
 bool ingestible_is_poison(const Game& game, FormId item);
 
+// A form that can be carried: a record type with an inventory form type, or
+// an item mod, a caravan card, a casino chip or caps. A clone is judged by
+// its source.
+bool is_item_form(const Game& game, FormId form);
+
 // The actor fights the target: its combat target, or a target of its
 // combat state while it is in combat.
 bool in_combat_with(const Game& game, FormId actor, FormId target);

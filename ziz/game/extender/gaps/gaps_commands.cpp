@@ -764,10 +764,6 @@ CommandResult keyword_forms(Game& game, Args args) {
   return answer(new_array_from_values(game, std::move(values)));
 }
 
-// Inventory items: the ten item form types and the other carried kinds.
-constexpr std::array<std::string_view, 14> CARRIED_TYPES{"ARMO", "BOOK", "INGR", "LIGH", "MISC", "WEAP", "AMMO",
-                                                         "KEYM", "ALCH", "NOTE", "IMOD", "CCRD", "CHIP", "CMNY"};
-
 CommandResult loaded_type_array(Game& game, Args args) {
   const std::int32_t type = saturate_cast<std::int32_t>(num_arg(args, 0, -1));
   std::vector<FormId> ids = sorted_form_ids(game.data, type);
@@ -922,10 +918,7 @@ CommandResult record_flag_command(Game& game, std::string_view name, Args args, 
   if (name == "getisitem") {
     const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
     if (!form) return number(0);
-    const FormId base = base_of(game, *form);
-    for (std::string_view type : CARRIED_TYPES)
-      if (source_is(game, base, type)) return number(1);
-    return number(0);
+    return number(is_item_form(game, base_of(game, *form)) ? 1 : 0);
   }
   if (name == "getloadedtypearray") return loaded_type_array(game, args);
   return not_mine();

@@ -1078,6 +1078,12 @@ TEST(GapsReferenceCommandsItems, AllItemsByFormType) {
   EXPECT_EQ(items({n(40)}, PLAYER_REF), std::vector<ScriptValue>{ScriptValue::ref(0x100)});
   EXPECT_EQ(items({n(47.9)}, PLAYER_REF), std::vector<ScriptValue>{ScriptValue::ref(0x103)});
   EXPECT_EQ(items({n(41)}, PLAYER_REF), std::vector<ScriptValue>{});
+  // A TempCloneForm copy of a weapon is listed as a weapon.
+  const CommandResult made = g.run("tempcloneform", {ScriptValue::ref(0x100)});
+  ASSERT_NE(std::get<ScriptValue>(made.v).as_ref(), nullptr);
+  const ScriptValue clone = std::get<ScriptValue>(made.v);
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, clone.as_ref()->id, 1, sim::AddCondition::keep()));
+  EXPECT_EQ(items({n(40)}, PLAYER_REF), (std::vector<ScriptValue>{ScriptValue::ref(0x100), clone}));
   // A reference without an inventory lists nothing, and so does no receiver.
   EXPECT_EQ(items({}, ROCK_REF), std::vector<ScriptValue>{});
   EXPECT_EQ(items({}, std::nullopt), std::vector<ScriptValue>{});
