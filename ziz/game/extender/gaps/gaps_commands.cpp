@@ -1313,7 +1313,7 @@ bool restack_inventory_ref(Game& game, FormId owner, FormId item, bool mods, Arg
     const double full = health ? value_into_number(std::move(*health)).value_or(0) : 0;
     condition = full > 0 ? value / full : 1;
   }
-  return sim::set_unit_condition(**inventory, item, key, static_cast<float>(condition));
+  return sim::set_unit_condition(**inventory, item, key, sim::narrow_to_f32(condition));
 }
 
 CommandResult reference_command(Game& game, const CommandContext& context, std::string_view name, Args args,

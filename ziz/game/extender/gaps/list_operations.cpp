@@ -15,6 +15,7 @@
 #include "ziz/game/data/queries.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/lookups.hpp"
+#include "ziz/sim/world/state.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/gamedata/packages.hpp"
 
@@ -150,7 +151,7 @@ std::vector<float> args_as_floats(std::span<const ScriptValue> args, std::size_t
   out.reserve(count);
   for (std::size_t i = first; i < first + count; ++i) {
     const ScriptValue::Num* n = i < args.size() ? args[i].as_num() : nullptr;
-    out.push_back(n != nullptr ? static_cast<float>(n->value) : 0.0f);
+    out.push_back(n != nullptr ? sim::narrow_to_f32(n->value) : 0.0f);
   }
   return out;
 }
