@@ -24,9 +24,10 @@ using script::ScriptValue;
 
 namespace {
 
-// The form type of an inventory item; none for a record of any other type.
+// The form type of an inventory item, a clone's that of its source; none for
+// a record of any other type.
 std::optional<std::int32_t> item_form_type(const Game& game, FormId item) {
-  const auto type = game.data.record_types.find(item);
+  const auto type = game.data.record_types.find(clone_source(game, item));
   if (type == game.data.record_types.end()) return std::nullopt;
   return form_type_of_signature(type->second);
 }

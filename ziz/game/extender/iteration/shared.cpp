@@ -8,6 +8,7 @@
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
@@ -111,8 +112,9 @@ bool record_fake_impact(Game& game, std::optional<FormId> receiver, std::span<co
   if (!receiver) return false;
   const std::optional<FormId> given = arg_form_id(args, 0);
   if (!given) return false;
+  // A weapon cloned at run time is a weapon too: its type is its source's.
   const FormId weapon = resolve_form_id(game, *given).value_or(*given);
-  if (!has_type(game.data, weapon, WEAPON)) return false;
+  if (!has_type(game.data, clone_source(game, weapon), WEAPON)) return false;
   FakeImpact impact{*receiver, weapon, false, 0};
   // The index reads as a number the way the module's other numbers do (a
   // reference as its id); NaN has no integer value, so it gives no index.
