@@ -70,6 +70,14 @@ FormArg is_dialogue_topic(FormArg arg, const snap::GameData& data) { return by_t
 FormArg is_ingestible(FormArg arg, const snap::GameData& data) { return by_type(arg, data, INGESTIBLE); }
 FormArg is_casino(FormArg arg, const snap::GameData& data) { return in_table(arg, data.casinos); }
 
+std::optional<FormId> base_of_kind(const Game& game, std::optional<FormId> form,
+                                   FormArg (*kind)(FormArg, const snap::GameData&)) {
+  if (!form) return std::nullopt;
+  const FormId base = resolve_form_id(game, *form).value_or(*form);
+  if (!kind(FormArg{true, clone_source(game, base)}, game.data).present) return std::nullopt;
+  return base;
+}
+
 std::optional<double> form_data_number(const Game& game, FormId form) {
   return form_field_number(game, form, "DATA", "");
 }

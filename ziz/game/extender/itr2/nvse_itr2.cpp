@@ -48,14 +48,6 @@ std::optional<FormId> base_of_type(const Game& game, std::optional<FormId> form,
   return base;
 }
 
-std::optional<FormId> base_of_kind(const Game& game, std::optional<FormId> form,
-                                   FormArg (*kind)(FormArg, const snap::GameData&)) {
-  if (!form) return std::nullopt;
-  const FormId base = resolve_form_id(game, *form).value_or(*form);
-  if (!kind(FormArg{true, clone_source(game, base)}, game.data).present) return std::nullopt;
-  return base;
-}
-
 script::CommandResult nvse_itr2_commands(Game& game, const CommandContext&, std::string_view name, bool,
                                          FormId, std::optional<FormId> receiver,
                                          std::span<const script::ScriptValue> args) {
