@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -17,8 +18,9 @@ namespace {
 constexpr snap::Signature WEAPON{'W', 'E', 'A', 'P'};
 constexpr snap::Signature LEVELED_ITEM{'L', 'V', 'L', 'I'};
 
+// A form cloned at run time has the type of the form it was cloned from.
 bool has_type(const Game& game, FormId form, snap::Signature a, snap::Signature b) {
-  auto it = game.data.record_types.find(form);
+  auto it = game.data.record_types.find(clone_source(game, form));
   return it != game.data.record_types.end() && (it->second == a || it->second == b);
 }
 

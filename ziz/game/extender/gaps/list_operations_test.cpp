@@ -32,6 +32,12 @@ TEST(GapsListOperations, ItemsOfOneFormType) {
   EXPECT_EQ(items_of_type(items, 31, g.game), std::vector<ScriptValue>{ScriptValue::ref(TOY)});
   EXPECT_EQ(items_of_type(items, 0, g.game).size(), items.size());  // 0 keeps every id, in order
   EXPECT_TRUE(items_of_type(items, 99, g.game).empty());
+  // A clone, and a clone of it, are of the type of the form they come from.
+  constexpr FormId CLONE = 0xFF000001, CLONE_OF_CLONE = 0xFF000002;
+  g.game.instance_parents = {{CLONE, PISTOL}, {CLONE_OF_CLONE, CLONE}};
+  const std::vector<FormId> clones{CLONE, TOY, CLONE_OF_CLONE};
+  EXPECT_EQ(items_of_type(clones, 40, g.game),
+            (std::vector<ScriptValue>{ScriptValue::ref(CLONE), ScriptValue::ref(CLONE_OF_CLONE)}));
 }
 
 TEST(GapsListOperations, StackStateOfTheFirstStackConsidered) {

@@ -8,6 +8,7 @@
 #include "ziz/game/dialogue/weapon_sounds.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
@@ -69,6 +70,14 @@ FormArg is_dialogue_topic(FormArg arg, const snap::GameData& data) { return by_t
 FormArg is_ingestible(FormArg arg, const snap::GameData& data) { return by_type(arg, data, INGESTIBLE); }
 FormArg is_casino(FormArg arg, const snap::GameData& data) { return in_table(arg, data.casinos); }
 
+std::optional<FormId> base_of_kind(const Game& game, std::optional<FormId> form,
+                                   FormArg (*kind)(FormArg, const snap::GameData&)) {
+  if (!form) return std::nullopt;
+  const FormId base = resolve_form_id(game, *form).value_or(*form);
+  if (!kind(FormArg{true, clone_source(game, base)}, game.data).present) return std::nullopt;
+  return base;
+}
+
 std::optional<double> form_data_number(const Game& game, FormId form) {
   return form_field_number(game, form, "DATA", "");
 }
@@ -111,8 +120,9 @@ bool record_fake_impact(Game& game, std::optional<FormId> receiver, std::span<co
   if (!receiver) return false;
   const std::optional<FormId> given = arg_form_id(args, 0);
   if (!given) return false;
+  // A weapon cloned at run time is a weapon too: its type is its source's.
   const FormId weapon = resolve_form_id(game, *given).value_or(*given);
-  if (!has_type(game.data, weapon, WEAPON)) return false;
+  if (!has_type(game.data, clone_source(game, weapon), WEAPON)) return false;
   FakeImpact impact{*receiver, weapon, false, 0};
   // The index reads as a number the way the module's other numbers do (a
   // reference as its id); NaN has no integer value, so it gives no index.

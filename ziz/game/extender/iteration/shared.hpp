@@ -45,6 +45,11 @@ FormArg is_dialogue_topic(FormArg arg, const snap::GameData& data);
 FormArg is_ingestible(FormArg arg, const snap::GameData& data);
 FormArg is_casino(FormArg arg, const snap::GameData& data);
 
+// The base a form stands for (a base form itself) when it passes one of the
+// kind tests above; a clone is tested as its source and answered as itself.
+std::optional<FormId> base_of_kind(const Game& game, std::optional<FormId> form,
+                                   FormArg (*kind)(FormArg, const snap::GameData&));
+
 // The whole DATA subrecord of a form as one number, edits first; none for
 // no value or a text. (A single field: `form_field_number`.)
 std::optional<double> form_data_number(const Game& game, FormId form);

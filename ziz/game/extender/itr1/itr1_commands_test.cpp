@@ -470,6 +470,10 @@ TEST_F(Itr1, HairCombatSkillInfoFlagsAndWorldMaps) {
   EXPECT_EQ(number(game, "sethaircoloralt", {n(1)}, DOG_REF), 0);  // a creature
   EXPECT_EQ(get_form_field(game, DOG, "HCLR", "red"), std::nullopt);
   EXPECT_EQ(number(game, "gethaircoloralt"), 0);
+  // A clone of the NPC is an NPC, with its source's colour.
+  const ScriptValue clone = call(game, "tempcloneform", {r(SETTLER)});
+  ASSERT_NE(clone.as_ref(), nullptr);
+  EXPECT_EQ(number(game, "gethaircoloralt", {n(1), clone}), 44);
 
   struct Skill {
     ScriptValue given;

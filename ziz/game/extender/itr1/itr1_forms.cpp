@@ -173,11 +173,7 @@ std::optional<ScriptValue> eye_mesh(const Itr1Call& c) {
 // The subject taken to its base, which must have the record type.
 std::optional<FormId> subject_base(const Itr1Call& c, std::size_t form_index,
                                    FormArg (*kind)(FormArg, const snap::GameData&)) {
-  const std::optional<FormId> subject = c.subject(form_index);
-  if (!subject) return std::nullopt;
-  const FormId base = resolve_form_id(c.game, *subject).value_or(*subject);
-  if (!kind(FormArg{true, base}, c.game.data).present) return std::nullopt;
-  return base;
+  return base_of_kind(c.game, c.subject(form_index), kind);
 }
 
 std::optional<ScriptValue> hair_colour(const Itr1Call& c) {

@@ -56,9 +56,6 @@ bool itr2_actor_reference(const Game& game, FormId ref);
 bool itr2_living_actor(const Itr2Call& call);
 // The base a form stands for, with its record type tested.
 std::optional<FormId> base_of_type(const Game& game, std::optional<FormId> form, std::string_view type);
-// The same with one of the iteration modules' form-kind tests.
-std::optional<FormId> base_of_kind(const Game& game, std::optional<FormId> form,
-                                   FormArg (*kind)(FormArg, const snap::GameData&));
 
 ScriptValue itr2_perks(Itr2Call& call);
 ScriptValue itr2_navigation(Itr2Call& call);

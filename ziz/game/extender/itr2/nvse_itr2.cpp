@@ -6,6 +6,7 @@
 #include "ziz/game/extender/itr2/itr2_calls.hpp"
 #include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/functions/common.hpp"
+#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/rules/damage.hpp"
 #include "ziz/game/state/game.hpp"
@@ -40,17 +41,10 @@ bool itr2_living_actor(const Itr2Call& call) {
 
 std::optional<FormId> base_of_type(const Game& game, std::optional<FormId> form, std::string_view type) {
   if (!form) return std::nullopt;
-  // A base form stands for itself.
+  // A base form stands for itself; a clone has its source's type and stays
+  // itself, as the item a script gives or holds.
   const FormId base = resolve_form_id(game, *form).value_or(*form);
-  if (!has_record_type(game.data, base, type)) return std::nullopt;
-  return base;
-}
-
-std::optional<FormId> base_of_kind(const Game& game, std::optional<FormId> form,
-                                   FormArg (*kind)(FormArg, const snap::GameData&)) {
-  if (!form) return std::nullopt;
-  const FormId base = resolve_form_id(game, *form).value_or(*form);
-  if (!kind(FormArg{true, base}, game.data).present) return std::nullopt;
+  if (!has_record_type(game.data, clone_source(game, base), type)) return std::nullopt;
   return base;
 }
 

@@ -15,6 +15,7 @@
 #include "testing/weapon_mods_fixture.hpp"
 #include "ziz/game/actors/dialogue_menu_entries.hpp"
 #include "ziz/game/actors/resurrection.hpp"
+#include "ziz/game/ai/weapons.hpp"
 #include "ziz/game/extender/iteration/iteration_state.hpp"
 #include "ziz/game/extender/itr2/itr2_state.hpp"
 #include "ziz/game/rules/actor_values.hpp"
@@ -544,6 +545,44 @@ TEST(Itr2Body, RequestsForThePresentationSide) {
   ASSERT_TRUE(sim::equip_item(g.game.sim, PLAYER_REF, GUN, sim::StackFilter{}, false));
   EXPECT_EQ(g.value("forcereload", {}, PLAYER_REF), num(1));
   EXPECT_EQ(lists.forced_reloads, std::vector<FormId>{PLAYER_REF});
+}
+
+// A form cloned at run time is of its source's type: a cloned gun, even a
+// clone of that clone, is a weapon to hit or impact with and arms whoever
+// carries it, and a cloned stimpak is an aid item to use.
+TEST(Itr2Body, ClonedWeaponsAndAidItemsCountAsTheirSources) {
+  Itr2 g;
+  const auto clone = [&](FormId source) {
+    const CommandResult made = g.run("tempcloneform", {ref(source)});
+    const ScriptValue* v = std::get_if<ScriptValue>(&made.v);
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : 0u;
+  };
+  const FormId gun = clone(GUN), gun_of_gun = clone(gun), aid = clone(AID);
+  ASSERT_NE(gun_of_gun, 0u);
+  ASSERT_NE(aid, 0u);
+
+  const IterationState& lists = iteration_state(g.game);
+  for (FormId weapon : {gun, gun_of_gun}) {
+    EXPECT_EQ(g.value("fakeimpact", {ref(weapon), num(3)}, AHEAD), num(1));
+    ASSERT_FALSE(lists.fake_impacts.empty());
+    EXPECT_EQ(lists.fake_impacts.back().weapon, weapon);
+  }
+
+  // A direct hit of -5 takes the clone's base damage, its source's 12.
+  const double health = *actor_value(g.game, HIT_NPC, 16);
+  EXPECT_EQ(g.value("fakehit", {ref(PLAYER_REF), num(-5), ref(gun), num(0), num(0), num(1)}, HIT_NPC), num(1));
+  EXPECT_EQ(*actor_value(g.game, HIT_NPC, 16), health - 12);
+
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, aid, 2, sim::AddCondition::keep()));
+  EXPECT_EQ(g.value("useaiditem", {ref(aid)}, PLAYER_REF), num(1));
+  EXPECT_EQ(*sim::item_count(g.game.sim, PLAYER_REF, aid), 1);
+
+  if (const std::int32_t held = *sim::item_count(g.game.sim, PLAYER_REF, GUN); held > 0) {
+    ASSERT_TRUE(sim::remove_item(g.game.sim, PLAYER_REF, GUN, held));
+  }
+  EXPECT_FALSE(actor_has_weapon(g.game, PLAYER_REF));
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, gun_of_gun, 1, sim::AddCondition::keep()));
+  EXPECT_TRUE(actor_has_weapon(g.game, PLAYER_REF));
 }
 
 TEST(Itr2Body, AmmunitionAndAidItems) {
