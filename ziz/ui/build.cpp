@@ -203,7 +203,12 @@ void build_nodes(Ui& ui, UiHost& host, TileId parent, std::span<const XmlNode> n
         return names_match(t.name, name) && nodes_equal(t.elements, content, true);
       });
       if (known) continue;
-      same_key.push_back(static_cast<std::uint32_t>(tile.templates.size()));
+      const auto index = static_cast<std::uint32_t>(tile.templates.size());
+      same_key.push_back(index);
+      std::vector<std::uint32_t>& same_name = tile.template_names[name_hash(name)];
+      if (std::none_of(same_name.begin(), same_name.end(),
+                       [&](std::uint32_t i) { return names_match(tile.templates[i].name, name); }))
+        same_name.push_back(index);
       tile.templates.push_back({std::move(name), std::move(content)});
       note_structure_change(ui, parent);
     } else {

@@ -187,6 +187,24 @@ TEST_F(BuildFixture, TemplatesKeptByTheThousandStayCheapToAdd) {
   EXPECT_EQ(tile_or_empty(ui, *made).name, "a");
 }
 
+// Asking for a template that no tile up the line holds must not read every
+// template those tiles keep.
+TEST_F(BuildFixture, TemplatesAreFoundByNameWithoutReadingThemAll) {
+  const TileId child = add_tile(ui, "rect", "child", screen());
+  for (int i = 0; i < 20000; ++i)
+    build({element("template", {{"name", fmt::format("T{}", i)}}, {element("rect", {{"name", "r"}})})});
+  const auto started = ziz::testing::process_cpu_time();
+  for (int i = 0; i < 20000; ++i) EXPECT_FALSE(add_from_template(ui, host, child, "missing", std::nullopt));
+  EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(2));
+  build({element("template", {{"name", "t5"}}, {element("text", {{"name", "second"}})})});
+  auto made = add_from_template(ui, host, child, "T5", "x");  // the first of the name
+  ASSERT_TRUE(made);
+  EXPECT_EQ(tile_or_empty(ui, *made).name, "x");
+  EXPECT_EQ(tile_or_empty(ui, *made).tag, "rect");
+  EXPECT_EQ(tile_or_empty(ui, tile_or_empty(ui, *made).parent.value()).name, "child");
+  EXPECT_EQ(tile_or_empty(ui, screen()).templates.size(), 20001u);
+}
+
 TEST_F(BuildFixture, NewTraitsRerunWaitingPrograms) {
   build({element("r", {}, {element("copy", {{"src", "me()"}, {"trait", "later"}})})});
   update_tiles(ui);

@@ -152,6 +152,8 @@ struct Tile {
   // The templates by a key of their name and content, so that a template
   // given again is told from those kept without reading them all.
   HashMap<std::uint64_t, std::vector<std::uint32_t>> template_keys;
+  // The first template of each name, by the name's name_hash.
+  HashMap<std::uint64_t, std::vector<std::uint32_t>> template_names;
   std::optional<TileId> parent;
   std::uint64_t children_stamp = 0;
   std::uint64_t trait_set_version = 0;
