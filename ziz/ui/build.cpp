@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/hash.hpp"
+#include "ziz/base/unicode.hpp"
 #include "ziz/ui/menu_text.hpp"
 #include "ziz/ui/update.hpp"
 
@@ -91,6 +93,36 @@ void build_trait(Ui& ui, UiHost& host, TileId parent, const XmlElement& e) {
   }
 }
 
+// The nodes as nodes_equal compares them, each piece with its length, so
+// that two contents that differ give different texts.
+void append_content_key(std::string& out, std::span<const XmlNode> nodes, bool ignore_blank) {
+  auto piece = [&](char kind, std::string_view s) { out += fmt::format("{}{}:{}", kind, s.size(), s); };
+  for (const XmlNode& n : nodes) {
+    if (const XmlElement* e = n.element()) {
+      piece('<', e->name);
+      for (const XmlAttribute& a : e->attributes) {
+        piece('a', a.name);
+        piece('v', a.value);
+      }
+      append_content_key(out, e->children, ignore_blank && is_tile_type(e->name));
+      out += '>';
+    } else if (const TextNode* t = n.text()) {
+      if (!ignore_blank || !trim_white_space(t->text).empty()) piece('t', t->text);
+    } else {
+      piece('&', n.entity()->name);
+    }
+  }
+}
+
+// Equal for templates that the build stores once: names equal but for ASCII
+// case and contents equal but for blank text.
+std::uint64_t template_key(std::string_view name, std::span<const XmlNode> content) {
+  std::string text = ascii_lowercase(name);
+  text += '\0';
+  append_content_key(text, content, true);
+  return sip13(process_hash_key(), text);
+}
+
 // The nodes of an included file, its parser's diagnostics as messages.
 std::vector<XmlNode> parse_include(Ui& ui, std::string_view path, std::span<const std::uint8_t> bytes) {
   ParsedXml parsed = parse_menu_xml(decode_menu_text(bytes));
@@ -165,10 +197,18 @@ void build_nodes(Ui& ui, UiHost& host, TileId parent, std::span<const XmlNode> n
       std::string name = attribute(*e, "name");
       std::vector<XmlNode> content = expand_nodes(ui, host, e->children, depth, budget);
       Tile& tile = ui.tiles[parent.slot];
-      const bool known = std::any_of(tile.templates.begin(), tile.templates.end(), [&](const TileTemplate& t) {
+      std::vector<std::uint32_t>& same_key = tile.template_keys[template_key(name, content)];
+      const bool known = std::any_of(same_key.begin(), same_key.end(), [&](std::uint32_t i) {
+        const TileTemplate& t = tile.templates[i];
         return names_match(t.name, name) && nodes_equal(t.elements, content, true);
       });
       if (known) continue;
+      const auto index = static_cast<std::uint32_t>(tile.templates.size());
+      same_key.push_back(index);
+      std::vector<std::uint32_t>& same_name = tile.template_names[name_hash(name)];
+      if (std::none_of(same_name.begin(), same_name.end(),
+                       [&](std::uint32_t i) { return names_match(tile.templates[i].name, name); }))
+        same_name.push_back(index);
       tile.templates.push_back({std::move(name), std::move(content)});
       note_structure_change(ui, parent);
     } else {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "testing/cpu_time.hpp"
@@ -164,6 +165,44 @@ TEST_F(BuildFixture, TemplatesAreStoredOncePerContent) {
   auto made = add_from_template(ui, host, screen(), "ROW", std::nullopt);
   ASSERT_TRUE(made);
   EXPECT_EQ(tile_or_empty(ui, *made).name, "r");
+}
+
+// A menu may inject a template of one name again and again with new content:
+// each is kept, and telling a new one from those kept must not read them all.
+TEST_F(BuildFixture, TemplatesKeptByTheThousandStayCheapToAdd) {
+  auto tpl = [](int i) {
+    return element("template", {{"name", "Row"}},
+                   {element("rect", {{"name", "a"}}), element("rect", {{"name", "b"}}),
+                    element("rect", {{"name", fmt::format("{}", i)}})});
+  };
+  const auto started = ziz::testing::process_cpu_time();
+  for (int i = 0; i < 6000; ++i) build({tpl(i)});
+  build({tpl(17)});  // a copy of one kept
+  EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(4));
+  const Tile& s = tile_or_empty(ui, screen());
+  ASSERT_EQ(s.templates.size(), 6000u);
+  EXPECT_EQ(s.templates[17].elements[2].element()->attributes[0].value, "17");
+  auto made = add_from_template(ui, host, screen(), "row", std::nullopt);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(tile_or_empty(ui, *made).name, "a");
+}
+
+// Asking for a template that no tile up the line holds must not read every
+// template those tiles keep.
+TEST_F(BuildFixture, TemplatesAreFoundByNameWithoutReadingThemAll) {
+  const TileId child = add_tile(ui, "rect", "child", screen());
+  for (int i = 0; i < 20000; ++i)
+    build({element("template", {{"name", fmt::format("T{}", i)}}, {element("rect", {{"name", "r"}})})});
+  const auto started = ziz::testing::process_cpu_time();
+  for (int i = 0; i < 20000; ++i) EXPECT_FALSE(add_from_template(ui, host, child, "missing", std::nullopt));
+  EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(2));
+  build({element("template", {{"name", "t5"}}, {element("text", {{"name", "second"}})})});
+  auto made = add_from_template(ui, host, child, "T5", "x");  // the first of the name
+  ASSERT_TRUE(made);
+  EXPECT_EQ(tile_or_empty(ui, *made).name, "x");
+  EXPECT_EQ(tile_or_empty(ui, *made).tag, "rect");
+  EXPECT_EQ(tile_or_empty(ui, tile_or_empty(ui, *made).parent.value()).name, "child");
+  EXPECT_EQ(tile_or_empty(ui, screen()).templates.size(), 20001u);
 }
 
 TEST_F(BuildFixture, NewTraitsRerunWaitingPrograms) {

@@ -230,11 +230,12 @@ std::optional<TileId> add_from_template(Ui& ui, UiHost& host, TileId parent,
   std::optional<TileId> at = parent;
   for (std::size_t steps = 0; at && !found && steps <= ui.tiles.size(); ++steps) {
     const Tile& t = tile_or_empty(ui, *at);
-    for (const TileTemplate& tpl : t.templates)
-      if (names_match(tpl.name, template_name)) {
-        found = &tpl;
-        break;
-      }
+    if (auto it = t.template_names.find(name_hash(template_name)); it != t.template_names.end())
+      for (std::uint32_t i : it->second)
+        if (names_match(t.templates[i].name, template_name)) {
+          found = &t.templates[i];
+          break;
+        }
     at = t.parent;
   }
   if (!found) return std::nullopt;

@@ -149,6 +149,11 @@ struct Tile {
   std::vector<std::uint32_t> trait_table;  // 0 empty, else 1 + trait index
   std::vector<std::uint32_t> program_traits;
   std::vector<TileTemplate> templates;
+  // The templates by a key of their name and content, so that a template
+  // given again is told from those kept without reading them all.
+  HashMap<std::uint64_t, std::vector<std::uint32_t>> template_keys;
+  // The first template of each name, by the name's name_hash.
+  HashMap<std::uint64_t, std::vector<std::uint32_t>> template_names;
   std::optional<TileId> parent;
   std::uint64_t children_stamp = 0;
   std::uint64_t trait_set_version = 0;
