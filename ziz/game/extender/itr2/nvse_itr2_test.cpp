@@ -774,6 +774,11 @@ TEST(Itr2GameWide, AvailableRecipesAsEdited) {
   EXPECT_EQ(ids(g.value("getformrecipes", {ref(SCRAP), ref(OTHER_CATEGORY)})),
             (std::vector<FormId>{RECIPE_OK, RECIPE_SHORT}));
   EXPECT_EQ(ids(g.value("getformrecipes", {ref(SCRAP), ref(CATEGORY)})), std::vector<FormId>{RECIPE_SHORT});
+
+  // A condition list a script edited is the one the recipe is judged by:
+  // the barred recipe without its one condition can be made.
+  EXPECT_EQ(g.value("deleteconditionformone", {ref(RECIPE_BARRED), num(0)}), num(1));
+  EXPECT_EQ(recipes({ref(CATEGORY)}), (std::vector<FormId>{RECIPE_SHORT, RECIPE_BARRED, RECIPE_EITHER}));
 }
 
 }  // namespace
