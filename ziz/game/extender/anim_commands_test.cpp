@@ -14,6 +14,7 @@
 #include "ziz/game/extender/anim_path/anim_path_commands.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/script/vm/context.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -307,6 +308,32 @@ TEST_F(AnimCommands, PathListsGroupsAndForms) {
   for (int i = 0; i < 70; ++i) number("setanimcurrenttime", RAIDER, {str("x"), num(i)});
   EXPECT_EQ(g.anim_time_requests.size(), ANIM_REQUEST_LIMIT);
   EXPECT_EQ(g.anim_time_requests.front().time, 70 - ANIM_REQUEST_LIMIT);
+}
+
+// Each text key added copies the keys in force, and a path copy compares
+// the lists: inside a script run the run pays for both by their length.
+TEST_F(AnimCommands, TextKeysAndFormCopiesAreChargedToTheRun) {
+  g.nest_depth = 1;  // inside a run
+  g.config.step_limit = 100;
+  // Each key is charged for the keys in force before it: well before 2000
+  // keys the run has nothing left.
+  int added = 0;
+  while (added < 2000 && number("addanimtextkey", std::nullopt, {str("anims\\walk.kf"), num(added), str("k")}) == 1)
+    ++added;
+  EXPECT_LT(added, 400);
+  EXPECT_EQ(g.run_steps, g.config.step_limit);
+
+  auto& paths = g.actor_anim_paths[{0x2000, 0}];
+  const std::size_t many = 40 * script::ELEMENTS_PER_STEP;
+  for (std::size_t i = 0; i < many; ++i) paths.push_back(fmt::format("anims\\p{}.kf", i));
+  g.run_steps = 70;
+  EXPECT_EQ(number("copyanimationstoform", std::nullopt, {num(0x2000), num(0x2001)}), 0);
+  EXPECT_FALSE(g.actor_anim_paths.contains({0x2001, 0}));  // more than the run has left
+  g.run_steps = 0;
+  paths.push_back("Anims/P7.KF");  // the same animation as anims\p7.kf
+  EXPECT_EQ(number("copyanimationstoform", std::nullopt, {num(0x2000), num(0x2001)}), 0);
+  EXPECT_EQ(g.actor_anim_paths.at({0x2001, 0}).size(), many);
+  EXPECT_EQ(g.run_steps, 40u);
 }
 
 TEST_F(AnimCommands, PlayAnimSequenceNeedsAReceiver) {

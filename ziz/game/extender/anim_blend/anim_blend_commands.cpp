@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/extender/anim_path/anim_path_commands.hpp"
 #include "ziz/game/runs/equipped.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -212,6 +214,8 @@ CommandResult add_text_key(Game& game, Args args) {
   const std::string path = text_arg(args, 0);
   if (!anim_path_exists(path)) return number(0);
   std::vector<TextKey> keys = anim_text_keys_in_force(game, false, 0, path);
+  // Each key added copies and sorts the list: the run pays for its length.
+  if (!charge_work(game, keys.size() + 1)) return number(0);
   const double time = args.size() >= 2 ? num_or(args, 1, 0) : 0.0;
   std::string text = args.size() >= 3 ? text_arg(args, 2) : std::string();
   keys.push_back(TextKey{time, std::move(text)});
@@ -225,6 +229,7 @@ CommandResult set_text_keys(Game& game, bool has_receiver, FormId actor, Args ar
   const std::vector<ScriptValue> times = array_arg_values(args, 1, game.arrays).value_or(std::vector<ScriptValue>{});
   const std::vector<ScriptValue> texts = array_arg_values(args, 2, game.arrays).value_or(std::vector<ScriptValue>{});
   if (times.size() != texts.size()) return number(0);
+  if (!charge_work(game, times.size() + texts.size())) return number(0);
   if (has_receiver && is_anim_playing(game, actor, path)) return number(0);
   std::vector<TextKey> keys;
   keys.reserve(times.size());
@@ -283,20 +288,36 @@ void copy_path_lists(std::map<std::pair<FormId, std::uint8_t>, std::vector<std::
     if (from == table.end()) continue;
     const std::vector<std::string> copy = from->second;
     std::vector<std::string>& to = table[{target, view}];
+    // Two paths are the same animation exactly when their keys are equal.
+    std::set<std::string> held;
+    for (const std::string& p : to) held.insert(anim_path_key(p));
     for (const std::string& path : copy)
-      if (std::none_of(to.begin(), to.end(), [&](const std::string& p) { return anim_paths_equal(p, path); }))
-        to.push_back(path);
+      if (held.insert(anim_path_key(path)).second) to.push_back(path);
   }
+}
+
+std::uint64_t path_list_work(const std::map<std::pair<FormId, std::uint8_t>, std::vector<std::string>>& table,
+                             FormId source, FormId target) {
+  std::uint64_t n = 0;
+  for (std::uint8_t view = 0; view < 2; ++view)
+    for (FormId form : {source, target})
+      if (auto it = table.find({form, view}); it != table.end()) n += it->second.size();
+  return n;
 }
 
 CommandResult copy_animations(Game& game, Args args) {
   const std::optional<FormId> source = copy_form_arg(args, 0);
   const std::optional<FormId> target = copy_form_arg(args, 1);
   if (!source || !target) return number(0);
+  if (!charge_work(game, path_list_work(game.actor_anim_paths, *source, *target) +
+                             path_list_work(game.weapon_anim_paths, *source, *target)))
+    return number(0);
   anim_override_table_add(game, *source, *target);
+  // The table is ordered by form first: the source's entries lie together.
   std::vector<std::pair<std::tuple<FormId, std::uint8_t, std::string>, ScriptValue>> copies;
-  for (const auto& [key, value] : game.anim_path_conditions)
-    if (std::get<0>(key) == *source) copies.emplace_back(std::tuple{*target, std::get<1>(key), std::get<2>(key)}, value);
+  for (auto it = game.anim_path_conditions.lower_bound({*source, 0, std::string()});
+       it != game.anim_path_conditions.end() && std::get<0>(it->first) == *source; ++it)
+    copies.emplace_back(std::tuple{*target, std::get<1>(it->first), std::get<2>(it->first)}, it->second);
   for (auto& [key, value] : copies) game.anim_path_conditions.insert_or_assign(std::move(key), std::move(value));
   copy_path_lists(game.actor_anim_paths, *source, *target);
   copy_path_lists(game.weapon_anim_paths, *source, *target);

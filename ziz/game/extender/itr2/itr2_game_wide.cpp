@@ -7,6 +7,7 @@
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -25,10 +26,14 @@ ScriptValue barter_menu(Itr2Call& call) {
   return num(1);
 }
 
-bool recipe_available(Game& game, const snap::RecipeData& recipe) {
-  if (!recipe.conditions.empty()) {
+bool recipe_available(Game& game, FormId id, const snap::RecipeData& recipe) {
+  // A condition list a script edited is the one the recipe is judged by; a
+  // copy, as the evaluation may edit it again.
+  const snap::ConditionList* edited = edited_conditions(game, ConditionKey{0, id, 0, 0});
+  const snap::ConditionList conditions = edited != nullptr ? *edited : recipe.conditions;
+  if (!conditions.empty()) {
     const std::vector<ConditionResult> results =
-        evaluate_conditions(game, recipe.conditions, PLAYER_REF, std::nullopt, "GetAvailableRecipes");
+        evaluate_conditions(game, conditions, PLAYER_REF, std::nullopt, "GetAvailableRecipes");
     if (!conditions_pass(results)) return false;
   }
   if (recipe.requirement) {
@@ -62,7 +67,7 @@ ScriptValue available_recipes(Itr2Call& call) {
     if (view == nullptr) continue;
     // A copy: the conditions may run scripts that edit the recipe.
     const snap::RecipeData recipe = *view;
-    if (recipe_available(game, recipe)) out.push_back(ref(id));
+    if (recipe_available(game, id, recipe)) out.push_back(ref(id));
   }
   return new_array_from_values(game, std::move(out));
 }

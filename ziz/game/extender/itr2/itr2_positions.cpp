@@ -12,6 +12,7 @@
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/lookups.hpp"
 
 namespace ziz::game {
 namespace {
@@ -51,7 +52,8 @@ ScriptValue refs_sorted_by_distance(Itr2Call& call) {
       const double a = std::atan2(static_cast<double>((*at)[0] - centre[0]), static_cast<double>((*at)[1] - centre[1]));
       double r = std::fmod(a - heading, TWO_PI);
       if (r < 0) r += TWO_PI;
-      if (std::min(r, TWO_PI - r) * 57.29577951308232 > cone) continue;
+      // A NaN heading gives no angle, and so none within the cone.
+      if (!(std::min(r, TWO_PI - r) * 57.29577951308232 <= cone)) continue;
     }
     found.emplace_back(candidate, d);
   }
@@ -62,7 +64,7 @@ ScriptValue refs_sorted_by_distance(Itr2Call& call) {
   return new_array_from_values(game, std::move(out));
 }
 
-bool interior_cell(const Game& game, FormId cell) { return !game.sim.world_data->cell_worldspaces.contains(cell); }
+bool interior_cell(const Game& game, FormId cell) { return !sim::cell_worldspace(*game.sim.world_data, cell); }
 
 ScriptValue distance_to_ground(Itr2Call& call) {
   if (!call.receiver) return num(0);
@@ -156,7 +158,9 @@ ScriptValue detection_sound(Itr2Call& call) {
     if (call.args.size() < 5 || !fifth || !(*fifth > 0)) return num(0);
   }
   Game::DetectionEvent e;
-  e.loudness = call.number(3) ? std::max(*call.number(3), 0.0) : 0;
+  // As CreateDetectionEvent takes its loudness: NaN is no loudness.
+  const double level = call.number_or(3, 0);
+  e.loudness = level > 0 ? level : 0;
   e.target = source;
   e.pos = {static_cast<float>(call.number_or(0, 0)), static_cast<float>(call.number_or(1, 0)),
            static_cast<float>(call.number_or(2, 0))};

@@ -634,6 +634,11 @@ TEST(Itr2Positions, SortedReferencesWithACone) {
             (std::vector<FormId>{AHEAD, SIDE}));
   // The actors of the room (type code 200), the player never among them.
   EXPECT_EQ(sorted({num(1000), num(200)}), (std::vector<FormId>{NPC, DEAD_NPC, HIT_NPC}));
+  // A player turned to a NaN heading faces nowhere: no candidate lies in a cone.
+  (*sim::ref_mut(g.game.sim, PLAYER_REF))->rot = {0, 0, NAN};
+  EXPECT_TRUE(sorted({num(1000), num(0), num(0), num(0), num(45), num(0), marker}).empty());
+  EXPECT_EQ(sorted({num(100), num(0), num(0), num(0), num(0), num(0), marker}),
+            (std::vector<FormId>{BEHIND, AHEAD, SIDE, TIE}));  // no cone: the heading is not read
   g.game.sim.live_refs.erase(PLAYER_REF);
   EXPECT_EQ(g.value("getrefssortedbydistance", {num(1000)}), num(0));
 }
@@ -658,7 +663,9 @@ TEST(Itr2Positions, DoorsDetectionAndCounts) {
   EXPECT_EQ(g.value("createanonymousdetectionsoundat", {num(1), num(2), num(3), num(-4), num(1)}), num(1));
   EXPECT_EQ(g.value("createdetectionsoundat", {num(5), num(6), num(7), num(50)}, NPC), num(1));
   EXPECT_EQ(g.value("createdetectionsoundat", {num(5), num(6), num(7), num(50)}, AHEAD), num(0));
-  EXPECT_EQ(g.game.detection_events, (std::vector<Game::DetectionEvent>{{0, 0, {1, 2, 3}, 3}, {50, NPC, {5, 6, 7}, 3}}));
+  EXPECT_EQ(g.value("createdetectionsoundat", {num(5), num(6), num(7), num(NAN)}, NPC), num(1));  // no loudness
+  EXPECT_EQ(g.game.detection_events,
+            (std::vector<Game::DetectionEvent>{{0, 0, {1, 2, 3}, 3}, {50, NPC, {5, 6, 7}, 3}, {0, NPC, {5, 6, 7}, 3}}));
 
   EXPECT_EQ(g.value("getvisiblecontainerinventorycount", {}, AHEAD), num(0));
   const double before = g.value("getvisiblecontainerinventorycount", {}, PLAYER_REF).as_num()->value;
@@ -813,6 +820,11 @@ TEST(Itr2GameWide, AvailableRecipesAsEdited) {
   EXPECT_EQ(ids(g.value("getformrecipes", {ref(SCRAP), ref(OTHER_CATEGORY)})),
             (std::vector<FormId>{RECIPE_OK, RECIPE_SHORT}));
   EXPECT_EQ(ids(g.value("getformrecipes", {ref(SCRAP), ref(CATEGORY)})), std::vector<FormId>{RECIPE_SHORT});
+
+  // A condition list a script edited is the one the recipe is judged by:
+  // the barred recipe without its one condition can be made.
+  EXPECT_EQ(g.value("deleteconditionformone", {ref(RECIPE_BARRED), num(0)}), num(1));
+  EXPECT_EQ(recipes({ref(CATEGORY)}), (std::vector<FormId>{RECIPE_SHORT, RECIPE_BARRED, RECIPE_EITHER}));
 }
 
 }  // namespace

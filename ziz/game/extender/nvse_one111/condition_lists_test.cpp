@@ -8,6 +8,7 @@
 
 #include "testing/data_fixture.hpp"
 #include "testing/run_machinery_fake.hpp"
+#include "ziz/game/dialogue/idle_requests.hpp"
 #include "ziz/game/extender/nvse_one111/one111.hpp"
 #include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/state/conditions.hpp"
@@ -21,7 +22,8 @@ using script::CommandResult;
 using script::ScriptValue;
 
 constexpr FormId RECIPE = 0x6000, EMPTY_RECIPE = 0x6001, MESSAGE = 0x6100, QUEST = 0x6200, PERK = 0x6300,
-                 GLOBAL = 0x6400, CLONE = 0xFE000010, NOTHING = 0x6500;
+                 GLOBAL = 0x6400, CLONE = 0xFE000010, NOTHING = 0x6500, IDLE_GROUP = 0x6600, IDLE = 0x6601,
+                 IDLE_CLONE = 0xFE000011;
 constexpr std::uint16_t FN_A = 1, FN_B = 2, FN_C = 3, FN_TYPED = 72;
 
 ScriptValue n(double x) { return ScriptValue::num(x); }
@@ -70,6 +72,14 @@ testing::DataParts parts() {
   p.data.perks[PERK] = perk;
   p.set_type(PERK, "PERK");
   p.set_type(GLOBAL, "GLOB");
+  snap::IdleData idle;
+  idle.animation_file = "wave.kf";
+  idle.conditions = snap::ConditionList{cond(FN_A)};
+  p.data.idles[IDLE] = idle;
+  p.data.idles[IDLE_GROUP] = {};
+  p.data.idles_by_parent[IDLE_GROUP] = {IDLE};
+  p.set_type(IDLE, "IDLE");
+  p.set_type(IDLE_GROUP, "IDLE");
   p.data.condition_param_kinds[FN_TYPED] = {"ptReference"};
   p.data.condition_param_kinds[FN_B] = {"ptSex", "ptInteger"};
   return p;
@@ -166,6 +176,25 @@ TEST_F(ConditionLists, EvaluationJoinsOrRuns) {
   EXPECT_TRUE(message_hidden_buttons(game, MESSAGE, std::nullopt).empty());
   EXPECT_EQ(run("setconditionformtwofloat", {r(MESSAGE), n(1), n(0), n(0), n(5)}), num(1));
   EXPECT_EQ(message_hidden_buttons(game, MESSAGE, std::nullopt), std::vector<std::uint32_t>{1});
+}
+
+TEST_F(ConditionLists, AnEditedIdleListIsWhatTheIdleIsJudgedBy) {
+  // FN_A fails: the idle may not be played, nor picked from its group.
+  runs.vanilla = {{0x1000 + FN_A, 0}};
+  game.instance_parents[IDLE_CLONE] = IDLE;
+  EXPECT_FALSE(idle_conditions_pass(game, PLAYER_REF, IDLE));
+  EXPECT_EQ(pick_idle_from_tree(game, PLAYER_REF, IDLE_GROUP), std::nullopt);
+  // The clone's own list is edited apart from its source's.
+  EXPECT_EQ(run("deleteconditionformone", {r(IDLE_CLONE), n(0)}), num(1));
+  EXPECT_TRUE(idle_conditions_pass(game, PLAYER_REF, IDLE_CLONE));
+  EXPECT_FALSE(idle_conditions_pass(game, PLAYER_REF, IDLE));
+  EXPECT_EQ(run("deleteconditionformone", {r(IDLE), n(0)}), num(1));
+  EXPECT_TRUE(idle_conditions_pass(game, PLAYER_REF, IDLE));
+  EXPECT_EQ(pick_idle_from_tree(game, PLAYER_REF, IDLE_GROUP), IDLE);
+  // A condition added to the edited list, failing, is judged too.
+  EXPECT_EQ(run("addconditionformone", {r(IDLE)}), num(1));
+  runs.vanilla = {{0x1000 + 40, 0}};
+  EXPECT_FALSE(idle_conditions_pass(game, PLAYER_REF, IDLE));
 }
 
 TEST_F(ConditionLists, FieldViewsAndSetters) {
