@@ -7,6 +7,7 @@
 
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
@@ -20,9 +21,12 @@ bool idle_record_has_animation_file(const IdleRecord& record) { return snap::nam
 bool idle_conditions_pass(Game& game, FormId actor, FormId idle) {
   const IdleRecord* record = idle_record(game, idle);
   if (record == nullptr) return false;
-  if (!record->conditions || record->conditions->empty()) return true;
+  // A script's edit of the idle's list wins over the record's.
+  const snap::ConditionList* list = edited_conditions(game, ConditionKey{0, idle, 0, 0});
+  if (list == nullptr && record->conditions) list = &*record->conditions;
+  if (list == nullptr || list->empty()) return true;
   // The evaluation may run scripts: keep the list, not the record.
-  const snap::ConditionList conditions = *record->conditions;
+  const snap::ConditionList conditions = *list;
   const std::vector<ConditionResult> results =
       evaluate_conditions(game, conditions, actor, std::nullopt, fmt::format("IDLE {}", hex_id(idle)));
   return conditions_pass(results);
