@@ -7,6 +7,7 @@
 #include "ziz/game/extender/jip_shared/shared_lookups.hpp"
 #include "ziz/game/extender/nvse_lutana/recipes.hpp"
 #include "ziz/game/rules/actor_values.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/state/conditions.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
@@ -60,8 +61,11 @@ ScriptValue available_recipes(Itr2Call& call) {
   for (FormId id : ids) {
     const snap::RecipeData* view = form_info_entry(game, id);
     if (view == nullptr) continue;
-    // A copy: the conditions may run scripts that edit the recipe.
-    const snap::RecipeData recipe = *view;
+    // A copy: the conditions may run scripts that edit the recipe. A list a
+    // script edited (SetConditionFormOne and its kin) is the one tested.
+    snap::RecipeData recipe = *view;
+    if (const snap::ConditionList* edited = edited_conditions(game, ConditionKey{0, id, 0, 0}))
+      recipe.conditions = *edited;
     if (recipe_available(game, recipe)) out.push_back(ref(id));
   }
   return new_array_from_values(game, std::move(out));
