@@ -6,6 +6,7 @@
 #include "testing/run_machinery_fake.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/game/dialogue/edits.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/runs/events.hpp"
 #include "ziz/game/runs/machinery.hpp"
 #include "ziz/game/state/field_edits.hpp"
@@ -175,6 +176,19 @@ TEST_F(IdleRequests, ConditionListsCombineOrGroupsInOrder) {
 
   EXPECT_TRUE(idle_conditions_pass(g, ACTOR, LEAF));          // no conditions
   EXPECT_FALSE(idle_conditions_pass(g, ACTOR, NOT_AN_IDLE));  // no record
+}
+
+// The list a script edited (SetConditionFormOne and its kin) is the one tested.
+TEST_F(IdleRequests, AScriptsEditOfAnIdlesConditionListWins) {
+  testing::FakeRuns& runs = testing::install_fake_runs(g);
+  runs.vanilla = {{0x1001, 0.0}, {0x1002, 1.0}};
+  condition_overrides(g)[ConditionKey{0, LEAF, 0, 0}] = snap::ConditionList{is_one(1)};
+  condition_overrides(g)[ConditionKey{0, ONE_OR, 0, 0}] = snap::ConditionList{is_one(2)};
+  EXPECT_FALSE(idle_conditions_pass(g, ACTOR, LEAF));
+  EXPECT_TRUE(idle_conditions_pass(g, ACTOR, ONE_OR));
+  condition_overrides(g)[ConditionKey{0, ONE_OR, 0, 0}] = {};
+  runs.vanilla = {};
+  EXPECT_TRUE(idle_conditions_pass(g, ACTOR, ONE_OR));  // emptied: nothing to fail
 }
 
 TEST_F(IdleRequests, TheTreeIsSearchedDepthFirstSkippingFailingGroups) {

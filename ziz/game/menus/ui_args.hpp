@@ -21,6 +21,11 @@ double number_arg(std::span<const script::ScriptValue> args, std::size_t i);
 std::optional<double> optional_number_arg(std::span<const script::ScriptValue> args, std::size_t i);
 // As `number_arg`, with infinities and NaN read as 0.
 double finite_number_arg(std::span<const script::ScriptValue> args, std::size_t i);
+// A number as `ui::value_to_text` writes it, a text itself; anything else,
+// and a missing argument, the empty text.
+std::string text_arg(std::span<const script::ScriptValue> args, std::size_t i);
+// The UI-function commands' number: as `number_arg`, but a reference reads 0.
+double ui_number_arg(std::span<const script::ScriptValue> args, std::size_t i);
 
 std::vector<std::string> tile_dump_lines(const ui::Ui& ui, ui::TileId tile);
 std::vector<std::string> all_menus_dump_lines(const ui::Ui& ui);

@@ -9,6 +9,7 @@
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/game/runs/condition_overrides.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/items.hpp"
 
@@ -106,6 +107,28 @@ TEST(Experience, PerkOffer) {
   EXPECT_EQ(offer.picks, 2u);
   EXPECT_EQ(offer.taken, 0u);
   EXPECT_FALSE(offer.choice);
+}
+
+// The list a script edited (SetConditionFormThree and its kin, the perk's own
+// list under first index -1) is the one the offer tests, either way.
+TEST(Experience, PerkOfferTestsTheEditedConditionList) {
+  constexpr FormId OPEN = 0x8001, GUARDED = 0x8002, OTHER = 0x8003;
+  snap::Condition fails;
+  fails.function = 0x7FF;
+  fails.operand = 1.0;
+  auto g = testing::rules_game({.data = [&](snap::GameData& d) {
+    d.perks[OPEN] = perk("Open", 2);
+    d.perks[GUARDED] = perk("Guarded", 2);
+    d.perks[GUARDED].conditions = snap::ConditionList{fails};
+    d.perks[OTHER] = perk("Other", 2);
+  }});
+  g.runs->vanilla[0x17FF] = 0;
+  condition_overrides(*g)[ConditionKey{2, OPEN, -1, 0}] = snap::ConditionList{fails};
+  condition_overrides(*g)[ConditionKey{2, GUARDED, -1, 0}] = {};
+  condition_overrides(*g)[ConditionKey{2, OTHER, 0, 0}] = snap::ConditionList{fails};  // an entry's tab, not the perk's
+  const PerkOffer offer = offered_perks(*g, 4);
+  EXPECT_EQ(offer.perks, (std::vector<FormId>{GUARDED, OTHER, OPEN}));
+  EXPECT_EQ(offer.eligible, (std::vector<bool>{true, true, false}));
 }
 
 TEST(Experience, HoursFromTheDaysGlobal) {

@@ -827,5 +827,22 @@ TEST(Itr2GameWide, AvailableRecipesAsEdited) {
   EXPECT_EQ(recipes({ref(CATEGORY)}), (std::vector<FormId>{RECIPE_SHORT, RECIPE_BARRED, RECIPE_EITHER}));
 }
 
+// A recipe's condition list as a script edited it is the one the player
+// must meet: with the only condition of the barred recipe deleted, it is
+// available.
+TEST(Itr2GameWide, AvailableRecipesTestTheEditedConditionList) {
+  Itr2 g;
+  auto recipes = [&] {
+    std::vector<FormId> out;
+    for (const ScriptValue& v : g.list(g.value("getavailablerecipes"))) out.push_back(v.as_ref()->id);
+    return out;
+  };
+  ASSERT_TRUE(sim::add_item(g.game.sim, PLAYER_REF, SCRAP, 1, sim::AddCondition::keep()));
+  EXPECT_EQ(recipes(), (std::vector<FormId>{RECIPE_OK, RECIPE_EITHER}));
+  g.value("deleteconditionformone", {ref(RECIPE_BARRED), num(0)});
+  EXPECT_EQ(g.value("getconditionformonecount", {ref(RECIPE_BARRED)}), num(0));
+  EXPECT_EQ(recipes(), (std::vector<FormId>{RECIPE_OK, RECIPE_BARRED, RECIPE_EITHER}));
+}
+
 }  // namespace
 }  // namespace ziz::game

@@ -4,6 +4,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
+#include "ziz/game/menus/ui_args.hpp"
 #include "ziz/ui/ops.hpp"
 #include "ziz/ui/paths.hpp"
 #include "ziz/ui/values.hpp"
@@ -15,19 +16,7 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-double ui_number(Args args, std::size_t i) {
-  if (i >= args.size()) return 0;
-  if (const auto* n = args[i].as_num()) return n->value;
-  if (const auto* s = args[i].as_str()) return ui::parse_number(s->text).value_or(0.0);
-  return 0;
-}
-std::int64_t ui_int(Args args, std::size_t i) { return saturate_cast<std::int64_t>(ui_number(args, i)); }
-std::string ui_text(Args args, std::size_t i) {
-  if (i >= args.size()) return {};
-  if (const auto* n = args[i].as_num()) return ui::value_to_text(n->value);
-  if (const auto* s = args[i].as_str()) return s->text;
-  return {};
-}
+std::int64_t ui_int(Args args, std::size_t i) { return saturate_cast<std::int64_t>(ui_number_arg(args, i)); }
 
 // The n-th loaded child (from 1); the tile itself for n below 1.
 std::optional<ui::TileId> numbered_child(const ui::Ui& ui, ui::TileId tile, std::int64_t n) {
@@ -75,7 +64,7 @@ std::optional<Target> relative_trait_target(const ui::Ui& ui, ui::TileId tile, s
 std::optional<Target> mcm_item_target(const ui::Ui& ui, Args args) {
   const auto t = mcm_item(ui, ui_int(args, 0), ui_int(args, 1));
   if (!t) return std::nullopt;
-  return relative_trait_target(ui, *t, ui_text(args, 2));
+  return relative_trait_target(ui, *t, text_arg(args, 2));
 }
 
 void mcm_mass_set(ui::Ui& ui, Args args, const ui::TraitValue& value) {
@@ -83,7 +72,7 @@ void mcm_mass_set(ui::Ui& ui, Args args, const ui::TraitValue& value) {
   if (!item) return;
   const std::int64_t first = ui_int(args, 1), last = ui_int(args, 2);
   const std::int64_t start = first < 2 ? 1 : first;
-  const std::string path = ui_text(args, 3);
+  const std::string path = text_arg(args, 3);
   // Sub-items start..last in one walk over the loaded children; the walk
   // ends with them, as a count that finds no sub-item ends the set.
   const std::vector<ui::TileId> children = ui::tile_or_empty(ui, *item).children;
@@ -106,17 +95,17 @@ CommandResult mcm_command(Game& game, std::string_view n, Args args) {
   }
   if (n == "setmcmfloat" || n == "setmcmstring") {
     if (const auto t = mcm_item_target(ui, args)) {
-      ui::TraitValue v = n == "setmcmfloat" ? ui::TraitValue{ui_number(args, 3)} : ui::TraitValue{ui_text(args, 3)};
+      ui::TraitValue v = n == "setmcmfloat" ? ui::TraitValue{ui_number_arg(args, 3)} : ui::TraitValue{text_arg(args, 3)};
       ui::set_existing_trait(ui, t->tile, t->trait, std::move(v));
     }
     return zero;
   }
   if (n == "setmcmfloatmass") {
-    mcm_mass_set(ui, args, ui_number(args, 4));
+    mcm_mass_set(ui, args, ui_number_arg(args, 4));
     return zero;
   }
   if (n == "setmcmstringmass") {
-    mcm_mass_set(ui, args, ui_text(args, 4));
+    mcm_mass_set(ui, args, text_arg(args, 4));
     return zero;
   }
   if (n == "setmcmmodlist") {
@@ -128,9 +117,9 @@ CommandResult mcm_command(Game& game, std::string_view n, Args args) {
     const auto row = mcm_item(ui, 5, r);
     if (!row) return zero;
     if (const auto t = relative_trait_target(ui, *row, "text/string")) ui::set_existing_trait(ui, t->tile, t->trait, text);
-    ui::set_existing_trait(ui, *row, "_enable", ui_number(args, 1));
-    ui::set_existing_trait(ui, *row, "_modIndex", ui_number(args, 2));
-    ui::set_existing_trait(ui, *row, "_modIndex2", ui_number(args, 3));
+    ui::set_existing_trait(ui, *row, "_enable", ui_number_arg(args, 1));
+    ui::set_existing_trait(ui, *row, "_modIndex", ui_number_arg(args, 2));
+    ui::set_existing_trait(ui, *row, "_modIndex2", ui_number_arg(args, 3));
     return zero;
   }
   // getmcmlistwidth

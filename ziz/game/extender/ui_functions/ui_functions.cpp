@@ -12,6 +12,7 @@
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/work_budget.hpp"
+#include "ziz/game/menus/ui_args.hpp"
 #include "ziz/ui/input.hpp"
 #include "ziz/ui/menu_host.hpp"
 #include "ziz/ui/menu_text.hpp"
@@ -29,20 +30,6 @@ using Args = std::span<const ScriptValue>;
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
 CommandResult flag(bool b) { return num(b ? 1 : 0); }
-
-std::string text_arg(Args args, std::size_t i) {
-  if (i >= args.size()) return {};
-  if (const auto* n = args[i].as_num()) return ui::value_to_text(n->value);
-  if (const auto* s = args[i].as_str()) return s->text;
-  return {};
-}
-
-double ui_number_arg(Args args, std::size_t i) {
-  if (i >= args.size()) return 0;
-  if (const auto* n = args[i].as_num()) return n->value;
-  if (const auto* s = args[i].as_str()) return ui::parse_number(s->text).value_or(0.0);
-  return 0;
-}
 
 // Clamped to [lo, hi] and truncated; NaN reads lo.
 double clamp_truncate(double v, double lo, double hi) {
