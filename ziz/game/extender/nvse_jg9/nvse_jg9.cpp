@@ -22,6 +22,7 @@
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/spells.hpp"
+#include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/data/terminal_menus.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
@@ -225,7 +226,7 @@ CommandResult set_marker_property(Game& game, std::optional<FormId> marker, Args
 
 CommandResult add_terminal_item(Game& game, Args args) {
   const std::optional<FormId> terminal = form(args, 1);
-  if (!terminal || !game.data.terminals.contains(*terminal)) return number(0);
+  if (!terminal || terminal_record(game, *terminal) == nullptr) return number(0);
   std::vector<TerminalMenuSlot> layout = terminal_menu_slots_of(game, *terminal);
   layout.emplace_back(TerminalAdded{});
   terminal_menu_edits(game).terminal_menu_layouts.insert_or_assign(*terminal, std::move(layout));
