@@ -28,6 +28,13 @@ double finite_number_arg(std::span<const script::ScriptValue> args, std::size_t 
   return std::isfinite(v) ? v : 0.0;
 }
 
+std::string text_arg(std::span<const script::ScriptValue> args, std::size_t i) {
+  if (i >= args.size()) return {};
+  if (const auto* n = args[i].as_num()) return ui::value_to_text(n->value);
+  if (const auto* s = args[i].as_str()) return s->text;
+  return {};
+}
+
 std::vector<std::string> tile_dump_lines(const ui::Ui& ui, ui::TileId tile) {
   const ui::Tile& t = ui::tile_or_empty(ui, tile);
   std::vector<std::string> lines;

@@ -21,6 +21,9 @@ double number_arg(std::span<const script::ScriptValue> args, std::size_t i);
 std::optional<double> optional_number_arg(std::span<const script::ScriptValue> args, std::size_t i);
 // As `number_arg`, with infinities and NaN read as 0.
 double finite_number_arg(std::span<const script::ScriptValue> args, std::size_t i);
+// A text as it is, a number as the menus write it; a missing, reference or
+// array argument reads empty.
+std::string text_arg(std::span<const script::ScriptValue> args, std::size_t i);
 
 std::vector<std::string> tile_dump_lines(const ui::Ui& ui, ui::TileId tile);
 std::vector<std::string> all_menus_dump_lines(const ui::Ui& ui);

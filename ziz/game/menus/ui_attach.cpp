@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/menus/ui_args.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/ui/menu_host.hpp"
@@ -27,11 +28,7 @@ bool is_single_rect(std::string_view xml) {
 }
 
 std::optional<std::string> read_ui_xml_file(std::span<const script::ScriptValue> args, ui::UiHost& host) {
-  std::string path;
-  if (args.size() >= 2) {
-    if (const auto* n = args[1].as_num()) path = ui::value_to_text(n->value);
-    if (const auto* s = args[1].as_str()) path = s->text;
-  }
+  std::string path = text_arg(args, 1);
   std::ranges::replace(path, '/', '\\');
   if (path.size() >= 5 && iequals(std::string_view(path).substr(0, 5), "data\\")) path.erase(0, 5);
   const auto bytes = host.read_menu_file(path);

@@ -22,13 +22,6 @@ std::uint8_t mode_arg(std::span<const script::ScriptValue> args, std::size_t i) 
   return saturate_cast<std::uint8_t>(v);
 }
 
-std::string text_arg(std::span<const script::ScriptValue> args, std::size_t i) {
-  if (i >= args.size()) return {};
-  if (const auto* n = args[i].as_num()) return ui::value_to_text(n->value);
-  if (const auto* s = args[i].as_str()) return s->text;
-  return {};
-}
-
 // Byte offsets of the UTF-8 characters, and the end.
 std::vector<std::size_t> char_starts(std::string_view text) {
   std::vector<std::size_t> starts;

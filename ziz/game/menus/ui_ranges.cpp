@@ -75,12 +75,7 @@ bool menus::wildcard_match(std::string_view pattern_text, std::string_view text_
 std::vector<double> string_dimensions(Game& game, std::span<const script::ScriptValue> args) {
   const MenuUiState& st = menu_ui(game);
   if (!st.measure_text) return {};
-  std::string text;
-  if (!args.empty()) {
-    if (const auto* n = args[0].as_num()) text = ui::value_to_text(n->value);
-    if (const auto* s = args[0].as_str()) text = s->text;
-  }
-  return st.measure_text(number_arg(args, 1), text, number_arg(args, 2));
+  return st.measure_text(number_arg(args, 1), text_arg(args, 0), number_arg(args, 2));
 }
 
 std::vector<script::ArrayElement> numbers_to_array_elements(std::span<const double> numbers, double first_key) {

@@ -28,13 +28,6 @@ using Args = std::span<const ScriptValue>;
 
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 
-std::string text_arg(Args args, std::size_t i) {
-  if (i >= args.size()) return {};
-  if (const auto* n = args[i].as_num()) return ui::value_to_text(n->value);
-  if (const auto* s = args[i].as_str()) return s->text;
-  return {};
-}
-
 double a(Args args, std::size_t i) { return finite_number_arg(args, i); }
 std::int64_t int_arg(Args args, std::size_t i) { return code_integer(number_arg(args, i)); }
 // NaN counts as set.

@@ -25,13 +25,6 @@ using Args = std::span<const ScriptValue>;
 
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 
-std::string text_arg(Args args, std::size_t i) {
-  if (i >= args.size()) return {};
-  if (const auto* n = args[i].as_num()) return ui::value_to_text(n->value);
-  if (const auto* s = args[i].as_str()) return s->text;
-  return {};
-}
-
 std::int64_t int_arg(Args args, std::size_t i) { return code_integer(number_arg(args, i)); }
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0; }
 

@@ -6,6 +6,7 @@
 #include "ziz/game/extender/ui_hudbar/ui_queues.hpp"
 #include "ziz/game/extender/ui_hudbar/ui_tools.hpp"
 #include "ziz/game/menus/hud.hpp"
+#include "ziz/game/menus/ui_args.hpp"
 #include "ziz/game/menus/ui_attach.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -61,11 +62,7 @@ void bring_hud_up_to_date(Game& game, std::string_view n, Args args) {
 std::optional<CommandResult> attach_command(Game& game, std::string_view n, std::optional<FormId> receiver,
                                             Args args) {
   if (n != "attachuixml" && n != "attachuicomponent") return std::nullopt;
-  std::string key;
-  if (!args.empty()) {
-    if (const auto* x = args[0].as_num()) key = ui::value_to_text(x->value);
-    if (const auto* s = args[0].as_str()) key = s->text;
-  }
+  const std::string key = text_arg(args, 0);
   const auto answer = [](bool b) { return CommandResult{ScriptValue::num(b ? 1 : 0)}; };
   if (n == "attachuixml") {
     MenuUiState& state = menu_ui(game);
@@ -73,12 +70,7 @@ std::optional<CommandResult> attach_command(Game& game, std::string_view n, std:
     const std::optional<std::string> text = read_ui_xml_file(args, *state.ui_host);
     return answer(text && attach_ui_component(game, receiver, key, *text));
   }
-  std::string xml;
-  if (args.size() > 1) {
-    if (const auto* x = args[1].as_num()) xml = ui::value_to_text(x->value);
-    if (const auto* s = args[1].as_str()) xml = s->text;
-  }
-  return answer(attach_ui_component(game, receiver, key, xml));
+  return answer(attach_ui_component(game, receiver, key, text_arg(args, 1)));
 }
 
 }  // namespace

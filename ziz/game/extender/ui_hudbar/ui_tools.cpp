@@ -27,13 +27,6 @@ using Args = std::span<const ScriptValue>;
 
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 
-std::string text_arg(Args args, std::size_t i) {
-  if (i >= args.size()) return {};
-  if (const auto* n = args[i].as_num()) return ui::value_to_text(n->value);
-  if (const auto* s = args[i].as_str()) return s->text;
-  return {};
-}
-
 // A text path through `find_tile`, else the live active tile.
 std::optional<ui::TileId> tile_or_active(Game& game, Args args, std::size_t i) {
   if (i < args.size() && (args[i].as_str() || args[i].as_num()))
