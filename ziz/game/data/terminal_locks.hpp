@@ -1,6 +1,6 @@
 #pragma once
 // The effective lock of a terminal reference: what scripts set (Lock and
-// Unlock) and the lockouts the game recorded come before the terminal
+// Unlock) and the lockouts the game and SetLockedOut recorded come before the terminal
 // record's own lock.
 
 #include <cstdint>
@@ -13,6 +13,13 @@ namespace ziz::game {
 
 struct Game;
 using FormId = std::uint32_t;
+
+// The TERM record of a terminal base, a clone's being its source's; null
+// for a base that is no terminal.
+const snap::TerminalData* terminal_record(const Game& game, FormId terminal);
+// The record's data bytes: the lock (hacking) level, then the flags.
+inline std::uint8_t terminal_lock_level(const snap::TerminalData& t) { return t.byte_a; }
+inline bool terminal_starts_unlocked(const snap::TerminalData& t) { return (t.byte_b & 0x02) != 0; }
 
 // The lock level: the one scripts set, else the terminal record's, else 0.
 // An unlocked terminal's level of -1 reads as 0.

@@ -13,6 +13,10 @@ namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
 constexpr FormId TERM = 0xD001, NOTE = 0xD002, OTHER_NOTE = 0xD003, DOOR = 0xD010, MENU_TERM = 0xD020;
+// Terminals TempCloneForm made of MENU_TERM (and of that clone), and
+// references placed of the original and of each clone.
+constexpr FormId CLONE = 0xFF000801, CLONE_OF_CLONE = 0xFF000802;
+constexpr FormId MENU_TERM_REF = 0xD030, CLONE_REF = 0xD031, CLONE_OF_CLONE_REF = 0xD032;
 
 testing::DataParts terminal_parts() {
   testing::DataParts p;
@@ -27,6 +31,19 @@ testing::DataParts terminal_parts() {
   menu.items[2].submenu = TERM;
   p.data.terminals.insert_or_assign(MENU_TERM, menu);
   return p;
+}
+
+testing::DataGame cloned_terminals() {
+  testing::DataParts p = terminal_parts();
+  p.data.terminals.at(MENU_TERM).byte_a = 4;
+  p.data.terminals.at(MENU_TERM).number = NOTE;
+  p.place(MENU_TERM_REF, MENU_TERM, "REFR", testing::sample::INTERIOR);
+  p.place(CLONE_REF, CLONE, "REFR", testing::sample::INTERIOR);
+  p.place(CLONE_OF_CLONE_REF, CLONE_OF_CLONE, "REFR", testing::sample::INTERIOR);
+  testing::DataGame g{p};
+  g.game.instance_parents.insert_or_assign(CLONE, MENU_TERM);
+  g.game.instance_parents.insert_or_assign(CLONE_OF_CLONE, CLONE);
+  return g;
 }
 
 TEST(TerminalLocks, LockStatesComeFirst) {
@@ -49,6 +66,39 @@ TEST(TerminalLocks, LockStatesComeFirst) {
     EXPECT_EQ(form_u32_lookup(g.game, DOOR), c.level);
     EXPECT_EQ(form_flag_lookup(g.game, DOOR), c.state);
   }
+}
+
+TEST(TerminalLocks, LockedOutBySetLockedOutOrByTheSavedState) {
+  testing::DataGame g{terminal_parts()};
+  // The record's lock: locked, level 3.
+  g.game.terminals.insert_or_assign(DOOR, TerminalState::Hacked);
+  EXPECT_EQ(form_flag_lookup(g.game, DOOR), 0);
+  g.game.terminal_lockouts[DOOR] = 1;  // what SetLockedOut stores
+  EXPECT_EQ(form_flag_lookup(g.game, DOOR), 2);
+  g.game.terminal_locks[DOOR] = TerminalLock{true, 1};
+  EXPECT_EQ(form_flag_lookup(g.game, DOOR), 2);
+  g.game.terminal_lockouts[DOOR] = 0;  // a zero byte is no lockout
+  EXPECT_EQ(form_flag_lookup(g.game, DOOR), 1);
+}
+
+// A terminal that TempCloneForm made reads the record of the terminal it
+// was cloned from, through any chain of clones, while what scripts changed
+// of the clone stays the clone's own.
+TEST(TerminalLocks, AClonedTerminalReadsItsSourcesRecord) {
+  testing::DataGame g = cloned_terminals();
+  for (const auto& [terminal, reference] :
+       {std::pair{MENU_TERM, MENU_TERM_REF}, std::pair{CLONE, CLONE_REF}, std::pair{CLONE_OF_CLONE, CLONE_OF_CLONE_REF}}) {
+    SCOPED_TRACE(terminal);
+    EXPECT_EQ(form_u32_lookup(g.game, reference), 4u);
+    EXPECT_EQ(form_flag_lookup(g.game, reference), 1);
+    EXPECT_EQ(terminal_item_count(g.game, terminal), 3u);
+    ASSERT_TRUE(terminal_menu_item(g.game, terminal, 1));
+    EXPECT_EQ(terminal_menu_item(g.game, terminal, 1)->text_a, "Door control");
+    EXPECT_EQ(terminal_password_note(g.game, terminal), NOTE);
+  }
+  set_terminal_password_note(g.game, CLONE, OTHER_NOTE);
+  EXPECT_EQ(terminal_password_note(g.game, CLONE), OTHER_NOTE);
+  EXPECT_EQ(terminal_password_note(g.game, MENU_TERM), NOTE);
 }
 
 TEST(TerminalMenus, RecordItemsInRecordOrder) {

@@ -1,5 +1,6 @@
 #include "ziz/game/data/terminal_menus.hpp"
 
+#include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/snap/game_data.hpp"
 
@@ -15,8 +16,8 @@ std::vector<TerminalMenuSlot> terminal_menu_slots_of(const Game& game, FormId te
   const auto& layouts = terminal_menu_edits(game).terminal_menu_layouts;
   if (auto it = layouts.find(terminal); it != layouts.end()) return it->second;
   std::vector<TerminalMenuSlot> slots;
-  if (auto it = game.data.terminals.find(terminal); it != game.data.terminals.end())
-    for (std::uint64_t k = 0; k < it->second.items.size(); ++k) slots.emplace_back(TerminalAuthored{k});
+  if (const snap::TerminalData* record = terminal_record(game, terminal))
+    for (std::uint64_t k = 0; k < record->items.size(); ++k) slots.emplace_back(TerminalAuthored{k});
   return slots;
 }
 

@@ -179,7 +179,7 @@ constexpr std::array BINDINGS{
 
 bool is_terminal_ref(const Game& game, FormId reference) {
   const std::optional<FormId> base = resolve_form_id(game, reference);
-  return base && game.data.terminals.contains(*base);
+  return base && terminal_record(game, *base) != nullptr;
 }
 
 bool is_set_default_open(std::string_view command) { return iequals(command, "SetDefaultOpen"); }

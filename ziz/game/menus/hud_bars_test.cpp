@@ -358,6 +358,49 @@ TEST_F(Bars, QueuesPerModAndNumber) {
   EXPECT_EQ(answer("cuigetqueuesize", {n(1)}), "0");
 }
 
+// A queue keeps growing by a value a call, and each change looks through
+// it: inside a run the change pays for the queue's length, and one the run
+// cannot pay for does nothing.
+TEST_F(Bars, QueueChangesPayForTheQueuesLengthInARun) {
+  answer("cuicreatequeue", {n(1)});
+  for (int i = 0; i < 6400; ++i) answer("cuiqueuefloat", {n(1), n(i), n(0), n(1)});
+  g.game.config.step_limit = 150;
+  g.game.nest_depth = 1;
+  g.game.run_steps = 0;
+  EXPECT_EQ(answer("cuiqueuefloat", {n(1), n(-1)}), "0");
+  EXPECT_EQ(g.game.run_steps, 100u);  // 6400 values at 64 a step
+  EXPECT_EQ(answer("cuiqueuecycle", {n(1), n(0)}), "0");
+  EXPECT_EQ(g.game.run_steps, 150u);  // refused: the run ends at its next step
+  EXPECT_EQ(answer("cuigetqueue", {n(1), n(0)}), "0");
+  EXPECT_EQ(answer("cuigetqueuesize", {n(1)}), "6401");
+  g.game.nest_depth = 0;
+}
+
+// Registrations of the UI cache are never dropped: inside a run, the
+// commands that walk a mod's registrations pay for them, and a walk the run
+// cannot pay for does nothing; one number is looked up at no cost.
+TEST_F(Bars, CacheWalksPayForTheRegistrationsInARun) {
+  const ui::TileId hud = *ui::find_menu(ui, "HUDMainMenu");
+  ui::set_trait(ui, hud, "alpha", 1.0);
+  for (int i = 0; i < 6400; ++i) answer("cacheui", {n(i), s("HUDMainMenu")});
+  g.game.config.step_limit = 250;
+  g.game.nest_depth = 1;
+  g.game.run_steps = 0;
+  g.game.console_output.clear();
+  EXPECT_EQ(answer("cacheuidump", {n(5)}), "0");
+  EXPECT_EQ(g.game.console_output, std::vector<std::string>{"CacheUI [5] HUDMainMenu"});
+  EXPECT_EQ(g.game.run_steps, 0u);
+  EXPECT_EQ(answer("cacheuirange", {n(0), n(6399), s("alpha"), n(5)}), "6400");
+  EXPECT_EQ(g.game.run_steps, 100u);  // 6400 registrations at 64 a step
+  EXPECT_EQ(answer("cacheuidump", {n(-1)}), "0");
+  EXPECT_EQ(g.game.console_output.size(), 6401u);
+  EXPECT_EQ(g.game.run_steps, 200u);
+  EXPECT_EQ(answer("cacheuirangemod", {s("alpha"), n(0), n(6399), n(1)}), "0");
+  EXPECT_EQ(g.game.run_steps, 250u);
+  EXPECT_EQ(trait("HUDMainMenu/alpha"), "5");
+  g.game.nest_depth = 0;
+}
+
 TEST_F(Bars, WhichNamesBringTheHudUpToDate) {
   ui.roots.push_back(ui::add_tile(ui, "menu", "StatsMenu", std::nullopt));
   ui::add_tile(ui, "text", "t", *ui::find_tile(ui, "HUDMainMenu"));

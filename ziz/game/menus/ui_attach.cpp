@@ -56,7 +56,11 @@ bool attach_ui_component(Game& game, std::optional<FormId> receiver, std::string
     }
   if (!made) return false;
   const std::string name = ui::tile_or_empty(ui, *made).name;
+  // An entry whose tile is gone could match only a new tile of no name, and
+  // would then only be dropped: it is dropped now, so that the components
+  // that other commands unloaded do not stay in the registry for good.
   std::erase_if(state.attached_components, [&](const AttachedComponent& a) {
+    if (!ui::tile_is_loaded(ui, a.tile)) return true;
     if (a.receiver != *receiver || a.key != key || ui::tile_or_empty(ui, a.tile).name != name) return false;
     ui::unload_tile(ui, a.tile);
     return true;

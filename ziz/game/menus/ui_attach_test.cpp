@@ -71,6 +71,18 @@ TEST_F(Attach, AgainUnderTheSameKeyReplaces) {
 
 // The new tile is told from the children the menu had before: one look at
 // each, however many there are.
+// Components that something else unloaded leave the registry at the next
+// attach, so attaching under ever new keys keeps it as small as the HUD.
+TEST_F(Attach, ComponentsUnloadedElsewhereLeaveTheRegistry) {
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(answer("attachuicomponent", {s("key" + std::to_string(i)), s("<rect name=\"t\"/>")}), "1");
+    ui::unload_tile(ui, *ui::find_tile(ui, "HUDMainMenu/t"));
+  }
+  EXPECT_EQ(answer("attachuicomponent", {s("last"), s("<rect name=\"t\"/>")}), "1");
+  ASSERT_EQ(menu_ui(g.game).attached_components.size(), 1u);
+  EXPECT_EQ(menu_ui(g.game).attached_components[0].key, "last");
+}
+
 TEST_F(Attach, AMenuOfManyChildrenTakesAComponentAtOnce) {
   const std::string xml = R"(<rect name="box"/>)";
   const auto per_attach = [&](std::size_t children) {

@@ -162,7 +162,7 @@ TerminalItemOverrides& item_overrides(Game& game, const ItemAt& at) {
 std::optional<CommandResult> terminal_command(Game& game, std::string_view name, Args args) {
   if (name == "getterminalmenuitemcount") {
     const std::optional<FormId> terminal = arg_form_id(args, 0);
-    if (!terminal || !game.data.terminals.contains(*terminal)) return number(0);
+    if (!terminal || terminal_record(game, *terminal) == nullptr) return number(0);
     return number(static_cast<double>(terminal_item_count(game, *terminal)));
   }
   if (name == "getterminalmenuitemtext") {

@@ -24,6 +24,7 @@
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/spells.hpp"
+#include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/data/terminal_menus.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
@@ -230,7 +231,7 @@ CommandResult set_marker_property(Game& game, std::optional<FormId> marker, Args
 // item would make a script's run of them cost the square of their number.
 CommandResult add_terminal_item(Game& game, Args args) {
   const std::optional<FormId> terminal = form(args, 1);
-  if (!terminal || !game.data.terminals.contains(*terminal)) return number(0);
+  if (!terminal || terminal_record(game, *terminal) == nullptr) return number(0);
   auto& layouts = terminal_menu_edits(game).terminal_menu_layouts;
   auto layout = layouts.find(*terminal);
   if (layout == layouts.end()) layout = layouts.emplace(*terminal, terminal_menu_slots_of(game, *terminal)).first;

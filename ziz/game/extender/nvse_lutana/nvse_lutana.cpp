@@ -104,13 +104,10 @@ CommandResult is_parent_activate_only(const LutanaCall& c) {
 
 // ---- notes, terminals, lock-outs and keys ------------------------------------
 
-constexpr std::uint8_t TERMINAL_UNLOCKED = 0x02;
 constexpr std::uint32_t DOOR_LOCKED_OUT_FLAG = 0x100;
 
-const snap::TerminalData* terminal_record(const Game& game, std::optional<FormId> terminal) {
-  if (!terminal) return nullptr;
-  auto it = game.data.terminals.find(*terminal);
-  return it == game.data.terminals.end() ? nullptr : &it->second;
+const snap::TerminalData* terminal_of(const Game& game, std::optional<FormId> terminal) {
+  return terminal ? terminal_record(game, *terminal) : nullptr;
 }
 
 std::optional<FormId> resolved(const Game& game, std::optional<FormId> id) {
@@ -125,14 +122,14 @@ CommandResult add_note_quietly(const LutanaCall& c) {
 }
 
 CommandResult terminal_lock(const LutanaCall& c) {
-  const snap::TerminalData* record = terminal_record(c.game, resolved(c.game, c.form_or_caller(0)));
+  const snap::TerminalData* record = terminal_of(c.game, resolved(c.game, c.form_or_caller(0)));
   if (record == nullptr) return number(0);
-  return number((record->byte_b & TERMINAL_UNLOCKED) != 0 ? -1 : record->byte_a);
+  return number(terminal_starts_unlocked(*record) ? -1 : terminal_lock_level(*record));
 }
 
 CommandResult get_password_note(const LutanaCall& c) {
   const std::optional<FormId> terminal = resolved(c.game, c.form_or_caller(0));
-  if (terminal_record(c.game, terminal) == nullptr) return reference(0);
+  if (terminal_of(c.game, terminal) == nullptr) return reference(0);
   return reference(terminal_password_note(c.game, *terminal).value_or(0));
 }
 

@@ -11,6 +11,7 @@
 #include "ziz/game/menus/ui_ranges.hpp"
 #include "ziz/game/menus/ui_state.hpp"
 #include "ziz/game/state/game.hpp"
+#include "ziz/game/state/work_budget.hpp"
 #include "ziz/ui/ops.hpp"
 #include "ziz/ui/paths.hpp"
 #include "ziz/ui/values.hpp"
@@ -66,12 +67,14 @@ std::optional<CommandResult> ui_cache_command(Game& game, std::string_view name,
   }
   if (n == "cacheuidump") {
     const std::int64_t wanted = int_arg(args, 0);
+    // One number is looked up; -1 walks the key's registrations, which the
+    // run pays for.
+    const std::vector<std::int64_t> ids = wanted == -1 ? registered_ids(tiles, key) : std::vector{wanted};
+    if (!charge_work(game, ids.size())) return num(0);
     std::vector<std::string> lines;
-    for (std::int64_t id : registered_ids(tiles, key)) {
-      if (wanted != -1 && id != wanted) continue;
+    for (std::int64_t id : ids)
       if (const auto t = ui::registered_tile(tiles, ui, key, id))
         lines.push_back(fmt::format("CacheUI [{}] {}", id, ui::tile_path(ui, *t)));
-    }
     emit_dump_lines(game, false, lines);
     return num(0);
   }
@@ -92,8 +95,10 @@ std::optional<CommandResult> ui_cache_command(Game& game, std::string_view name,
     const double from = number_arg(args, path_first ? 1 : 0);
     const double to = number_arg(args, path_first ? 2 : 1);
     const double value = finite_number_arg(args, 3);
+    const std::vector<std::int64_t> ids = registered_ids_in_range(tiles, key, from, to);
+    if (!charge_work(game, ids.size())) return num(0);
     double count = 0;
-    for (std::int64_t id : registered_ids_in_range(tiles, key, from, to))
+    for (std::int64_t id : ids)
       if (const auto t = cached_trait_target(game, key, id, path)) {
         if (n == "cacheuirange")
           ui::set_trait(ui, t->tile, t->trait, value);
@@ -106,8 +111,10 @@ std::optional<CommandResult> ui_cache_command(Game& game, std::string_view name,
   if (n == "cacheuirangegradual" || n == "cacheuirangegradualdelay") {
     const std::string path = text_arg(args, 2);
     const Args rest = args.size() > 3 ? args.subspan(3) : Args{};
+    const std::vector<std::int64_t> ids = registered_ids_in_range(tiles, key, number_arg(args, 0), number_arg(args, 1));
+    if (!charge_work(game, ids.size())) return num(0);
     double count = 0;
-    for (std::int64_t id : registered_ids_in_range(tiles, key, number_arg(args, 0), number_arg(args, 1)))
+    for (std::int64_t id : ids)
       if (const auto t = cached_trait_target(game, key, id, path)) {
         const bool started = n == "cacheuirangegradual" ? set_float_gradual(game, 1, t->tile, t->trait, rest)
                                                         : set_gradual_delay(game, t->tile, t->trait, rest);

@@ -8,6 +8,7 @@
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/ui_args.hpp"
 #include "ziz/game/menus/ui_state.hpp"
+#include "ziz/game/state/work_budget.hpp"
 
 namespace ziz::game {
 
@@ -31,6 +32,9 @@ std::optional<script::CommandResult> ui_queue_command(Game& game, std::string_vi
   }
   if (it == queues.end()) return num(0);
   std::vector<double>& q = it->second;
+  // A queue grows by a value a call, and each change looks through it or
+  // moves all of it: the run pays for its length.
+  if (!charge_work(game, q.size())) return num(0);
   if (n == "cuiqueuecycle") {
     if (q.size() > 1) {
       if (number_arg(args, 1) == 0)
