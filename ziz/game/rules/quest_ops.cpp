@@ -141,18 +141,22 @@ std::vector<ObjectiveTarget> quest_objective_text(Game& game, FormId quest) {
     std::vector<snap::ConditionedTarget> entries;
     if (auto objective = record->second.objectives.find(index); objective != record->second.objectives.end())
       entries = objective->second.targets;
+    // Each target takes the first entry that names it, found without a scan
+    // of the record's list for every target.
+    std::map<FormId, const snap::ConditionedTarget*> first_entry;
+    for (const snap::ConditionedTarget& e : entries)
+      if (e.number) first_entry.emplace(*e.number, &e);
     // The targets scripts set (AddObjectiveTarget and the like), else the record's.
     const std::vector<FormId> targets = quest_objectives_of(game, quest, index);
     for (std::uint64_t position = 0; position < targets.size(); ++position) {
       const FormId target = targets[position];
       ObjectiveTarget t{position, quest, index, target, 0, true};
-      const auto entry = std::find_if(entries.begin(), entries.end(),
-                                      [&](const snap::ConditionedTarget& e) { return e.number == target; });
-      if (entry != entries.end()) {
-        t.ignores_locks = entry->flag ? 1 : 0;
-        if (!entry->conditions.empty()) {
+      if (const auto found = first_entry.find(target); found != first_entry.end()) {
+        const snap::ConditionedTarget& entry = *found->second;
+        t.ignores_locks = entry.flag ? 1 : 0;
+        if (!entry.conditions.empty()) {
           const std::string label = fmt::format("QUST {} objective {} target {}", hex_id(quest), index, position);
-          t.conditions_met = conditions_pass(evaluate_conditions(game, entry->conditions, target, std::nullopt, label));
+          t.conditions_met = conditions_pass(evaluate_conditions(game, entry.conditions, target, std::nullopt, label));
         }
       }
       out.push_back(t);

@@ -4,6 +4,7 @@
 #include <deque>
 #include <set>
 
+#include "ziz/game/state/teleport_paths.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/world.hpp"
@@ -26,13 +27,20 @@ bool door_open_unlocked(const sim::World& world, FormId door) {
 
 bool door_live(const sim::World& world, FormId door) { return ref_is_live(world, door); }
 
-std::optional<FormId> door_route_search(const DoorLinks& links, const sim::World& world,
-                                        std::span<const DoorPlace> starts, DoorPlace target, const DoorTest& test) {
+namespace {
+
+// Breadth first from the start places through the doors passing the test,
+// routes of at most MAX_DOOR_ROUTE doors: `reached` gets each place the
+// first time a route reaches it, with that route, and ends the walk by
+// answering true. Every place is queued once, so the walk is linear in the
+// links.
+template <class Reached>
+void walk_door_routes(const DoorLinks& links, const sim::World& world, std::span<const DoorPlace> starts,
+                      const DoorTest& test, Reached&& reached) {
   struct Entry {
     DoorPlace place;
     std::vector<FormId> route;
   };
-  // Every place is queued once, so the search is linear in the links.
   std::set<DoorPlace> visited(starts.begin(), starts.end());
   std::deque<Entry> queue;
   for (const DoorPlace& start : starts) queue.push_back({start, {}});
@@ -46,11 +54,28 @@ std::optional<FormId> door_route_search(const DoorLinks& links, const sim::World
       if (!test(world, link.door) || !visited.insert(link.to).second) continue;
       std::vector<FormId> route = entry.route;
       route.push_back(link.door);
-      if (link.to == target) return route.front();
+      if (reached(link.to, route)) return;
       queue.push_back({link.to, std::move(route)});
     }
   }
-  return std::nullopt;
+}
+
+const DoorTest& passable(bool ignore_locks) {
+  static const DoorTest live = door_live, open = door_open_unlocked;
+  return ignore_locks ? live : open;
+}
+
+}  // namespace
+
+std::optional<FormId> door_route_search(const DoorLinks& links, const sim::World& world,
+                                        std::span<const DoorPlace> starts, DoorPlace target, const DoorTest& test) {
+  std::optional<FormId> first;
+  walk_door_routes(links, world, starts, test, [&](DoorPlace place, const std::vector<FormId>& route) {
+    if (place != target) return false;
+    first = route.front();
+    return true;
+  });
+  return first;
 }
 
 std::optional<FormId> first_door_toward_cell(const DoorLinks& links, const sim::World& world,
@@ -89,35 +114,25 @@ DoorLinks build_door_links(const snap::WorldData& world) {
 std::optional<std::vector<FormId>> teleport_path(const DoorLinks& links, const sim::World& world, DoorPlace start,
                                                  DoorPlace goal, bool ignore_locks) {
   if (start == goal) return std::vector<FormId>{};
-  struct Entry {
-    DoorPlace place;
-    std::vector<FormId> route;
-  };
-  // Each place is queued once, so the search is linear in the links.
-  std::set<DoorPlace> visited{start};
-  std::deque<Entry> queue;
-  queue.push_back({start, {}});
-  while (!queue.empty()) {
-    Entry entry = std::move(queue.front());
-    queue.pop_front();
-    if (entry.route.size() >= MAX_DOOR_ROUTE) continue;
-    const auto it = links.find(entry.place);
-    if (it == links.end()) continue;
-    for (const DoorLink& link : it->second) {
-      if (const sim::RefState* state = world.live_ref(link.door); state != nullptr && state->deleted) continue;
-      if (const auto enabled = sim::ref_enabled(world, link.door); enabled && !*enabled) continue;
-      if (!ignore_locks) {
-        const auto locked = sim::ref_is_locked(world, sim::lock_holder(world, link.door));
-        if (locked && *locked) continue;
-      }
-      if (!visited.insert(link.to).second) continue;
-      std::vector<FormId> route = entry.route;
-      route.push_back(link.door);
-      if (link.to == goal) return route;
-      queue.push_back({link.to, std::move(route)});
-    }
-  }
-  return std::nullopt;
+  std::optional<std::vector<FormId>> found;
+  walk_door_routes(links, world, std::span(&start, 1), passable(ignore_locks),
+                   [&](DoorPlace place, const std::vector<FormId>& route) {
+                     if (place != goal) return false;
+                     found = route;
+                     return true;
+                   });
+  return found;
+}
+
+std::map<DoorPlace, std::vector<FormId>> teleport_paths(const DoorLinks& links, const sim::World& world,
+                                                        DoorPlace start, bool ignore_locks) {
+  std::map<DoorPlace, std::vector<FormId>> routes{{start, {}}};
+  walk_door_routes(links, world, std::span(&start, 1), passable(ignore_locks),
+                   [&](DoorPlace place, const std::vector<FormId>& route) {
+                     routes.emplace(place, route);
+                     return false;
+                   });
+  return routes;
 }
 
 }  // namespace ziz::game

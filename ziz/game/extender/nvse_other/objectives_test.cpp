@@ -1,11 +1,18 @@
 #include "ziz/game/extender/nvse_other/nvse_other_commands.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "testing/data_fixture.hpp"
+#include "testing/functions_fixture.hpp"
+#include "testing/host_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/rules/coop_quest_progress.hpp"
 #include "ziz/game/rules/quest_ops.hpp"
+#include "ziz/game/runs/compile.hpp"
+#include "ziz/game/runs/nested.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/locks.hpp"
@@ -173,6 +180,36 @@ TEST(QuestObjectiveText, ScriptTargetsAndTheCoopQuestline) {
   EXPECT_EQ(quest_objective_text(game, QUEST).size(), 3u);
   game.modules.get<CoopQuestProgress>().coop_quest_state = {{0x00B30002, {{10, 0}}}};
   EXPECT_TRUE(quest_objective_text(game, QUEST).empty());
+}
+
+// A world of many doors: each call of the links from a script pays for the
+// walk of them, so a loop of calls ends within the run's step budget.
+TEST(TeleportLinks, AScriptPaysForTheWalkOfTheDoors) {
+  testing::DataParts parts = doors_world(false);
+  for (std::uint32_t i = 0; i < 4000; ++i) {
+    link(parts, 0x00B70000 + i, EXTERIOR, 0x00B80000 + i);
+    link(parts, 0x00B80000 + i, 0x00B60000 + i, 0x00B70000 + i);
+  }
+  testing::add_function_table(parts.data);
+  testing::add_jip_names(parts.data, {"GetCurrentQuestObjectiveTeleportLinks"});
+  testing::DataGame g(parts);
+  Game& game = g.game;
+  (*sim::ref_mut(game.sim, 0x14))->cell = EXTERIOR;
+  game.active_quest = QUEST;
+  game.quests[QUEST].objectives[10] = ObjectiveState{true, false};
+  game.config.step_limit = 2000;
+  const auto run = [&](const std::string& body) -> std::string {
+    const std::optional<std::uint32_t> id = compile_script_text(
+        game, "Links", "scn LinksFn\narray_var a\nint i\nBegin Function {}\n" + body + "SetFunctionValue a\nEnd\n");
+    if (!id) return "no compile";
+    const UdfResult r = call_function_nested(game, ScriptValue::ref(*id), {}, {}, std::nullopt, {});
+    if (!r) return r.error();
+    const script::ArrayEntry* links = r->as_array() ? script::array_get(game.arrays, r->as_array()->id) : nullptr;
+    return links != nullptr ? fmt::format("{} links", links->entries.size()) : "no array";
+  };
+  EXPECT_EQ(run("let a := GetCurrentQuestObjectiveTeleportLinks\n"), "2 links");
+  EXPECT_EQ(run("while i < 100\n  let i += 1\n  let a := GetCurrentQuestObjectiveTeleportLinks\nloop\n"),
+            "step budget of 2000 statements exceeded");
 }
 
 }  // namespace
