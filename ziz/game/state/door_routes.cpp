@@ -111,19 +111,6 @@ DoorLinks build_door_links(const snap::WorldData& world) {
   return links;
 }
 
-std::optional<std::vector<FormId>> teleport_path(const DoorLinks& links, const sim::World& world, DoorPlace start,
-                                                 DoorPlace goal, bool ignore_locks) {
-  if (start == goal) return std::vector<FormId>{};
-  std::optional<std::vector<FormId>> found;
-  walk_door_routes(links, world, std::span(&start, 1), passable(ignore_locks),
-                   [&](DoorPlace place, const std::vector<FormId>& route) {
-                     if (place != goal) return false;
-                     found = route;
-                     return true;
-                   });
-  return found;
-}
-
 std::map<DoorPlace, std::vector<FormId>> teleport_paths(const DoorLinks& links, const sim::World& world,
                                                         DoorPlace start, bool ignore_locks) {
   std::map<DoorPlace, std::vector<FormId>> routes{{start, {}}};

@@ -68,11 +68,4 @@ DoorPlace door_place_of_cell(const snap::WorldData& world, FormId cell);
 // scripts relinked at run time do not change it.
 DoorLinks build_door_links(const snap::WorldData& world);
 
-// The doors of the route of fewest doors (at most MAX_DOOR_ROUTE) from
-// `start` to `goal`, the first found in link order; empty when they are
-// one place. Deleted and disabled doors are never taken, locked ones only
-// when `ignore_locks`.
-std::optional<std::vector<FormId>> teleport_path(const DoorLinks& links, const sim::World& world, DoorPlace start,
-                                                 DoorPlace goal, bool ignore_locks);
-
 }  // namespace ziz::game

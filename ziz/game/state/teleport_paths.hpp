@@ -9,8 +9,10 @@
 
 namespace ziz::game {
 
-// The route `teleport_path` gives to each place it reaches (the start's
-// empty), found in one walk of the links.
+// For each place the doors reach from `start`, the route of fewest doors
+// (at most MAX_DOOR_ROUTE), the first found in link order; the start's is
+// empty. Deleted and disabled doors are never taken, locked ones only when
+// `ignore_locks`. One walk of the links answers every goal.
 std::map<DoorPlace, std::vector<FormId>> teleport_paths(const DoorLinks& links, const sim::World& world,
                                                         DoorPlace start, bool ignore_locks);
 

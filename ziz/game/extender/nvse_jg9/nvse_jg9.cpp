@@ -421,7 +421,6 @@ CommandResult item_effect_string(Game& game, std::optional<FormId> receiver, Arg
   std::optional<FormId> item = form(args, 1);
   if (!item && receiver) item = resolve_form_id(game, *receiver).value_or(*receiver);
   if (!item) return value(ScriptValue::str({}));
-  const FormId source = clone_source(game, *item);
   std::vector<EffectEntry> entries = base_effect_list(game, *item) != nullptr
                                          ? effect_totals(game, PLAYER_REF, *item)
                                          : apparel_effects(game, *item);
