@@ -89,6 +89,9 @@ DoorLinks build_door_links(const snap::WorldData& world) {
 std::optional<std::vector<FormId>> teleport_path(const DoorLinks& links, const sim::World& world, DoorPlace start,
                                                  DoorPlace goal, bool ignore_locks) {
   if (start == goal) return std::vector<FormId>{};
+  // The same door tests as the quest-target route: a door is passable when
+  // live, and unlocked unless locks are ignored.
+  const DoorTest usable = ignore_locks ? DoorTest(door_live) : DoorTest(door_open_unlocked);
   struct Entry {
     DoorPlace place;
     std::vector<FormId> route;
@@ -104,13 +107,7 @@ std::optional<std::vector<FormId>> teleport_path(const DoorLinks& links, const s
     const auto it = links.find(entry.place);
     if (it == links.end()) continue;
     for (const DoorLink& link : it->second) {
-      if (const sim::RefState* state = world.live_ref(link.door); state != nullptr && state->deleted) continue;
-      if (const auto enabled = sim::ref_enabled(world, link.door); enabled && !*enabled) continue;
-      if (!ignore_locks) {
-        const auto locked = sim::ref_is_locked(world, sim::lock_holder(world, link.door));
-        if (locked && *locked) continue;
-      }
-      if (!visited.insert(link.to).second) continue;
+      if (!usable(world, link.door) || !visited.insert(link.to).second) continue;
       std::vector<FormId> route = entry.route;
       route.push_back(link.door);
       if (link.to == goal) return route;

@@ -77,5 +77,21 @@ TEST_F(DoorRoutes, RoutesEndAtEightDoors) {
   EXPECT_EQ(door_route_search(links, world, both, inside(0x100 + 3), not_50), 1u);
 }
 
+// An objective's path walks the same doors: the whole route comes back, a
+// locked door only when locks are ignored, a deleted or disabled one never.
+TEST_F(DoorRoutes, TeleportPathsTakeTheSameDoors) {
+  DoorLinks links;
+  links[outside(WORLD)] = {{LOCKED, inside(CELL_B)}, {D1, inside(CELL_A)}};
+  links[inside(CELL_A)] = {{D2, inside(CELL_B)}};
+  using Path = std::optional<std::vector<FormId>>;
+  EXPECT_EQ(teleport_path(links, world, outside(WORLD), inside(CELL_B), false), (Path{{D1, D2}}));
+  EXPECT_EQ(teleport_path(links, world, outside(WORLD), inside(CELL_B), true), (Path{{LOCKED}}));
+  EXPECT_EQ(teleport_path(links, world, inside(CELL_B), inside(CELL_B), false), (Path{std::vector<FormId>{}}));
+  ASSERT_TRUE(sim::set_enabled(g.game.sim, D2, false));
+  EXPECT_EQ(teleport_path(links, world, outside(WORLD), inside(CELL_B), false), std::nullopt);
+  ASSERT_TRUE(sim::set_deleted(g.game.sim, LOCKED, true));
+  EXPECT_EQ(teleport_path(links, world, outside(WORLD), inside(CELL_B), true), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ziz::game
