@@ -1,4 +1,5 @@
 #include "ziz/game/state/door_routes.hpp"
+#include "ziz/game/state/teleport_paths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,29 @@ TEST_F(DoorRoutes, RoutesEndAtEightDoors) {
   EXPECT_EQ(door_route_search(links, world, both, inside(0x100 + 3), every), 50u);
   const auto not_50 = [](const sim::World&, FormId d) { return d != 50; };
   EXPECT_EQ(door_route_search(links, world, both, inside(0x100 + 3), not_50), 1u);
+}
+
+// An objective's path walks the same doors: the whole route comes back, a
+// locked door only when locks are ignored, a deleted or disabled one never.
+// The routes to every place take doors through the same live and unlocked
+// tests as the quest-target route.
+TEST_F(DoorRoutes, TeleportPathsTakeTheSameDoors) {
+  DoorLinks links;
+  links[outside(WORLD)] = {{LOCKED, inside(CELL_B)}, {D1, inside(CELL_A)}};
+  links[inside(CELL_A)] = {{D2, inside(CELL_B)}};
+  using Path = std::optional<std::vector<FormId>>;
+  const auto route = [&](DoorPlace start, DoorPlace goal, bool ignore_locks) -> Path {
+    const auto routes = teleport_paths(links, world, start, ignore_locks);
+    const auto it = routes.find(goal);
+    return it == routes.end() ? std::nullopt : Path{it->second};
+  };
+  EXPECT_EQ(route(outside(WORLD), inside(CELL_B), false), (Path{{D1, D2}}));
+  EXPECT_EQ(route(outside(WORLD), inside(CELL_B), true), (Path{{LOCKED}}));
+  EXPECT_EQ(route(inside(CELL_B), inside(CELL_B), false), (Path{std::vector<FormId>{}}));
+  ASSERT_TRUE(sim::set_enabled(g.game.sim, D2, false));
+  EXPECT_EQ(route(outside(WORLD), inside(CELL_B), false), std::nullopt);
+  ASSERT_TRUE(sim::set_deleted(g.game.sim, LOCKED, true));
+  EXPECT_EQ(route(outside(WORLD), inside(CELL_B), true), std::nullopt);
 }
 
 }  // namespace
