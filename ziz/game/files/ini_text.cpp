@@ -640,12 +640,14 @@ std::string ini_file_path(const Game& game, std::optional<std::string_view> name
   }
   if (!(base.size() > 3 && iends_with(base, ".ini"))) base += ".ini";
   const std::string refused = fmt::format("..\\{}", base);
-  if (base.starts_with('\\') || base.find(':') != std::string::npos || base.find('\0') != std::string::npos)
+  // A source name keeps its '/': it is refused and walked as a given name is.
+  if (base.starts_with('\\') || base.starts_with('/') || base.find(':') != std::string::npos ||
+      base.find('\0') != std::string::npos)
     return refused;
   std::vector<std::string_view> parts = {"Config"};
   std::string_view rest = base;
   while (!rest.empty()) {
-    const std::size_t cut = rest.find('\\');
+    const std::size_t cut = rest.find_first_of("\\/");
     const std::string_view piece = rest.substr(0, cut);
     rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
     if (piece.empty() || piece == ".") continue;

@@ -328,6 +328,10 @@ TEST_F(IniFilesTest, FileNamesStayBelowTheDataFolder) {
       {"C:\\x.ini", std::nullopt, "..\\C:\\x.ini"},
       {"/abs.ini", std::nullopt, "..\\\\abs.ini"},
       {"con", std::nullopt, "..\\con.ini"},
+      // A source name is walked as a given name is: '/' separates too.
+      {std::nullopt, "sub/x.esp", "Config\\sub\\x.ini"},
+      {std::nullopt, "../../x.esp", "..\\../../x.ini"},
+      {std::nullopt, "/x.esp", "..\\/x.ini"},
   };
   for (const Case& c : cases) {
     g.calling_source.name = c.source;
