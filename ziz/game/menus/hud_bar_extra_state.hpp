@@ -30,6 +30,11 @@ struct BlockInterpolation {
   std::uint8_t shape = 0;  // 0 to 3
   friend bool operator==(const BlockInterpolation&, const BlockInterpolation&) = default;
 };
+// An interpolation is known by its reference, kind, flag and block name
+// without case, as a new one replaces its twin; the queries ask for one
+// reference's interpolations.
+void handler_twin(const BlockInterpolation& e, HandlerIdentity& id);
+void handler_kind(const BlockInterpolation& e, HandlerIdentity& id);
 
 struct FinishHandler {
   script::ScriptValue handler;
@@ -59,7 +64,7 @@ struct BarValueBinding {
 
 // Lists in insertion order.
 struct HudBarExtras {
-  std::vector<BlockInterpolation> block_interpolations;
+  HandlerList<BlockInterpolation> block_interpolations;
   HandlerList<FinishHandler> interpolation_finish_handlers;
   std::vector<BarValueBinding> bar_value_bindings;
 };

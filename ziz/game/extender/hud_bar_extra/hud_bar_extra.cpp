@@ -50,6 +50,11 @@ bool matches(const BlockInterpolation& e, FormId receiver, const Filters& f) {
   if (f.flag && e.flag != *f.flag) return false;
   return true;
 }
+BlockInterpolation of_receiver(FormId receiver) {
+  BlockInterpolation probe;
+  probe.receiver = receiver;
+  return probe;
+}
 std::optional<double> kind_filter(Args args, std::size_t i) {
   const std::optional<double> k = number_arg(args, i);
   return k && *k >= 0 ? k : std::nullopt;
@@ -85,11 +90,10 @@ CommandResult interpolate(Game& game, std::optional<FormId> receiver, Args args,
   }
   e.start_time = game.time;
   auto& list = extras(game).block_interpolations;
-  std::erase_if(list, [&](const BlockInterpolation& old) {
+  list.erase_twins(e, [&](const BlockInterpolation& old) {
     return old.receiver == e.receiver && old.kind == e.kind && old.flag == e.flag && iequals(old.block, e.block);
   });
-  list.push_back(std::move(e));
-  return num(1);
+  return num(add_handler(game, list, std::move(e), "NIF block interpolations") ? 1 : 0);
 }
 
 CommandResult is_interpolated(Game& game, std::optional<FormId> receiver, Args args, bool stop) {
@@ -97,11 +101,16 @@ CommandResult is_interpolated(Game& game, std::optional<FormId> receiver, Args a
   if (block == nullptr || !receiver) return num(0);
   const Filters f{block, kind_filter(args, 1), nonzero(args, 2)};
   auto& list = extras(game).block_interpolations;
-  if (!stop)
-    return num(std::ranges::any_of(list, [&](const BlockInterpolation& e) { return matches(e, *receiver, f); }) ? 1 : 0);
-  if (std::ranges::none_of(list, [&](const BlockInterpolation& e) { return e.receiver == *receiver; })) return num(0);
-  const std::size_t removed = std::erase_if(list, [&](const BlockInterpolation& e) { return matches(e, *receiver, f); });
-  return num(removed > 0 ? 1 : -1);
+  const std::vector<const BlockInterpolation*> matched =
+      list.of_kind(of_receiver(*receiver), [&](const BlockInterpolation& e) { return matches(e, *receiver, f); });
+  if (!stop) return num(matched.empty() ? 0 : 1);
+  if (list.of_kind(of_receiver(*receiver), [](const BlockInterpolation&) { return true; }).empty()) return num(0);
+  if (matched.empty()) return num(-1);
+  // Each entry is alone among its twins: a new one replaces the old.
+  std::vector<BlockInterpolation> gone;
+  for (const BlockInterpolation* e : matched) gone.push_back(*e);
+  for (const BlockInterpolation& e : gone) list.erase_twins(e, [&](const BlockInterpolation& x) { return x == e; });
+  return num(1);
 }
 
 CommandResult set_trait(Game& game, std::optional<FormId> receiver, Args args) {
@@ -114,8 +123,12 @@ CommandResult set_trait(Game& game, std::optional<FormId> receiver, Args args) {
   f.kind = kind && *kind >= 0 ? kind : std::nullopt;
   if (args.size() > 4) f.flag = nonzero(args, 4);
   else if (f.block != nullptr) f.flag = false;
-  for (BlockInterpolation& e : extras(game).block_interpolations)
-    if (matches(e, *receiver, f)) e.held = value;
+  auto& list = extras(game).block_interpolations;
+  // Held is neither what an entry is known by nor what it is filed under.
+  for (const BlockInterpolation* e : list.of_kind(of_receiver(*receiver), [&](const BlockInterpolation& x) {
+         return matches(x, *receiver, f);
+       }))
+    const_cast<BlockInterpolation*>(e)->held = value;
   return num(0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/hud_bar_extra/hud_bar_extra.hpp"
@@ -37,7 +38,7 @@ struct Extras : ::testing::Test {
     return v ? *v : s("<not a value>");
   }
   HudBarExtras& extras() { return menu_ui(g.game).hud_bar_extras; }
-  std::vector<BlockInterpolation>& entries() { return extras().block_interpolations; }
+  HandlerList<BlockInterpolation>& entries() { return extras().block_interpolations; }
 };
 
 TEST(HudBarExtraNames, TwelveNames) { EXPECT_EQ(HUD_BAR_EXTRA_NAMES.size(), 12u); }
@@ -73,6 +74,27 @@ TEST_F(Extras, InterpolationsReplaceTheirBlockWhateverItsCase) {
   EXPECT_EQ(call("nifblockinterpolatescale", {s(""), n(1)}), n(0));
   EXPECT_EQ(call("nifblockinterpolatescale", {s("Head"), n(1)}, std::nullopt), n(0));
   EXPECT_EQ(entries().size(), 4u);
+}
+
+// A mod that animates many blocks pays for each interpolation once: a new
+// one finds its twin and a query finds the reference's entries without a
+// walk of every entry made, and the list stops at the handler lists' limit.
+TEST_F(Extras, ManyBlocksCostLinearTimeAndStopAtTheLimit) {
+  const auto started = ziz::testing::process_cpu_time();
+  for (int i = 0; i < 20000; ++i)
+    ASSERT_EQ(call("nifblockinterpolatescale", {s("Block" + std::to_string(i)), n(1), n(2)}), n(1));
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(call("isnifblockinterpolated", {s("Block0")}, OTHER), n(0));
+  EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(5));
+  EXPECT_EQ(entries().size(), 20000u);
+  EXPECT_EQ(call("nifblockinterpolatestop", {s("block7")}), n(1));
+  EXPECT_EQ(call("isnifblockinterpolated", {s("BLOCK7")}), n(0));
+  EXPECT_EQ(call("isnifblockinterpolated", {s("BLOCK8")}), n(1));
+  while (!entries().full())
+    call("nifblockinterpolatescale", {s("More" + std::to_string(entries().size())), n(1), n(2)}, OTHER);
+  EXPECT_EQ(call("nifblockinterpolatescale", {s("OneMore"), n(1), n(2)}, OTHER), n(0));
+  // A twin still replaces itself in a full list.
+  EXPECT_EQ(call("nifblockinterpolatescale", {s("block8"), n(3), n(4)}), n(1));
+  EXPECT_EQ(entries().size(), HANDLER_LIST_LIMIT);
 }
 
 TEST_F(Extras, StartFromTheBlocksCurrentValue) {
