@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The symbols a layer's library needs from a layer above it.
 
-Usage: scripts/layer-links.py ARCHIVE...   (the layers' static libraries, the lowest first)
+Usage: scripts/layer-links.py LIBRARY...   (the layers' libraries, static or shared, the lowest first)
 
 Each layer's library links only the layers below it. A lower layer that
 names a function only a higher layer defines still compiles, and a linker
 that reads every archive at once (lld) still links it; GNU ld, which reads
 the archives in link order, does not. So every symbol that an archive needs
 and that is defined by an archive later in the list (a higher layer) fails
-the run. Exit 0 when there is none, 1 otherwise.
+the run (a shared library's undefined symbols are read the same way).
+Exit 0 when there is none, 1 otherwise.
 """
 import subprocess, sys
 

@@ -94,11 +94,11 @@ if ((windows_beside)); then
   phase "Windows: tests under Wine, the example against Linux"
   bash scripts/windows.sh --built build/debug/kzr/cooker
 else
-  # The Linux tree takes about 6 GB and the Windows tree 3 GB more. On a disk
+  # The Linux tree takes about 6 GB and the Windows tree 4 GB more. On a disk
   # with less room than that, only the Linux programs the Windows phase
-  # compares against are kept: objects, libraries and test programs go (the
-  # next build makes them again).
-  echo "== ${free_gib} GiB free: the Linux build's objects, libraries and test programs are removed"
+  # compares against are kept, with the shared libraries they load: objects,
+  # archives and test programs go (the next build makes them again).
+  echo "== ${free_gib} GiB free: the Linux build's objects, archives and test programs are removed"
   find build/debug -type f \( -name '*.o' -o -name '*.a' -o -name '*_tests' -o -path '*/fuzz/*' \) -delete
   phase "Windows: cross-build, tests under Wine, the example against Linux"
   bash scripts/windows.sh build/debug/kzr/cooker
