@@ -737,7 +737,8 @@ float reference_scale(const Game& game, FormId reference) {
 CommandResult object_dimensions(const Game& game, Args args, std::optional<FormId> receiver) {
   const FormId id = form_or_receiver(args, 1, receiver).value_or(0);
   const FormId base = base_of(game, id);
-  auto bounds = game.data.i16_sextuples.find(base);
+  // A TempCloneForm copy has the bounds of the form it was made from.
+  auto bounds = game.data.i16_sextuples.find(clone_source(game, base));
   if (bounds == game.data.i16_sextuples.end()) return number(0);
   std::size_t axis = 2;
   if (!args.empty()) {

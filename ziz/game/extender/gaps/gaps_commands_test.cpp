@@ -579,6 +579,21 @@ TEST(GapsFlagCommands, ValuesTextsAndDestruction) {
   EXPECT_EQ(g.run("getdestructiondatahealth", {r(MISC)}), num(0));
 }
 
+// A TempCloneForm copy, and a copy of it, has its source's object bounds.
+TEST(GapsFlagCommands, ClonesHaveTheirSourcesBounds) {
+  Flags g;
+  const auto clone_of = [&](FormId source) {
+    const CommandResult made = g.run("tempcloneform", {r(source)});
+    const auto* v = std::get_if<ScriptValue>(&made.v);
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
+  };
+  const FormId clone = clone_of(CRATE);
+  ASSERT_NE(clone, 0u);
+  const FormId clone_of_clone = clone_of(clone);
+  ASSERT_NE(clone_of_clone, 0u);
+  for (FormId k : {FormId{CRATE}, clone, clone_of_clone}) EXPECT_EQ(g.run("getobjectdimensions", {s("z"), r(k)}), num(40)) << k;
+}
+
 TEST(GapsFlagCommands, DimensionsAddonsAndKeywords) {
   Flags g;
   EXPECT_EQ(g.run("getobjectdimensions", {s("z"), r(CRATE_REF)}), num(80));
