@@ -100,6 +100,35 @@ TEST_F(VisualFunctions, ShadersAlphaAndTextures) {
   EXPECT_EQ(texture_swap_pair(" Screen ", "textures\\x.dds"), (std::pair<std::string, std::string>{"screen", "textures\\x.dds"}));
 }
 
+// Stopping a shader on a reference drops that pair's visuals and the family
+// records it stands in, the rest in their order, and counts a change even
+// when nothing was playing; without a calling reference it is the player's.
+TEST_F(VisualFunctions, StoppingAShaderDropsItsPairAndCountsTheChange) {
+  constexpr FormId OTHER = 0x7601;
+  const FormId raider = sample::RAIDER_REF;
+  ShaderVisuals& v = game.shader_visuals;
+  const auto visual = [](FormId target, FormId shader) { return ShaderVisual{.target = target, .shader = shader}; };
+  v.active = {visual(raider, SHADER), visual(PLAYER_REF, SHADER), visual(raider, OTHER), visual(raider, SHADER),
+              visual(PLAYER_REF, OTHER)};
+  v.families = {{raider, SHADER, OTHER, 1}, {raider, OTHER, SHADER, 2}, {PLAYER_REF, SHADER, OTHER, 1}};
+  const std::uint64_t changes = v.changes;
+
+  call_function(game, "StopMagicShaderVisuals", {ref_arg(SHADER)}, raider);
+  EXPECT_EQ(v.active, (std::vector{visual(PLAYER_REF, SHADER), visual(raider, OTHER), visual(PLAYER_REF, OTHER)}));
+  EXPECT_EQ(v.families, (std::vector<ShaderFamilyRecord>{{raider, OTHER, SHADER, 2}, {PLAYER_REF, SHADER, OTHER, 1}}));
+  EXPECT_EQ(v.changes, changes + 1);
+
+  call_function(game, "StopMagicShaderVisuals", {ref_arg(SHADER)});
+  EXPECT_EQ(v.active, (std::vector{visual(raider, OTHER), visual(PLAYER_REF, OTHER)}));
+  EXPECT_EQ(v.families, (std::vector<ShaderFamilyRecord>{{raider, OTHER, SHADER, 2}}));
+  EXPECT_EQ(v.changes, changes + 2);
+
+  // Nothing of that pair left: still a change.
+  call_function(game, "StopMagicShaderVisuals", {ref_arg(SHADER)}, raider);
+  EXPECT_EQ(v.active.size(), 2u);
+  EXPECT_EQ(v.changes, changes + 3);
+}
+
 // A texture name a script gives in the game's code page is kept as UTF-8,
 // the only text the saved game's JSON holds, by SwapTexture and by the
 // securitron face SetSecuritronExpression swaps in alike.

@@ -36,6 +36,8 @@ constexpr FormId NPC_BASE = 0x00A10001;
 constexpr FormId ACTOR = 0x00A10002;
 constexpr FormId SCRIPT_A = 0x00A20001;
 constexpr FormId SCRIPT_B = 0x00A20002;
+constexpr FormId SCRIPT_C = 0x00A20003;  // a GameMode block calling 0x1005 in an if, an OnAdd block calling 0x1006
+constexpr FormId ITEM_C = 0x00A20004;    // runs SCRIPT_C
 constexpr FormId ITEM = 0x00A30001;
 constexpr FormId PACK_1 = 0x00A40001;
 constexpr FormId PACK_2 = 0x00A40002;
@@ -49,6 +51,15 @@ testing::DataParts parts() {
   p.place(ACTOR, NPC_BASE, "ACHR", CELL);
   p.add_script(SCRIPT_A, testing::compiled_script("ScriptA", {}, {0x14, 0, ITEM}));
   p.add_script(SCRIPT_B, testing::compiled_script("ScriptB"));
+  {
+    script::Stmt::If branch;
+    branch.arms.push_back(script::Arm{{}, {testing::call_stmt(0x1005, 1)}});
+    p.add_script(SCRIPT_C, testing::compiled_script("ScriptC", {}, {0x14},
+                                                    {script::ScriptBlock{.event = 0, .body = {script::Stmt{branch}}},
+                                                     script::ScriptBlock{.event = 7, .body = {testing::call_stmt(0x1006)}}}));
+    p.set_type(ITEM_C, "MISC");
+    p.data.u32_by_u32_34.insert_or_assign(ITEM_C, SCRIPT_C);
+  }
   p.set_type(ITEM, "MISC");
   for (FormId pack : {PACK_1, PACK_2, PACK_3, PACK_4}) p.set_type(pack, "PACK");
   p.set_type(FACTION, "FACT");
@@ -140,6 +151,15 @@ TEST_F(OtherGame, ScriptsFlagsAndFormData) {
       {"getnthexplicitref", {n(2), r(SCRIPT_A)}, {}, ref(ITEM)},
       {"hasscriptcommand", {n(-1), r(SCRIPT_A)}, {}, num(0)},
       {"hasscriptcommand", {n(5), r(SCRIPT_A), s("x")}, {}, num(0)},
+      // A call nested in an if of any block; the block type narrows it.
+      {"hasscriptcommand", {n(0x1005), r(SCRIPT_C)}, {}, num(1)},
+      {"hasscriptcommand", {n(0x1006), r(ITEM_C)}, {}, num(1)},
+      {"hasscriptcommand", {n(0x1005), r(SCRIPT_C), n(0)}, {}, num(1)},
+      {"hasscriptcommand", {n(0x1005), r(SCRIPT_C), n(7)}, {}, num(0)},
+      {"hasscriptcommand", {n(0x1006), r(SCRIPT_C), n(7)}, {}, num(1)},
+      {"hasscriptcommand", {n(0x1007), r(SCRIPT_C)}, {}, num(0)},
+      {"hasscriptcommand", {n(0x1005 + 0.5), r(SCRIPT_C)}, {}, num(1)},
+      {"hasscriptcommand", {n(0x1005 + 65536.0), r(SCRIPT_C)}, {}, num(0)},
       // Flags: the low half cut to 16 bits, the id taken as given.
       {"setflagslow", {n(65536), r(ACTOR)}, {}, num(0)},
       {"getflagslow", {r(ACTOR)}, {}, num(0)},
