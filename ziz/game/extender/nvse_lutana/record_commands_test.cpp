@@ -529,5 +529,34 @@ TEST_F(RecordGame, LightLoadScreenActivatorAndWeaponFields) {
   EXPECT_EQ(field(GUN_CLONE, "VATS", "effect"), ScriptValue::ref(0));
 }
 
+// The station and looping-sound setters test the activator's own record
+// type, so a TempCloneForm copy of an activator takes neither; the
+// activation-sound setter tests the copy's source and takes it.
+TEST_F(RecordGame, ActivatorClonesTakeOnlyTheActivationSound) {
+  const CommandResult made = run("tempcloneform", {r(ACTIVATOR)});
+  const ScriptValue* cloned = std::get_if<ScriptValue>(&made.v);
+  ASSERT_TRUE(cloned != nullptr && cloned->as_ref() != nullptr && cloned->as_ref()->id != ACTIVATOR);
+  const FormId clone = cloned->as_ref()->id;
+  struct Case {
+    std::string_view setter;
+    std::string_view key;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"setactivatorradiostation", "RNAM/", false},
+      {"setactivatorsoundlooping", "SNAM/", false},
+      {"setactivatorsoundactivate", "VNAM/", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.setter, {r(SOUND), r(clone)}), num(0)) << c.setter;
+    const ScriptValue* own = g.game.field_edits.find(clone, c.key);
+    EXPECT_EQ(own != nullptr && *own == ScriptValue::ref(SOUND), c.taken) << c.setter;
+    EXPECT_EQ(g.game.field_edits.find(ACTIVATOR, c.key), nullptr) << c.setter;
+  }
+  // The activator copied takes the station as before.
+  EXPECT_EQ(run("setactivatorradiostation", {r(SOUND), r(ACTIVATOR)}), num(0));
+  EXPECT_EQ(field(ACTIVATOR, "RNAM", ""), ScriptValue::ref(SOUND));
+}
+
 }  // namespace
 }  // namespace ziz::game
