@@ -293,17 +293,19 @@ TEST(SweepOracles, TheFailureValueIsTheEmptyValueOfItsKind) {
 
 // A clone is of its source's record type: a getter that tests the type
 // answers for a clone what it answers for its source, where it took the
-// clone's own id for no record at all.
+// clone's own id for no record at all. IsArmorAddon alone tests the id as
+// given, so a clone of an addon answers as a form of no record.
 TEST(CloneGetters, AnswerForACloneAsForItsSource) {
   struct Case {
     std::string_view getter;
     std::string_view type;
+    bool type_as_given = false;
   };
   const Case cases[] = {
       {"getbasescale", "NPC_"},          {"getbasedscale", "CREA"},        {"getcreaturefootweight", "CREA"},
       {"getcreatureturningspeed", "CREA"}, {"getcreaturetype", "CREA"},    {"getisitem", "MISC"},
       {"getitemcanhavehealth", "WEAP"},  {"getmusictypedb", "MUSC"},       {"isactoralt", "NPC_"},
-      {"isarmoraddon", "ARMA"},
+      {"isarmoraddon", "ARMA", true},
   };
   const SweepGame& pools = sweep_game();
   game::Game g = whole_new_game(pools.cooked());
@@ -324,9 +326,10 @@ TEST(CloneGetters, AnswerForACloneAsForItsSource) {
     const auto* clone = std::get_if<ScriptValue>(&made.v);
     ASSERT_TRUE(clone != nullptr && clone->as_ref() != nullptr && clone->as_ref()->id != 0);
     const double answer = ask(c.getter, source->value.value);
-    EXPECT_EQ(ask(c.getter, *clone), answer);
+    const double none = ask(c.getter, ScriptValue::ref(0));
+    EXPECT_EQ(ask(c.getter, *clone), c.type_as_given ? none : answer);
     // The source's answer is one of its type, not the failure of a form of none.
-    EXPECT_NE(answer, ask(c.getter, ScriptValue::ref(0)));
+    EXPECT_NE(answer, none);
   }
 }
 

@@ -12,18 +12,17 @@
 
 namespace ziz::game {
 
-// A temporary clone reads the perk its chain of clones ends at, until the
-// clone itself is edited.
+// A perk is looked up by the id as given: a temporary clone of a perk has
+// no perk record of its own, and reads none of its source's.
 const snap::PerkData* perk_record(const Game& game, FormId perk) {
   if (auto it = game.perk_edits.find(perk); it != game.perk_edits.end()) return &it->second;
-  const FormId source = game.instance_parents.chain_end(perk).reached;
-  if (auto it = game.data.perks.find(source); it != game.data.perks.end()) return &it->second;
+  if (auto it = game.data.perks.find(perk); it != game.data.perks.end()) return &it->second;
   return nullptr;
 }
 
 snap::PerkData* perk_record_mut(Game& game, FormId perk) {
   if (auto it = game.perk_edits.find(perk); it != game.perk_edits.end()) return &it->second;
-  auto it = game.data.perks.find(game.instance_parents.chain_end(perk).reached);
+  auto it = game.data.perks.find(perk);
   if (it == game.data.perks.end()) return nullptr;
   return &game.perk_edits.emplace(perk, it->second).first->second;
 }

@@ -23,7 +23,9 @@
 // - set, then get: a setter's getter reads back what it stored, and again
 //   after a save and load where the save keeps it;
 // - a clone answers as its source: every getter of a form answers for a
-//   clone of it what it answers for it, but for what is the clone's own;
+//   clone of it what it answers for it, but for what is the clone's own
+//   and for the getters whose type test takes the id as given, which
+//   answer for a clone as for a form of no record;
 // - the same call many times: N and 4N calls keep the time and the memory
 //   of a call;
 // - hostile numbers carried on: a setter given NaN, infinities and numbers
@@ -875,6 +877,25 @@ bool clone_own_answer(std::string_view getter, std::string_view source_type) {
   return source_type == "QUST" && getter == "getquestflag";
 }
 
+// The getters whose record-type test takes the id as given, so that a clone,
+// which has no record of its own, fails the test its source passes; each
+// with the reason in the game's words. Such a getter answers for a clone
+// what it answers for a form of no record; every other getter answers for
+// a clone as for its source.
+struct TypeAsGiven {
+  std::string_view getter;
+  std::string_view why;
+};
+constexpr std::array<TypeAsGiven, 1> TYPE_AS_GIVEN{{
+    {"isarmoraddon", "its ARMA test takes the id as given: a clone of an armour addon has no record and is no addon"},
+}};
+
+const TypeAsGiven* type_as_given(std::string_view getter) {
+  for (const TypeAsGiven& t : TYPE_AS_GIVEN)
+    if (t.getter == getter) return &t;
+  return nullptr;
+}
+
 // The clones the game makes of one form of each record type that is not a
 // placed reference, by each clone command; each getter of the child then
 // answers for the clone what it answers for the source.
@@ -902,6 +923,7 @@ int run_clone(const ChildJob& job) {
                                                                  f.value.label), testing::ArgKind::Form},
                           std::string(command)});
     }
+  const testing::PoolValue no_record{script::ScriptValue::ref(0), "ref 0 (no record)", testing::ArgKind::Form};
   // The clones are counted once, by the first part.
   if (job.from_command == 0 && job.module->name.ends_with("part 1"))
     write_line(2, fmt::format("sweep-count\tclone types\t{}", made.size()));
@@ -909,6 +931,7 @@ int run_clone(const ChildJob& job) {
     const std::string& getter = job.module->commands[c];
     job.progress->command.store(c);
     if (clone_own_getter(getter)) continue;
+    const TypeAsGiven* as_given = type_as_given(getter);
     const testing::CommandShape shape = testing::typed_command_shape(getter);
     for (std::uint32_t k = 0; k < made.size(); ++k) {
       const Made& m = made[k];
@@ -924,6 +947,7 @@ int run_clone(const ChildJob& job) {
       }
       SweepCall with_clone = with_source;
       with_clone.args[0] = &m.clone;
+      if (as_given != nullptr) with_source.args[0] = &no_record;
       job.progress->set_step(testing::describe_call(getter, with_clone));
       const auto ask = [&](const SweepCall& l) {
         const testing::WithinRun in_run(g);
@@ -941,8 +965,11 @@ int run_clone(const ChildJob& job) {
                          std::get<script::CommandResult::Failed>(a.v).text == std::get<script::CommandResult::Failed>(b.v).text);
       if (!same)
         write_finding(getter, testing::describe_call(getter, with_clone), Work::Clone,
-                      fmt::format("the clone (by {}) answers {}, its source {}", m.command, answer_text(g, b),
-                                  answer_text(g, a)));
+                      as_given != nullptr
+                          ? fmt::format("the clone (by {}) answers {}, a form of no record {}, where {}", m.command,
+                                        answer_text(g, b), answer_text(g, a), as_given->why)
+                          : fmt::format("the clone (by {}) answers {}, its source {}", m.command, answer_text(g, b),
+                                        answer_text(g, a)));
       script::sweep_new_arrays(g.arrays);
     }
   }

@@ -396,11 +396,13 @@ TEST_F(ActorDetail, BaseOverridesAndStageEffects) {
   EXPECT_EQ(call("setactorunarmedeffect", {r(UNARMED)}, SETTLER_REF), num(1));
   EXPECT_EQ(call("getactorunarmedeffect", {}, SETTLER_REF), ref(UNARMED));
   EXPECT_EQ(call("getactorunarmedeffect", {r(SETTLER)}), ref(UNARMED));
-  // A TempCloneForm copy of an enchantment is an enchantment.
-  constexpr FormId CLONED_UNARMED = 0xFF000040;
-  game.instance_parents[CLONED_UNARMED] = UNARMED;
-  EXPECT_EQ(call("setactorunarmedeffect", {r(CLONED_UNARMED)}, SETTLER_REF), num(1));
-  EXPECT_EQ(call("getactorunarmedeffect", {}, SETTLER_REF), ref(CLONED_UNARMED));
+  // The effect's own record type must be SPEL or ENCH: a TempCloneForm copy
+  // of the enchantment has none, and the effect stays the enchantment.
+  const CommandResult made = call("tempcloneform", {r(UNARMED)});
+  const ScriptValue* cloned = std::get_if<ScriptValue>(&made.v);
+  ASSERT_TRUE(cloned != nullptr && cloned->as_ref() != nullptr && cloned->as_ref()->id != UNARMED);
+  EXPECT_EQ(call("setactorunarmedeffect", {*cloned}, SETTLER_REF), num(0));
+  EXPECT_EQ(call("getactorunarmedeffect", {}, SETTLER_REF), ref(UNARMED));
 
   EXPECT_EQ(call("gethardcorestageeffect", {r(STAGE)}), ref(0x7BFF));
   EXPECT_EQ(call("sethardcorestageeffect", {r(STAGE), r(FACTION)}), num(0));  // no spell: unchanged

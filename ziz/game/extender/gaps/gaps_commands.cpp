@@ -913,7 +913,8 @@ CommandResult record_flag_command(Game& game, std::string_view name, Args args, 
   if (name == "getobjectdimensions") return object_dimensions(game, args, receiver);
   if (name == "isarmoraddon") {
     const std::optional<FormId> form = arg_form_id(args, 0);
-    return number(form && source_is(game, *form, "ARMA") ? 1 : 0);
+    // The id's own type, as given: a clone of an addon is no addon here.
+    return number(form && has_record_type(game.data, *form, "ARMA") ? 1 : 0);
   }
   if (name == "getkeywordforms") return keyword_forms(game, args);
   if (name == "getisitem") {

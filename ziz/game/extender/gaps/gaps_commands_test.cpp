@@ -605,6 +605,11 @@ TEST(GapsFlagCommands, DimensionsAddonsAndKeywords) {
   EXPECT_EQ(g.run("isarmoraddon", {r(ADDON)}), num(1));
   EXPECT_EQ(g.run("isarmoraddon", {r(MISC)}), num(0));
   EXPECT_EQ(g.run("isarmoraddon"), num(0));
+  // The test takes the id as given: a clone of the addon has no record.
+  const CommandResult addon_clone = g.run("tempcloneform", {r(ADDON)});
+  ASSERT_NE(std::get<ScriptValue>(addon_clone.v).as_ref(), nullptr);
+  ASSERT_NE(std::get<ScriptValue>(addon_clone.v).as_ref()->id, ADDON);
+  EXPECT_EQ(g.run("isarmoraddon", {std::get<ScriptValue>(addon_clone.v)}), num(0));
 
   g.game.form_keywords[MISC] = {"shiny"};
   g.game.form_keywords[CRATE] = {"shiny", "big"};

@@ -37,9 +37,8 @@ bool is_leveled_actor_list(std::optional<FormId> form, const Game& game) {
   return form_has_type(form, game.data, "LVLC").is || form_has_type(form, game.data, "LVLN").is;
 }
 
-// A TempCloneForm copy of a spell or an enchantment is one, as is_spell_form takes it.
 bool is_spell_or_enchantment(std::optional<FormId> form, const Game& game) {
-  return form_has_type_resolved(game, form, "SPEL").is || form_has_type_resolved(game, form, "ENCH").is;
+  return form_has_type(form, game.data, "SPEL").is || form_has_type(form, game.data, "ENCH").is;
 }
 
 std::uint64_t record_field_u64(const Game& game, FormId form, std::string_view tag, std::string_view path) {

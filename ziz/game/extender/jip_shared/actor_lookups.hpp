@@ -22,7 +22,7 @@ using FormId = std::uint32_t;
 bool is_spell_form(std::optional<FormId> form, const Game& game);
 // The form's own record type is LVLC or LVLN.
 bool is_leveled_actor_list(std::optional<FormId> form, const Game& game);
-// The record type of the form, or of the form a clone copies, is SPEL or ENCH.
+// The form's own record type is SPEL or ENCH: a TempCloneForm copy has none.
 bool is_spell_or_enchantment(std::optional<FormId> form, const Game& game);
 
 // The id is the first number of an item in some list of the game data's

@@ -55,7 +55,7 @@ TEST_F(ActorLookups, FormValueTests) {
   EXPECT_FALSE(is_spell_form(ENCHANT, g.game));
   EXPECT_FALSE(is_spell_form(std::nullopt, g.game));
   EXPECT_TRUE(is_spell_or_enchantment(ENCHANT, g.game));
-  EXPECT_TRUE(is_spell_or_enchantment(SPELL_CLONE, g.game));  // a copy of a spell is one
+  EXPECT_FALSE(is_spell_or_enchantment(SPELL_CLONE, g.game));  // no clone followed
   EXPECT_TRUE(is_leveled_actor_list(LEVELED, g.game));
   EXPECT_TRUE(is_leveled_actor_list(LEVELED_NPC, g.game));
   EXPECT_FALSE(is_leveled_actor_list(SPELL, g.game));

@@ -382,7 +382,8 @@ CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args
     const std::optional<FormId> weapon = arg_form_id(args, 0);
     auto& projectiles = jip14_state(game).projectiles;
     auto p = projectiles.find(ref);
-    if (!weapon || p == projectiles.end() || record_type(game.data, clone_source(game, *weapon)) != "WEAP")
+    // The weapon's own record type: a TempCloneForm copy of a weapon has none and arms nothing.
+    if (!weapon || p == projectiles.end() || record_type(game.data, *weapon) != "WEAP")
       return CommandResult{ScriptValue::ref(0)};
     p->second.weapon = *weapon;
     return CommandResult{ScriptValue::ref(*weapon)};

@@ -185,26 +185,36 @@ TEST_F(Jip14, ExtraCameras) {
   EXPECT_EQ(run("projectextracamera", {s("cam1"), s("*sky"), n(std::numeric_limits<double>::quiet_NaN())}), num(0));
 }
 
-// A TempCloneForm copy is of the type of the form it copies: a reference
-// placed from a copy of an activator takes primitives, and a copy of a
-// weapon arms a projectile.
-TEST_F(Jip14, ClonesAreOfTheTypeOfTheFormCopied) {
-  constexpr FormId CLONED_SWITCH = 0xFF000030, CLONED_MARKER = 0xFF000031, CLONED_PISTOL = 0xFF000032;
-  game.instance_parents[CLONED_SWITCH] = SWITCH;
-  game.instance_parents[CLONED_MARKER] = MARKER;
-  game.instance_parents[CLONED_PISTOL] = PISTOL;
+// A reference placed from a TempCloneForm copy of an activator or of the
+// collision marker takes primitives as one placed from the form copied;
+// SetProjectileRefWeapon tests the weapon's own record type, so a copy of
+// a weapon arms no projectile while the weapon copied does.
+TEST_F(Jip14, ClonesTakePrimitivesButArmNoProjectile) {
+  const auto by_name = [&](std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on) {
+    return call_function_by_name(game, CommandContext{}, name, on.has_value(), on.value_or(0), args);
+  };
+  const auto clone_of = [&](FormId source) {
+    const CommandResult made = by_name("tempcloneform", {r(source)}, std::nullopt);
+    const ScriptValue* v = std::get_if<ScriptValue>(&made.v);
+    EXPECT_TRUE(v != nullptr && v->as_ref() != nullptr && v->as_ref()->id != source);
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
+  };
+  const FormId cloned_switch = clone_of(SWITCH), cloned_marker = clone_of(MARKER), cloned_pistol = clone_of(PISTOL);
   const auto placed_from = [&](FormId base) {
     ASSERT_TRUE(sim::ref_mut(game.sim, ROCK_REF).has_value());
     (*sim::ref_mut(game.sim, ROCK_REF))->base = base;
   };
-  placed_from(CLONED_SWITCH);
-  EXPECT_EQ(run("addprimitive", {n(1), n(1), n(2), n(3)}, ROCK_REF), num(1));
-  EXPECT_EQ(run("addprimitive", {n(3), n(1), n(2), n(3)}, ROCK_REF), num(0));
-  placed_from(CLONED_MARKER);
-  EXPECT_EQ(run("addprimitive", {n(3), n(1), n(2), n(3)}, ROCK_REF), num(1));
+  placed_from(cloned_switch);
+  EXPECT_EQ(by_name("addprimitive", {n(1), n(1), n(2), n(3)}, ROCK_REF), num(1));
+  EXPECT_EQ(by_name("addprimitive", {n(3), n(1), n(2), n(3)}, ROCK_REF), num(0));
+  placed_from(cloned_marker);
+  EXPECT_EQ(by_name("addprimitive", {n(3), n(1), n(2), n(3)}, ROCK_REF), num(1));
+
   jip14_state(game).projectiles[PROJECTILE] = LiveProjectile{};
-  EXPECT_EQ(run("setprojectilerefweapon", {r(CLONED_PISTOL)}, PROJECTILE), CommandResult{r(CLONED_PISTOL)});
-  EXPECT_EQ(jip14_state(game).projectiles.at(PROJECTILE).weapon, CLONED_PISTOL);
+  EXPECT_EQ(by_name("setprojectilerefweapon", {r(cloned_pistol)}, PROJECTILE), CommandResult{r(0)});
+  EXPECT_EQ(jip14_state(game).projectiles.at(PROJECTILE).weapon, FormId{0});
+  EXPECT_EQ(by_name("setprojectilerefweapon", {r(PISTOL)}, PROJECTILE), CommandResult{r(PISTOL)});
+  EXPECT_EQ(jip14_state(game).projectiles.at(PROJECTILE).weapon, PISTOL);
 }
 
 TEST_F(Jip14, ProjectilesAndEffects) {

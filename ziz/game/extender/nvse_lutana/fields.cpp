@@ -53,10 +53,11 @@ CommandResult set_weapon_number(const LutanaCall& c, std::string_view key, bool 
 }
 
 // The form of argument 0 (the reference 0 without one) into an activator's
-// field.
+// field. The ACTI test takes the resolved id itself: a TempCloneForm copy of
+// an activator has no record and takes no station or looping sound.
 CommandResult set_activator_ref(const LutanaCall& c, std::string_view key) {
   const std::optional<FormId> activator = resolved(c.game, c.form_or_caller(1));
-  if (source_has_type(c.game, activator, "ACTI"))
+  if (has_type(c.game, activator, "ACTI"))
     set_field(c.game, *activator, key, ScriptValue::ref(c.form(0).value_or(0)));
   return lutana_number(0);
 }

@@ -453,9 +453,10 @@ TEST(RecordClones, AClonePlaysAsItsSource) {
   EXPECT_EQ(run("lnisplayable", {r(PISTOL)}), num(1));
 }
 
-// A clone of a perk, and a clone of that clone, is playable as the perk it
-// copies until a script changes the clone itself.
-TEST(RecordClones, APerkClonePlaysAsItsSource) {
+// A perk's playable byte is read and written on the id as given: a clone of
+// a perk has no perk record, so it is not playable and LNSetIsPlayable on it
+// changes neither the clone nor the perk copied.
+TEST(RecordClones, APerkCloneHasNoPerkRecord) {
   testing::DataParts p = record_parts();
   p.data.perks.at(PERK).playable = true;
   testing::DataGame g{std::move(p)};
@@ -463,13 +464,13 @@ TEST(RecordClones, APerkClonePlaysAsItsSource) {
     return call_function_by_name(g.game, CommandContext{}, name, false, 0, args);
   };
   const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(PERK)}).v).as_ref()->id;
-  const FormId clone_of_clone = std::get<ScriptValue>(run("tempcloneform", {r(clone)}).v).as_ref()->id;
-  for (const FormId form : {PERK, clone, clone_of_clone}) EXPECT_EQ(run("lnisplayable", {r(form)}), num(1)) << form;
-  EXPECT_EQ(run("lnsetisplayable", {n(0), r(clone_of_clone)}), num(0));
-  EXPECT_EQ(run("lnisplayable", {r(clone_of_clone)}), num(0));
-  EXPECT_EQ(run("lnisplayable", {r(clone)}), num(1));
+  ASSERT_NE(clone, PERK);
   EXPECT_EQ(run("lnisplayable", {r(PERK)}), num(1));
-  EXPECT_TRUE(g.game.data.perks.at(PERK).playable);
+  EXPECT_EQ(run("lnisplayable", {r(clone)}), num(0));
+  EXPECT_EQ(run("lnsetisplayable", {n(1), r(clone)}), num(0));
+  EXPECT_EQ(run("lnisplayable", {r(clone)}), num(0));
+  EXPECT_EQ(perk_record(g.game, clone), nullptr);
+  EXPECT_FALSE(g.game.perk_edits.contains(PERK));
 }
 
 // No arguments on a calling race: the switch is off.
@@ -527,6 +528,35 @@ TEST_F(RecordGame, LightLoadScreenActivatorAndWeaponFields) {
   EXPECT_EQ(field(GUN, "VATS", "effect"), ScriptValue::ref(SPELL));
   EXPECT_EQ(run("setweaponvatseffect", {r(GUN_CLONE)}), num(0));  // the clone's source is a weapon
   EXPECT_EQ(field(GUN_CLONE, "VATS", "effect"), ScriptValue::ref(0));
+}
+
+// The station and looping-sound setters test the activator's own record
+// type, so a TempCloneForm copy of an activator takes neither; the
+// activation-sound setter tests the copy's source and takes it.
+TEST_F(RecordGame, ActivatorClonesTakeOnlyTheActivationSound) {
+  const CommandResult made = run("tempcloneform", {r(ACTIVATOR)});
+  const ScriptValue* cloned = std::get_if<ScriptValue>(&made.v);
+  ASSERT_TRUE(cloned != nullptr && cloned->as_ref() != nullptr && cloned->as_ref()->id != ACTIVATOR);
+  const FormId clone = cloned->as_ref()->id;
+  struct Case {
+    std::string_view setter;
+    std::string_view key;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"setactivatorradiostation", "RNAM/", false},
+      {"setactivatorsoundlooping", "SNAM/", false},
+      {"setactivatorsoundactivate", "VNAM/", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.setter, {r(SOUND), r(clone)}), num(0)) << c.setter;
+    const ScriptValue* own = g.game.field_edits.find(clone, c.key);
+    EXPECT_EQ(own != nullptr && *own == ScriptValue::ref(SOUND), c.taken) << c.setter;
+    EXPECT_EQ(g.game.field_edits.find(ACTIVATOR, c.key), nullptr) << c.setter;
+  }
+  // The activator copied takes the station as before.
+  EXPECT_EQ(run("setactivatorradiostation", {r(SOUND), r(ACTIVATOR)}), num(0));
+  EXPECT_EQ(field(ACTIVATOR, "RNAM", ""), ScriptValue::ref(SOUND));
 }
 
 }  // namespace
