@@ -263,11 +263,12 @@ TEST_F(JipQuestGame, PerkListsOfThePlayerAndOfTeammates) {
   EXPECT_EQ(array(run("getallperks", {n(0), n(1)}, PLAYER_REF)), (std::vector<ScriptValue>{r(PERK_A), r(HIDDEN)}));
   EXPECT_EQ(array(run("getallperks", {n(1)}, PLAYER_REF)), std::vector<ScriptValue>{r(SHARED)});
   EXPECT_TRUE(is_array_zero(run("getallperks")));
-  // A clone of the hidden perk (and a clone of that) is hidden too.
+  // A clone of the hidden perk (and a clone of that) has no perk record of
+  // its own, and a perk without a record stays in the list.
   const FormId clone = std::get<ScriptValue>(run("tempcloneform", {r(HIDDEN)}).v).as_ref()->id;
   const FormId clone_of_clone = std::get<ScriptValue>(run("tempcloneform", {r(clone)}).v).as_ref()->id;
   game.player.perks.insert({{clone, 1}, {clone_of_clone, 1}});
-  EXPECT_EQ(array(run("getallperks", {}, PLAYER_REF)), std::vector<ScriptValue>{r(PERK_A)});
+  EXPECT_EQ(array(run("getallperks", {}, PLAYER_REF)), (std::vector<ScriptValue>{r(PERK_A), r(clone), r(clone_of_clone)}));
   game.player.perks.erase(clone);
   game.player.perks.erase(clone_of_clone);
 

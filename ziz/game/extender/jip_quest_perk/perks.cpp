@@ -42,9 +42,9 @@ CommandResult all_perks(Call& call) {
   }
   if (!truthy(call.args, 1))
     std::erase_if(perks, [&](FormId perk) {
-      // A clone of a perk without an edit of its own is hidden as its source is.
+      // A perk is looked up by the id as given: a TempCloneForm copy has no
+      // perk record, and a perk without one stays.
       const snap::PerkData* record = perk_record(call.game, perk);
-      if (record == nullptr) record = perk_record(call.game, clone_source(call.game, perk));
       return record != nullptr && record->hidden;
     });
   return refs_array(call.game, perks);
