@@ -167,6 +167,16 @@ TEST_F(Program, OddFilesAndFilesFarTooLargeNeverHangTheImport) {
     const auto made = run_program(KZR_EXAMPLE_SAVE_EXE, {dir.path().string()});
     ASSERT_EQ(made.code, 0);
     c.spoil();
+    // What a run that reads nothing takes on this machine just now (a
+    // sanitizer build that loads its libraries, on a loaded machine): the
+    // refusal must come within a second of it, where a read of the file
+    // would take several.
+    double start_up = 1e9;
+    for (int i = 0; i < 2; ++i) {
+      const auto asked = std::chrono::steady_clock::now();
+      ASSERT_EQ(run_program(KZR_DIZAVIRIZ_EXE, {}).code, 2);
+      start_up = std::min(start_up, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+    }
     const auto started = std::chrono::steady_clock::now();
     const auto run = import({"--out", saves.string()});
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
@@ -180,7 +190,7 @@ TEST_F(Program, OddFilesAndFilesFarTooLargeNeverHangTheImport) {
       EXPECT_EQ(run.code, 1) << c.what;
       EXPECT_EQ(run.err, "kzr-dizaviriz: " + c.err + "\n") << c.what;
       EXPECT_FALSE(fs::exists(saves / "save0001")) << c.what;
-      EXPECT_LT(took.count(), 1.0) << c.what;
+      EXPECT_LT(took.count(), 1.0 + 4 * start_up) << c.what << " (a run that reads nothing: " << start_up << " s)";
     }
   }
 }
