@@ -250,13 +250,13 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
 
   const double before = health_or(game, target, out.max_health);
   const bool essential = effectively_essential(game, target);
-  // The toggle stores any byte; only 1 and 2 are modes, the rest count as off.
-  const std::uint8_t immortality = target == PLAYER_REF && game.immortal_mode <= 2 ? game.immortal_mode : 0;
-  if (immortality == 2) {
+  const ImmortalMode immortality =
+      target == PLAYER_REF ? immortal_mode_in_force(game.immortal_mode) : ImmortalMode::Off;
+  if (immortality == ImmortalMode::Invulnerable) {
     scaled = 0;
     if (limb_hit) hit.limb_damage = 0;
   }
-  const double floor = essential || immortality == 1 ? 1.0 : 0.0;
+  const double floor = essential || immortality == ImmortalMode::Immortal ? 1.0 : 0.0;
   const double applied = std::fmin(std::fmax(scaled, 0.0), std::fmax(before - floor, 0.0));
   const double new_health = before - applied;
   game.hit_stack.push_back(target);
@@ -329,7 +329,7 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
         CoopHitRecord{hit.weapon, location, applied, *hit.attacker, target, hit.critical, out.crippled});
   }
 
-  if (floor >= out.health_after && immortality == 0 && !actor_is_dead(game, target)) {
+  if (floor >= out.health_after && immortality == ImmortalMode::Off && !actor_is_dead(game, target)) {
     if (essential) {
       out.knocked_out = knock_over_actor(game, target, 0, hit.attacker);
     } else {

@@ -97,7 +97,7 @@ void apply_damage_to_actor(Game& game, FormId target, double damage, std::option
 void kill_by_damage(Game& game, FormId actor) {
   if (actor_is_dead(game, actor) || creature_flag(game, actor, INVULNERABLE_FLAG) || actor_is_child(game, actor)) return;
   if (std::ranges::find(game.hit_stack, actor) != game.hit_stack.end()) return;
-  const bool player_may_die = !game.god_mode && game.immortal_mode != 1 && game.immortal_mode != 2;
+  const bool player_may_die = !game.god_mode && immortal_mode_in_force(game.immortal_mode) == ImmortalMode::Off;
   const std::optional<FormId> base = resolve_form_id(game, actor);
   const snap::ActorBaseData* record =
       base ? template_source(game, *base, actor, TemplateAspect::Stats).record : nullptr;

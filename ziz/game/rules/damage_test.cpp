@@ -125,8 +125,8 @@ TEST(Damage, KillByDamageActorValue) {
       {"an NPC under a hit", VICTIM, [](Game& g) { g.hit_stack.push_back(VICTIM); }, false},
       {"the player", PLAYER_REF, {}, true},
       {"the player in god mode", PLAYER_REF, [](Game& g) { g.god_mode = true; }, false},
-      {"the immortal player", PLAYER_REF, [](Game& g) { g.immortal_mode = 1; }, false},
-      {"the invulnerable player", PLAYER_REF, [](Game& g) { g.immortal_mode = 2; }, false},
+      {"the immortal player", PLAYER_REF, [](Game& g) { g.immortal_mode = ImmortalMode::Immortal; }, false},
+      {"the invulnerable player", PLAYER_REF, [](Game& g) { g.immortal_mode = ImmortalMode::Invulnerable; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -109,13 +109,13 @@ TEST_F(EffectStart, PlayerProtectionsAndPools) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const double before = value(c.code);
-    g.immortal_mode = c.immortal;
+    g.immortal_mode = ImmortalMode{c.immortal};
     g.god_mode = c.god;
     apply_effect_value_change(g, PLAYER_REF, c.code, c.amount, false, std::nullopt, std::nullopt);
     EXPECT_EQ(value(c.code), c.after);
     // Put the value back for the next case.
     g.god_mode = false;
-    g.immortal_mode = 0;
+    g.immortal_mode = ImmortalMode::Off;
     damage_actor_value(g, PLAYER_REF, c.code, 0);
     (void)mod_actor_value_base(g, PLAYER_REF, c.code, before - value(c.code));
   }
