@@ -112,6 +112,21 @@ TEST(Damage, DifficultyAndAttackers) {
   EXPECT_EQ(g->extra[BYSTANDER].total_damage, 10);
 }
 
+// The player's immortality holds only against hits and damage kills: damage
+// over time that reaches this far is taken whole, whatever the mode.
+TEST(Damage, ImmortalityDoesNotSpareThePlayerOutsideHits) {
+  std::optional<double> off;
+  for (const ImmortalMode mode : {ImmortalMode::Off, ImmortalMode::Immortal, ImmortalMode::Invulnerable}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    auto g = testing::combat_game();
+    g->immortal_mode = mode;
+    apply_damage_to_actor(*g, PLAYER_REF, 150, VICTIM);
+    EXPECT_LT(health(g, PLAYER_REF), 100);
+    if (!off) off = health(g, PLAYER_REF);
+    EXPECT_EQ(health(g, PLAYER_REF), *off);
+  }
+}
+
 TEST(Damage, KillByDamageActorValue) {
   struct Case {
     const char* name;
