@@ -81,8 +81,8 @@ struct FakeRuns : game::RunMachinery {
   void run_conversation(game::Game&, std::size_t position) override { conversations.push_back(position); }
   std::vector<game::CastEffect> applied;  // what every cast gives
   std::vector<std::uint32_t> reverted;
-  std::vector<game::CastEffect> apply_magic_item(game::Game&, game::FormId, game::FormId, game::FormId,
-                                                    const game::MagicOptions&) override {
+  std::vector<game::CastEffect> apply_magic_item(game::Game&, const game::MagicCast&,
+                                                 const game::MagicOptions&) override {
     return applied;
   }
   void revert_effect_value(game::Game&, std::uint32_t id) override { reverted.push_back(id); }

@@ -11,17 +11,13 @@
 #include "ziz/base/log.hpp"
 #include "ziz/game/actors/limbs.hpp"
 #include "ziz/game/ai/factions.hpp"
-#include "ziz/game/ai/knock_over.hpp"
 #include "ziz/game/ai/reactions.hpp"
 #include "ziz/game/ai/relations.hpp"
-#include "ziz/game/ai/shared_ops.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/damage.hpp"
-#include "ziz/game/rules/deaths.hpp"
 #include "ziz/game/rules/essential.hpp"
-#include "ziz/game/rules/kill_experience.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/runs/challenges.hpp"
 #include "ziz/game/runs/dispatch.hpp"
@@ -215,8 +211,7 @@ double paralyze_palm_draw(FormId target, double game_seconds) {
 }
 
 HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
-  const DifficultyMultipliers m = difficulty_multipliers(game, game.difficulty);
-  const double mult = target == PLAYER_REF ? m.hp_to_player : hit.attacker == PLAYER_REF ? m.hp_by_player : 1.0;
+  const double mult = difficulty_damage_multiplier(game, target, hit.attacker);
   double scaled = damage * mult;
   const bool limb_hit = hit.limb_damage_mode != NO_LIMB_DAMAGE;
   if (limb_hit) hit.limb_damage *= mult;
@@ -250,34 +245,23 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
 
   const double before = health_or(game, target, out.max_health);
   const bool essential = effectively_essential(game, target);
-  // The toggle stores any byte; only 1 and 2 are modes, the rest count as off.
-  const std::uint8_t immortality = target == PLAYER_REF && game.immortal_mode <= 2 ? game.immortal_mode : 0;
-  if (immortality == 2) {
+  const ImmortalMode immortality =
+      target == PLAYER_REF ? immortal_mode_in_force(game.immortal_mode) : ImmortalMode::Off;
+  if (immortality == ImmortalMode::Invulnerable) {
     scaled = 0;
     if (limb_hit) hit.limb_damage = 0;
   }
-  const double floor = essential || immortality == 1 ? 1.0 : 0.0;
-  const double applied = std::fmin(std::fmax(scaled, 0.0), std::fmax(before - floor, 0.0));
+  const double floor = essential || immortality == ImmortalMode::Immortal ? 1.0 : 0.0;
+  const double applied = damage_above_floor(scaled, before, floor);
   const double new_health = before - applied;
   game.hit_stack.push_back(target);
 
   game.last_hits[target] = last_hit_record(hit, applied, floor >= new_health);
   dispatch_jip_event(game, "hit", true, target, {});
-  damage_actor_value(game, target, av::HEALTH, damage_of(game, target, av::HEALTH) + applied);
-
-  bool player_side = false;
-  if (hit.attacker) {
-    player_side = is_player_side(game, *hit.attacker) || game.coop_players.contains(*hit.attacker);
-    record_recent_hit(game, target, *hit.attacker, applied);
-  }
+  take_health_damage(game, target, applied, hit.attacker);
   const HitRecord this_blow{hit.attacker, hit.weapon, static_cast<std::int32_t>(hit.body_part), hit.critical,
                             hit.flag8};
-  {
-    ActorEntry& entry = actor_entry_mut(game, target);
-    entry.last_hit = this_blow;
-    if (player_side) entry.player_damage += applied;
-    entry.total_damage += applied;
-  }
+  actor_entry_mut(game, target).last_hit = this_blow;
   if (hit.attacker) actor_entry_mut(game, *hit.attacker).last_target = target;
 
   if (hit.critical)
@@ -329,19 +313,17 @@ HitOutcome apply_hit(Game& game, FormId target, double damage, HitData hit) {
         CoopHitRecord{hit.weapon, location, applied, *hit.attacker, target, hit.critical, out.crippled});
   }
 
-  if (floor >= out.health_after && immortality == 0 && !actor_is_dead(game, target)) {
-    if (essential) {
-      out.knocked_out = knock_over_actor(game, target, 0, hit.attacker);
-    } else {
-      // The OnHit scripts may have dropped the target's entry (a respawn):
-      // the killing blow is then this hit's own record.
-      const ActorEntry* entry = actor_entry(game, target);
-      const std::optional<HitRecord> blow = entry != nullptr ? entry->last_hit : this_blow;
-      out.killed = kill_actor(game, target, hit.attacker, blow);
-      if (out.killed) {
-        out.overkill = std::fmax(scaled - applied, 0.0);
-        out.kill_experience = award_kill_experience(game, target, hit.attacker);
-      }
+  if (floor >= out.health_after && immortality == ImmortalMode::Off && !actor_is_dead(game, target)) {
+    // The OnHit scripts may have dropped the target's entry (a respawn):
+    // the killing blow is then this hit's own record.
+    const ActorEntry* entry = actor_entry(game, target);
+    const std::optional<HitRecord> blow = entry != nullptr ? entry->last_hit : this_blow;
+    const FloorFall fall = fall_at_floor(game, target, essential, hit.attacker, blow);
+    out.knocked_out = fall.knocked_out;
+    out.killed = fall.killed;
+    if (out.killed) {
+      out.overkill = std::fmax(scaled - applied, 0.0);
+      out.kill_experience = fall.kill_experience;
     }
   }
 

@@ -77,7 +77,8 @@ bool paralyze_palm_roll(Game& game, FormId target, std::optional<FormId> weapon,
   if (!(u < setting(game, "fVATSParalyzePalmChance", 0.3))) return false;
   if (actor_is_dead(game, target) || is_unkillable(game, target)) return false;
 
-  const std::vector<CastEffect> effects = apply_magic_item(game, spell, PLAYER_REF, target, MagicOptions{});
+  const std::vector<CastEffect> effects =
+      apply_magic_item(game, {.item = spell, .caster = PLAYER_REF, .target = target}, MagicOptions{});
   const char* line = nullptr;
   for (const std::uint16_t value : {AV_FIRE_RESIST, AV_POISON_RESIST}) {
     for (const CastEffect& e : effects) {

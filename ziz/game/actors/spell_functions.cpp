@@ -107,7 +107,7 @@ CallResult remove_spell_fn(Game& game, const ScriptCall& call, CallArgs args) {
 CallResult cast_immediate_on_self(Game& game, const ScriptCall& call, CallArgs args) {
   const FormId actor = ZIZ_TRY(required_calling_ref(call));
   const FormId item = ZIZ_TRY(magic_item_argument(game, args));
-  (void)apply_magic_item(game, item, actor, actor, MagicOptions{});
+  (void)apply_magic_item(game, {.item = item, .caster = actor, .target = actor}, MagicOptions{});
   (void)apply_area_effect(game, actor, item, actor);
   return ZERO;
 }

@@ -167,7 +167,7 @@ CallResult damage_actor_value_fn(Game& game, const ScriptCall& call, CallArgs ar
   }
   if (m != 0 && is_player(v.receiver)) {
     if (game.god_mode && health_or_limb(v.code)) return CallValue::num(0);
-    if (!game.god_mode && v.code == av::HEALTH && game.immortal_mode == 2) return CallValue::num(0);
+    if (!game.god_mode && v.code == av::HEALTH && game.immortal_mode == ImmortalMode::Invulnerable) return CallValue::num(0);
   }
   double t = std::fabs(m);
   if (!av::is_condition(v.code)) {

@@ -139,7 +139,7 @@ TEST_F(ValueFunctionsTest, ForceModAndGodMode) {
   EXPECT_EQ(av(PLAYER_REF, av::HEALTH), 250);
 
   game().god_mode = false;
-  game().immortal_mode = 2;
+  game().immortal_mode = ImmortalMode::Invulnerable;
   value(game(), DAMAGE_AV, PLAYER_REF, {code_arg(av::HEALTH), num_arg(10)});
   EXPECT_EQ(av(PLAYER_REF, av::HEALTH), 250);
   value(game(), DAMAGE_AV, PLAYER_REF, {code_arg(av::FATIGUE), num_arg(10)});

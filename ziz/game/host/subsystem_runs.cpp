@@ -169,16 +169,18 @@ void SubsystemRuns::reputation_after_equip(Game& game, const std::map<FormId, Fl
   note_hidden_reputation_change(game, before);
 }
 
-std::vector<CastEffect> SubsystemRuns::apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
+std::vector<CastEffect> SubsystemRuns::apply_magic_item(Game& game, const MagicCast& cast,
                                                         const MagicOptions& options) {
-  MagicItemOptions cast;
-  cast.magnitude_mult = options.magnitude_mult;
-  cast.duration_mult = options.duration_mult;
-  cast.negative_rad_level_mult = options.third_mult;
-  cast.positive_health_mult = options.fourth_mult;
+  MagicItemOptions item_options;
+  item_options.magnitude_mult = options.magnitude_mult;
+  item_options.duration_mult = options.duration_mult;
+  item_options.negative_rad_level_mult = options.third_mult;
+  item_options.positive_health_mult = options.fourth_mult;
+  // The core's casts name their caster by reference id, 0 for nobody.
+  MagicCast by_someone = cast;
+  if (by_someone.caster == FormId{0}) by_someone.caster.reset();
   std::vector<CastEffect> out;
-  for (const AppliedEffect& e : game::apply_magic_item(game, target, item,
-                                                       caster ? std::optional(caster) : std::nullopt, false, cast))
+  for (const AppliedEffect& e : game::apply_magic_item(game, by_someone, false, item_options))
     out.push_back(
         CastEffect{e.id, e.change ? std::optional(e.change->code) : std::nullopt, e.inactive, e.effect, e.change, e.duration});
   return out;

@@ -29,8 +29,7 @@ class SubsystemRuns final : public RunMachinery {
   bool has_vanilla_function(std::uint16_t opcode) const override;
   Result<double> call_vanilla_function(Game& game, const ScriptCall& call,
                                        std::span<const snap::ArgValue> params) override;
-  std::vector<CastEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
-                                           const MagicOptions& options) override;
+  std::vector<CastEffect> apply_magic_item(Game& game, const MagicCast& cast, const MagicOptions& options) override;
   void revert_effect_value(Game& game, std::uint32_t effect_id) override;
   std::optional<DialogueInfoRecord> dialogue_info_lookup(const Game& game, FormId info) override;
   void book_info_said(Game& game, FormId speaker, FormId info, std::uint32_t flag) override;

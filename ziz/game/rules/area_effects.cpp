@@ -116,7 +116,8 @@ std::vector<AreaResult> apply_area_effect(Game& game, FormId centre, FormId spel
       MagicItemOptions options;
       options.only_one = true;
       options.index = index;
-      for (const AppliedEffect& applied : apply_magic_item(game, target.actor, spell, caster, false, options))
+      const MagicCast cast{.item = spell, .caster = caster, .target = target.actor};
+      for (const AppliedEffect& applied : apply_magic_item(game, cast, false, options))
         if (!applied.extended) result.effect_ids.push_back(applied.id);
     }
     out.push_back(std::move(result));

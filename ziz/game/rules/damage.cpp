@@ -67,16 +67,17 @@ bool actor_is_dead(const Game& game, FormId actor) {
   return e != nullptr && e->dead;
 }
 
-void apply_damage_to_actor(Game& game, FormId target, double damage, std::optional<FormId> attacker) {
-  if (actor_is_dead(game, target) || is_unkillable(game, target)) return;
-  const double health = health_or_zero(game, target);
-  const bool essential = effectively_essential(game, target);
-  const double floor = essential ? 1.0 : 0.0;
+double difficulty_damage_multiplier(Game& game, FormId target, std::optional<FormId> attacker) {
   const DifficultyMultipliers mult = difficulty_multipliers(game, game.difficulty);
-  const double factor = target == PLAYER_REF ? mult.hp_to_player : attacker == PLAYER_REF ? mult.hp_by_player : 1.0;
-  const double applied = std::fmin(std::fmax(damage * factor, 0.0), std::fmax(health - floor, 0.0));
-  damage_actor_value(game, target, av::HEALTH, damage_of(game, target, av::HEALTH) + applied);
+  return target == PLAYER_REF ? mult.hp_to_player : attacker == PLAYER_REF ? mult.hp_by_player : 1.0;
+}
 
+double damage_above_floor(double damage, double health, double floor) {
+  return std::fmin(std::fmax(damage, 0.0), std::fmax(health - floor, 0.0));
+}
+
+void take_health_damage(Game& game, FormId target, double applied, std::optional<FormId> attacker) {
+  damage_actor_value(game, target, av::HEALTH, damage_of(game, target, av::HEALTH) + applied);
   bool player_side = false;
   if (attacker) {
     player_side = is_player_side(game, *attacker) || game.coop_players.contains(*attacker);
@@ -85,19 +86,36 @@ void apply_damage_to_actor(Game& game, FormId target, double damage, std::option
   ActorEntry& entry = actor_entry_mut(game, target);
   if (player_side) entry.player_damage += applied;
   entry.total_damage += applied;
+}
 
-  if (!(floor >= health - applied)) return;
+FloorFall fall_at_floor(Game& game, FormId target, bool essential, std::optional<FormId> attacker,
+                        std::optional<HitRecord> killing_blow) {
+  FloorFall fall;
   if (essential) {
-    knock_over_actor(game, target, 0, attacker);
-  } else if (kill_actor(game, target, attacker)) {
-    (void)award_kill_experience(game, target, attacker);
+    fall.knocked_out = knock_over_actor(game, target, 0, attacker);
+  } else {
+    fall.killed = kill_actor(game, target, attacker, killing_blow);
+    if (fall.killed) fall.kill_experience = award_kill_experience(game, target, attacker);
   }
+  return fall;
+}
+
+void apply_damage_to_actor(Game& game, FormId target, double damage, std::optional<FormId> attacker) {
+  if (actor_is_dead(game, target) || is_unkillable(game, target)) return;
+  const double health = health_or_zero(game, target);
+  const bool essential = effectively_essential(game, target);
+  // The player's immortality spares it only from hits and damage kills.
+  const double floor = essential ? 1.0 : 0.0;
+  const double applied =
+      damage_above_floor(damage * difficulty_damage_multiplier(game, target, attacker), health, floor);
+  take_health_damage(game, target, applied, attacker);
+  if (floor >= health - applied) (void)fall_at_floor(game, target, essential, attacker, std::nullopt);
 }
 
 void kill_by_damage(Game& game, FormId actor) {
   if (actor_is_dead(game, actor) || creature_flag(game, actor, INVULNERABLE_FLAG) || actor_is_child(game, actor)) return;
   if (std::ranges::find(game.hit_stack, actor) != game.hit_stack.end()) return;
-  const bool player_may_die = !game.god_mode && game.immortal_mode != 1 && game.immortal_mode != 2;
+  const bool player_may_die = !game.god_mode && immortal_mode_in_force(game.immortal_mode) == ImmortalMode::Off;
   const std::optional<FormId> base = resolve_form_id(game, actor);
   const snap::ActorBaseData* record =
       base ? template_source(game, *base, actor, TemplateAspect::Stats).record : nullptr;

@@ -112,6 +112,21 @@ TEST(Damage, DifficultyAndAttackers) {
   EXPECT_EQ(g->extra[BYSTANDER].total_damage, 10);
 }
 
+// The player's immortality holds only against hits and damage kills: damage
+// over time that reaches this far is taken whole, whatever the mode.
+TEST(Damage, ImmortalityDoesNotSpareThePlayerOutsideHits) {
+  std::optional<double> off;
+  for (const ImmortalMode mode : {ImmortalMode::Off, ImmortalMode::Immortal, ImmortalMode::Invulnerable}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    auto g = testing::combat_game();
+    g->immortal_mode = mode;
+    apply_damage_to_actor(*g, PLAYER_REF, 150, VICTIM);
+    EXPECT_LT(health(g, PLAYER_REF), 100);
+    if (!off) off = health(g, PLAYER_REF);
+    EXPECT_EQ(health(g, PLAYER_REF), *off);
+  }
+}
+
 TEST(Damage, KillByDamageActorValue) {
   struct Case {
     const char* name;
@@ -125,8 +140,8 @@ TEST(Damage, KillByDamageActorValue) {
       {"an NPC under a hit", VICTIM, [](Game& g) { g.hit_stack.push_back(VICTIM); }, false},
       {"the player", PLAYER_REF, {}, true},
       {"the player in god mode", PLAYER_REF, [](Game& g) { g.god_mode = true; }, false},
-      {"the immortal player", PLAYER_REF, [](Game& g) { g.immortal_mode = 1; }, false},
-      {"the invulnerable player", PLAYER_REF, [](Game& g) { g.immortal_mode = 2; }, false},
+      {"the immortal player", PLAYER_REF, [](Game& g) { g.immortal_mode = ImmortalMode::Immortal; }, false},
+      {"the invulnerable player", PLAYER_REF, [](Game& g) { g.immortal_mode = ImmortalMode::Invulnerable; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

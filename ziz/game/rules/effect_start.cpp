@@ -71,9 +71,9 @@ void apply_effect_value_change(Game& game, FormId target, std::uint16_t code, do
   if (target == PLAYER_REF && amount < 0) {
     if (game.god_mode) return;
     if (code == AV_HEALTH) {
-      const std::uint8_t mode = game.immortal_mode <= 2 ? game.immortal_mode : 0;
-      if (mode == 2) return;
-      if (mode == 1) {
+      const ImmortalMode mode = immortal_mode_in_force(game.immortal_mode);
+      if (mode == ImmortalMode::Invulnerable) return;
+      if (mode == ImmortalMode::Immortal) {
         const Result<double> health = actor_value(game, target, AV_HEALTH);
         amount = std::max(amount, health ? -std::max(*health - 1, 0.0) : -0.0);
       }

@@ -109,13 +109,13 @@ TEST_F(EffectStart, PlayerProtectionsAndPools) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const double before = value(c.code);
-    g.immortal_mode = c.immortal;
+    g.immortal_mode = ImmortalMode{c.immortal};
     g.god_mode = c.god;
     apply_effect_value_change(g, PLAYER_REF, c.code, c.amount, false, std::nullopt, std::nullopt);
     EXPECT_EQ(value(c.code), c.after);
     // Put the value back for the next case.
     g.god_mode = false;
-    g.immortal_mode = 0;
+    g.immortal_mode = ImmortalMode::Off;
     damage_actor_value(g, PLAYER_REF, c.code, 0);
     (void)mod_actor_value_base(g, PLAYER_REF, c.code, before - value(c.code));
   }
@@ -156,7 +156,7 @@ TEST_F(EffectStart, HealsSpreadOverTheLimbs) {
 
 TEST_F(EffectStart, AWithdrawalWaitsForItsChem) {
   const auto withdrawal = [&] {
-    const auto applied = apply_magic_item(g, PLAYER_REF, WITHDRAWAL, std::nullopt, false, {});
+    const auto applied = apply_magic_item(g, {.item = WITHDRAWAL, .target = PLAYER_REF}, false, {});
     return applied.at(0).change.value();
   };
   const EffectChange alone = withdrawal();
@@ -166,7 +166,7 @@ TEST_F(EffectStart, AWithdrawalWaitsForItsChem) {
 
   g.effects.clear();
   set_actor_value_player_aware(g, PLAYER_REF, BARTER, 1);
-  apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, {});
+  apply_magic_item(g, {.item = CHEM, .target = PLAYER_REF}, false, {});
   EXPECT_EQ(value(BARTER), 7);
   const EffectChange waiting = withdrawal();
   EXPECT_TRUE(waiting.suspended);
@@ -175,7 +175,7 @@ TEST_F(EffectStart, AWithdrawalWaitsForItsChem) {
 }
 
 TEST_F(EffectStart, AWornEnchantmentGoesToThePermanentPoolAndComesBack) {
-  apply_magic_item(g, PLAYER_REF, ENCHANTMENT, std::nullopt, true, {});
+  apply_magic_item(g, {.item = ENCHANTMENT, .target = PLAYER_REF}, true, {});
   const ActiveEffect& e = only(ENCHANTMENT);
   ASSERT_TRUE(e.change);
   EXPECT_TRUE(e.change->permanent_pool);
@@ -186,7 +186,7 @@ TEST_F(EffectStart, AWornEnchantmentGoesToThePermanentPoolAndComesBack) {
   EXPECT_EQ(value(BARTER), 5);
 
   // Not permanent: the temporary modifier.
-  apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, {});
+  apply_magic_item(g, {.item = CHEM, .target = PLAYER_REF}, false, {});
   EXPECT_FALSE(only(CHEM).change->permanent_pool);
   EXPECT_EQ(permanent_of(g, PLAYER_REF, BARTER), 0);
   EXPECT_EQ(value(BARTER), 7);
@@ -275,7 +275,8 @@ TEST_F(EffectStart, FatigueDamageAddsUpAndKnocksTheTargetDown) {
     Game game = cooked->new_game();
     const FormId raider = sample::RAIDER_REF;
     ASSERT_TRUE(set_actor_value_base(game, raider, FATIGUE, 50));
-    for (int i = 0; i < c.casts; ++i) apply_magic_item(game, raider, c.item, PLAYER_REF, false, {});
+    for (int i = 0; i < c.casts; ++i)
+      apply_magic_item(game, {.item = c.item, .caster = PLAYER_REF, .target = raider}, false, {});
     if (c.seconds > 0) advance_active_effects(game, c.seconds);
     EXPECT_EQ(actor_value(game, raider, FATIGUE).value_or(-1000), c.fatigue);
     const ActorEntry* entry = actor_entry(game, raider);

@@ -186,9 +186,9 @@ void run_effect_block(Game& game, std::uint32_t effect_id, std::optional<std::si
   game.effect_elapsed_seconds = saved_seconds;
 }
 
-std::vector<std::uint32_t> cast_magic_item(Game& game, FormId item, FormId caster, FormId target) {
+std::vector<std::uint32_t> cast_magic_item(Game& game, const MagicCast& cast) {
   std::vector<std::uint32_t> ids;
-  for (const CastEffect& e : apply_magic_item(game, item, caster, target, MagicOptions{}))
+  for (const CastEffect& e : apply_magic_item(game, cast, MagicOptions{}))
     if (!e.not_applied && e.actor_value) ids.push_back(e.effect_id);
   return ids;
 }

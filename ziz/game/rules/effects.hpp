@@ -11,6 +11,7 @@
 namespace ziz::game {
 
 struct Game;
+struct MagicCast;
 struct ActiveEffect;
 using FormId = std::uint32_t;
 
@@ -72,7 +73,7 @@ class EffectWalk {
 };
 
 // Casts a magic item with plain multipliers; the ids of the effects it made.
-std::vector<std::uint32_t> cast_magic_item(Game& game, FormId item, FormId caster, FormId target);
+std::vector<std::uint32_t> cast_magic_item(Game& game, const MagicCast& cast);
 
 // Whether the reference's base takes its data from templates: an unscripted
 // actor base with a template and template flags, or a leveled actor list.

@@ -154,7 +154,8 @@ TEST_F(Effects, UpdateBlocksRecordTheirTime) {
 TEST_F(Effects, CastKeepsTheCreatedEffects) {
   build();
   runs->applied = {{7, 16, false}, {8, std::nullopt, false}, {9, 16, true}, {10, 24, false}};
-  EXPECT_EQ(cast_magic_item(*g, 0x8300, 0x50, PLAYER_REF), (std::vector<std::uint32_t>{7, 10}));
+  EXPECT_EQ(cast_magic_item(*g, {.item = 0x8300, .caster = 0x50, .target = PLAYER_REF}),
+            (std::vector<std::uint32_t>{7, 10}));
 }
 
 TEST_F(Effects, TemplateActors) {

@@ -81,7 +81,7 @@ ItemUse on_item_used(Game& game, FormId user, FormId item, std::optional<std::ui
 
   const MagicOptions options{use.skill_factor, use.duration_factor, use.radiation_factor, use.health_factor};
   std::vector<UsedEffect> kept;
-  for (const CastEffect& e : apply_magic_item(game, item, user, user, options)) {
+  for (const CastEffect& e : apply_magic_item(game, {.item = item, .caster = user, .target = user}, options)) {
     if (e.not_applied) continue;
     use.started_effects.push_back(e.effect_id);
     // Taken from the cast, not the active effects: an instant one has ended.

@@ -124,8 +124,11 @@ bool effect_conditions_pass(Game& game, const snap::EffectItem& e, FormId target
   return conditions_pass(evaluate_conditions(game, e.conditions, target, caster, label));
 }
 
-std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId item, std::optional<FormId> caster,
-                                            bool permanent, const MagicItemOptions& o) {
+std::vector<AppliedEffect> apply_magic_item(Game& game, const MagicCast& cast, bool permanent,
+                                            const MagicItemOptions& o) {
+  const FormId item = cast.item;
+  const std::optional<FormId> caster = cast.caster;
+  const FormId target = cast.target;
   // A copy: the effects' scripts may add effects to the item as it is cast.
   const std::vector<snap::EffectItem> effects = magic_item_effects_for_apply(game, item);
   if (effects.empty()) return {};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ziz/game/state/run_machinery.hpp"
 #include "ziz/game/state/saved_records.hpp"
 #include "ziz/snap/gamedata/items.hpp"
 
@@ -66,7 +67,7 @@ struct AppliedEffect {
 // Applies the item's effects to the target; effects that cannot be applied
 // are left out. A non-permanent cast then raises the block-type-22 events
 // of the base effects that took hold.
-std::vector<AppliedEffect> apply_magic_item(Game& game, FormId target, FormId item, std::optional<FormId> caster,
-                                            bool permanent, const MagicItemOptions& options);
+std::vector<AppliedEffect> apply_magic_item(Game& game, const MagicCast& cast, bool permanent,
+                                            const MagicItemOptions& options);
 
 }  // namespace ziz::game

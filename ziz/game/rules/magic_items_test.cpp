@@ -155,8 +155,8 @@ TEST_F(Changes, AmountKindAndLimbsOfANewEntry) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.what);
-    const auto applied =
-        apply_magic_item(*game, PLAYER_REF, static_cast<FormId>(0x8B00 + i), std::nullopt, c.permanent, c.options);
+    const MagicCast cast{.item = static_cast<FormId>(0x8B00 + i), .target = PLAYER_REF};
+    const auto applied = apply_magic_item(*game, cast, c.permanent, c.options);
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].change, c.change);
     EXPECT_FALSE(applied[0].extended);
@@ -179,7 +179,7 @@ TEST_F(Changes, ResistanceOnlyWithRefresh) {
     MagicItemOptions o;
     o.refresh = c.refresh;
     const std::uint32_t next = g.next_effect;
-    const auto applied = apply_magic_item(g, PLAYER_REF, POISON, std::nullopt, false, o);
+    const auto applied = apply_magic_item(g, {.item = POISON, .target = PLAYER_REF}, false, o);
     EXPECT_EQ(g.next_effect, next + 1);  // a resisted effect still takes its id
     if (!c.amount) {
       EXPECT_TRUE(applied.empty());
@@ -213,12 +213,12 @@ TEST_F(Entries, ARepeatExtendsTheEntry) {
     Game& g = build();
     MagicItemOptions o;
     o.duration_mult = 2;
-    ASSERT_EQ(apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, o).size(), 1u);
+    ASSERT_EQ(apply_magic_item(g, {.item = CHEM, .target = PLAYER_REF}, false, o).size(), 1u);
     EXPECT_EQ(g.effects[0].duration, 20);  // scaled: a recovering effect is neither hostile nor detrimental
     g.effects[0].duration = 50;
     g.effects[0].elapsed = c.elapsed;
     o.refresh = c.refresh;
-    const auto again = apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, o);
+    const auto again = apply_magic_item(g, {.item = CHEM, .target = PLAYER_REF}, false, o);
     ASSERT_EQ(g.effects.size(), 1u);
     EXPECT_EQ(g.effects[0].duration, c.duration);
     ASSERT_EQ(again.size(), 1u);
@@ -230,9 +230,9 @@ TEST_F(Entries, ARepeatExtendsTheEntry) {
 
   // A permanent cast never extends, nor is extended.
   Game& g = build();
-  apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, true, {});
-  apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, {});
-  apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, true, {});
+  apply_magic_item(g, {.item = CHEM, .target = PLAYER_REF}, true, {});
+  apply_magic_item(g, {.item = CHEM, .target = PLAYER_REF}, false, {});
+  apply_magic_item(g, {.item = CHEM, .target = PLAYER_REF}, true, {});
   EXPECT_EQ(g.effects.size(), 3u);
   EXPECT_EQ(logged(36), 0u);
 }
@@ -240,7 +240,7 @@ TEST_F(Entries, ARepeatExtendsTheEntry) {
 TEST_F(Entries, ACloneCastsItsSourcesEffects) {
   Game& g = build();
   g.instance_parents[CLONE] = CHEM;
-  const auto applied = apply_magic_item(g, PLAYER_REF, CLONE, 0x50, false, {});
+  const auto applied = apply_magic_item(g, {.item = CLONE, .caster = 0x50, .target = PLAYER_REF}, false, {});
   ASSERT_EQ(applied.size(), 1u);
   ASSERT_EQ(g.effects.size(), 1u);
   const ActiveEffect& e = g.effects[0];
@@ -251,7 +251,7 @@ TEST_F(Entries, ACloneCastsItsSourcesEffects) {
   EXPECT_NE(std::ranges::find(g.event_log, GameEvent(event::MagicEffectApplied{e.id, PLAYER_REF, CLONE, EF_STRENGTH}),
                               &LoggedEvent::event),
             g.event_log.end());
-  EXPECT_TRUE(apply_magic_item(g, PLAYER_REF, 0x8999, std::nullopt, false, {}).empty());
+  EXPECT_TRUE(apply_magic_item(g, {.item = 0x8999, .target = PLAYER_REF}, false, {}).empty());
 }
 
 TEST_F(Entries, EffectsAddedToAnItemAreCastWithIt) {
@@ -260,7 +260,7 @@ TEST_F(Entries, EffectsAddedToAnItemAreCastWithIt) {
   // list oldest first, last.
   g.added_effects[CHEM].front = {effect_item(EF_HEAL, 1, 10), effect_item(EF_HEAL, 2, 10)};
   g.added_effects[CHEM].end = {effect_item(EF_STRENGTH, 3, 10)};
-  const auto applied = apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, {});
+  const auto applied = apply_magic_item(g, {.item = CHEM, .target = PLAYER_REF}, false, {});
   ASSERT_EQ(applied.size(), 4u);
   ASSERT_EQ(g.effects.size(), 4u);
   std::vector<std::uint32_t> magnitudes;
@@ -272,7 +272,7 @@ TEST_F(Entries, EffectsAddedToAnItemAreCastWithIt) {
 TEST_F(Entries, AnInstantEffectStartsAndEnds) {
   Game& g = build();
   damage_actor_value(g, PLAYER_REF, AV_HEALTH, 30);
-  const auto applied = apply_magic_item(g, PLAYER_REF, INSTANT_HEAL, std::nullopt, false, {});
+  const auto applied = apply_magic_item(g, {.item = INSTANT_HEAL, .target = PLAYER_REF}, false, {});
   ASSERT_EQ(applied.size(), 1u);
   EXPECT_FALSE(applied[0].inactive);
   ASSERT_TRUE(applied[0].change);
@@ -287,7 +287,7 @@ TEST_F(Entries, AnInstantEffectStartsAndEnds) {
 TEST_F(Entries, ConditionsOnlyOneAndSwitchedOffEffects) {
   Game& g = build();
   // Effect 0 (instant, fails) is skipped; 1 fails (two groups); 2 holds (one OR group).
-  auto applied = apply_magic_item(g, PLAYER_REF, CONDITIONAL, std::nullopt, false, {});
+  auto applied = apply_magic_item(g, {.item = CONDITIONAL, .target = PLAYER_REF}, false, {});
   ASSERT_EQ(applied.size(), 2u);
   EXPECT_TRUE(applied[0].inactive);
   EXPECT_EQ(g.effects[0].index, 1u);
@@ -299,7 +299,7 @@ TEST_F(Entries, ConditionsOnlyOneAndSwitchedOffEffects) {
 
   // Permanent: the failing instant effect is kept, inactive.
   Game& p = build();
-  applied = apply_magic_item(p, PLAYER_REF, CONDITIONAL, std::nullopt, true, {});
+  applied = apply_magic_item(p, {.item = CONDITIONAL, .target = PLAYER_REF}, true, {});
   ASSERT_EQ(applied.size(), 3u);
   EXPECT_TRUE(applied[0].inactive);
   EXPECT_EQ(p.effects.size(), 3u);
@@ -308,11 +308,11 @@ TEST_F(Entries, ConditionsOnlyOneAndSwitchedOffEffects) {
   MagicItemOptions one;
   one.only_one = true;
   one.index = 1;
-  applied = apply_magic_item(o, PLAYER_REF, TWO, std::nullopt, false, one);
+  applied = apply_magic_item(o, {.item = TWO, .target = PLAYER_REF}, false, one);
   ASSERT_EQ(applied.size(), 1u);
   EXPECT_EQ(applied[0].effect, EF_HEAL);
   o.switched_off_effects[TWO] = {0};
-  applied = apply_magic_item(o, PLAYER_REF, TWO, std::nullopt, false, {});
+  applied = apply_magic_item(o, {.item = TWO, .target = PLAYER_REF}, false, {});
   ASSERT_EQ(applied.size(), 1u);
   EXPECT_EQ(applied[0].effect, EF_HEAL);
   EXPECT_TRUE(applied[0].extended);
@@ -339,7 +339,7 @@ TEST_F(Entries, ConditionsAreTestedAgainWhereTheCastTookTheEffect) {
     SCOPED_TRACE(c.name);
     Game& g = build();
     c.edit(g);
-    (void)apply_magic_item(g, PLAYER_REF, c.cast, std::nullopt, false, {});
+    (void)apply_magic_item(g, {.item = c.cast, .target = PLAYER_REF}, false, {});
     auto failing = std::ranges::find_if(g.effects, [](const ActiveEffect& e) { return e.inactive; });
     ASSERT_NE(failing, g.effects.end());
     const std::uint32_t id = failing->id;
@@ -379,7 +379,7 @@ TEST_F(Entries, ConditionListsScriptsEditedAreTheOnesTested) {
     MagicItemOptions one;
     one.only_one = true;
     one.index = c.index;
-    const auto applied = apply_magic_item(g, PLAYER_REF, c.cast, std::nullopt, false, one);
+    const auto applied = apply_magic_item(g, {.item = c.cast, .target = PLAYER_REF}, false, one);
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].inactive, c.inactive);
     // An emptied list leaves the effect to no test at all.
@@ -398,7 +398,7 @@ TEST_F(Entries, AnUnknownBaseEffectChangesNothing) {
   Game& g = build();
   MagicItemOptions o;
   o.duration_mult = 3;
-  const auto applied = apply_magic_item(g, PLAYER_REF, UNKNOWN_BASE, std::nullopt, false, o);
+  const auto applied = apply_magic_item(g, {.item = UNKNOWN_BASE, .target = PLAYER_REF}, false, o);
   ASSERT_EQ(applied.size(), 1u);
   EXPECT_FALSE(applied[0].change);
   ASSERT_EQ(g.effects.size(), 1u);
@@ -424,9 +424,9 @@ TEST_F(Entries, AScriptEffectRunsItsBlocks) {
     d.effect_lists[LASTING] = {effect_item(EF_SCRIPTED, 1, 10)};
   };
   Game& g = build();
-  (void)apply_magic_item(g, PLAYER_REF, SCRIPTED, std::nullopt, false, {});
+  (void)apply_magic_item(g, {.item = SCRIPTED, .target = PLAYER_REF}, false, {});
   EXPECT_EQ(sim::global_value(g.sim, testing::runs_sample::RUNS_A).value(), 12.0f);  // instant: started, ended
-  (void)apply_magic_item(g, PLAYER_REF, LASTING, std::nullopt, false, {});
+  (void)apply_magic_item(g, {.item = LASTING, .target = PLAYER_REF}, false, {});
   EXPECT_EQ(sim::global_value(g.sim, testing::runs_sample::RUNS_A).value(), 121.0f);
   ASSERT_EQ(g.effects.size(), 1u);
   EXPECT_TRUE(g.instances.contains(InstanceOwner::effect(g.effects[0].id)));
@@ -502,15 +502,15 @@ TEST_F(EffectHits, OncePerRunOfABaseEffectThatTookHold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Game& g = build_with_handlers();
-    (void)apply_magic_item(g, PLAYER_REF, c.item, 0x50, c.permanent, {});
+    (void)apply_magic_item(g, {.item = c.item, .caster = 0x50, .target = PLAYER_REF}, c.permanent, {});
     EXPECT_EQ(runs_a(), c.digits);
   }
 
   // An extended entry took hold again.
   Game& g = build_with_handlers();
-  (void)apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, {});
+  (void)apply_magic_item(g, {.item = CHEM, .target = PLAYER_REF}, false, {});
   ASSERT_TRUE(sim::set_global(g.sim, testing::runs_sample::RUNS_A, 0));
-  const auto again = apply_magic_item(g, PLAYER_REF, CHEM, std::nullopt, false, {});
+  const auto again = apply_magic_item(g, {.item = CHEM, .target = PLAYER_REF}, false, {});
   ASSERT_TRUE(again.at(0).extended);
   EXPECT_EQ(runs_a(), 31.0f);
   EXPECT_EQ(g.event_log.back().event,

@@ -289,7 +289,7 @@ TEST(EffectsOverTime, HealthLostOverTimeKeepsThePlayersProtections) {
     g->difficulty = 5;  // custom, every multiplier 1
     (void)set_actor_value_base(*g, PLAYER_REF, AV_HEALTH, 40);
     g->god_mode = c.god;
-    g->immortal_mode = c.immortal;
+    g->immortal_mode = ImmortalMode{c.immortal};
     g->effects = {ActiveEffect{.id = 1, .target = PLAYER_REF, .source = 0x9999, .duration = 10,
                                .change = EffectChange{.code = AV_HEALTH, .kind = EffectChangeKind::PerSecond,
                                                       .amount = c.per_second}}};

@@ -321,7 +321,7 @@ void drink_water(Game& game, FormId drinker, FormId source) {
   }
   MagicItemOptions options;
   options.negative_rad_level_mult = std::isnan(rads.value) ? 0.0 : std::fmax(rads.value, 0.0);
-  (void)apply_magic_item(game, drinker, *effect, drinker, false, options);
+  (void)apply_magic_item(game, {.item = *effect, .caster = drinker, .target = drinker}, false, options);
 }
 
 }  // namespace ziz::game

@@ -25,7 +25,7 @@ bool is_ability(const Game& game, FormId item) { return equip_type(game, item) =
 bool is_spell_list_entry(const ActiveEffect& e, FormId actor) { return e.target == actor && e.permanent && !e.worn; }
 
 void apply_spell_list_item(Game& game, FormId actor, FormId item) {
-  (void)apply_magic_item(game, actor, item, std::nullopt, true, MagicItemOptions{});
+  (void)apply_magic_item(game, {.item = item, .target = actor}, true, MagicItemOptions{});
 }
 
 void sync_ability_effects(Game& game, FormId actor) {

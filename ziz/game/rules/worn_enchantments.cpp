@@ -101,7 +101,7 @@ void refresh_active_effects(Game& game, FormId actor) {
     if (contains(current, pair)) continue;
     MagicItemOptions options;
     options.worn = pair.first;
-    (void)apply_magic_item(game, actor, pair.second, actor, true, options);
+    (void)apply_magic_item(game, {.item = pair.second, .caster = actor, .target = actor}, true, options);
   }
 }
 

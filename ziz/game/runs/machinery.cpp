@@ -61,9 +61,8 @@ void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& befor
   machinery(game).reputation_after_equip(game, before);
 }
 
-std::vector<CastEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
-                                            const MagicOptions& options) {
-  return machinery(game).apply_magic_item(game, item, caster, target, options);
+std::vector<CastEffect> apply_magic_item(Game& game, const MagicCast& cast, const MagicOptions& options) {
+  return machinery(game).apply_magic_item(game, cast, options);
 }
 
 void revert_effect_value(Game& game, std::uint32_t effect_id) {

@@ -55,8 +55,7 @@ std::optional<double> extender_condition_value(Game& game, const ScriptCall& cal
 std::optional<FormId> say_topic(Game& game, FormId speaker, std::optional<FormId> target, FormId topic,
                                 InfoMode kind = InfoMode::Plain);
 void reputation_after_equip(Game& game, const std::map<FormId, FloatPair>& before);
-std::vector<CastEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
-                                            const MagicOptions& options);
+std::vector<CastEffect> apply_magic_item(Game& game, const MagicCast& cast, const MagicOptions& options);
 void revert_effect_value(Game& game, std::uint32_t effect_id);
 // The info as a performed line reads it (the dialogue lookup itself is
 // `dialogue_info_lookup`, dialogue/edits.hpp).

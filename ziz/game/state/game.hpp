@@ -90,6 +90,20 @@ void keep_latest(std::vector<T>& list, T item) {
   list.push_back(std::move(item));
 }
 
+// ToggleImmortalMode's byte, which the hits, the damage kills and
+// DamageActorValue read. The toggle stores any byte and answers it back;
+// only Immortal and Invulnerable are modes, every other byte counts as off.
+enum class ImmortalMode : std::uint8_t {
+  Off = 0,
+  Immortal = 1,      // the player's Health does not drop below 1
+  Invulnerable = 2,  // the player loses no Health
+};
+
+// The mode a stored byte puts in force.
+constexpr ImmortalMode immortal_mode_in_force(ImmortalMode stored) {
+  return stored == ImmortalMode::Immortal || stored == ImmortalMode::Invulnerable ? stored : ImmortalMode::Off;
+}
+
 // ---- run settings ------------------------------------------------------------
 
 // What the program that builds a game sets for it; `new_game` copies it.
@@ -1257,10 +1271,8 @@ struct GameActors {
   bool actors_ai_off = false;
   bool detection_off = false;
   bool god_mode = false;  // the console's ToggleGodMode
-  // ToggleImmortalMode's byte, which the hits, the damage kills and
-  // DamageActorValue all read: 1 keeps the player at 1 Health at least, 2
-  // loses none; both keep a damage kill from taking the player.
-  std::uint8_t immortal_mode = 0;
+  // Both modes keep a damage kill from taking the player.
+  ImmortalMode immortal_mode = ImmortalMode::Off;
   std::optional<FormId> player_weapon_override;  // the weapon the player's animations take
   // The items a script equipped on the player, with the no-unequip flag it gave.
   std::map<FormId, bool> player_script_equipped;

@@ -40,6 +40,15 @@ struct BlockOwner {
   FormId item = 0;
 };
 
+// One cast of a magic item (a spell, an ingestible, an enchantment, an
+// ability): the item, the actor casting it (none for an ability or an
+// enchantment nobody cast) and the actor it lands on.
+struct MagicCast {
+  FormId item = 0;
+  std::optional<FormId> caster;
+  FormId target = 0;
+};
+
 // What applying one effect of a magic item gave.
 struct CastEffect {
   std::uint32_t effect_id = 0;
@@ -96,8 +105,7 @@ class RunMachinery {
   // The extender's commands for a condition's opcode, by name; none when no
   // command answered.
   // A magic item cast by the caller's values: one result per effect.
-  virtual std::vector<CastEffect> apply_magic_item(Game& game, FormId item, FormId caster, FormId target,
-                                                      const MagicOptions& options) = 0;
+  virtual std::vector<CastEffect> apply_magic_item(Game& game, const MagicCast& cast, const MagicOptions& options) = 0;
   // Undoes an active effect's actor-value change when it is not finished.
   virtual void revert_effect_value(Game& game, std::uint32_t effect_id) = 0;
   // Dialogue: the info, the said-info bookkeeping, the spoken lengths and

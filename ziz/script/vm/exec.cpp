@@ -546,11 +546,11 @@ VmResult<Flow> exec_stmts(VmContext& ctx, std::span<const Stmt> list, bool in_el
   return exec_list(ctx, list, in_else, start, nullptr);
 }
 
-VmResult<std::uint8_t> exec_function_body(VmContext& ctx, std::span<const Stmt> list) {
+VmResult<FunctionBodyEnd> exec_function_body(VmContext& ctx, std::span<const Stmt> list) {
   Flow f = ZIZ_TRY(exec_stmts(ctx, list));
-  if (f.kind == Flow::Return) return 1;
-  if (f.kind == Flow::Suspended) return 2;
-  return 0;
+  if (f.kind == Flow::Return) return FunctionBodyEnd::Returned;
+  if (f.kind == Flow::Suspended) return FunctionBodyEnd::Suspended;
+  return FunctionBodyEnd::Completed;
 }
 
 VmResult<Flow> resume_stmts(VmContext& ctx, std::span<const Stmt> list, bool in_else,

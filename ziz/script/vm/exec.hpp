@@ -21,8 +21,11 @@ struct Flow {
 };
 
 VmResult<Flow> exec_stmts(VmContext& ctx, std::span<const Stmt> list, bool in_else = false, std::size_t start = 0);
-// 0 completed, 1 returned, 2 suspended.
-VmResult<std::uint8_t> exec_function_body(VmContext& ctx, std::span<const Stmt> list);
+// How a user-defined function's or lambda's body ended. A GoTo to a label
+// the body does not hold, a Break or a Continue outside a loop end it as
+// Completed.
+enum class FunctionBodyEnd : std::uint8_t { Completed = 0, Returned = 1, Suspended = 2 };
+VmResult<FunctionBodyEnd> exec_function_body(VmContext& ctx, std::span<const Stmt> list);
 // Continues a suspended run along its path, outermost pair first.
 VmResult<Flow> resume_stmts(VmContext& ctx, std::span<const Stmt> list, bool in_else,
                             std::span<const std::pair<std::uint32_t, std::uint32_t>> path);

@@ -292,9 +292,12 @@ TEST_F(Exec, WaitsSuspendOnlyOutsideLoops) {
 }
 
 TEST_F(Exec, FunctionBodies) {
-  EXPECT_EQ(exec_function_body(ctx, std::vector<Stmt>{set(1, 1)}), 0);
-  EXPECT_EQ(exec_function_body(ctx, std::vector<Stmt>{Stmt::Return{}}), 1);
-  EXPECT_EQ(exec_function_body(ctx, std::vector<Stmt>{go_to(4)}), 0);
+  EXPECT_EQ(exec_function_body(ctx, std::vector<Stmt>{set(1, 1)}), FunctionBodyEnd::Completed);
+  EXPECT_EQ(exec_function_body(ctx, std::vector<Stmt>{Stmt::Return{}}), FunctionBodyEnd::Returned);
+  EXPECT_EQ(exec_function_body(ctx, std::vector<Stmt>{go_to(4)}), FunctionBodyEnd::Completed);
+  host.waits = {std::uint32_t{5}};
+  EXPECT_EQ(exec_function_body(ctx, std::vector<Stmt>{set(1, 1), set(2, 1)}), FunctionBodyEnd::Suspended);
+  EXPECT_EQ(var(2), 0);
 }
 
 TEST_F(Exec, CallsByOpcodeAsStatements) {

@@ -252,7 +252,7 @@ TEST_F(ActorDetail, ACastTakesTheEffectsTheGameEdited) {
   ASSERT_EQ(call("removentheffect", {r(SPELL), n(1)}), num(2));
   call("setntheffecttraitnumeric", {r(SPELL), n(1), n(0), n(7)});  // the third authored effect now
   call("setntheffecttraitnumeric", {r(SPELL), n(0), n(0), n(1e39)});
-  apply_magic_item(game, SETTLER_REF, SPELL, std::nullopt, true, {});
+  apply_magic_item(game, {.item = SPELL, .target = SETTLER_REF}, true, {});
   std::vector<std::tuple<FormId, std::uint64_t, std::uint32_t>> cast;
   for (const ActiveEffect& e : game.effects)
     if (e.source == SPELL) cast.emplace_back(e.effect, e.index, e.magnitude);

@@ -315,7 +315,7 @@ CommandResult input_query_command(Game& game, std::size_t index, bool explicit_r
       const std::optional<FormId> spell = arg_form_id(args, 0);
       if (!receiver || !spell) return number(0);
       const FormId target = arg_form_id(args, 1).value_or(*receiver);
-      (void)cast_magic_item(game, *spell, *receiver, target);
+      (void)cast_magic_item(game, {.item = *spell, .caster = *receiver, .target = target});
       (void)apply_area_effect(game, target, *spell, *receiver);
       return number(0);
     }

@@ -201,10 +201,12 @@ CommandResult toggle_flag(bool& field, Args args) {
   if (const std::optional<double> x = finite_arg(args, 0)) field = *x != 0;
   return number(old ? 1 : 0);
 }
-CommandResult toggle_byte(std::uint8_t& field, std::uint8_t mask, Args args) {
-  const std::uint8_t old = field;
+// A byte or a mode kept in one: every byte stores and answers back.
+template <class Byte>
+CommandResult toggle_byte(Byte& field, std::uint8_t mask, Args args) {
+  const auto old = static_cast<std::uint8_t>(field);
   if (const std::optional<std::int64_t> x = integer(args, 0))
-    field = static_cast<std::uint8_t>(static_cast<std::uint64_t>(*x) & 0xFF & mask);
+    field = static_cast<Byte>(static_cast<std::uint64_t>(*x) & 0xFF & mask);
   return number(old);
 }
 

@@ -82,7 +82,7 @@ TEST_F(Interface, RememberedToggles) {
       {"toggleimmortalmode", {}, 255},
   };
   run(steps);
-  EXPECT_EQ(game.immortal_mode, 255);
+  EXPECT_EQ(game.immortal_mode, ImmortalMode{255});
 }
 
 // The byte ToggleImmortalMode sets is the one the hits, the damage kills

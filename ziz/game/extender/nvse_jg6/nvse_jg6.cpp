@@ -141,14 +141,28 @@ CommandResult actor_value_modifier(Game& game, std::optional<FormId> receiver, A
   return number(0);
 }
 
+// GetLifeState's numbers, the game's own; a dead actor that is also
+// knocked out is Dead, a restrained one also unconscious is Unconscious.
+enum class LifeState : std::uint8_t {
+  Alive = 0,
+  Dead = 2,
+  Unconscious = 3,  // also knocked out for any cause but being essential
+  Restrained = 5,
+  KnockedOutEssential = 6,
+};
+
+LifeState life_state_of(const ActorEntry* e) {
+  if (e == nullptr) return LifeState::Alive;
+  if (e->dead) return LifeState::Dead;
+  if (e->knocked_out)
+    return e->knocked_out->cause == KnockOutCause::Essential ? LifeState::KnockedOutEssential : LifeState::Unconscious;
+  if (e->unconscious) return LifeState::Unconscious;
+  if (e->restrained) return LifeState::Restrained;
+  return LifeState::Alive;
+}
+
 CommandResult life_state(const Game& game, FormId actor) {
-  const ActorEntry* e = actor_entry(game, actor);
-  if (e == nullptr) return number(0);
-  if (e->dead) return number(2);
-  if (e->knocked_out) return number(e->knocked_out->cause == KnockOutCause::Essential ? 6 : 3);
-  if (e->unconscious) return number(3);
-  if (e->restrained) return number(5);
-  return number(0);
+  return number(static_cast<std::uint8_t>(life_state_of(actor_entry(game, actor))));
 }
 
 bool has_health_damage(const Game& game, FormId actor) {

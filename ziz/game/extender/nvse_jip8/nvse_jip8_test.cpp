@@ -146,7 +146,8 @@ TEST(Jip8Cast, ACastTakesTheBaseEffectTheGameEdited) {
   p.data.effect_lists[RITE_SPELL] = {snap::EffectItem{.effect = RITE, .duration = 10}};
   DataGame g(p);
   auto cast = [&](FormId spell) {
-    const std::vector<AppliedEffect> applied = apply_magic_item(g.game, PLAYER_REF, spell, std::nullopt, false, {});
+    const std::vector<AppliedEffect> applied =
+        apply_magic_item(g.game, {.item = spell, .target = PLAYER_REF}, false, {});
     EXPECT_EQ(applied.size(), 1u);
     return applied.empty() ? AppliedEffect{} : applied[0];
   };
