@@ -48,7 +48,7 @@ Bytes part2(bool crafted) {
   WorldData d;
   for (std::uint32_t i = 0; i < KEYS; ++i) {
     const std::uint32_t k = key_of(i, crafted);
-    for (U32Map* m : {&d.cell_worldspaces, &d.u32_map_7, &d.u32_map_8, &d.cell_zones, &d.worldspace_zones})
+    for (U32Map* m : {&d.cell_worldspaces, &d.worldspace_persistent_cells, &d.u32_map_8, &d.cell_zones, &d.worldspace_zones})
       m->emplace(k, i);
   }
   ziz::testing::SnapWriter w;

@@ -39,7 +39,7 @@ inline RulesGame combat_game(const CombatSetup& setup = {}) {
                                     d.forms_by_editor_id[ascii_lowercase(name)] = id;
                                     d.dialogue_records[id] = snap::TopicData{};
                                   }
-                                  d.u32_by_u32_34[sample::RAIDER] = combat::VICTIM_SCRIPT;
+                                  d.base_scripts[sample::RAIDER] = combat::VICTIM_SCRIPT;
                                   d.scripts[1].body.blocks = {script::ScriptBlock{8, std::nullopt, {}},
                                                               script::ScriptBlock{9, std::nullopt, {}},
                                                               script::ScriptBlock{10, std::nullopt, {}}};

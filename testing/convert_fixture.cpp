@@ -91,7 +91,7 @@ snap::GameData convert_game_data() {
                               var(3, "rTarget", script::VarType::FloatOrRef{})};
   quest_script.display_name = std::make_shared<const std::string>("QuestScript");
   g.script_index.emplace(QUEST_SCRIPT, g.scripts.size());
-  g.u64_by_text.emplace("QuestScript", g.scripts.size());
+  g.script_index_by_name.emplace("QuestScript", g.scripts.size());
   g.scripts.push_back(std::move(quest_script));
 
   snap::QuestData scripted;
@@ -131,7 +131,7 @@ snap::GameData convert_game_data() {
   broken.flags = 0x04;
   crate.stages = {hurt, broken};
   g.destructibles.insert_or_assign(CRATE, crate);
-  g.reputation_values.insert_or_assign(REPUTATION, 100.0f);
+  g.reputation_max.insert_or_assign(REPUTATION, 100.0f);
   snap::ChallengeData challenge;
   challenge.threshold = 3;
   g.challenges.insert_or_assign(CHALLENGE, challenge);

@@ -85,7 +85,7 @@ std::uint64_t CoopParts::object_script(std::uint32_t script, std::vector<std::ui
   snap::CompiledScript s = compiled_script("script", {}, body.refs, {}, body.top);
   s.header.owner = script::UnitOwner::Script{script};
   add_script(script, std::move(s));
-  for (std::uint32_t user : users) data.u32_by_u32_34.insert_or_assign(user, script);
+  for (std::uint32_t user : users) data.base_scripts.insert_or_assign(user, script);
   return data.scripts.size() - 1;
 }
 

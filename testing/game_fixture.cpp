@@ -72,7 +72,7 @@ snap::GameData sample_game_data() {
   };
   g.scripts.push_back(unit("LambdaUnit", {script::ScriptBlock{21, std::nullopt, std::move(on_load)}}));
   g.scripts.push_back(unit("RockScript", {script::ScriptBlock{21, std::nullopt, {}}}));
-  g.u64_by_text = {{"LambdaUnit", 0}, {"RockScript", 1}};
+  g.script_index_by_name = {{"LambdaUnit", 0}, {"RockScript", 1}};
   g.script_index = {{LAMBDA_SCRIPT, 0}, {ROCK_SCRIPT, 1}};
 
   snap::QuestData start;

@@ -90,7 +90,7 @@ std::unique_ptr<CookedGame> cooked_game_with_scripts(const std::vector<ScriptSou
   }
   for (std::size_t i = 0; i < units.size(); ++i) {
     data.script_index[scripts[i].id] = data.scripts.size();
-    data.u64_by_text[scripts[i].editor_id] = data.scripts.size();
+    data.script_index_by_name[scripts[i].editor_id] = data.scripts.size();
     data.scripts.push_back(std::move(units[i]));
   }
   if (edit) edit(data);

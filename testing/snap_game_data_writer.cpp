@@ -74,9 +74,9 @@ void write_dialogue_info(SnapWriter& w, const snap::DialogueInfo& v) {
   write_u64_list(w, v.durations);
   w.u32(v.number).u8(v.kind).u8(v.byte_b).u16(v.flags).opt_string(v.prompt);
   w.list(v.responses, write_dialogue_response);
-  write_u32_list(w, v.list_1);
-  write_u32_list(w, v.list_2);
-  write_u32_list(w, v.list_3);
+  write_u32_list(w, v.choices);
+  write_u32_list(w, v.link_from_topics);
+  write_u32_list(w, v.follow_ups);
   write_u32_list(w, v.list_4);
   w.opt_u32(v.id_c).opt_u32(v.id_d).boolean(v.flag_c).opt_u32(v.id_e).opt_u32(v.id_f);
 }
@@ -118,25 +118,25 @@ void write_snap_part3(SnapWriter& w, const snap::GameData& g,
   write_script_library(w, g.script_library);
   write_sorted(w, g.condition_param_kinds, u16_of, write_string_vec);
   write_string_vec(w, g.plugin_names);
-  form_table(g.byte_lists, write_byte_vec);
-  w.list(g.raw32_list, [](SnapWriter& ww, std::uint32_t v) { ww.fixed32(v); });
-  w.list(g.optional_text_pairs, [](SnapWriter& ww, const snap::OptionalTextPair& p) {
+  form_table(g.plugin_overrides, write_byte_vec);
+  w.list(g.plugin_versions, [](SnapWriter& ww, std::uint32_t v) { ww.fixed32(v); });
+  w.list(g.plugin_header_texts, [](SnapWriter& ww, const snap::OptionalTextPair& p) {
     ww.opt_string(p.first).opt_string(p.second);
   });
   w.list(g.scripts, write_compiled_script);
-  write_sorted(w, g.u64_by_text, text_of, u64_of);
+  write_sorted(w, g.script_index_by_name, text_of, u64_of);
   form_table(g.script_index, u64_of);
   write_quest_map(w, sorted_entries(g.quests));
   form_table(g.dialogue_entries, write_dialogue_info);
-  form_table(g.u32_lists_12, write_u32_list);
+  form_table(g.fallback_topic_infos, write_u32_list);
   w.u64(g.u64_value_13);
-  form_table(g.u32_lists_14, write_u32_list);
-  form_table(g.u32_lists_15, write_u32_list);
+  form_table(g.topic_infos, write_u32_list);
+  form_table(g.topic_links, write_u32_list);
   write_id_set(w, g.greeting_skip_ids);
   form_table(g.dialogue_records, write_topic_data);
   write_u32_list(w, g.u32_list_18);
   w.opt_u32(g.optional_u32_19).opt_u32(g.optional_u32_20).opt_u32(g.optional_u32_21);
-  form_table(g.optional_u32_triples, write_opt_u32_triple);
+  form_table(g.package_event_scripts, write_opt_u32_triple);
   form_table(g.u64_by_u32_23, u64_of);
   form_table(g.packages, write_package);
   form_table(g.messages, write_message);
@@ -148,22 +148,22 @@ void write_snap_part3(SnapWriter& w, const snap::GameData& g,
   form_table(g.actor_bases, write_actor_base);
   form_table(g.combat_styles, write_combat_style);
   form_table(g.leveled_lists, write_leveled_list);
-  form_table(g.u32_by_u32_34, u32_of);
+  form_table(g.base_scripts, u32_of);
   write_sorted(w, g.forms_by_editor_id, text_of, u32_of);
   form_table(g.editor_ids, text_of);
   form_table(g.record_flags, u32_of);
   form_table(g.form_sort_keys, write_byte_u32);
   form_table(g.npc_sort_keys, write_byte_u32);
-  form_table(g.i16_sextuples, write_short_sextet);
+  form_table(g.object_bounds, write_short_sextet);
   form_table(g.display_names, text_of);
   form_table(g.record_types, [](SnapWriter& ww, const snap::Signature& s) { ww.bytes(s); });
-  write_i32_u32_list_map(w, sorted_entries(g.i32_keyed_lists.copy_map()));
+  write_i32_u32_list_map(w, sorted_entries(g.sorted_list_cache.copy_map()));
   write_plugin_records(w, g.plugin_records.schema, store);
-  write_string_vec(w, g.text_list_45);
-  form_table(g.ordered_u32_lists_46, write_u32_list);
-  form_table(g.ordered_u32_lists_47, write_u32_list);
-  form_table(g.reputation_values, [](SnapWriter& ww, float f) { ww.f32(f); });
-  form_table(g.texts_by_u32_49, text_of);
+  write_string_vec(w, g.ini_texts);
+  form_table(g.cell_placed_refs, write_u32_list);
+  form_table(g.cell_listed_refs, write_u32_list);
+  form_table(g.reputation_max, [](SnapWriter& ww, float f) { ww.f32(f); });
+  form_table(g.map_marker_names, text_of);
   form_table(g.scripted_challenges, u32_of);
   form_table(g.u32_by_u32_51, u32_of);
   form_table(g.challenges, write_challenge);
@@ -175,16 +175,16 @@ void write_snap_part3(SnapWriter& w, const snap::GameData& g,
   form_table(g.spell_flags, [](SnapWriter& ww, std::uint8_t b) { ww.u8(b); });
   form_table(g.u32_lists_59, write_u32_list);
   write_id_set(w, g.speaker_check_ids);
-  form_table(g.u32_by_u32_61, u32_of);
+  form_table(g.object_effects, u32_of);
   form_table(g.u32_by_u32_62, u32_of);
   write_id_set(w, g.child_races);
-  form_table(g.u32_by_u32_64, u32_of);
-  form_table(g.u32_by_u32_65, u32_of);
-  form_table(g.u32_i64_lists_66, write_relation_list);
+  form_table(g.older_races, u32_of);
+  form_table(g.younger_races, u32_of);
+  form_table(g.faction_relations, write_relation_list);
   form_table(g.u32_i64_lists_67, write_relation_list);
   form_table(g.faction_flags, u16_of);
-  form_table(g.u32_by_u32_69, u32_of);
-  form_table(g.four_flag_records, write_four_flag_record);
+  form_table(g.faction_reputations, u32_of);
+  form_table(g.cell_ownership, write_four_flag_record);
   w.boolean(g.use_regions_by_cell);
   form_table(g.regions_by_cell, write_u32_list);
   form_table(g.ownership_values, [](SnapWriter& ww, std::int32_t v) { ww.i32(v); });
@@ -197,7 +197,7 @@ void write_snap_part3(SnapWriter& w, const snap::GameData& g,
   write_sorted(w, g.idles_by_parent,
                [](SnapWriter& ww, const std::optional<snap::FormId>& k) { ww.opt_u32(k); },
                write_u32_list);
-  form_table(g.flag_value_pairs_81, write_image_space_entry);
+  form_table(g.image_space_modifiers, write_image_space_entry);
   form_table(g.reference_flag_words, u32_of);
   form_table(g.voice_types, u32_of);
   form_table(g.perks, write_perk);
@@ -211,7 +211,7 @@ void write_snap_part3(SnapWriter& w, const snap::GameData& g,
   form_table(g.caravan_cards, write_caravan_card);
   form_table(g.caravan_decks, write_caravan_deck);
   write_sorted(w, g.need_stages, u16_of, write_u32_triple_list);
-  form_table(g.u32_by_u32_95, u32_of);
+  form_table(g.water_effects, u32_of);
   form_table(g.water_objects, u32_of);
   write_id_set(w, g.unanimated_activators);
   write_optional_id_list(w, g.default_objects);

@@ -224,14 +224,14 @@ void write_actor_base(SnapWriter& w, const ActorBaseData& a) {
   w.fixed64(std::bit_cast<std::uint64_t>(a.karma)).i64(a.disposition_base);
   for (const auto& v : {a.aggression, a.confidence, a.responsibility, a.mood, a.assistance}) opt_i64(w, v);
   w.boolean(a.template_ai_data).boolean(a.aux_flag_1).u32(a.aux_u32_1).u32(a.aux_u32_2);
-  bools(w, {a.npc_flag_23, a.template_traits, a.template_model, a.template_inventory, a.template_script});
+  bools(w, {a.auto_calc_services, a.template_traits, a.template_model, a.template_inventory, a.template_script});
   w.opt_u32(a.combat_style).opt_u32(a.death_item);
-  bools(w, {a.npc_flag_4, a.flag_20, a.flag_27, a.flag_30, a.creature_flag_15, a.creature_flag_16,
-            a.creature_flag_17, a.flag_11, a.flag_12, a.creature_flag_21});
+  bools(w, {a.auto_calc_stats, a.no_vats_melee, a.not_pushable, a.no_head_tracking, a.no_head, a.no_right_arm,
+            a.no_left_arm, a.no_blood_spray, a.no_blood_decal, a.allows_player_dialogue});
   w.i64(a.level).boolean(a.pc_level_mult).i64(a.calc_min_level).i64(a.calc_max_level);
-  bools(w, {a.template_stats, a.creature_flag_31, a.creature_flag_29, a.creature_flag_28, a.flag_26,
-            a.creature_flag_23, a.creature_flag_4, a.creature_flag_6, a.creature_flag_5, a.creature_flag_18,
-            a.creature_flag_22, a.flag_9, a.aux_flag_2, a.respawn, a.template_base_data});
+  bools(w, {a.template_stats, a.invulnerable, a.ghost, a.allows_pickpocket, a.no_knockdowns,
+            a.immobile, a.swims, a.walks, a.flies, a.no_combat_in_water,
+            a.cannot_open_doors, a.no_low_level_processing, a.aux_flag_2, a.respawn, a.template_base_data});
   w.opt_u32(a.aux_form).opt_string(a.aux_text_2).boolean(a.template_actor_effects);
   write_u32_list(w, a.actor_effects);
 }

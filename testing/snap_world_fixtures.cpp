@@ -195,9 +195,9 @@ WorldData full_world_data() {
   w.cell_worldspaces = {{0x6000, 0xDA726}, {0x6002, 0xDA726}};
   w.cell_grid = {{0xDA726, CellGrid{{{-1, 0}, 0x6000}, {{0, -5}, 0x6002}, {{7, 7}, 0xFFFFFFFF}}},
                  {0x1234, CellGrid{}}};
-  w.u32_map_7 = {{1, 2}};
+  w.worldspace_persistent_cells = {{1, 2}};
   w.u32_map_8 = {{3, 4}, {5, 6}};
-  w.u32_lists_9 = {{0x6100, {1, 2}}};
+  w.container_refs = {{0x6100, {1, 2}}};
   w.activate_children = {{0x6106, {{0x6100, 0.5f}, {0x14, 2.0f}}}};
   w.cell_zones = {{0x6000, 0x5000}};
   w.worldspace_zones = {{0xDA726, 0x5002}};

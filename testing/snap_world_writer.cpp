@@ -249,9 +249,9 @@ void write_snap_part2(SnapWriter& w, const WorldData& d) {
   write_text_u32_map(w, d.text_u32_map_4);
   write_u32_u32_map(w, d.cell_worldspaces);
   write_cell_grid(w, d.cell_grid);
-  write_u32_u32_map(w, d.u32_map_7);
+  write_u32_u32_map(w, d.worldspace_persistent_cells);
   write_u32_u32_map(w, d.u32_map_8);
-  write_u32_lists_map(w, d.u32_lists_9);
+  write_u32_lists_map(w, d.container_refs);
   write_u32_pairs_map(w, d.activate_children);
   write_u32_u32_map(w, d.cell_zones);
   write_u32_u32_map(w, d.worldspace_zones);

@@ -22,9 +22,9 @@
 #include "testing/cpu_time.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
 #include "testing/json_read.hpp"
+#include "testing/json_shape_check.hpp"
 #include "testing/temp_dir.hpp"
 #include "ziz/base/json.hpp"
-#include "ziz/game/json/shape_check.hpp"
 #include "ziz/game/session/validate.hpp"
 #include "ziz/game/state/game.hpp"
 

@@ -30,37 +30,37 @@ TEST(SnapPart3, WholeRecordRoundTrips) {
 
   // Spot checks that each value landed in its own field.
   EXPECT_EQ(g->plugin_names, (std::vector<std::string>{"FalloutNV.esm", "DeadMoney.esm"}));
-  EXPECT_EQ(g->raw32_list, (std::vector<std::uint32_t>{0x3F800000, 0xFFFFFFFF}));
+  EXPECT_EQ(g->plugin_versions, (std::vector<std::uint32_t>{0x3F800000, 0xFFFFFFFF}));
   ASSERT_EQ(g->scripts.size(), 2u);
   EXPECT_EQ(g->scripts[0].header.unit_name, "VMS01Script");
   EXPECT_EQ(indexed_script(g->scripts, g->script_index, 0x1000)->number, 7u);
   EXPECT_EQ(g->quests.begin()->first, 0x20u);
   EXPECT_EQ(g->quests.at(0x104C0C).stages.at(10)[0].text, "Done");
   EXPECT_EQ(g->u64_value_13, 1ull << 63);
-  EXPECT_EQ(g->u32_lists_12.at(12), (IdList{1200}));
-  EXPECT_EQ(g->u32_lists_14.at(14), (IdList{1400, 1401}));
+  EXPECT_EQ(g->fallback_topic_infos.at(12), (IdList{1200}));
+  EXPECT_EQ(g->topic_infos.at(14), (IdList{1400, 1401}));
   EXPECT_EQ(g->optional_u32_19, 19u);
   EXPECT_EQ(g->optional_u32_20, std::nullopt);
   EXPECT_EQ(g->optional_u32_21, 0xFFFFFFFFu);
   EXPECT_EQ(g->dialogue_records.at(0x600).first_ids, (IdList{0x500}));
-  EXPECT_EQ(g->u32_by_u32_34.at(34), 340u);
+  EXPECT_EQ(g->base_scripts.at(34), 340u);
   EXPECT_EQ(g->record_types.at(31), NPC_SIGNATURE);
-  EXPECT_EQ(g->i32_keyed_lists.find(-43), (std::vector<std::uint32_t>{430}));
+  EXPECT_EQ(g->sorted_list_cache.find(-43), (std::vector<std::uint32_t>{430}));
   ASSERT_EQ(g->plugin_records.records.size(), 2u);
   EXPECT_EQ(*g->plugin_records.records.at(0x10).raw.payload, (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_EQ(g->ordered_u32_lists_47.begin()->first, 4u);
+  EXPECT_EQ(g->cell_listed_refs.begin()->first, 4u);
   EXPECT_EQ(g->scripted_challenges.at(50), 500u);
   EXPECT_EQ(g->u32_by_u32_51.at(51), 510u);
   EXPECT_EQ(g->u32_by_u32_62.at(62), 620u);
   EXPECT_TRUE(g->child_races.contains(63));
-  EXPECT_EQ(g->u32_by_u32_64.at(64), 640u);
-  EXPECT_EQ(g->u32_by_u32_65.at(65), 650u);
+  EXPECT_EQ(g->older_races.at(64), 640u);
+  EXPECT_EQ(g->younger_races.at(65), 650u);
   EXPECT_TRUE(g->use_regions_by_cell);
   EXPECT_EQ(g->weapon_skills.at(75), 38);
   EXPECT_EQ(g->weapon_anim_types.at(76), 3);
   EXPECT_EQ(g->voice_types.at(83), 830u);
   EXPECT_EQ(g->shots.at(89).numbers[5], 89.0f);
-  EXPECT_EQ(g->u32_by_u32_95.at(95), 950u);
+  EXPECT_EQ(g->water_effects.at(95), 950u);
   EXPECT_EQ(g->water_objects.at(96), 960u);
   EXPECT_EQ(hit_effect_form(g->default_objects), DEFAULT_HIT_EFFECT);
   EXPECT_EQ(g->dangerous_waters.at(99), 9.5);
@@ -116,14 +116,14 @@ TEST(SnapPart3, InlineFields) {
     const Bytes f4 = SnapWriter().count(2).u32(1).count(1).u8(7).u32(1).count(2).u8(8).u8(9).take();
     auto g = read_all(with_field(4, f4), read_snap_part3);
     ASSERT_TRUE(g) << g.error().message;
-    EXPECT_EQ(g->byte_lists, (FormTable<std::vector<std::uint8_t>>{{1, {8, 9}}}));
+    EXPECT_EQ(g->plugin_overrides, (FormTable<std::vector<std::uint8_t>>{{1, {8, 9}}}));
   }
   {
     // Any nonzero presence byte is present.
     const Bytes f6 = SnapWriter().count(1).u8(2).string("a").u8(0).take();
     auto g = read_all(with_field(6, f6), read_snap_part3);
     ASSERT_TRUE(g) << g.error().message;
-    EXPECT_EQ(g->optional_text_pairs, (std::vector<OptionalTextPair>{{"a", std::nullopt}}));
+    EXPECT_EQ(g->plugin_header_texts, (std::vector<OptionalTextPair>{{"a", std::nullopt}}));
   }
   {
     auto g = read_all(with_field(19, SnapWriter().u8(2).u32(5).take()), read_snap_part3);
@@ -143,7 +143,7 @@ TEST(SnapPart3, InlineFields) {
   {
     auto g = read_all(with_field(5, SnapWriter().count(1).fixed32(0xDEADBEEF).take()), read_snap_part3);
     ASSERT_TRUE(g) << g.error().message;
-    EXPECT_EQ(g->raw32_list, (std::vector<std::uint32_t>{0xDEADBEEF}));
+    EXPECT_EQ(g->plugin_versions, (std::vector<std::uint32_t>{0xDEADBEEF}));
   }
 }
 

@@ -77,9 +77,9 @@ Result<WorldData> read_snap_part2(SnapReader& r) {
   w.text_u32_map_4 = ZIZ_TRY(read_text_u32_table(r));
   w.cell_worldspaces = ZIZ_TRY(read_u32_u32_map(r));
   w.cell_grid = ZIZ_TRY(read_cell_grid(r));
-  w.u32_map_7 = ZIZ_TRY(read_u32_u32_map(r));
+  w.worldspace_persistent_cells = ZIZ_TRY(read_u32_u32_map(r));
   w.u32_map_8 = ZIZ_TRY(read_u32_u32_map(r));
-  w.u32_lists_9 = ZIZ_TRY(read_u32_lists_map(r));
+  w.container_refs = ZIZ_TRY(read_u32_lists_map(r));
   w.activate_children = ZIZ_TRY(read_u32_pairs_map(r));
   w.cell_zones = ZIZ_TRY(read_u32_u32_map(r));
   w.worldspace_zones = ZIZ_TRY(read_u32_u32_map(r));

@@ -38,20 +38,21 @@ using U32PairsMap = FlatMap<std::uint32_t, std::vector<ActivateChild>>;
 inline constexpr float CELL_SIZE = 4096.0f;
 GridCoord grid_cell_of(float x, float y);
 
+// In stream order; the number beside a field is its place in the stream.
 struct WorldData {
   FlatMap<std::uint32_t, PlacedRef> refs;
   TextU32Map ref_ids_by_name;  // lower-case editor ids
   U32ListsMap cell_refs;       // cell -> its references
-  TextU32Map text_u32_map_4;
-  U32Map cell_worldspaces;  // exterior cell -> worldspace; interiors are absent
-  CellGrids cell_grid;      // worldspace -> its grid
-  U32Map u32_map_7;
-  U32Map u32_map_8;
-  U32ListsMap u32_lists_9;  // only its keys matter
+  TextU32Map text_u32_map_4;                // 4
+  U32Map cell_worldspaces;                  // exterior cell -> worldspace; interiors are absent
+  CellGrids cell_grid;                      // worldspace -> its grid
+  U32Map worldspace_persistent_cells;       // 7, worldspace -> its persistent cell
+  U32Map u32_map_8;                         // 8
+  U32ListsMap container_refs;               // 9, placed containers; only the keys matter
   U32PairsMap activate_children;
   U32Map cell_zones;
   U32Map worldspace_zones;  // for exterior cells without a zone of their own
-  std::uint64_t u64_13 = 0;
+  std::uint64_t u64_13 = 0;                 // 13
   TextMapPair text_maps;
   friend bool operator==(const WorldData&, const WorldData&) = default;
 

@@ -228,7 +228,7 @@ inline void add_script(GameData& g, std::uint32_t id, std::string name, std::vec
   s.header.vars = std::move(vars);
   s.display_name = std::make_shared<const std::string>(name);
   g.script_index.emplace(id, g.scripts.size());
-  g.u64_by_text.emplace(std::move(name), g.scripts.size());
+  g.script_index_by_name.emplace(std::move(name), g.scripts.size());
   g.scripts.push_back(std::move(s));
 }
 
@@ -295,7 +295,7 @@ inline GameData game_data() {
   broken.flags = 0x04;  // destroys the crate
   crate.stages = {dented, broken};
   g.destructibles.insert_or_assign(CRATE, crate);
-  g.reputation_values.insert_or_assign(REPUTATION, 50.0f);
+  g.reputation_max.insert_or_assign(REPUTATION, 50.0f);
   ChallengeData challenge;
   challenge.threshold = 5;
   challenge.name = "Dry Wells Regular";

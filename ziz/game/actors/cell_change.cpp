@@ -119,7 +119,7 @@ void cell_change_update(Game& game, FormSet cells) {
 
   for (FormId cell : reset) {
     std::vector<FormId> refs;
-    if (auto placed = game.data.ordered_u32_lists_46.find(cell); placed != game.data.ordered_u32_lists_46.end())
+    if (auto placed = game.data.cell_placed_refs.find(cell); placed != game.data.cell_placed_refs.end())
       refs = placed->second;
     const std::vector<FormId> listed = cell_listed_references(game, cell);
     refs.insert(refs.end(), listed.begin(), listed.end());

@@ -43,8 +43,8 @@ std::unique_ptr<testing::CookedGame> cooked_cells() {
         snap::CompiledScript& loader = data.scripts[data.script_index.at(LOADER)];
         loader.body.blocks[0].event = BLOCK_ON_RESET;
         loader.body.blocks[1].event = BLOCK_ON_LOAD_EVENT;
-        data.u32_by_u32_34[sample::ROCK] = LOADER;  // the rock and the door, which the rock disables
-        data.ordered_u32_lists_46 = {{sample::CELL, {sample::ROCK_REF, sample::DOOR_REF}},
+        data.base_scripts[sample::ROCK] = LOADER;  // the rock and the door, which the rock disables
+        data.cell_placed_refs = {{sample::CELL, {sample::ROCK_REF, sample::DOOR_REF}},
                                      {sample::INTERIOR, {sample::SAFE_REF}}};
         data.script_library.block_names[BLOCK_ON_LOAD_EVENT] = "OnLoad";
       });

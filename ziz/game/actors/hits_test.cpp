@@ -190,7 +190,7 @@ TEST(Hits, TheWeaponsScriptHearsOfTheHit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto g = hit_game([](snap::GameData& d) { d.u32_by_u32_34[PISTOL] = testing::combat::VICTIM_SCRIPT; });
+    auto g = hit_game([](snap::GameData& d) { d.base_scripts[PISTOL] = testing::combat::VICTIM_SCRIPT; });
     (void)apply_hit(*g, VICTIM, 5, HitData{.attacker = c.attacker, .weapon = c.weapon, .limb_damage_mode = 2});
     std::vector<testing::FakeRuns::BlockRun> item_runs;
     for (const auto& run : g.runs->block_runs)
@@ -210,7 +210,7 @@ TEST(Hits, TheKillingBlowOutlivesAnEntryTheScriptsDropped) {
   // Health then comes from its base record: nothing. The player dies of this
   // hit, its own record the killing blow.
   auto g = hit_game([](snap::GameData& d) {
-    d.u32_by_u32_34[PISTOL] = testing::combat::VICTIM_SCRIPT;
+    d.base_scripts[PISTOL] = testing::combat::VICTIM_SCRIPT;
     snap::ActorBaseData& player = d.actor_bases[PLAYER_BASE];
     player.signature = snap::NPC_SIGNATURE;
     player.base_health = 0;

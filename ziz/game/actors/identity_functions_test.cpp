@@ -105,8 +105,8 @@ TEST_F(IdentityFunctions, AgeRaceFollowsTheAgeRacesScriptsSet) {
   constexpr FormId OLD = 0x6A01, EDITED = 0x6A02, YOUNG = 0x6A03, LAST = 0x6A04;
   for (auto [id, editor_id] : {std::pair{OLD, "Old"}, {EDITED, "Edited"}, {YOUNG, "Young"}, {LAST, "Last"}})
     parts.name(id, editor_id, "RACE");
-  parts.data.u32_by_u32_64 = {{RACE, OLD}};
-  parts.data.u32_by_u32_65 = {{RACE, YOUNG}};
+  parts.data.older_races = {{RACE, OLD}};
+  parts.data.younger_races = {{RACE, YOUNG}};
   struct Edit {
     FormId race;
     double younger;

@@ -97,7 +97,7 @@ TEST_F(LifeAndDeath, AnUnconsciousActorIsNoLongerSeen) {
 // for that aspect, and the game's override of the flag word comes first.
 TEST_F(LifeAndDeath, GetIsGhostReadsTheBaseDataFlags) {
   static constexpr std::uint32_t GHOST_DOG = 0x6002;
-  parts.add_actor_base(GHOST_DOG, "CREA", std::array<std::uint8_t, 7>{4, 4, 4, 4, 4, 4, 4}).creature_flag_29 = true;
+  parts.add_actor_base(GHOST_DOG, "CREA", std::array<std::uint8_t, 7>{4, 4, 4, 4, 4, 4, 4}).ghost = true;
   snap::ActorBaseData& dog = parts.data.actor_bases.at(DOG);
   dog.template_id = GHOST_DOG;
   dog.template_stats = true;

@@ -105,7 +105,7 @@ constexpr std::array BINDINGS{
 
 Result<FormId> arg_reputation(const Game& game, CallArgs args) {
   const FormId id = ZIZ_TRY(arg_form(args, 0));
-  if (game.data.reputation_values.contains(id)) return id;
+  if (game.data.reputation_max.contains(id)) return id;
   if (auto it = game.data.record_types.find(id); it != game.data.record_types.end() && it->second == REPU) return id;
   return fail("{} is not a reputation", form_label(game.data, id));
 }

@@ -30,11 +30,11 @@ struct ReputationTest : ::testing::Test {
     parts.add_script_library();
     parts.name(REP_A, "RepA", "REPU");
     parts.name(REP_B, "RepB", "REPU");
-    parts.data.reputation_values.insert_or_assign(REP_A, 100.0f);
+    parts.data.reputation_max.insert_or_assign(REP_A, 100.0f);
     for (auto [faction, name, rep] : {std::tuple{FACTION_A, "FactionA", REP_A}, std::tuple{FACTION_B, "FactionB", REP_A},
                                       std::tuple{FACTION_C, "FactionC", REP_B}}) {
       parts.name(faction, name, "FACT");
-      parts.data.u32_by_u32_69.insert_or_assign(faction, rep);
+      parts.data.faction_reputations.insert_or_assign(faction, rep);
     }
     // The settler is in A and B, and was in C (rank -1).
     parts.data.actor_bases.at(SETTLER).factions = {{FACTION_A, 0}, {FACTION_B, 1}, {FACTION_C, 0xFF}};

@@ -44,7 +44,7 @@ class SpellFunctions : public ::testing::Test {
     parts.data.effect_lists.insert_or_assign(ENCH, std::vector{snap::EffectItem{.effect = EF_ENCH, .magnitude = 1}});
     parts.data.equip_types.insert_or_assign(ABILITY, 4);
     parts.data.equip_types.insert_or_assign(ENCH, 3);
-    parts.data.u32_by_u32_61.insert_or_assign(sample::HAT, ENCH);
+    parts.data.object_effects.insert_or_assign(sample::HAT, ENCH);
     parts.name(ABILITY, "Ability", "SPEL");
     parts.name(SPELL, "Spell", "SPEL");
     parts.name(USAGE, "Usage", "ALCH");

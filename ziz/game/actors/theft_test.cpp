@@ -124,8 +124,8 @@ TEST(Trespass, OwnedPrivateCellsUnlessLetIn) {
 // during play replaces the record's owner and its rank.
 TEST(Ownership, ACellsRecordOwnsItUntilPlaySetsAnother) {
   testing::RulesGame g = testing::rules_game({.data = [](snap::GameData& d) {
-    d.four_flag_records.insert_or_assign(INTERIOR, snap::FourFlagRecord{GANG, 2});
-    d.four_flag_records.insert_or_assign(CELL, snap::FourFlagRecord{std::nullopt, 3});  // no owner
+    d.cell_ownership.insert_or_assign(INTERIOR, snap::FourFlagRecord{GANG, 2});
+    d.cell_ownership.insert_or_assign(CELL, snap::FourFlagRecord{std::nullopt, 3});  // no owner
   }});
   actor_entry_mut(*g, PLAYER).factions[GANG] = 1;
   EXPECT_EQ(cell_owner(*g, INTERIOR), (Ownership{2, GANG, true}));
@@ -144,7 +144,7 @@ TEST(Trespass, ACellsRecordMakesItPublic) {
   testing::RulesGame g = testing::rules_game({.data = [](snap::GameData& d) {
     snap::FourFlagRecord shop{GANG, std::nullopt};
     shop.flag_a = true;
-    d.four_flag_records.insert_or_assign(INTERIOR, shop);
+    d.cell_ownership.insert_or_assign(INTERIOR, shop);
   }});
   g->sim.live_refs.insert_or_assign(PLAYER, sim::RefState{.cell = INTERIOR});
   EXPECT_TRUE(cell_is_public(*g, INTERIOR));

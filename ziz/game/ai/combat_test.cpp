@@ -50,7 +50,7 @@ testing::RulesGame combat_game(std::function<void(snap::SimData&)> sim = {}) {
             d.actor_bases.emplace(LONER_BASE, loner);
             snap::ActorBaseData critter;
             critter.signature = snap::CREA_SIGNATURE;
-            critter.creature_flag_23 = true;
+            critter.immobile = true;
             critter.creature_type = 0;
             critter.combat_skill = 0;
             d.actor_bases.emplace(CRITTER_BASE, critter);

@@ -168,7 +168,7 @@ std::int64_t faction_reaction(const Game& game, FormId a, FormId b) {
     return it->second;
   if (auto outer = game.forms.faction_reactions.find(a); outer != game.forms.faction_reactions.end())
     if (auto inner = outer->second.find(b); inner != outer->second.end()) return inner->second;
-  if (auto rel = game.data.u32_i64_lists_66.find(a); rel != game.data.u32_i64_lists_66.end())
+  if (auto rel = game.data.faction_relations.find(a); rel != game.data.faction_relations.end())
     for (const snap::Relation& r : rel->second)
       if (r.id == b) return r.value;
   return reaction::NEUTRAL;

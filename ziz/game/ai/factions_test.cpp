@@ -30,8 +30,8 @@ struct FactionsTest : ::testing::Test {
 
   FactionsTest() {
     for (FormId f : {F1, F2, P, LISTED, DOG_PACK}) parts.set_type(f, "FACT");
-    parts.data.u32_i64_lists_66.insert_or_assign(F1, std::vector<snap::Relation>{{P, reaction::ENEMY}});
-    parts.data.u32_i64_lists_66.insert_or_assign(F2, std::vector<snap::Relation>{{P, reaction::ALLY}});
+    parts.data.faction_relations.insert_or_assign(F1, std::vector<snap::Relation>{{P, reaction::ENEMY}});
+    parts.data.faction_relations.insert_or_assign(F2, std::vector<snap::Relation>{{P, reaction::ALLY}});
     parts.data.actor_bases.at(SETTLER).factions = {{LISTED, 0}, {F1, 2}};
     parts.data.actor_bases.at(DOG).factions = {{DOG_PACK, 0xFF}};  // rank -1: listed, no member
   }

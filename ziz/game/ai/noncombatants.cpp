@@ -23,7 +23,7 @@ bool base_is_ghost(const Game& game, FormId base, FormId reference) {
       it != game.data.actor_bases.end() && it->second.signature == snap::NPC_SIGNATURE)
     return false;
   const TemplateAnswer source = template_source(game, base, reference, TemplateAspect::BaseData);
-  return creature_flag(game, source, GHOST_FLAG, source.record != nullptr && source.record->creature_flag_29);
+  return creature_flag(game, source, GHOST_FLAG, source.record != nullptr && source.record->ghost);
 }
 
 bool never_fights(const Game& game, FormId actor) {
@@ -31,7 +31,7 @@ bool never_fights(const Game& game, FormId actor) {
   const std::optional<FormId> base = resolve_form_id(game, actor);
   if (!base) return false;
   const TemplateAnswer flags = template_source(game, *base, actor, TemplateAspect::BaseData);
-  if (!creature_flag(game, flags, ACBS_NEVER_FIGHTS, flags.record != nullptr && flags.record->creature_flag_23))
+  if (!creature_flag(game, flags, ACBS_NEVER_FIGHTS, flags.record != nullptr && flags.record->immobile))
     return false;
   // The stats aspect's two leading optional numbers: creature type and combat skill.
   const TemplateAnswer stats = template_source(game, *base, actor, TemplateAspect::Stats);

@@ -54,8 +54,8 @@ std::uint16_t faction_flags_of(const Game& game, FormId faction) {
 bool cell_is_public(const Game& game, FormId cell) {
   if (auto it = game.forms.public_cells.find(cell); it != game.forms.public_cells.end()) return it->second;
   // The cell record's public flag, sharing the record with its owner and rank.
-  auto record = game.data.four_flag_records.find(cell);
-  return record != game.data.four_flag_records.end() && record->second.flag_a;
+  auto record = game.data.cell_ownership.find(cell);
+  return record != game.data.cell_ownership.end() && record->second.flag_a;
 }
 
 std::optional<Ownership> cell_owner(const Game& game, FormId cell) {
@@ -65,7 +65,7 @@ std::optional<Ownership> cell_owner(const Game& game, FormId cell) {
   if (auto it = game.forms.cell_owners.find(cell); it != game.forms.cell_owners.end())
     return Ownership{std::nullopt, it->second, true};
   // The cell's record: its owner, then the faction rank it asks for.
-  if (auto it = game.data.four_flag_records.find(cell); it != game.data.four_flag_records.end() && it->second.number) {
+  if (auto it = game.data.cell_ownership.find(cell); it != game.data.cell_ownership.end() && it->second.number) {
     return Ownership{it->second.signed_number, *it->second.number, true};
   }
   return std::nullopt;

@@ -234,7 +234,7 @@ TEST(PackageChoice, TheChangeThenTheBeginProcedure) {
     night.events[2].form_a = GRUMBLE;
     night.events[0].form_a = GREET;
     d.packages.insert_or_assign(NIGHT, night);
-    d.optional_u32_triples.insert_or_assign(DAY, snap::OptU32Triple{0u, std::nullopt, 999u});
+    d.package_event_scripts.insert_or_assign(DAY, snap::OptU32Triple{0u, std::nullopt, 999u});
   }});
   g.runs->topic_infos = {{GREET, 0x6400}, {GRUMBLE, 0x6401}};
   evaluate_package(*g, RAIDER, NIGHT);  // updates off: no procedure

@@ -14,8 +14,8 @@ namespace ziz::game {
 namespace {
 
 bool has_relations(const Game& game, FormId faction) {
-  auto it = game.data.u32_i64_lists_66.find(faction);
-  return it != game.data.u32_i64_lists_66.end() && !it->second.empty();
+  auto it = game.data.faction_relations.find(faction);
+  return it != game.data.faction_relations.end() && !it->second.empty();
 }
 
 bool counts_as_player(const Game& game, FormId actor) {

@@ -29,8 +29,8 @@ const snap::ActorBaseData* npc_base(const Game& game, FormId id) {
 }  // namespace
 
 double reputation_maximum(const Game& game, FormId reputation) {
-  auto it = game.data.reputation_values.find(reputation);
-  return it == game.data.reputation_values.end() ? 0.0 : static_cast<double>(it->second);
+  auto it = game.data.reputation_max.find(reputation);
+  return it == game.data.reputation_max.end() ? 0.0 : static_cast<double>(it->second);
 }
 
 double reputation_score(const Game& game, FormId reputation, std::uint8_t axis) {
@@ -57,7 +57,7 @@ void change_reputation(Game& game, FormId reputation, std::uint8_t axis, double 
 }
 
 std::vector<FormId> reputations_of(const Game& game, FormId subject) {
-  const auto& faction_reputations = game.data.u32_by_u32_69;
+  const auto& faction_reputations = game.data.faction_reputations;
   if (auto it = faction_reputations.find(subject); it != faction_reputations.end()) return {it->second};
   std::vector<FormId> factions;
   if (const snap::ActorBaseData* own = npc_base(game, subject)) {

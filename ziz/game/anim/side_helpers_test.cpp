@@ -45,13 +45,13 @@ TEST(Holotape, SoundVoiceOrNothing) {
   EXPECT_EQ(holotape_playback(data, note(0, std::nullopt, std::nullopt)), HolotapePlayback{});
   EXPECT_EQ(holotape_playback(data, note(1, 0x10, 0x20)), HolotapePlayback{});
   EXPECT_EQ(holotape_playback(data, note(3, 0x10, 0x20)), HolotapePlayback{});  // no topic table
-  data.u32_lists_12[0x20] = {0x30};
+  data.fallback_topic_infos[0x20] = {0x30};
   data.dialogue_entries[0x30] = snap::DialogueInfo{};
   EXPECT_EQ(holotape_playback(data, note(3, 0x10, 0x21)), HolotapePlayback{});  // another topic
   EXPECT_EQ(holotape_playback(data, note(3, std::nullopt, 0x20)), HolotapePlayback{});
   EXPECT_EQ(holotape_playback(data, note(3, 0x10, 0x20)), HolotapePlayback{(HolotapeVoice{0x10, 0x30})});
   // The topic's first info list takes the place of its plain one.
-  data.u32_lists_14[0x20] = {0x31};
+  data.topic_infos[0x20] = {0x31};
   data.dialogue_entries[0x31] = snap::DialogueInfo{};
   EXPECT_EQ(holotape_playback(data, note(3, 0x10, 0x20)), HolotapePlayback{(HolotapeVoice{0x10, 0x31})});
 }

@@ -189,7 +189,7 @@ void convert_reputations(Conversion& c) {
     }
     auto id = c.resolve(key::REPUTATION, entry->form_id);
     if (!id) continue;
-    if (!c.data.reputation_values.contains(*id) && !c.is_record(*id, "REPU")) {
+    if (!c.data.reputation_max.contains(*id) && !c.is_record(*id, "REPU")) {
       c.leave_out(key::REPUTATION, reason::NO_REPU);
       continue;
     }

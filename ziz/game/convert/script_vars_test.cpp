@@ -28,7 +28,7 @@ DataParts parts() {
                                                      {2, "ratio", false},
                                                      {0x10000, "wide", false}}));
   p.add_script(SECOND_SCRIPT, compiled_script("Second", {{0, "other", false}}));
-  p.data.u32_by_u32_34 = {{BASE, SCRIPT}};
+  p.data.base_scripts = {{BASE, SCRIPT}};
   p.place(REF, BASE, "REFR", CELL);
   p.place(BARE_REF, testing::sample::ROCK, "REFR", CELL);
   return p;

@@ -26,8 +26,8 @@ bool creature_flag(const Game& game, FormId actor, std::uint32_t bit) {
   const TemplateAnswer source = template_source(game, *base, actor, TemplateAspect::BaseData);
   bool own = false;
   if (source.record != nullptr) {
-    if (bit == GHOST_FLAG) own = source.record->creature_flag_29;
-    if (bit == INVULNERABLE_FLAG) own = source.record->creature_flag_31;
+    if (bit == GHOST_FLAG) own = source.record->ghost;
+    if (bit == INVULNERABLE_FLAG) own = source.record->invulnerable;
   }
   return creature_flag(game, source, bit, own);
 }

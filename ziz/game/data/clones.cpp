@@ -57,8 +57,8 @@ const snap::DestructionData* destruction_data(const Game& game, FormId form) {
 std::optional<FormId> water_form_effect(const Game& game, FormId water_type) {
   if (auto it = game.water_effect_overrides.find(water_type); it != game.water_effect_overrides.end())
     return it->second;
-  auto it = game.data.u32_by_u32_95.find(water_type);
-  if (it == game.data.u32_by_u32_95.end()) return std::nullopt;
+  auto it = game.data.water_effects.find(water_type);
+  if (it == game.data.water_effects.end()) return std::nullopt;
   return it->second;
 }
 

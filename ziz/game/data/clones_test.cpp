@@ -26,7 +26,7 @@ DataParts parts() {
   snap::CombatStyleData authored;
   authored.weapon_restrictions = 7;
   p.data.combat_styles.emplace(STYLE, authored);
-  p.data.u32_by_u32_95 = {{WATER, SPELL}, {OTHER_WATER, SPELL}};
+  p.data.water_effects = {{WATER, SPELL}, {OTHER_WATER, SPELL}};
   p.data.equip_types = {{ARMOR, 2}};
   p.set_type(ARMOR, "ARMO");
   p.set_type(EYES, "EYES");

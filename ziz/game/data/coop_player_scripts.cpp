@@ -184,7 +184,7 @@ std::set<FormId> build_coop_player_scripts(const Game& game) {
 
   std::map<FormId, std::vector<FormId>> owners;
   std::set<FormId> object_scripts;
-  for (const auto* lists : {&data.ordered_u32_lists_46, &data.ordered_u32_lists_47})
+  for (const auto* lists : {&data.cell_placed_refs, &data.cell_listed_refs})
     for (const auto& [cell, refs] : *lists)
       for (FormId ref : refs)
         if (const std::optional<FormId> s = reference_script(game, ref)) {

@@ -164,7 +164,7 @@ testing::DataParts ambush_parts(bool dialogue_names_quest) {
                                              {sample::RAIDER, FOLLOW}, {WRITER_BASE, WRITER},   {NOSY_BASE, NOSY}};
   for (const auto& [base, script] : bases) {
     if (base != sample::RAIDER) p.set_type(base, "ACTI");
-    p.data.u32_by_u32_34[base] = script;
+    p.data.base_scripts[base] = script;
   }
   p.place(TRIGGER_REF, TRIGGER, "REFR", sample::CELL);
   p.place(QUEST_TRIGGER_REF, QUEST_TRIGGER, "REFR", sample::CELL);
@@ -173,8 +173,8 @@ testing::DataParts ambush_parts(bool dialogue_names_quest) {
   p.place(AMB2, sample::RAIDER, "ACHR", sample::CELL).flags = snap::REF_FLAG_INITIALLY_DISABLED;
   p.place(WRITER_REF, WRITER_BASE, "REFR", sample::CELL);
   p.place(NOSY_REF, NOSY_BASE, "REFR", sample::CELL);
-  p.data.ordered_u32_lists_46 = {{sample::CELL, {TRIGGER_REF, QUEST_TRIGGER_REF, AMB1, AMB2}}};
-  p.data.ordered_u32_lists_47 = {{sample::CELL, {DROP_TRIGGER_REF, WRITER_REF, NOSY_REF}}};
+  p.data.cell_placed_refs = {{sample::CELL, {TRIGGER_REF, QUEST_TRIGGER_REF, AMB1, AMB2}}};
+  p.data.cell_listed_refs = {{sample::CELL, {DROP_TRIGGER_REF, WRITER_REF, NOSY_REF}}};
 
   for (FormId q : {QUEST_A, QUEST_B}) {
     snap::QuestData quest;
@@ -212,8 +212,8 @@ TEST(CoopPlayerScripts, SeedsAndTheirFollowers) {
 
 TEST(CoopPlayerScripts, NoScriptedReferencesGiveNoScripts) {
   testing::DataParts p = ambush_parts(false);
-  p.data.ordered_u32_lists_46.clear();
-  p.data.ordered_u32_lists_47.clear();
+  p.data.cell_placed_refs.clear();
+  p.data.cell_listed_refs.clear();
   testing::DataGame g(p);
   EXPECT_EQ(build_coop_player_scripts(g.game), std::set<FormId>{});
 }

@@ -61,7 +61,7 @@ std::optional<std::string> form_full_name(const Game& game, FormId form) {
 
 std::vector<std::string> form_plugins(const snap::GameData& data, FormId form) {
   std::vector<std::uint8_t> indices;
-  if (auto it = data.byte_lists.find(form); it != data.byte_lists.end()) {
+  if (auto it = data.plugin_overrides.find(form); it != data.plugin_overrides.end()) {
     indices = it->second;
   } else if (data.record_types.contains(form)) {
     indices = {static_cast<std::uint8_t>(form >> 24)};
@@ -73,14 +73,14 @@ std::vector<std::string> form_plugins(const snap::GameData& data, FormId form) {
 }
 
 std::vector<FormId> sorted_form_ids(const snap::GameData& data, std::int32_t form_type) {
-  if (auto cached = data.i32_keyed_lists.find(form_type)) return *std::move(cached);
+  if (auto cached = data.sorted_list_cache.find(form_type)) return *std::move(cached);
   std::vector<FormId> ids;
   for (const auto& [id, signature] : data.record_types)
     if (auto type = form_type_of_signature(signature); type && *type == form_type) ids.push_back(id);
   // Equal ranks keep the order of their ids.
   std::ranges::sort(ids);
   std::ranges::stable_sort(ids, [&](FormId a, FormId b) { return form_rank_less(data.form_sort_keys, a, b); });
-  data.i32_keyed_lists.insert(form_type, ids);
+  data.sorted_list_cache.insert(form_type, ids);
   return ids;
 }
 
@@ -112,8 +112,8 @@ std::optional<std::uint8_t> destruction_stage(const Game& game, FormId ref) {
 }
 
 std::span<const FormId> topic_info_ids(const snap::GameData& data, FormId topic) {
-  if (auto it = data.u32_lists_14.find(topic); it != data.u32_lists_14.end()) return it->second;
-  if (auto it = data.u32_lists_12.find(topic); it != data.u32_lists_12.end()) return it->second;
+  if (auto it = data.topic_infos.find(topic); it != data.topic_infos.end()) return it->second;
+  if (auto it = data.fallback_topic_infos.find(topic); it != data.fallback_topic_infos.end()) return it->second;
   return {};
 }
 

@@ -42,7 +42,7 @@ class FormLookups : public ::testing::Test {
     for (FormId id : {GUN_B, GUN_C, ENGINE_GUN, OLD_ENGINE_GUN, UNSORTED_GUN}) data.record_types[id] = sig("WEAP");
     data.record_types[ARMOR_B] = sig("ARMO");
     data.record_types[STRAY] = sig("MISC");
-    data.byte_lists[GUN_C] = {0, 2, 1, 9};  // defined by the master, changed by C then B; 9 is past the load
+    data.plugin_overrides[GUN_C] = {0, 2, 1, 9};  // defined by the master, changed by C then B; 9 is past the load
     data.form_sort_keys[GUN_B] = {1, 5};
     data.form_sort_keys[GUN_C] = {1, 2};
     data.display_names[sample::PISTOL] = "9mm Pistol";
@@ -90,7 +90,7 @@ TEST_F(FormLookups, SortedFormsOfAType) {
   const std::vector<FormId> want{OLD_ENGINE_GUN, sample::PISTOL, ENGINE_GUN, GUN_C, GUN_B, UNSORTED_GUN};
   EXPECT_EQ(sorted_form_ids(d, 40), want);
   EXPECT_EQ(sorted_form_ids(d, 40), want);  // the second time from the cache
-  EXPECT_EQ(d.i32_keyed_lists.find(40), want);
+  EXPECT_EQ(d.sorted_list_cache.find(40), want);
   EXPECT_EQ(sorted_form_ids(d, 24), (std::vector<FormId>{ARMOR_B}));
   EXPECT_EQ(sorted_form_ids(d, 7), std::vector<FormId>{});  // a type with no number
 }

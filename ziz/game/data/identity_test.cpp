@@ -44,8 +44,8 @@ DataParts parts() {
     c.class_id = CHAIN + k;  // each its own class
     p.data.actor_bases.emplace(CHAIN + k, c);
   }
-  p.data.u32_by_u32_64 = {{RACE_A, RACE_B}, {RACE_B, RACE_OLD}};  // older races
-  p.data.u32_by_u32_65 = {{RACE_A, RACE_YOUNG}, {RACE_YOUNG, RACE_A}};
+  p.data.older_races = {{RACE_A, RACE_B}, {RACE_B, RACE_OLD}};  // older races
+  p.data.younger_races = {{RACE_A, RACE_YOUNG}, {RACE_YOUNG, RACE_A}};
   p.data.voice_types = {{CREATURE, VOICE_BASE}};
   p.data.default_objects.resize(17);
   p.data.default_objects[16] = VOICE_F;  // the female player's voice

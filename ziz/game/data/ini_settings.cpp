@@ -94,7 +94,7 @@ std::optional<std::string> ini_setting_text(Game& game, std::string_view key) {
     if (key == "isize w:display") return number_setting_text(game.display_size->first);
     if (key == "isize h:display") return number_setting_text(game.display_size->second);
   }
-  ini_setting_index(game.ini_settings, game.data.text_list_45);
+  ini_setting_index(game.ini_settings, game.data.ini_texts);
   auto it = game.ini_settings->find(std::string(key));
   if (it == game.ini_settings->end()) return std::nullopt;
   return it->second;

@@ -60,7 +60,7 @@ TEST(IniSettings, LinesPastTheCountAreNotRead) {
 
 TEST(IniSettings, KeysValuesAndTheDisplaySize) {
   DataParts p;
-  p.data.text_list_45 = {"[Display]\niSize W=1920\niSize H=1080\n"};
+  p.data.ini_texts = {"[Display]\niSize W=1920\niSize H=1080\n"};
   DataGame g(p);
   Game& game = g.game;
   EXPECT_EQ(ini_setting_text(game, "isize w:display"), "1920");

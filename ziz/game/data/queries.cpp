@@ -27,7 +27,7 @@ std::vector<FormId> references_in_cells(const Game& game, const FormSet& cells) 
   std::vector<FormId> refs;
   FormSet seen;
   for (FormId cell : cells) {
-    if (auto placed = game.data.ordered_u32_lists_46.find(cell); placed != game.data.ordered_u32_lists_46.end())
+    if (auto placed = game.data.cell_placed_refs.find(cell); placed != game.data.cell_placed_refs.end())
       for (FormId ref : placed->second) {
         if (const sim::RefState* live = game.sim.live_ref(ref); live != nullptr && live->cell != cell) continue;
         if (seen.insert(ref).second) refs.push_back(ref);

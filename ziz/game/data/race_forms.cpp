@@ -16,7 +16,7 @@ std::optional<FormId> age_race_of(const Game& game, FormId race, bool younger) {
   const auto& edits = race_form_edits(game).race_form_overrides;
   for (const FormId key : {race, r})
     if (auto it = edits.find({key, 0, younger ? 1 : 0}); it != edits.end()) return it->second;
-  const auto& links = younger ? game.data.u32_by_u32_65 : game.data.u32_by_u32_64;
+  const auto& links = younger ? game.data.younger_races : game.data.older_races;
   if (auto it = links.find(r); it != links.end()) return it->second;
   return std::nullopt;
 }

@@ -27,12 +27,12 @@ DataParts parts() {
   creature.signature = snap::CREA_SIGNATURE;
   creature.female = true;
   creature.essential = true;
-  creature.creature_flag_5 = true;
+  creature.flies = true;
   p.data.actor_bases.emplace(CREATURE, creature);
   snap::ActorBaseData npc;
   npc.signature = snap::NPC_SIGNATURE;
   npc.female = true;
-  npc.creature_flag_5 = true;  // creature only
+  npc.flies = true;  // creature only
   npc.respawn = true;
   p.data.actor_bases.emplace(NPC, npc);
   p.set_type(ALCH, "ALCH");

@@ -74,8 +74,8 @@ std::optional<FormId> form_by_editor_id(const snap::GameData& data, std::string_
 }
 
 std::optional<FormId> base_script(const snap::GameData& data, FormId base) {
-  auto it = data.u32_by_u32_34.find(base);
-  if (it == data.u32_by_u32_34.end()) return std::nullopt;
+  auto it = data.base_scripts.find(base);
+  if (it == data.base_scripts.end()) return std::nullopt;
   if (script_by_id(data, it->second) == nullptr) return std::nullopt;
   return it->second;
 }
@@ -193,7 +193,7 @@ std::vector<FormId> topic_infos_by_priority(const snap::GameData& data, FormId t
 }
 
 std::optional<std::uint8_t> form_override_index(const snap::GameData& data, FormId form) {
-  if (auto it = data.byte_lists.find(form); it != data.byte_lists.end() && !it->second.empty()) return it->second.back();
+  if (auto it = data.plugin_overrides.find(form); it != data.plugin_overrides.end() && !it->second.empty()) return it->second.back();
   // Ids from 0xFE000000 up are made at run time and belong to no plugin.
   if (form < 0xFE000000u && data.record_types.contains(form)) return static_cast<std::uint8_t>(form >> 24);
   return std::nullopt;
@@ -204,8 +204,8 @@ bool is_form_overridden(const snap::GameData& data, FormId form, std::string_vie
   auto named = std::ranges::find_if(data.plugin_names, [&](const std::string& p) { return iequals(p, plugin); });
   if (named == data.plugin_names.end()) return false;
   const auto position = static_cast<std::size_t>(named - data.plugin_names.begin());
-  auto it = data.byte_lists.find(form);
-  return it != data.byte_lists.end() && it->second.size() >= 2 && it->second.back() > position;
+  auto it = data.plugin_overrides.find(form);
+  return it != data.plugin_overrides.end() && it->second.size() >= 2 && it->second.back() > position;
 }
 
 QuestProgress& quest_state_mut(Game& game, FormId quest) { return game.quests[quest]; }

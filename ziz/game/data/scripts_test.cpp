@@ -29,7 +29,7 @@ DataParts parts() {
   DataParts p;
   p.add_script(SCRIPT, compiled_script("RefScript", {{0, "count", true}, {1, "ratio", false}, {3, "", false}}));
   p.add_script(QUEST_SCRIPT, compiled_script("QuestScript", {{0, "stage", true}}));
-  p.data.u32_by_u32_34 = {{BASE, SCRIPT}, {BARE_BASE, MISSING_SCRIPT}, {TEMPLATE, QUEST_SCRIPT}};
+  p.data.base_scripts = {{BASE, SCRIPT}, {BARE_BASE, MISSING_SCRIPT}, {TEMPLATE, QUEST_SCRIPT}};
   snap::QuestData q;
   q.form_id = QUEST;
   q.script = QUEST_SCRIPT;
@@ -49,7 +49,7 @@ DataParts parts() {
   npc.template_script = true;
   p.data.actor_bases.emplace(NPC, npc);
   p.data.actor_bases.emplace(TEMPLATE, templ);
-  p.data.u32_by_u32_34.emplace(NPC, SCRIPT);
+  p.data.base_scripts.emplace(NPC, SCRIPT);
   p.place(REF, BASE, "REFR", CELL);
   p.place(NPC_REF, NPC, "ACHR", CELL);
   return p;
@@ -325,7 +325,7 @@ TEST(ScriptLookups, EventSourceTexts) {
 // list.
 DataParts talk_parts(std::vector<snap::CompiledScript> others) {
   DataParts p;
-  p.data.u32_by_u32_34.emplace(SPEAKER_BASE, SPEAKER_SCRIPT);
+  p.data.base_scripts.emplace(SPEAKER_BASE, SPEAKER_SCRIPT);
   p.place(SPEAKER, SPEAKER_BASE, "REFR", CELL);
   p.add_script(SPEAKER_SCRIPT, compiled_script("SpeakerScript", {}, {TALKER}, {},
                                                {call_stmt(TALKING_ACTOR, 0, {1})}));
@@ -377,7 +377,7 @@ constexpr FormId EMPTY_LIST = 0x01000A05, UNKNOWN = 0x02000A06;
 DataParts plugin_parts() {
   DataParts p;
   p.data.plugin_names = {"FalloutNV.esm", "Mod.esp", "Late.esp"};
-  p.data.byte_lists = {{OVERRIDDEN, {0, 2}}, {SINGLE, {1}}, {EMPTY_LIST, {}}};
+  p.data.plugin_overrides = {{OVERRIDDEN, {0, 2}}, {SINGLE, {1}}, {EMPTY_LIST, {}}};
   for (FormId id : {OVERRIDDEN, SINGLE, UNLISTED, MADE, EMPTY_LIST}) p.set_type(id, "MISC");
   return p;
 }
@@ -431,9 +431,9 @@ TEST(ScriptLookups, TopicInfosFollowTheirQuestsPriority) {
     i.link_a = quest;
     p.data.dialogue_entries.emplace(info, i);
   }
-  p.data.u32_lists_14[TOPIC] = {I_LOW, I_NONE, I_HIGH, I_MISSING, I_UNKNOWN, I_HIGH_2};
-  p.data.u32_lists_12[TOPIC] = {I_LOW};  // the first list wins
-  p.data.u32_lists_12[PLAIN_TOPIC] = {I_LOW, I_HIGH};
+  p.data.topic_infos[TOPIC] = {I_LOW, I_NONE, I_HIGH, I_MISSING, I_UNKNOWN, I_HIGH_2};
+  p.data.fallback_topic_infos[TOPIC] = {I_LOW};  // `topic_infos` wins
+  p.data.fallback_topic_infos[PLAIN_TOPIC] = {I_LOW, I_HIGH};
   DataGame g(std::move(p));
   const snap::GameData& d = g.game.data;
   for (auto [info, priority] : {std::pair{I_LOW, 20}, std::pair{I_NONE, 0}, std::pair{I_HIGH, 70},

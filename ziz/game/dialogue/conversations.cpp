@@ -198,7 +198,7 @@ Result<FormId> start_conversation_greeting(Game& game, FormId speaker, FormId li
   // lead to answers them and opens nothing.
   const bool from_hello = chosen_topic == hello;
   const auto opens = [&](FormId, const snap::DialogueInfo& info) {
-    return info.kind == INFO_TYPE_CONVERSATION && !(from_hello && !info.list_2.empty());
+    return info.kind == INFO_TYPE_CONVERSATION && !(from_hello && !info.link_from_topics.empty());
   };
   std::optional<FormId> info;
   {

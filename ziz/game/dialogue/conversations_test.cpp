@@ -49,7 +49,7 @@ snap::DialogueResponse response(std::uint8_t number, std::uint8_t emotion, std::
 snap::DialogueInfo conversation_line(std::vector<std::uint32_t> linked_from = {}) {
   snap::DialogueInfo i;
   i.kind = CONVERSATION_LINE;
-  i.list_2 = std::move(linked_from);
+  i.link_from_topics = std::move(linked_from);
   return i;
 }
 
@@ -64,7 +64,7 @@ testing::RulesGame conversation_game(const Options& o = {}) {
                                     [&](snap::GameData& d) {
                                       auto topic = [&](FormId id, const char* name, std::vector<FormId> infos) {
                                         d.editor_ids[id] = name;
-                                        d.u32_lists_14[id] = {infos.begin(), infos.end()};
+                                        d.topic_infos[id] = {infos.begin(), infos.end()};
                                       };
                                       topic(EMPTY, "EmptyTopic", {});
                                       topic(CHAT, "ChatTopic", {C_LINKED});

@@ -164,7 +164,7 @@ void collect_reward_calls(const snap::GameData& data, const snap::CompiledScript
 
 CoopUniques coop_uniques_index(const snap::GameData& data, const snap::SimData& sim, const snap::WorldData& world) {
   FormUsers script_users;
-  for (const auto& [form, script] : data.u32_by_u32_34) script_users[script].push_back(form);
+  for (const auto& [form, script] : data.base_scripts) script_users[script].push_back(form);
 
   HashSet<std::uint64_t> stage_scripts;
   for (const auto& [id, quest] : data.quests)

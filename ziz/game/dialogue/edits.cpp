@@ -90,8 +90,8 @@ TopicView topic_record_lookup(const Game& game, FormId topic) {
 std::vector<FormId> topic_links_lookup(const Game& game, FormId topic) {
   if (const std::shared_ptr<DialogueEditOverlay>& overlay = game.dialogue_edits)
     if (auto it = overlay->topic_links.find(topic); it != overlay->topic_links.end()) return it->second;
-  auto it = game.data.u32_lists_15.find(topic);
-  if (it == game.data.u32_lists_15.end()) return {};
+  auto it = game.data.topic_links.find(topic);
+  if (it == game.data.topic_links.end()) return {};
   return {it->second.begin(), it->second.end()};
 }
 
@@ -105,9 +105,9 @@ snap::TopicData* edited_topic(Game& game, FormId topic) {
 
 const std::vector<std::uint32_t>* related_list(const snap::DialogueInfo& info, std::uint8_t kind) {
   switch (kind) {
-    case LINK_FROM_TOPICS: return &info.list_2;
-    case CHOICES: return &info.list_1;
-    case FOLLOW_UPS: return &info.list_3;
+    case LINK_FROM_TOPICS: return &info.link_from_topics;
+    case CHOICES: return &info.choices;
+    case FOLLOW_UPS: return &info.follow_ups;
     default: return nullptr;
   }
 }
@@ -117,9 +117,9 @@ std::optional<FormId> info_topic(const Game& game, FormId info) {
   const auto consider = [&](FormId topic, const snap::IdList& infos) {
     if ((!found || topic < *found) && std::ranges::find(infos, info) != infos.end()) found = topic;
   };
-  for (const auto& [topic, infos] : game.data.u32_lists_14) consider(topic, infos);
-  for (const auto& [topic, infos] : game.data.u32_lists_12)
-    if (!game.data.u32_lists_14.contains(topic)) consider(topic, infos);
+  for (const auto& [topic, infos] : game.data.topic_infos) consider(topic, infos);
+  for (const auto& [topic, infos] : game.data.fallback_topic_infos)
+    if (!game.data.topic_infos.contains(topic)) consider(topic, infos);
   return found;
 }
 
@@ -183,7 +183,7 @@ void replace_choice(Game& game, FormId info, FormId topic, double index) {
   if (!length) return;
   const auto at = saturate_cast<std::uint64_t>(index);
   if (at >= *length) return;
-  edited_info(game, info)->list_1[static_cast<std::size_t>(at)] = topic;
+  edited_info(game, info)->choices[static_cast<std::size_t>(at)] = topic;
 }
 
 void set_info_flags(Game& game, FormId info, std::uint16_t flags) {

@@ -53,19 +53,19 @@ testing::RulesGame edits_game() {
     d.dialogue_records[Q] = topic(2, 5);
     d.dialogue_records[T] = topic(9, 9);
     d.dialogue_records[T2] = topic(9, 9);
-    d.dialogue_entries[CHOOSER].list_1 = {C1, C2};
-    d.dialogue_entries[CHOOSER].list_2 = {L1};
-    d.dialogue_entries[CHOOSER].list_3 = {F1};
+    d.dialogue_entries[CHOOSER].choices = {C1, C2};
+    d.dialogue_entries[CHOOSER].link_from_topics = {L1};
+    d.dialogue_entries[CHOOSER].follow_ups = {F1};
     d.dialogue_entries[SIBLING] = {};
     d.dialogue_entries[LONE] = {};
     d.dialogue_entries[EMPTY] = {};
     d.dialogue_entries[F1] = {};
-    d.u32_lists_14[P] = {CHOOSER, SIBLING};
-    d.u32_lists_12[P] = {LONE};     // the first table speaks for P
-    d.u32_lists_15[T] = {Q, NOWHERE, X, Y};  // the game data's links from T
+    d.topic_infos[P] = {CHOOSER, SIBLING};
+    d.fallback_topic_infos[P] = {LONE};     // `topic_infos` speaks for P
+    d.topic_links[T] = {Q, NOWHERE, X, Y};  // the game data's links from T
     d.dialogue_entries[TALKER] = lines({"Hi.", "Bye."}, {3, 4});
     d.dialogue_entries[OTHER_TALKER] = {};
-    d.u32_lists_14[RANDOM_TOPIC] = {TALKER, OTHER_TALKER};
+    d.topic_infos[RANDOM_TOPIC] = {TALKER, OTHER_TALKER};
   }});
 }
 
@@ -121,7 +121,7 @@ TEST(DialogueEdits, LinkFromTopicsLinkTheInfosTopic) {
   // missing from the topic table goes last.
   const std::vector<FormId> sorted{X, P, Y, Q, NOWHERE};
   EXPECT_EQ(topic_links_lookup(*g, T), sorted);
-  EXPECT_EQ(g->data.u32_lists_15.at(T), (snap::IdList{Q, NOWHERE, X, Y}));
+  EXPECT_EQ(g->data.topic_links.at(T), (snap::IdList{Q, NOWHERE, X, Y}));
 
   add_related_topic(*g, SIBLING, T, LINK_FROM_TOPICS, -1, false);  // P is there already
   EXPECT_EQ(topic_links_lookup(*g, T), sorted);
@@ -225,7 +225,7 @@ TEST(DialogueEdits, CopyOnWrite) {
   const InfoView held = dialogue_info_lookup(*g, CHOOSER);
   add_related_topic(*g, CHOOSER, T, CHOICES, -1, true);
   replace_choice(*g, CHOOSER, T2, 0);
-  EXPECT_EQ(held->list_1, (std::vector<std::uint32_t>{C1, C2}));  // the held overlay is left as it was
+  EXPECT_EQ(held->choices, (std::vector<std::uint32_t>{C1, C2}));  // the held overlay is left as it was
   EXPECT_EQ(list_of(*g, CHOOSER, CHOICES), (std::vector<std::uint32_t>{T2, C2, T}));
   EXPECT_EQ(dialogue_info_lookup(*g, CHOOSER)->flags, 2);  // the copy has every earlier edit
 }

@@ -22,12 +22,12 @@ testing::RulesGame say_game() {
     d.dialogue_entries[PLAIN] = snap::DialogueInfo{};
     d.dialogue_entries[SOMEONE_ELSES] = snap::DialogueInfo{};
     d.dialogue_entries[SOMEONE_ELSES].speaker = SOMEONE;
-    d.u32_lists_14[PLAIN_TOPIC] = {PLAIN};
-    d.u32_lists_14[OTHERS_TOPIC] = {SOMEONE_ELSES};
-    d.u32_lists_14[EMPTY_TOPIC] = {};
+    d.topic_infos[PLAIN_TOPIC] = {PLAIN};
+    d.topic_infos[OTHERS_TOPIC] = {SOMEONE_ELSES};
+    d.topic_infos[EMPTY_TOPIC] = {};
     d.dialogue_entries[RAIDERS_OWN] = snap::DialogueInfo{};
     d.dialogue_entries[RAIDERS_OWN].speaker = testing::sample::RAIDER;
-    d.u32_lists_14[RAIDERS_TOPIC] = {RAIDERS_OWN};
+    d.topic_infos[RAIDERS_TOPIC] = {RAIDERS_OWN};
     d.record_types[ACTIVATOR_BASE] = {'T', 'A', 'C', 'T'};
   },
                                 .world = [](snap::WorldData& w) {

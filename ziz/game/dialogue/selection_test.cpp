@@ -59,9 +59,9 @@ testing::RulesGame dialogue_game(std::function<void(snap::GameData&)> more = {})
     d.dialogue_entries[HIGH_A] = info(Q50);
     d.dialogue_entries[LOW_B] = info(Q10);
     d.dialogue_entries[HIGH_B] = info(Q50);
-    d.u32_lists_14[TOPIC] = {LOW_A, NONE_A, HIGH_A, LOW_B, HIGH_B};
-    d.u32_lists_12[TOPIC] = {NONE_A};  // the first table wins
-    d.u32_lists_12[FALLBACK_TOPIC] = {NONE_A};
+    d.topic_infos[TOPIC] = {LOW_A, NONE_A, HIGH_A, LOW_B, HIGH_B};
+    d.fallback_topic_infos[TOPIC] = {NONE_A};  // `topic_infos` wins
+    d.fallback_topic_infos[FALLBACK_TOPIC] = {NONE_A};
 
     const std::uint16_t random = snap::INFO_RANDOM, end = snap::INFO_RANDOM_END;
     d.dialogue_entries[FAILS] = info(std::nullopt, 0, {condition(FAILING_FUNCTION)});
@@ -71,8 +71,8 @@ testing::RulesGame dialogue_game(std::function<void(snap::GameData&)> more = {})
     d.dialogue_entries[R3] = info(std::nullopt, random, {condition(PASSING_FUNCTION)});
     d.dialogue_entries[R4] = info(std::nullopt, random | end);
     d.dialogue_entries[AFTER] = info();
-    d.u32_lists_14[RANDOM_TOPIC] = {FAILS, R1, R2, R3, R4, AFTER};
-    d.u32_lists_14[EMPTY_TOPIC] = {};
+    d.topic_infos[RANDOM_TOPIC] = {FAILS, R1, R2, R3, R4, AFTER};
+    d.topic_infos[EMPTY_TOPIC] = {};
     if (more) more(d);
   }});
   g->quests[Q50].running = true;

@@ -23,7 +23,7 @@ struct FactionGame : ::testing::Test {
     testing::DataParts p;
     p.set_type(KINGS, "FACT");
     p.set_type(KHANS, "FACT");
-    p.data.u32_i64_lists_66.insert_or_assign(KINGS, std::vector<snap::Relation>{{KHANS, 35}});
+    p.data.faction_relations.insert_or_assign(KINGS, std::vector<snap::Relation>{{KHANS, 35}});
     return p;
   }
   testing::DataGame g{parts()};

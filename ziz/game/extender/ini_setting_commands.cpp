@@ -23,7 +23,7 @@ using answers::number;
 
 // The table entry of a key the INI texts define, the table built first.
 std::string* setting_of(Game& game, const std::string& key) {
-  ini_setting_index(game.ini_settings, game.data.text_list_45);
+  ini_setting_index(game.ini_settings, game.data.ini_texts);
   auto it = game.ini_settings->find(key);
   return it == game.ini_settings->end() ? nullptr : &it->second;
 }

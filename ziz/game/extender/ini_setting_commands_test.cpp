@@ -22,7 +22,7 @@ const CommandResult NO_SETTING{CommandResult::Failed{"GetStringIniSetting: no su
 // game: the sets are seen by the later gets.
 TEST(IniSettingCommands, ReadAndChangeTheGamesSettingsByKey) {
   DataParts p;
-  p.data.text_list_45 = {"[Display]\nfDefaultWorldFOV = 75.0\nsName=old\niSize W=1920\n[General]\nsWord=abc\n",
+  p.data.ini_texts = {"[Display]\nfDefaultWorldFOV = 75.0\nsName=old\niSize W=1920\n[General]\nsWord=abc\n",
                          "[General]\nsWord=later\nfNan=NAN\nfInf=-Infinity\nfSigned=+2.5\nfSpaced= 1\n"};
   DataGame g(p);
   Game& game = g.game;
@@ -73,7 +73,7 @@ TEST(IniSettingCommands, ReadAndChangeTheGamesSettingsByKey) {
 
 TEST(IniSettingCommands, NumbersInSettingTexts) {
   DataParts p;
-  p.data.text_list_45 = {"[a]\nnan=nan\nlead= 1\ntail=1 \nsigns=+-1\nempty=\nexp=1e3\nhex=0x10\nnanpayload=nan(1)\ninfinite=-Infinity\n"};
+  p.data.ini_texts = {"[a]\nnan=nan\nlead= 1\ntail=1 \nsigns=+-1\nempty=\nexp=1e3\nhex=0x10\nnanpayload=nan(1)\ninfinite=-Infinity\n"};
   DataGame g(p);
   Game& game = g.game;
   struct Case {

@@ -110,7 +110,7 @@ struct WorkBudget : ::testing::Test {
     data.forms_by_editor_id.insert_or_assign("bigtopic", TOPIC);
     // The topic holds as many infos, the last one named: its parent topic is
     // found among them all.
-    snap::IdList& infos = data.u32_lists_14[TOPIC];
+    snap::IdList& infos = data.topic_infos[TOPIC];
     for (FormId i = 0; i < 12800; ++i) {
       data.dialogue_entries[0x00790000 + i] = snap::DialogueInfo{};
       infos.push_back(0x00790000 + i);

@@ -45,10 +45,10 @@ class ConversationFunctions : public ::testing::Test {
     parts.data.dialogue_entries[HI_LINE] = line(0, 4);
     parts.data.dialogue_entries[GREETING_LINE] = line(0, 2);
     parts.data.dialogue_entries[CHAT_LINE] = line(1, 7);
-    parts.data.u32_lists_14[HI] = {HI_LINE};
-    parts.data.u32_lists_14[GREETING] = {GREETING_LINE};
-    parts.data.u32_lists_14[CHAT] = {CHAT_LINE};
-    parts.data.u32_lists_14[SILENT] = {};
+    parts.data.topic_infos[HI] = {HI_LINE};
+    parts.data.topic_infos[GREETING] = {GREETING_LINE};
+    parts.data.topic_infos[CHAT] = {CHAT_LINE};
+    parts.data.topic_infos[SILENT] = {};
     parts.declare("Say", {"form", "Integer", "Integer", "Integer"});
     parts.declare("SayTo", {"form", "form", "Integer", "Integer"});
     parts.declare("StartConversation", {"form", "form", "Integer", "Integer", "Integer", "Integer"});

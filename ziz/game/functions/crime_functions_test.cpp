@@ -257,7 +257,7 @@ TEST_F(CrimeScripts, StoppedCombatAndLapsedAlarmsEndEveryWarningLevel) {
 // none, so every member of the owning faction counts as an owner.
 TEST_F(CrimeScripts, ARequiredRankOfZeroOrBelowAsksForNone) {
   using namespace testing::actors_sample;
-  parts.data.four_flag_records.insert_or_assign(sample::CELL, snap::FourFlagRecord{SETTLERS, -1});
+  parts.data.cell_ownership.insert_or_assign(sample::CELL, snap::FourFlagRecord{SETTLERS, -1});
   const auto member = [](Game& g) {
     player_in_sample_cell(g);
     actor_entry_mut(g, PLAYER_REF).factions[SETTLERS] = 0;

@@ -91,7 +91,7 @@ TEST(RestRules, HostileToThePlayerUnlessThePlayerIsAGhost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ActorParts parts;
-    parts.add_actor_base(GHOST_BASE, "CREA", std::array<std::uint8_t, 7>{4, 4, 4, 4, 4, 4, 4}).creature_flag_29 = true;
+    parts.add_actor_base(GHOST_BASE, "CREA", std::array<std::uint8_t, 7>{4, 4, 4, 4, 4, 4, 4}).ghost = true;
     DataGame g(parts);
     Game& game = g.game;
     ASSERT_TRUE(sim::set_global(game.sim, sample::DAYS_PASSED, 5.0f));

@@ -86,7 +86,7 @@ CallResult set_cell_image_space(Game& game, const ScriptCall&, CallArgs args) {
 
 CallResult apply_image_space_modifier(Game& game, const ScriptCall&, CallArgs args) {
   const FormId modifier = ZIZ_TRY(arg_form(args, 0));
-  if (!game.data.flag_value_pairs_81.contains(modifier))
+  if (!game.data.image_space_modifiers.contains(modifier))
     return fail("{} is not an image space modifier", hex_id(modifier));
   fire_on_apply_imod(game, modifier);
   game.applied_image_modifiers.insert(modifier);

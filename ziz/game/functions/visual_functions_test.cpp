@@ -22,7 +22,7 @@ constexpr FormId MODIFIER = 0x7500, SHADER = 0x7600;
 std::unique_ptr<CookedGame> visual_game() {
   snap::GameData data = sample_game_data();
   add_function_table(data);
-  data.flag_value_pairs_81.emplace(MODIFIER, snap::ImageSpaceEntry{});
+  data.image_space_modifiers.emplace(MODIFIER, snap::ImageSpaceEntry{});
   return written_cooked_game(sample_game_sim_data(), sample_game_world_data(), data, sample_records(1));
 }
 
@@ -166,7 +166,7 @@ class VisualScripts : public ::testing::Test {
     parts.name(SPACE, "NightSpace", "IMGS");
     parts.name(MODIFIER, "Flash", "IMAD");
     parts.name(SHADER, "Glow", "EFSH");
-    parts.data.flag_value_pairs_81.emplace(MODIFIER, snap::ImageSpaceEntry{});
+    parts.data.image_space_modifiers.emplace(MODIFIER, snap::ImageSpaceEntry{});
     for (const char* f : {"TriggerHitShader", "FadeSFX", "TriggerScreenBlood", "SetActorAlpha"})
       parts.declare(f, {"Float"});
     parts.declare("TriggerScreenSplatter", {"Float", "Float", "Float", "Float"});

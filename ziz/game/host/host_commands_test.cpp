@@ -226,7 +226,7 @@ TEST(HostCommands, RemoveReputationExactLowersAScore) {
   constexpr FormId REPUTATION = 0x6300;
   auto cooked = testing::host_cooked_game();
   cooked->data.record_types.insert_or_assign(REPUTATION, snap::Signature{'R', 'E', 'P', 'U'});
-  cooked->data.reputation_values.insert_or_assign(REPUTATION, 100.0f);
+  cooked->data.reputation_max.insert_or_assign(REPUTATION, 100.0f);
   Game game = cooked->new_game();
   game.player.reputation[REPUTATION] = {10, 50};
   HostRun run(game);

@@ -7,10 +7,10 @@
 #include "testing/game_fixture.hpp"
 #include "testing/game_snapshot_fixtures.hpp"
 #include "testing/json_read.hpp"
+#include "testing/json_shape_check.hpp"
 #include "testing/sim_state_text.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/json.hpp"
-#include "ziz/game/json/shape_check.hpp"
 #include "ziz/game/session/save.hpp"
 
 namespace ziz::game {

@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "testing/json_read.hpp"
-#include "ziz/game/json/shape_check.hpp"
+#include "testing/json_shape_check.hpp"
 
 namespace ziz::game {
 

@@ -1,7 +1,7 @@
 #include "ziz/game/json/world_shape.hpp"
 
 #include "testing/json_read.hpp"
-#include "ziz/game/json/shape_check.hpp"
+#include "testing/json_shape_check.hpp"
 
 #include <gtest/gtest.h>
 

@@ -44,7 +44,7 @@ testing::RulesGame fight_game(const FightSetup& setup = {}) {
             d.actor_bases.insert_or_assign(BRUTE_BASE, npc);
             snap::ActorBaseData critter;
             critter.signature = snap::CREA_SIGNATURE;
-            critter.creature_flag_23 = true;
+            critter.immobile = true;
             critter.creature_type = 0;
             critter.combat_skill = 0;
             if (setup.critter) setup.critter(critter);
@@ -55,7 +55,7 @@ testing::RulesGame fight_game(const FightSetup& setup = {}) {
             d.record_types.insert_or_assign(testing::sample::PISTOL, esm::make_signature("WEAP"));
             d.record_types.insert_or_assign(testing::sample::LOOT_LIST, esm::make_signature("LVLI"));
             d.record_types.insert_or_assign(testing::sample::STIMPAK, esm::make_signature("ALCH"));
-            d.u32_i64_lists_66.insert_or_assign(GANG, std::vector<snap::Relation>{{CLAN, setup.gang_to_clan}});
+            d.faction_relations.insert_or_assign(GANG, std::vector<snap::Relation>{{CLAN, setup.gang_to_clan}});
           },
       .sim =
           [&](snap::SimData& s) {
@@ -273,7 +273,7 @@ TEST(AttackDecisions, CreaturesThatNeverFight) {
       {"a flag word without bit 23", {}, [](Game& g) { g.base_flags_overrides[CRITTER_BASE] = 0; }, false},
       {"a combat skill", {}, [](Game&) {}, false, [](snap::ActorBaseData& b) { b.combat_skill = 5; }},
       {"no creature type", {}, [](Game&) {}, false, [](snap::ActorBaseData& b) { b.creature_type = std::nullopt; }},
-      {"not flagged", {}, [](Game&) {}, false, [](snap::ActorBaseData& b) { b.creature_flag_23 = false; }},
+      {"not flagged", {}, [](Game&) {}, false, [](snap::ActorBaseData& b) { b.immobile = false; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

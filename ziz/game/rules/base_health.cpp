@@ -39,7 +39,7 @@ double npc_base_health(Game& game, FormId ref) {
            endurance * setting(game, "fAVDHealthEnduranceMult", 20.0) + levels_up * setting(game, "fAVDHealthLevelMult", 5.0);
   if (stats.record->signature == snap::CREA_SIGNATURE) return std::max(health, 1.0);
   const std::optional<std::uint32_t> flags = base_flags_override(game, stats.base);
-  const bool by_level = flags ? (*flags & LEVEL_FOLLOWS_HEALTH) != 0 : stats.record->npc_flag_4;
+  const bool by_level = flags ? (*flags & LEVEL_FOLLOWS_HEALTH) != 0 : stats.record->auto_calc_stats;
   const double result = health + std::max(endurance - 1, 0.0) * setting(game, "fAVDNPCHealthEnduranceMult", 5.0) +
                         (by_level ? levels_up * setting(game, "fAVDNPCHealthLevelMult", 5.0) : 0.0);
   return std::max(result, 1.0);

@@ -26,8 +26,8 @@ TEST(Damage, WhoCannotBeHurt) {
   auto creature = [](bool invulnerable, bool ghost) {
     return [=](snap::GameData& d) {
       d.actor_bases[RAIDER].signature = snap::CREA_SIGNATURE;
-      d.actor_bases[RAIDER].creature_flag_31 = invulnerable;
-      d.actor_bases[RAIDER].creature_flag_29 = ghost;
+      d.actor_bases[RAIDER].invulnerable = invulnerable;
+      d.actor_bases[RAIDER].ghost = ghost;
     };
   };
   constexpr FormId GHOST_TEMPLATE = 0x9401;
@@ -35,8 +35,8 @@ TEST(Damage, WhoCannotBeHurt) {
     return [=](snap::GameData& d) {
       creature(false, false)(d);
       d.actor_bases[GHOST_TEMPLATE] = d.actor_bases[RAIDER];
-      d.actor_bases[GHOST_TEMPLATE].creature_flag_29 = !invulnerable;
-      d.actor_bases[GHOST_TEMPLATE].creature_flag_31 = invulnerable;
+      d.actor_bases[GHOST_TEMPLATE].ghost = !invulnerable;
+      d.actor_bases[GHOST_TEMPLATE].invulnerable = invulnerable;
       d.actor_bases[RAIDER].template_id = GHOST_TEMPLATE;
       d.actor_bases[RAIDER].template_base_data = base_data;
       d.actor_bases[RAIDER].template_stats = stats;

@@ -37,7 +37,7 @@ std::vector<ActiveEffect>::iterator find_effect(Game& game, std::uint32_t id) {
 std::optional<FormId> chem_wear_off_modifier(const Game& game) {
   constexpr std::size_t ENTRY = 20;
   const std::optional<FormId> modifier = snap::default_object(game.data.default_objects, ENTRY);
-  if (!modifier || !game.data.flag_value_pairs_81.contains(*modifier)) return std::nullopt;
+  if (!modifier || !game.data.image_space_modifiers.contains(*modifier)) return std::nullopt;
   return modifier;
 }
 

@@ -33,7 +33,7 @@ class Effects : public ::testing::Test {
     data.ingestibles[CHEM] = chem;
     data.default_objects.assign(default_objects, std::nullopt);
     if (default_objects > 20) data.default_objects[20] = MODIFIER;
-    data.flag_value_pairs_81[MODIFIER] = {};
+    data.image_space_modifiers[MODIFIER] = {};
     data.scripts[1].body.blocks = {script::ScriptBlock{BLOCK_SCRIPT_EFFECT_FINISH, std::nullopt, {}},
                                    script::ScriptBlock{BLOCK_SCRIPT_EFFECT_UPDATE, std::nullopt, {}}};
     cooked = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data);

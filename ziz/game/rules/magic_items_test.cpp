@@ -463,7 +463,7 @@ struct EffectHits : Fixture {
         blocks.body.blocks[k].params =
             std::vector<script::Arg>{script::Arg::Int{static_cast<std::int32_t>(params[k])}};
       }
-      d.u32_by_u32_34[PLAYER_BASE] = HIT_BLOCKS;
+      d.base_scripts[PLAYER_BASE] = HIT_BLOCKS;
       d.script_library.block_names[BLOCK_ON_MAGIC_EFFECT_HIT] = "OnMagicEffectHit";
       d.effect_lists[THRICE] = {effect_item(EF_STRENGTH, 1, 10), effect_item(EF_STRENGTH, 2, 10),
                                 effect_item(EF_STRENGTH, 3, 10)};

@@ -120,7 +120,7 @@ testing::RulesGame murder_game(double karma) {
             d.record_types.insert_or_assign(testing::sample::RAIDER, snap::NPC_SIGNATURE);
             d.record_types.insert_or_assign(STRANGER_BASE, snap::NPC_SIGNATURE);
             d.record_types.insert_or_assign(INFAMY, esm::make_signature("REPU"));
-            d.u32_by_u32_69.insert_or_assign(GANG, INFAMY);
+            d.faction_reputations.insert_or_assign(GANG, INFAMY);
             for (const auto& [id, name] : {std::pair{MURDER_TOPIC, "Murder"}, std::pair{MURDER_NO_CRIME, "MurderNoCrime"}}) {
               d.editor_ids.insert_or_assign(id, name);
               d.forms_by_editor_id.insert_or_assign(ascii_lowercase(name), id);

@@ -55,7 +55,7 @@ std::unique_ptr<testing::CookedGame> cooked_activation() {
       },
       [](snap::GameData& data) {
         for (FormId s : {ROCK_SCRIPT, RESPEC}) data.scripts[data.script_index.at(s)].body.blocks[0].event = BLOCK_ON_ACTIVATE;
-        data.u32_by_u32_34[sample::ROCK] = ROCK_SCRIPT;
+        data.base_scripts[sample::ROCK] = ROCK_SCRIPT;
         data.script_library.block_names[BLOCK_ON_ACTIVATE] = "OnActivate";
       });
 }
@@ -129,7 +129,7 @@ TEST_F(Activate, ADestroyedDoorRaisesTheEventThenRefuses) {
 }
 
 TEST_F(Activate, TheRespecTweakSkipsTheOfferBeforeItsBlockRuns) {
-  cooked->data.u32_by_u32_34[sample::ROCK] = RESPEC;
+  cooked->data.base_scripts[sample::ROCK] = RESPEC;
   g.tweaks.bDisableCharacterRespec = true;
   ziz::testing::CapturingSink sink;
   EXPECT_EQ(text(activate_reference(g, PLAYER_REF, sample::ROCK_REF, ActivateMode::RunBlocks)),

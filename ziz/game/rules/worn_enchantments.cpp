@@ -51,7 +51,7 @@ std::optional<FormId> object_effect_of(const Game& game, FormId form) {
   const ObjectEffectEdit edit = object_effect_edit(game, form, source);
   if (edit.kind == ObjectEffectEdit::Kind::Removed) return std::nullopt;
   if (edit.kind == ObjectEffectEdit::Kind::Enchantment) return edit.enchantment;
-  if (auto it = game.data.u32_by_u32_61.find(source); it != game.data.u32_by_u32_61.end()) return it->second;
+  if (auto it = game.data.object_effects.find(source); it != game.data.object_effects.end()) return it->second;
   if (auto type = game.data.record_types.find(source);
       type != game.data.record_types.end() && type->second == snap::Signature{'A', 'R', 'M', 'O'})
     return std::nullopt;

@@ -27,10 +27,10 @@ snap::Signature sig(const char (&s)[5]) { return {std::uint8_t(s[0]), std::uint8
 void apparel(snap::GameData& d) {
   for (const FormId item : {HAT, GOGGLES, VEST, PLAIN_HAT}) d.record_types[item] = sig("ARMO");
   for (const FormId e : {ENCH_SIGHT, ENCH_TOUGH, ENCH_WEAPON}) d.record_types[e] = sig("ENCH");
-  d.u32_by_u32_61[HAT] = ENCH_SIGHT;
-  d.u32_by_u32_61[GOGGLES] = ENCH_SIGHT;
-  d.u32_by_u32_61[VEST] = ENCH_TOUGH;
-  d.u32_by_u32_61[PLAIN_HAT] = ENCH_WEAPON;  // a weapon enchantment gives worn apparel nothing
+  d.object_effects[HAT] = ENCH_SIGHT;
+  d.object_effects[GOGGLES] = ENCH_SIGHT;
+  d.object_effects[VEST] = ENCH_TOUGH;
+  d.object_effects[PLAIN_HAT] = ENCH_WEAPON;  // a weapon enchantment gives worn apparel nothing
   d.equip_types[ENCH_SIGHT] = 3;
   d.equip_types[ENCH_TOUGH] = 3;
   d.equip_types[ENCH_WEAPON] = 2;

@@ -119,8 +119,8 @@ std::unique_ptr<testing::CookedGame> cooked_blocks() {
           notes.body.blocks[0].body = {testing::call_stmt(ADD_NOTE, 0, {1})};
         }
 
-        data.u32_by_u32_34[sample::ROCK] = HITS;
-        data.u32_by_u32_34[sample::RAIDER] = RAIDER_SCRIPT;
+        data.base_scripts[sample::ROCK] = HITS;
+        data.base_scripts[sample::RAIDER] = RAIDER_SCRIPT;
         data.script_library.block_names[BLOCK_ON_HIT] = "OnHit";
         data.script_library.block_names[BLOCK_ON_ACTIVATE] = "OnActivate";
         data.script_library.block_names[BLOCK_ON_DEATH] = "OnDeath";

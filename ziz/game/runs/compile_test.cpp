@@ -148,7 +148,7 @@ TEST(CompileRemoteVariables, AQuestOrAReferenceNamesTheVariablesOfTheScriptItRun
       [](snap::GameData& data) {
         data.quests[START_QUEST].script = HOLDER_SCRIPT;
         data.forms_by_editor_id["startquest"] = START_QUEST;
-        data.u32_by_u32_34[testing::sample::ROCK] = HOLDER_SCRIPT;
+        data.base_scripts[testing::sample::ROCK] = HOLDER_SCRIPT;
         data.record_types[testing::sample::ROCK_REF] = {'R', 'E', 'F', 'R'};
         data.forms_by_editor_id["rockref"] = testing::sample::ROCK_REF;
       });
@@ -188,7 +188,7 @@ TEST(CompileRemoteVariables, AReferenceOfACloneNamesTheVariablesOfItsSourcesScri
                    LOOP_A = 0xFF000013, LOOP_B = 0xFF000014;
   const auto cooked = testing::cooked_game_with_scripts(
       {{HOLDER_SCRIPT, "HolderVars", "scn HolderVars\nshort count\nBegin Function {}\nEnd\n"}},
-      [](snap::GameData& data) { data.u32_by_u32_34[BASE] = HOLDER_SCRIPT; });
+      [](snap::GameData& data) { data.base_scripts[BASE] = HOLDER_SCRIPT; });
   Game g = cooked->new_game();
   g.instance_parents[CLONE] = BASE;
   g.instance_parents[CLONE_OF_CLONE] = CLONE;

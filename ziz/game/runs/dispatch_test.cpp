@@ -142,7 +142,7 @@ TEST_F(Dispatch, CompiledUnitsReportTheirFailures) {
 
 TEST_F(Dispatch, ItemBlocksAndTheItemAddedEvent) {
   snap::GameData data = testing::sample_game_data();
-  data.u32_by_u32_34[sample::PISTOL] = ROCK_SCRIPT;
+  data.base_scripts[sample::PISTOL] = ROCK_SCRIPT;
   data.scripts[1].body.blocks = {script::ScriptBlock{BLOCK_ON_ADD, std::nullopt, {}},
                                  script::ScriptBlock{BLOCK_ON_EQUIP, std::nullopt, {}}};
   data.script_library.block_names = {{BLOCK_ON_ADD, "OnAdd"}};
@@ -184,7 +184,7 @@ TEST_F(Dispatch, ItemBlocksAndTheItemAddedEvent) {
 TEST_F(Dispatch, ItemBlocksRunTheScriptTheItemHasInThisGame) {
   constexpr FormId PISTOL_CLONE = 0xFF000020, CLONE_OF_CLONE = 0xFF000021;
   snap::GameData data = testing::sample_game_data();
-  data.u32_by_u32_34[sample::PISTOL] = ROCK_SCRIPT;
+  data.base_scripts[sample::PISTOL] = ROCK_SCRIPT;
   data.scripts[1].body.blocks = {script::ScriptBlock{BLOCK_ON_ADD, std::nullopt, {}}};
   auto other = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data);
   Game h = other->new_game();
@@ -210,7 +210,7 @@ TEST_F(Dispatch, ItemBlocksRunTheScriptTheItemHasInThisGame) {
 
 TEST_F(Dispatch, OnLoadQueue) {
   snap::GameData data = testing::sample_game_data();
-  data.u32_by_u32_34[sample::ROCK] = ROCK_SCRIPT;
+  data.base_scripts[sample::ROCK] = ROCK_SCRIPT;
   auto other = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data);
   Game h = other->new_game();
   queue_on_load(h, sample::ROCK_REF);  // its cell is not loaded
@@ -228,7 +228,7 @@ TEST_F(Dispatch, OnLoadQueue) {
 // Queueing costs the same however many references are due.
 TEST_F(Dispatch, QueueingAnOnLoadDoesNotWalkTheQueue) {
   snap::GameData data = testing::sample_game_data();
-  data.u32_by_u32_34[sample::ROCK] = ROCK_SCRIPT;
+  data.base_scripts[sample::ROCK] = ROCK_SCRIPT;
   auto other = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(), data);
   const auto per_call = [&](std::uint32_t due) {
     Game h = other->new_game();

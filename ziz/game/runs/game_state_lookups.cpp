@@ -169,7 +169,7 @@ bool set_sound_flag(Game& game, FormId sound, std::uint32_t bit, bool on) {
 }
 
 std::optional<double> name_value_lookup(Game& game, std::string_view name) {
-  ini_setting_index(game.ini_settings, game.data.text_list_45);
+  ini_setting_index(game.ini_settings, game.data.ini_texts);
   auto it = game.ini_settings->find(std::string(name));
   if (it == game.ini_settings->end()) return std::nullopt;
   return parse_f64(it->second);

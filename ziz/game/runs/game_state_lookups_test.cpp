@@ -41,7 +41,7 @@ DataParts parts() {
                        snap::ConditionedTarget{.number = 0x11}};
   p.data.quests[QUEST].form_id = QUEST;
   p.data.quests[QUEST].objectives[20] = objective;
-  p.data.text_list_45 = {"[Display]\nfGamma=1.25\niSize=-3\nsName=abc\nsEmpty=\n"};
+  p.data.ini_texts = {"[Display]\nfGamma=1.25\niSize=-3\nsName=abc\nsEmpty=\n"};
   return p;
 }
 

@@ -52,7 +52,7 @@ std::unique_ptr<testing::CookedGame> cooked_runs() {
     for (auto& b : dies.body.blocks) b.event = BLOCK_ON_DEATH;
     dies.body.blocks[1].params =
         std::vector<script::Arg>{script::Arg::Int{static_cast<std::int32_t>(PLAYER_REF)}};
-    d.u32_by_u32_34[sample::RAIDER] = RAIDER_DIES;
+    d.base_scripts[sample::RAIDER] = RAIDER_DIES;
     d.script_library.block_names[BLOCK_ON_DEATH] = "OnDeath";
   });
 }

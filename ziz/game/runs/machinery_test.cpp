@@ -85,7 +85,7 @@ std::unique_ptr<testing::CookedGame> cooked_machinery() {
         item_blocks[0].event = item_blocks[1].event = BLOCK_ON_EQUIP;
         item_blocks[0].params = std::vector<Arg>{Arg::Int{static_cast<std::int32_t>(PLAYER_REF)}};
         item_blocks[1].params = std::vector<Arg>{Arg::Int{static_cast<std::int32_t>(sample::RAIDER_REF)}};
-        data.u32_by_u32_34[sample::HAT] = ITEM_SCRIPT;
+        data.base_scripts[sample::HAT] = ITEM_SCRIPT;
         data.script_library.block_names[BLOCK_ON_EQUIP] = "OnEquip";
 
         const std::uint64_t stage_script = data.script_index.at(STAGE_SCRIPT);

@@ -25,7 +25,7 @@ constexpr std::array<std::uint8_t, 3> PACKAGE_IDLE_KINDS{IDLE_BY_PACKAGE_BEGIN, 
 
 bool run_package_procedure(Game& game, FormId actor, FormId package, PackageProcedure position) {
   const auto at = static_cast<std::size_t>(position);
-  if (auto it = game.data.optional_u32_triples.find(package); it != game.data.optional_u32_triples.end())
+  if (auto it = game.data.package_event_scripts.find(package); it != game.data.package_event_scripts.end())
     // An index past the script list names no script: nothing runs.
     if (const std::optional<std::uint32_t> script = it->second[at]; script && *script < game.data.scripts.size()) {
       const auto& compiled = game.data.scripts[*script];

@@ -183,7 +183,7 @@ void queue_template_onloads(Game& game) {
   std::set<FormId> refs;
   // The whole table of template references (field 47); field 46 holds the
   // cells' references that the activation follow-up reads.
-  for (const auto& [key, list] : game.data.ordered_u32_lists_47) refs.insert(list.begin(), list.end());
+  for (const auto& [key, list] : game.data.cell_listed_refs) refs.insert(list.begin(), list.end());
   for (FormId r : game.moved)
     if (ref_base_is_template_actor(game, r)) refs.insert(r);
   for (FormId r : refs) {

@@ -140,12 +140,12 @@ TEST_F(LoadRepairs, UnknowableFactionsKeepEveryFlag) {
 
 TEST_F(LoadRepairs, TemplateOnLoads) {
   snap::GameData data = testing::sample_game_data();
-  data.u32_by_u32_34[sample::ROCK] = ROCK_SCRIPT;  // its script has an OnLoad block
-  data.u32_by_u32_34[sample::PISTOL] = ROCK_SCRIPT;
-  data.ordered_u32_lists_47 = {{1, {sample::ROCK_REF, sample::DOOR_REF}}, {2, {sample::CHEST_REF}}};
+  data.base_scripts[sample::ROCK] = ROCK_SCRIPT;  // its script has an OnLoad block
+  data.base_scripts[sample::PISTOL] = ROCK_SCRIPT;
+  data.cell_listed_refs = {{1, {sample::ROCK_REF, sample::DOOR_REF}}, {2, {sample::CHEST_REF}}};
   // The cell's references, which the activation follow-up reads, are no
   // template references: the scripted pistol there is not queued.
-  data.ordered_u32_lists_46 = {{sample::CELL, {sample::PISTOL_REF, sample::ROCK_REF}}};
+  data.cell_placed_refs = {{sample::CELL, {sample::PISTOL_REF, sample::ROCK_REF}}};
   build(data);
   g->loaded_cells = {sample::CELL};
   g->restored_onload = {sample::DOOR_REF};

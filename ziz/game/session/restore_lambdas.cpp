@@ -15,8 +15,8 @@ namespace {
 
 // The position of the script of that name among the game data's scripts.
 std::optional<std::uint64_t> script_position(const snap::GameData& data, const std::string& name) {
-  auto it = data.u64_by_text.find(name);
-  if (it == data.u64_by_text.end() || it->second >= data.scripts.size()) return std::nullopt;
+  auto it = data.script_index_by_name.find(name);
+  if (it == data.script_index_by_name.end() || it->second >= data.scripts.size()) return std::nullopt;
   return it->second;
 }
 

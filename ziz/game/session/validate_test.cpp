@@ -309,7 +309,7 @@ TEST_F(RetiredScenes, AgainstTheGame) {
 TEST_F(RetiredScenes, ScriptedOriginalAndKnownAlias) {
   // The sample rock carries no script in this game data; a base that does is refused.
   snap::GameData data = testing::sample_game_data();
-  data.u32_by_u32_34[sample::ROCK] = testing::game_sample::ROCK_SCRIPT;
+  data.base_scripts[sample::ROCK] = testing::game_sample::ROCK_SCRIPT;
   auto scripted = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(),
                                                data, testing::sample_records(1));
   Game sg = scripted->new_game();

@@ -167,7 +167,7 @@ SimResult<double> advance_clock_globals(World& w, double target) {
   std::vector<std::pair<FormId, FormId>> targets;
   for (FormId id : w.live_ids) {
     const RefState* s = w.live_ref(id);
-    if (s == nullptr || s->deleted || !w.world_data->u32_lists_9.contains(id)) continue;
+    if (s == nullptr || s->deleted || !w.world_data->container_refs.contains(id)) continue;
     if (container_respawns(w, s->base)) targets.emplace_back(id, s->base);
   }
   for (const auto& [ref, base] : targets) {

@@ -18,27 +18,27 @@ constexpr FlagBit FLAG_BITS[] = {
     {0, &B::female, nullptr},
     {1, &B::essential, &B::essential},
     {3, &B::respawn, &B::respawn},
-    {4, &B::npc_flag_4, &B::creature_flag_4},
-    {5, nullptr, &B::creature_flag_5},
-    {6, nullptr, &B::creature_flag_6},
+    {4, &B::auto_calc_stats, &B::swims},
+    {5, nullptr, &B::flies},
+    {6, nullptr, &B::walks},
     {7, &B::pc_level_mult, &B::pc_level_mult},
-    {9, &B::flag_9, &B::flag_9},
-    {11, &B::flag_11, &B::flag_11},
-    {12, &B::flag_12, &B::flag_12},
-    {15, nullptr, &B::creature_flag_15},
-    {16, nullptr, &B::creature_flag_16},
-    {17, nullptr, &B::creature_flag_17},
-    {18, nullptr, &B::creature_flag_18},
-    {20, &B::flag_20, &B::flag_20},
-    {21, nullptr, &B::creature_flag_21},
-    {22, nullptr, &B::creature_flag_22},
-    {23, &B::npc_flag_23, &B::creature_flag_23},
-    {26, &B::flag_26, &B::flag_26},
-    {27, &B::flag_27, &B::flag_27},
-    {28, nullptr, &B::creature_flag_28},
-    {29, nullptr, &B::creature_flag_29},
-    {30, &B::flag_30, &B::flag_30},
-    {31, nullptr, &B::creature_flag_31},
+    {9, &B::no_low_level_processing, &B::no_low_level_processing},
+    {11, &B::no_blood_spray, &B::no_blood_spray},
+    {12, &B::no_blood_decal, &B::no_blood_decal},
+    {15, nullptr, &B::no_head},
+    {16, nullptr, &B::no_right_arm},
+    {17, nullptr, &B::no_left_arm},
+    {18, nullptr, &B::no_combat_in_water},
+    {20, &B::no_vats_melee, &B::no_vats_melee},
+    {21, nullptr, &B::allows_player_dialogue},
+    {22, nullptr, &B::cannot_open_doors},
+    {23, &B::auto_calc_services, &B::immobile},
+    {26, &B::no_knockdowns, &B::no_knockdowns},
+    {27, &B::not_pushable, &B::not_pushable},
+    {28, nullptr, &B::allows_pickpocket},
+    {29, nullptr, &B::ghost},
+    {30, &B::no_head_tracking, &B::no_head_tracking},
+    {31, nullptr, &B::invulnerable},
 };
 
 }  // namespace
@@ -101,23 +101,23 @@ Result<ActorBaseData> read_actor_base(SnapReader& r) {
   a.aux_flag_1 = ZIZ_TRY(read_bool(r));
   a.aux_u32_1 = ZIZ_TRY(read_u32(r));
   a.aux_u32_2 = ZIZ_TRY(read_u32(r));
-  for (bool ActorBaseData::*f : {&B::npc_flag_23, &B::template_traits, &B::template_model,
+  for (bool ActorBaseData::*f : {&B::auto_calc_services, &B::template_traits, &B::template_model,
                                  &B::template_inventory, &B::template_script})
     a.*f = ZIZ_TRY(read_bool(r));
   a.combat_style = ZIZ_TRY(read_opt_u32(r));
   a.death_item = ZIZ_TRY(read_opt_u32(r));
-  for (bool ActorBaseData::*f : {&B::npc_flag_4, &B::flag_20, &B::flag_27, &B::flag_30, &B::creature_flag_15,
-                                 &B::creature_flag_16, &B::creature_flag_17, &B::flag_11, &B::flag_12,
-                                 &B::creature_flag_21})
+  for (bool ActorBaseData::*f : {&B::auto_calc_stats, &B::no_vats_melee, &B::not_pushable, &B::no_head_tracking, &B::no_head,
+                                 &B::no_right_arm, &B::no_left_arm, &B::no_blood_spray, &B::no_blood_decal,
+                                 &B::allows_player_dialogue})
     a.*f = ZIZ_TRY(read_bool(r));
   a.level = ZIZ_TRY(read_i64(r));
   a.pc_level_mult = ZIZ_TRY(read_bool(r));
   a.calc_min_level = ZIZ_TRY(read_i64(r));
   a.calc_max_level = ZIZ_TRY(read_i64(r));
   for (bool ActorBaseData::*f :
-       {&B::template_stats, &B::creature_flag_31, &B::creature_flag_29, &B::creature_flag_28, &B::flag_26,
-        &B::creature_flag_23, &B::creature_flag_4, &B::creature_flag_6, &B::creature_flag_5,
-        &B::creature_flag_18, &B::creature_flag_22, &B::flag_9, &B::aux_flag_2, &B::respawn,
+       {&B::template_stats, &B::invulnerable, &B::ghost, &B::allows_pickpocket, &B::no_knockdowns,
+        &B::immobile, &B::swims, &B::walks, &B::flies,
+        &B::no_combat_in_water, &B::cannot_open_doors, &B::no_low_level_processing, &B::aux_flag_2, &B::respawn,
         &B::template_base_data})
     a.*f = ZIZ_TRY(read_bool(r));
   a.aux_form = ZIZ_TRY(read_opt_u32(r));

@@ -22,6 +22,8 @@ struct FactionRank {
 };
 
 // In stream order. The `template_*` flags take their aspect from `template`.
+// The actor-base flags are kept one truth value each, named by their bit of
+// the ACBS flags word (`actor_base_flags` puts them back).
 struct ActorBaseData {
   Signature signature{};  // "NPC_" or "CREA"; anything else is kept as read
   std::vector<FactionRank> factions;
@@ -58,39 +60,39 @@ struct ActorBaseData {
   bool aux_flag_1 = false;
   std::uint32_t aux_u32_1 = 0;
   std::uint32_t aux_u32_2 = 0;
-  bool npc_flag_23 = false;
+  bool auto_calc_services = false;  // bit 23, NPC bases
   bool template_traits = false;
   bool template_model = false;
   bool template_inventory = false;
   bool template_script = false;
   std::optional<FormId> combat_style;
   std::optional<FormId> death_item;
-  bool npc_flag_4 = false;
-  bool flag_20 = false;
-  bool flag_27 = false;
-  bool flag_30 = false;
-  bool creature_flag_15 = false;
-  bool creature_flag_16 = false;
-  bool creature_flag_17 = false;
-  bool flag_11 = false;
-  bool flag_12 = false;
-  bool creature_flag_21 = false;
+  bool auto_calc_stats = false;  // bit 4, NPC bases
+  bool no_vats_melee = false;  // bit 20
+  bool not_pushable = false;  // bit 27
+  bool no_head_tracking = false;  // bit 30
+  bool no_head = false;  // bit 15, creatures
+  bool no_right_arm = false;  // bit 16, creatures
+  bool no_left_arm = false;  // bit 17, creatures
+  bool no_blood_spray = false;  // bit 11
+  bool no_blood_decal = false;  // bit 12
+  bool allows_player_dialogue = false;  // bit 21, creatures
   std::int64_t level = 0;  // thousandths of the player's level with `pc_level_mult`
   bool pc_level_mult = false;
   std::int64_t calc_min_level = 0;
   std::int64_t calc_max_level = 0;  // 0 or less: no upper bound
   bool template_stats = false;
-  bool creature_flag_31 = false;
-  bool creature_flag_29 = false;
-  bool creature_flag_28 = false;
-  bool flag_26 = false;
-  bool creature_flag_23 = false;
-  bool creature_flag_4 = false;
-  bool creature_flag_6 = false;
-  bool creature_flag_5 = false;
-  bool creature_flag_18 = false;
-  bool creature_flag_22 = false;
-  bool flag_9 = false;
+  bool invulnerable = false;  // bit 31, creatures
+  bool ghost = false;  // bit 29, creatures
+  bool allows_pickpocket = false;  // bit 28, creatures
+  bool no_knockdowns = false;  // bit 26
+  bool immobile = false;  // bit 23, creatures
+  bool swims = false;  // bit 4, creatures
+  bool walks = false;  // bit 6, creatures
+  bool flies = false;  // bit 5, creatures
+  bool no_combat_in_water = false;  // bit 18, creatures
+  bool cannot_open_doors = false;  // bit 22, creatures
+  bool no_low_level_processing = false;  // bit 9
   bool aux_flag_2 = false;
   bool respawn = false;
   bool template_base_data = false;

@@ -54,18 +54,18 @@ ActorBaseData full_base() {
   a.template_traits = true;
   a.template_inventory = true;
   a.combat_style = 0x300;
-  a.flag_20 = true;
-  a.flag_30 = true;
-  a.creature_flag_16 = true;
-  a.flag_12 = true;
+  a.no_vats_melee = true;
+  a.no_head_tracking = true;
+  a.no_right_arm = true;
+  a.no_blood_decal = true;
   a.level = 1500;
   a.pc_level_mult = true;
   a.calc_min_level = 2;
   a.calc_max_level = -1;
-  a.creature_flag_31 = true;
-  a.flag_26 = true;
-  a.creature_flag_6 = true;
-  a.creature_flag_22 = true;
+  a.invulnerable = true;
+  a.no_knockdowns = true;
+  a.walks = true;
+  a.cannot_open_doors = true;
   a.aux_flag_2 = true;
   a.template_base_data = true;
   a.aux_form = 0x400;
@@ -79,7 +79,7 @@ TEST(ActorBase, Table) {
   creature.signature = CREA_SIGNATURE;
   creature.female = false;
   creature.skill_offsets.reset();
-  creature.npc_flag_23 = true;
+  creature.auto_calc_services = true;
   creature.sneak_skill = 0xFF;
   creature.death_item = 0x600;
   creature.aux_text_2 = "effects";
@@ -104,14 +104,14 @@ TEST(ActorBase, ValuesByStreamPosition) {
   };
   const Flag flags[] = {
       {3, &B::template_factions}, {5, &B::female}, {6, &B::essential}, {11, &B::template_packages},
-      {32, &B::template_ai_data}, {33, &B::aux_flag_1}, {36, &B::npc_flag_23}, {37, &B::template_traits},
-      {38, &B::template_model}, {39, &B::template_inventory}, {40, &B::template_script}, {43, &B::npc_flag_4},
-      {44, &B::flag_20}, {45, &B::flag_27}, {46, &B::flag_30}, {47, &B::creature_flag_15},
-      {48, &B::creature_flag_16}, {49, &B::creature_flag_17}, {50, &B::flag_11}, {51, &B::flag_12},
-      {52, &B::creature_flag_21}, {54, &B::pc_level_mult}, {57, &B::template_stats}, {58, &B::creature_flag_31},
-      {59, &B::creature_flag_29}, {60, &B::creature_flag_28}, {61, &B::flag_26}, {62, &B::creature_flag_23},
-      {63, &B::creature_flag_4}, {64, &B::creature_flag_6}, {65, &B::creature_flag_5}, {66, &B::creature_flag_18},
-      {67, &B::creature_flag_22}, {68, &B::flag_9}, {69, &B::aux_flag_2}, {70, &B::respawn},
+      {32, &B::template_ai_data}, {33, &B::aux_flag_1}, {36, &B::auto_calc_services}, {37, &B::template_traits},
+      {38, &B::template_model}, {39, &B::template_inventory}, {40, &B::template_script}, {43, &B::auto_calc_stats},
+      {44, &B::no_vats_melee}, {45, &B::not_pushable}, {46, &B::no_head_tracking}, {47, &B::no_head},
+      {48, &B::no_right_arm}, {49, &B::no_left_arm}, {50, &B::no_blood_spray}, {51, &B::no_blood_decal},
+      {52, &B::allows_player_dialogue}, {54, &B::pc_level_mult}, {57, &B::template_stats}, {58, &B::invulnerable},
+      {59, &B::ghost}, {60, &B::allows_pickpocket}, {61, &B::no_knockdowns}, {62, &B::immobile},
+      {63, &B::swims}, {64, &B::walks}, {65, &B::flies}, {66, &B::no_combat_in_water},
+      {67, &B::cannot_open_doors}, {68, &B::no_low_level_processing}, {69, &B::aux_flag_2}, {70, &B::respawn},
       {71, &B::template_base_data}, {74, &B::template_actor_effects},
   };
   SnapWriter zero;
@@ -184,9 +184,9 @@ TEST(ActorBase, Faults) {
 TEST(ActorBase, FlagsWordByRecordType) {
   ActorBaseData a;
   a.female = true;           // bit 0 for NPCs only
-  a.creature_flag_31 = true; // bit 31 for creatures only
-  a.npc_flag_4 = true;       // bit 4 for NPCs
-  a.creature_flag_4 = false; // bit 4 for creatures
+  a.invulnerable = true; // bit 31 for creatures only
+  a.auto_calc_stats = true;       // bit 4 for NPCs
+  a.swims = false; // bit 4 for creatures
   a.essential = true;        // bit 1 for both
   a.respawn = true;          // bit 3 for both
   struct Case {
@@ -204,11 +204,11 @@ TEST(ActorBase, FlagsWordByRecordType) {
   }
   ActorBaseData all;
   all.signature = CREA_SIGNATURE;
-  all.pc_level_mult = all.flag_9 = all.flag_11 = all.flag_12 = all.flag_20 = all.flag_26 = all.flag_27 =
-      all.flag_30 = true;
-  all.creature_flag_5 = all.creature_flag_6 = all.creature_flag_15 = all.creature_flag_16 =
-      all.creature_flag_17 = all.creature_flag_18 = all.creature_flag_21 = all.creature_flag_22 =
-          all.creature_flag_23 = all.creature_flag_28 = all.creature_flag_29 = true;
+  all.pc_level_mult = all.no_low_level_processing = all.no_blood_spray = all.no_blood_decal = all.no_vats_melee = all.no_knockdowns = all.not_pushable =
+      all.no_head_tracking = true;
+  all.flies = all.walks = all.no_head = all.no_right_arm =
+      all.no_left_arm = all.no_combat_in_water = all.allows_player_dialogue = all.cannot_open_doors =
+          all.immobile = all.allows_pickpocket = all.ghost = true;
   EXPECT_EQ(actor_base_flags(all), 0x7CF79AE0u);
 }
 

@@ -51,9 +51,9 @@ Result<DialogueInfo> read_dialogue_info(SnapReader& r) {
   out.flags = ZIZ_TRY(read_u16(r));
   out.prompt = ZIZ_TRY(read_opt_string(r));
   out.responses = ZIZ_TRY(read_response_list(r));
-  out.list_1 = ZIZ_TRY(read_u32_list(r));
-  out.list_2 = ZIZ_TRY(read_u32_list(r));
-  out.list_3 = ZIZ_TRY(read_u32_list(r));
+  out.choices = ZIZ_TRY(read_u32_list(r));
+  out.link_from_topics = ZIZ_TRY(read_u32_list(r));
+  out.follow_ups = ZIZ_TRY(read_u32_list(r));
   out.list_4 = ZIZ_TRY(read_u32_list(r));
   out.id_c = ZIZ_TRY(read_opt_id(r));
   out.id_d = ZIZ_TRY(read_opt_id(r));

@@ -49,10 +49,10 @@ struct DialogueInfo {
   std::uint16_t flags = 0;
   std::optional<std::string> prompt;
   std::vector<DialogueResponse> responses;
-  std::vector<std::uint32_t> list_1;
-  std::vector<std::uint32_t> list_2;
-  std::vector<std::uint32_t> list_3;
-  std::vector<std::uint32_t> list_4;
+  std::vector<std::uint32_t> choices;           // 16, topics
+  std::vector<std::uint32_t> link_from_topics;  // 17
+  std::vector<std::uint32_t> follow_ups;        // 18, infos
+  std::vector<std::uint32_t> list_4;            // 19
   std::optional<FormId> id_c;
   std::optional<FormId> id_d;
   bool flag_c = false;

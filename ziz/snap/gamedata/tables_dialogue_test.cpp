@@ -53,9 +53,9 @@ DialogueInfo full_info() {
   b.text_b = "Notes";
   b.listener_idle = 0x2000;
   i.responses = {a, b, DialogueResponse{}};
-  i.list_1 = {1};
-  i.list_2 = {2, 3};
-  i.list_3 = {};
+  i.choices = {1};
+  i.link_from_topics = {2, 3};
+  i.follow_ups = {};
   i.list_4 = {4};
   i.id_d = 7;
   i.flag_c = true;

@@ -168,7 +168,7 @@ void game_data(FuzzSeeds& s, const GameData& g) {
                    testing::write_u32_list);
              }),
              reads(read_idle_tree));
-  add_stream(s, "game_data", "relations", 6, form_table(g.u32_i64_lists_66, testing::write_relation_list),
+  add_stream(s, "game_data", "relations", 6, form_table(g.faction_relations, testing::write_relation_list),
              reads(read_relation_table));
   add_stream(s, "game_data", "need_stages", 7,
              written([&](SnapWriter& w) { testing::write_sorted(w, g.need_stages, u16_key, testing::write_u32_triple_list); }),
@@ -176,9 +176,9 @@ void game_data(FuzzSeeds& s, const GameData& g) {
   add_stream(s, "game_data", "condition_param_kinds", 8,
              written([&](SnapWriter& w) { testing::write_sorted(w, g.condition_param_kinds, u16_key, testing::write_string_vec); }),
              reads(read_code_texts_table));
-  add_stream(s, "game_data", "ordered_lists", 9, form_table(g.ordered_u32_lists_46, testing::write_u32_list),
+  add_stream(s, "game_data", "ordered_lists", 9, form_table(g.cell_placed_refs, testing::write_u32_list),
              reads(read_ordered_id_list_table));
-  add_stream(s, "game_data", "object_bounds", 10, form_table(g.i16_sextuples, testing::write_short_sextet),
+  add_stream(s, "game_data", "object_bounds", 10, form_table(g.object_bounds, testing::write_short_sextet),
              reads(read_short_sextet_table));
   add_stream(s, "game_data", "default_objects", 11,
              written([&](SnapWriter& w) { testing::write_optional_id_list(w, g.default_objects); }),
@@ -207,10 +207,10 @@ void records(FuzzSeeds& s, const GameData& g) {
              reads(read_caravan_card_map));
   add_stream(s, stem, "actor_value_texts", 7, form_table(g.actor_value_texts, testing::write_actor_value_info),
              reads(read_actor_value_text_map));
-  add_stream(s, stem, "four_flag_records", 8, form_table(g.four_flag_records, testing::write_four_flag_record),
+  add_stream(s, stem, "four_flag_records", 8, form_table(g.cell_ownership, testing::write_four_flag_record),
              reads(read_four_flag_record_map));
   add_stream(s, stem, "i32_keyed_lists", 9, written([&](SnapWriter& w) {
-               testing::write_i32_u32_list_map(w, testing::sorted_entries(g.i32_keyed_lists.copy_map()));
+               testing::write_i32_u32_list_map(w, testing::sorted_entries(g.sorted_list_cache.copy_map()));
              }),
              reads(read_i32_u32_list_map));
   add_stream(s, stem, "actor_bases", 10, form_table(g.actor_bases, testing::write_actor_base),

@@ -233,13 +233,13 @@ testing::ActorParts actor_parts() {
   p.declare("Drop", {"form", "Integer"});
   snap::ActorBaseData turret;
   turret.signature = snap::CREA_SIGNATURE;
-  turret.creature_flag_23 = true;
+  turret.immobile = true;
   p.data.actor_bases[TURRET] = turret;
   p.set_type(TURRET, "CREA");
   p.place(TURRET_REF, TURRET, "ACRE", sample::CELL);
   // The same bit on an NPC means something else.
   p.data.actor_bases[sample::RAIDER].signature = snap::NPC_SIGNATURE;
-  p.data.actor_bases[sample::RAIDER].npc_flag_23 = true;
+  p.data.actor_bases[sample::RAIDER].auto_calc_services = true;
   p.set_type(sample::RAIDER, "NPC_");
   p.set_type(TIMED_QUEST, "QUST");
   p.data.quests[TIMED_QUEST].form_id = TIMED_QUEST;

@@ -73,7 +73,7 @@ testing::DataParts parts() {
   p.place(NPC_A_REF, NPC_A, "ACHR", CELL);
   p.add_script(DOOR_SCRIPT, testing::compiled_script("doorscript"));
   p.set_type(SCRIPTED_DOOR, "DOOR");
-  p.data.u32_by_u32_34[SCRIPTED_DOOR] = DOOR_SCRIPT;  // the base's script
+  p.data.base_scripts[SCRIPTED_DOOR] = DOOR_SCRIPT;  // the base's script
   p.set_type(HAT, "ARMO");
   p.data.dialogue_entries[INFO].link_a = QUEST;
   p.data.dialogue_entries[INFO_ALONE] = {};

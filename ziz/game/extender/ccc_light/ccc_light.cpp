@@ -141,7 +141,7 @@ std::optional<FormId> faction_reputation_of(const Game& game, FormId actor) {
   if (!base) return std::nullopt;
   const snap::ActorBaseData* record = template_source(game, *base, actor, TemplateAspect::Factions).record;
   if (record == nullptr) return std::nullopt;
-  const auto& reputations = game.data.u32_by_u32_69;  // faction -> reputation
+  const auto& reputations = game.data.faction_reputations;  // faction -> reputation
   for (const snap::FactionRank& f : record->factions)
     if (auto it = reputations.find(f.faction); it != reputations.end()) return it->second;
   return std::nullopt;

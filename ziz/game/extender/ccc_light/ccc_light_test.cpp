@@ -204,8 +204,8 @@ TEST(CompanionReputation, FirstFactionWithAReputation) {
   p.set_type(PLAIN_FACTION, "FACT");
   p.set_type(OTHER_FACTION, "FACT");
   p.set_type(REPUTATION, "REPU");
-  p.data.u32_by_u32_69.insert_or_assign(FACTION, REPUTATION);
-  p.data.u32_by_u32_69.insert_or_assign(OTHER_FACTION, LATER_REPUTATION);
+  p.data.faction_reputations.insert_or_assign(FACTION, REPUTATION);
+  p.data.faction_reputations.insert_or_assign(OTHER_FACTION, LATER_REPUTATION);
   p.data.actor_bases.at(testing::actors_sample::SETTLER).factions = {
       {PLAIN_FACTION, 0}, {FACTION, 1}, {OTHER_FACTION, 0}};
   testing::DataGame g{std::move(p)};

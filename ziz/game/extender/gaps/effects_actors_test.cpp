@@ -96,7 +96,7 @@ DataParts parts() {
   p.data.equip_types.insert_or_assign(SHARP, 2);   // a weapon enchantment
   p.data.equip_types.insert_or_assign(WARM, 3);    // apparel
   p.data.equip_types.insert_or_assign(WARMER, 3);
-  p.data.u32_by_u32_61.insert_or_assign(COAT, WARM);  // the coat's authored object effect
+  p.data.object_effects.insert_or_assign(COAT, WARM);  // the coat's authored object effect
   p.add_record(NPC, "NPC_", {});
   p.place(WEARER, NPC, "ACHR", CELL);
   return p;

@@ -738,8 +738,8 @@ CommandResult object_dimensions(const Game& game, Args args, std::optional<FormI
   const FormId id = form_or_receiver(args, 1, receiver).value_or(0);
   const FormId base = base_of(game, id);
   // A TempCloneForm copy has the bounds of the form it was made from.
-  auto bounds = game.data.i16_sextuples.find(clone_source(game, base));
-  if (bounds == game.data.i16_sextuples.end()) return number(0);
+  auto bounds = game.data.object_bounds.find(clone_source(game, base));
+  if (bounds == game.data.object_bounds.end()) return number(0);
   std::size_t axis = 2;
   if (!args.empty()) {
     if (const auto* n = args[0].as_num()) {

@@ -486,7 +486,7 @@ DataParts parts() {
   p.add_record(BODY, "BPTD", {});
   p.add_record(CRATE, "CONT", {});
   p.add_record(ADDON, "ARMA", {});
-  p.data.i16_sextuples.insert_or_assign(CRATE, snap::ShortSextet{-5, -6, -10, 5, 6, 30});
+  p.data.object_bounds.insert_or_assign(CRATE, snap::ShortSextet{-5, -6, -10, 5, 6, 30});
   p.place(CRATE_REF, CRATE, "REFR", 0x2000).scale = 2.0f;
   snap::DestructionData d;
   d.health = 50;
@@ -904,7 +904,7 @@ DataParts parts() {
   script::ScriptBlock on_load;
   on_load.event = 7;
   p.add_script(SCRIPT, testing::compiled_script("Watcher", {}, {}, {on_load}));
-  p.data.u32_by_u32_34[SCRIPTED] = SCRIPT;
+  p.data.base_scripts[SCRIPTED] = SCRIPT;
   p.place(SCRIPTED_REF, SCRIPTED, "REFR", 0x2000);
   return p;
 }

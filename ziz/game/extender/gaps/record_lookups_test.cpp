@@ -62,7 +62,7 @@ DataParts parts() {
   package.flags = 5;
   p.data.packages.insert_or_assign(PACKAGE, package);
   p.add_script(SCRIPT, testing::compiled_script("Watcher"));
-  p.data.u32_by_u32_34[SCRIPTED] = SCRIPT;
+  p.data.base_scripts[SCRIPTED] = SCRIPT;
   p.place(SCRIPTED_REF, SCRIPTED, "REFR", 0x2000);
   p.data.forms_by_editor_id.insert_or_assign("gatekeeper", NAMED);
   p.add_record(CLIMATE, "CLMT",

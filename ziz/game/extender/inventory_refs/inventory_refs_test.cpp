@@ -41,7 +41,7 @@ testing::DataParts parts() {
   p.data.form_lists.insert_or_assign(AMMO_LIST, std::vector<FormId>{AMMO_A, AMMO_B});
   p.set_type(RAIDER, "NPC_");
   for (const FormId race : {HUMAN, CHILD, ELDER, GHOUL}) p.set_type(race, "RACE");
-  p.data.u32_by_u32_64.insert_or_assign(HUMAN, ELDER);  // the human race has an older race only
+  p.data.older_races.insert_or_assign(HUMAN, ELDER);  // the human race has an older race only
   p.add_record(HEADED, "NPC_", {{"PNAM", R"("0x00005E31")"}, {"PNAM", R"("0x00005E32")"}});
   return p;
 }

@@ -105,7 +105,7 @@ ActorParts parts() {
   p.add_record(GUN, "WEAP", {{"DATA", R"({"base_damage":12,"clip_size":30})"},
                              {"NAM0", "\"0x00000104\""},
                              {"DNAM", R"({"regen_rate":0})"}});
-  p.data.u32_lists_12.insert_or_assign(TOPIC, snap::IdList{INFO});
+  p.data.fallback_topic_infos.insert_or_assign(TOPIC, snap::IdList{INFO});
   p.data.dialogue_entries.insert_or_assign(INFO, snap::DialogueInfo{});
   auto at = [&](FormId id, Point3 pos) { p.place(id, MARKER, "REFR", ROOM).pos = pos; };
   at(AHEAD, {0, 100, 0});

@@ -600,7 +600,7 @@ TEST(JipFakeEvents, AFakedEventRunsABlockThatRealEventsNoLongerReach) {
       {{HIT_SCRIPT, "HitCounter", "scn HitCounter\nBegin GameMode\n  set RunsA to RunsA + 1\nEnd\n"}},
       [](snap::GameData& data) {
         data.scripts[data.script_index.at(HIT_SCRIPT)].body.blocks[0].event = BLOCK_ON_HIT;
-        data.u32_by_u32_34[testing::sample::ROCK] = HIT_SCRIPT;
+        data.base_scripts[testing::sample::ROCK] = HIT_SCRIPT;
         data.script_library.block_names[BLOCK_ON_HIT] = "OnHit";
         data.script_library.block_names[BLOCK_ON_ACTIVATE] = "OnActivate";
       });

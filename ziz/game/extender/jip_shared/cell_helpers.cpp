@@ -32,8 +32,8 @@ FormTest buffered_cell(std::optional<FormId> cell, const Game& game) {
 
 std::optional<FormId> worldspace_persistent_cell(const snap::WorldData& world, FormId worldspace) {
   // The world data's map from a worldspace to its persistent cell.
-  auto it = world.u32_map_7.find(worldspace);
-  if (it == world.u32_map_7.end()) return std::nullopt;
+  auto it = world.worldspace_persistent_cells.find(worldspace);
+  if (it == world.worldspace_persistent_cells.end()) return std::nullopt;
   return it->second;
 }
 

@@ -82,7 +82,7 @@ TEST(CellBuffer, BufferedAndLoadedCellsOnce) {
 
 TEST(WorldspacePersistentCell, ByWorldspace) {
   snap::WorldData world;
-  world.u32_map_7.insert_or_assign(0x3C, 0x3D);
+  world.worldspace_persistent_cells.insert_or_assign(0x3C, 0x3D);
   EXPECT_EQ(worldspace_persistent_cell(world, 0x3C), 0x3Du);
   EXPECT_EQ(worldspace_persistent_cell(world, 0x3D), std::nullopt);
 }

@@ -41,7 +41,7 @@ std::optional<std::string> region_map_name(const Game& game, FormId region) {
   return it->second.map->map_name;
 }
 
-const snap::FormTable<std::string>& data_marker_names(const snap::GameData& data) { return data.texts_by_u32_49; }
+const snap::FormTable<std::string>& data_marker_names(const snap::GameData& data) { return data.map_marker_names; }
 
 bool marker_has_name(const snap::GameData& data, const HashMap<FormId, std::string>& names, FormId marker) {
   return names.contains(marker) || data_marker_names(data).contains(marker);

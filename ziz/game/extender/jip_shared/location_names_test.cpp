@@ -52,7 +52,7 @@ DataParts parts() {
   marker(p, MARKER_UNNAMED, PLAIN, 2, 2, 1);
   marker(p, MARKER_NEAR, PLAIN, 4000, 4000, 1);
   for (FormId m : {MARKER_A, MARKER_B, MARKER_HIDDEN, MARKER_ELSEWHERE, MARKER_NEAR})
-    p.data.texts_by_u32_49[m] = "Marker " + std::to_string(m - MARKER_A);
+    p.data.map_marker_names[m] = "Marker " + std::to_string(m - MARKER_A);
   return p;
 }
 

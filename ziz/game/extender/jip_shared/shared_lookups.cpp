@@ -32,8 +32,8 @@ std::optional<std::array<float, 3>> reference_center(Game& game, FormId referenc
   std::array<float, 3> pos = (*state)->pos;
   const std::optional<FormId> base = resolve_form_id(game, reference);
   if (!base) return pos;
-  auto bounds = game.data.i16_sextuples.find(*base);
-  if (bounds == game.data.i16_sextuples.end()) return pos;
+  auto bounds = game.data.object_bounds.find(*base);
+  if (bounds == game.data.object_bounds.end()) return pos;
   for (std::size_t i = 0; i < 3; ++i)
     pos[i] += (static_cast<float>(bounds->second[i]) + static_cast<float>(bounds->second[i + 3])) / 2.0f;
   return pos;

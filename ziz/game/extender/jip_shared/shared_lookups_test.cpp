@@ -42,7 +42,7 @@ TEST(ItemCondition, TheFirstStacksOwnElseFull) {
 
 TEST(ReferenceCenter, PositionMovedToTheMiddleOfTheBounds) {
   DataParts p;
-  p.data.i16_sextuples[STATUE] = {-10, 0, 0, 30, 20, 101};
+  p.data.object_bounds[STATUE] = {-10, 0, 0, 30, 20, 101};
   p.place(STATUE_REF, STATUE, "REFR", CELL).pos = {100, 200, 300};
   p.place(BARE_REF, BARE, "REFR", CELL).pos = {1, 2, 3};
   DataGame g(p);
@@ -74,7 +74,7 @@ TEST(SetRefPlacement, WhereAReferenceIsWithTheBookkeepingOfAMove) {
   p.world.cell_worldspaces.insert_or_assign(EAST, WORLD);
   p.set_type(NPC, "NPC_");
   p.add_script(SCRIPT, testing::compiled_script("Watcher"));
-  p.data.u32_by_u32_34[BARE] = SCRIPT;
+  p.data.base_scripts[BARE] = SCRIPT;
   p.place(ROCK_REF, STATUE, "REFR", WEST).rot = {1, 2, 3};
   p.place(NPC_REF, NPC, "ACHR", WEST);
   p.place(SCRIPTED_REF, BARE, "REFR", WEST);

@@ -21,7 +21,7 @@ ScriptValue s(std::string t) { return ScriptValue::str(std::move(t)); }
 testing::DataParts console_parts() {
   testing::DataParts p;
   testing::add_function_table(p.data);
-  p.data.text_list_45 = {"[Display]\nfRatio=2\nsEmpty=\nsName=old\n"};
+  p.data.ini_texts = {"[Display]\nfRatio=2\nsEmpty=\nsName=old\n"};
   return p;
 }
 

@@ -48,10 +48,10 @@ testing::DataParts dialogue_parts() {
   hello.prompt = "Hi there";
   hello.responses = {snap::DialogueResponse{.text_a = "One"}, snap::DialogueResponse{.text_a = "Two"}};
   hello.durations = {3, 3};
-  hello.list_1 = {TOP_A};
+  hello.choices = {TOP_A};
   p.data.dialogue_entries[HELLO] = hello;
   p.data.dialogue_entries[BYE] = {};
-  p.data.u32_lists_14[GREET] = {HELLO, BYE};
+  p.data.topic_infos[GREET] = {HELLO, BYE};
   return p;
 }
 

@@ -52,7 +52,7 @@ testing::DataParts parts() {
   p.data.notes[TEXT_NOTE] = snap::NoteData{{}, 1, {}, {}, std::nullopt, std::nullopt, {}};
   // A voice note whose topic has only its first info list.
   p.data.notes[VOICE_NOTE] = snap::NoteData{{}, 3, {}, {}, SPEAKER, VOICE_TOPIC, {}};
-  p.data.u32_lists_14[VOICE_TOPIC] = {VOICE_INFO};
+  p.data.topic_infos[VOICE_TOPIC] = {VOICE_INFO};
   p.data.dialogue_entries[VOICE_INFO] = snap::DialogueInfo{};
   snap::TerminalData term;
   term.items.resize(3);

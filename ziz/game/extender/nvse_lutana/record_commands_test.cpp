@@ -77,7 +77,7 @@ testing::DataParts record_parts() {
   p.add_record(FAR_EXTERIOR, "CELL", {{"XCLW", "-20"}});
   p.add_record(INDOORS, "CELL", {{"XCLW", "12.5"}, {"XCWT", "\"0x0000A321\""}, {"XCLC", R"({"x":3,"y":-4})"}});
   p.add_record(WORLD, "WRLD", {{"NAM2", "\"0x0000A320\""}, {"WNAM", "\"0x0000A311\""}});
-  p.data.u32_by_u32_95 = {{WATER, WATER_SPELL}};
+  p.data.water_effects = {{WATER, WATER_SPELL}};
   p.place(PLAYER_REF, 0x7, "ACHR", EXTERIOR);
   p.sim.encounter_zones.insert_or_assign(ZONE_RECORD, snap::EncounterZone{std::nullopt, 0, 5, false, false});
   p.add_record(ZONE_RECORD, "ECZN", {{"DATA", R"({"flags":20})"}});  // bits 2 and 4

@@ -58,7 +58,7 @@ testing::DataParts parts() {
                                                     {script::ScriptBlock{.event = 0, .body = {script::Stmt{branch}}},
                                                      script::ScriptBlock{.event = 7, .body = {testing::call_stmt(0x1006)}}}));
     p.set_type(ITEM_C, "MISC");
-    p.data.u32_by_u32_34.insert_or_assign(ITEM_C, SCRIPT_C);
+    p.data.base_scripts.insert_or_assign(ITEM_C, SCRIPT_C);
   }
   p.set_type(ITEM, "MISC");
   for (FormId pack : {PACK_1, PACK_2, PACK_3, PACK_4}) p.set_type(pack, "PACK");

@@ -50,7 +50,7 @@ testing::DataParts plugin_parts() {
   drink.flags = 4;
   p.data.ingestibles[DRINK] = drink;
   p.data.plugin_names = {"A.esm", "b.esp", "C.esp"};
-  p.data.byte_lists[W2] = {1, 2};
+  p.data.plugin_overrides[W2] = {1, 2};
   p.set_type(W1, "WEAP");
   p.set_type(W2, "WEAP");
   p.set_type(MISC, "MISC");

@@ -252,7 +252,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
   if (n == "ttw_getplugins") {
     // The load order's names beside the version numbers kept for them (32-bit floats).
     const std::vector<std::string>& names = game.data.plugin_names;
-    const std::vector<std::uint32_t>& versions = game.data.raw32_list;
+    const std::vector<std::uint32_t>& versions = game.data.plugin_versions;
     std::vector<ScriptValue> plugins;
     for (std::size_t i = 0; i < std::min(names.size(), versions.size()); ++i) {
       std::vector<ScriptValue> entry{ScriptValue::str(names[i]),

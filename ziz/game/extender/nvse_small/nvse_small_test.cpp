@@ -42,7 +42,7 @@ constexpr FormId ITEM = 0x01000ABC, WEAPON = 0x00D00001, NAMED = 0x00D00002;
 testing::DataParts small_parts() {
   testing::DataParts p;
   p.data.plugin_names = {"FalloutNV.esm", "Extra.esp"};
-  p.data.raw32_list = {std::bit_cast<std::uint32_t>(1.5f)};  // the plugins' version numbers
+  p.data.plugin_versions = {std::bit_cast<std::uint32_t>(1.5f)};  // the plugins' version numbers
   p.set_type(ITEM, "MISC");
   p.set_type(WEAPON, "WEAP");
   p.set_type(NAMED, "MISC");
@@ -257,7 +257,7 @@ TEST_F(SmallGame, EveryNameOfTheTableIsTaken) {
 
 TEST(SmallCommands, CameraFovFromTheIniTexts) {
   testing::DataParts p;
-  p.data.text_list_45 = {"[Display]\nfDefaultWorldFOV = 90.0\nfDefault1stPersonFOV=0\n"};
+  p.data.ini_texts = {"[Display]\nfDefaultWorldFOV = 90.0\nfDefault1stPersonFOV=0\n"};
   testing::DataGame g(p);
   EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "getcamerafov", false, 0, {}), num(90));
   EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "getcamerafov", false, 0, {ScriptValue::num(1)}), num(55));

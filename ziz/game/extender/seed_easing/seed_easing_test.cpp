@@ -225,7 +225,7 @@ TEST_F(SeedGame, AlliesAndEnemiesBothWays) {
 TEST(SeedEasingSmall, PositionsPrintsAndIniChanges) {
   testing::DataParts p;
   p.place(0x9b00, testing::sample::ROCK, "REFR", testing::sample::CELL).pos = {1.5f, -2, 3};
-  p.data.text_list_45 = {"[General]\nfValue=3\nsText=abc\nfLow=-1\n"};
+  p.data.ini_texts = {"[General]\nfValue=3\nsText=abc\nfLow=-1\n"};
   testing::DataGame g(p);
   Game& game = g.game;
   auto run = [&](std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on) {

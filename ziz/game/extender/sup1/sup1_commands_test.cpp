@@ -41,9 +41,9 @@ testing::DataParts sup1_parts() {
   for (FormId id : {INFO_1, INFO_2, INFO_3}) p.set_type(id, "INFO");
   for (FormId id : {QUEST_1, QUEST_2}) p.set_type(id, "QUST");
   p.data.dialogue_records[TOPIC].kind_byte = 3;
-  p.data.u32_lists_14[TOPIC] = {INFO_1, INFO_2, INFO_3};
+  p.data.topic_infos[TOPIC] = {INFO_1, INFO_2, INFO_3};
   p.data.dialogue_entries[INFO_1].link_a = QUEST_1;
-  p.data.dialogue_entries[INFO_1].list_1 = {CHOICE_A, CHOICE_B};
+  p.data.dialogue_entries[INFO_1].choices = {CHOICE_A, CHOICE_B};
   p.data.dialogue_entries[INFO_2].link_a = QUEST_2;
   p.data.dialogue_entries[INFO_3].link_a = QUEST_1;
   std::get<snap::BaseItem>(p.sim.bases.at(sample::PISTOL).data).weight = 10.0f;

@@ -132,7 +132,7 @@ std::string plugin_header_text(std::int32_t code, const snap::OptionalTextPair& 
 
 CommandResult mod_trait_text(const Game& game, Args args) {
   const std::optional<double> index = num(args, 0);
-  const auto& headers = game.data.optional_text_pairs;
+  const auto& headers = game.data.plugin_header_texts;
   if (!index || !(*index >= 0) || *index >= static_cast<double>(headers.size()))
     return CommandResult{ScriptValue::str({})};
   return CommandResult{

@@ -147,7 +147,7 @@ TEST_F(InterfaceCommands, ScreenFontAndPluginTraits) {
 
   // Header texts of the plugins in load order.
   snap::GameData data = testing::sample_game_data();
-  data.optional_text_pairs = {{std::nullopt, "Made by me"}, {"Author", std::nullopt}};
+  data.plugin_header_texts = {{std::nullopt, "Made by me"}, {"Author", std::nullopt}};
   const auto headed = testing::written_cooked_game(testing::sample_game_sim_data(), testing::sample_game_world_data(),
                                                    data, testing::sample_records(1));
   Game g = headed->new_game();

@@ -28,7 +28,7 @@ DataParts console_parts() {
   DataParts p;
   add_function_table(p.data);
   p.add_script(SCRIPT, compiled_script("CounterScript", {{0, "count", true}, {1, "Ratio", false}, {2, "target", false}}));
-  p.data.u32_by_u32_34 = {{BASE, SCRIPT}};
+  p.data.base_scripts = {{BASE, SCRIPT}};
   snap::QuestData q;
   q.form_id = QUEST;
   q.script = SCRIPT;

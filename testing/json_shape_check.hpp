@@ -5,6 +5,7 @@
 // says, and hold the right kind (a form-id text, an integer, a float, ...)
 // with the same value: integers exactly, floats to the bit at their width,
 // texts byte for byte. Each difference becomes one line in `faults`.
+// It keeps the shape tables' namespace: each `Check` mirrors one of their codecs.
 
 #include <bit>
 #include <set>
