@@ -579,17 +579,19 @@ TEST(GapsFlagCommands, ValuesTextsAndDestruction) {
   EXPECT_EQ(g.run("getdestructiondatahealth", {r(MISC)}), num(0));
 }
 
+// The id TempCloneForm gives a copy of the form; 0 when it made none.
+FormId temp_clone(Flags& g, FormId source) {
+  const CommandResult made = g.run("tempcloneform", {r(source)});
+  const auto* v = std::get_if<ScriptValue>(&made.v);
+  return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
+}
+
 // A TempCloneForm copy, and a copy of it, has its source's object bounds.
 TEST(GapsFlagCommands, ClonesHaveTheirSourcesBounds) {
   Flags g;
-  const auto clone_of = [&](FormId source) {
-    const CommandResult made = g.run("tempcloneform", {r(source)});
-    const auto* v = std::get_if<ScriptValue>(&made.v);
-    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
-  };
-  const FormId clone = clone_of(CRATE);
+  const FormId clone = temp_clone(g, CRATE);
   ASSERT_NE(clone, 0u);
-  const FormId clone_of_clone = clone_of(clone);
+  const FormId clone_of_clone = temp_clone(g, clone);
   ASSERT_NE(clone_of_clone, 0u);
   for (FormId k : {FormId{CRATE}, clone, clone_of_clone}) EXPECT_EQ(g.run("getobjectdimensions", {s("z"), r(k)}), num(40)) << k;
 }
@@ -598,11 +600,6 @@ TEST(GapsFlagCommands, ClonesHaveTheirSourcesBounds) {
 // TempCloneForm copy is in no form-type map: it is no creature and no item.
 TEST(GapsFlagCommands, AClonePassesNoBaseTypeTest) {
   Flags g;
-  const auto clone_of = [&](FormId source) {
-    const CommandResult made = g.run("tempcloneform", {r(source)});
-    const auto* v = std::get_if<ScriptValue>(&made.v);
-    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
-  };
   struct Case {
     std::string_view name;
     FormId source;
@@ -615,7 +612,7 @@ TEST(GapsFlagCommands, AClonePassesNoBaseTypeTest) {
       {"getisitem", POTION, num(1), num(0)},
   };
   for (const Case& c : cases) {
-    const FormId clone = clone_of(c.source);
+    const FormId clone = temp_clone(g, c.source);
     ASSERT_NE(clone, 0u) << c.name;
     EXPECT_EQ(g.run(c.name, {r(c.source)}), c.of_source) << c.name;
     EXPECT_EQ(g.run(c.name, {r(clone)}), c.of_clone) << c.name << " of a clone";
