@@ -291,10 +291,11 @@ TEST(SweepOracles, TheFailureValueIsTheEmptyValueOfItsKind) {
   script::sweep_new_arrays(g.arrays);
 }
 
-// A clone is of its source's record type: a getter that tests the type
-// answers for a clone what it answers for its source, where it took the
-// clone's own id for no record at all. IsArmorAddon alone tests the id as
-// given, so a clone of an addon answers as a form of no record.
+// A getter that reads a clone's record through the clone map answers for a
+// clone what it answers for its source (IsBaseForm). One whose type test
+// takes the id as given (the base-form, form-kind, creature and item tests,
+// IsArmorAddon) answers for a clone as for a form of no record, since a
+// clone is in no form-type map.
 TEST(CloneGetters, AnswerForACloneAsForItsSource) {
   struct Case {
     std::string_view getter;
@@ -302,10 +303,17 @@ TEST(CloneGetters, AnswerForACloneAsForItsSource) {
     bool type_as_given = false;
   };
   const Case cases[] = {
-      {"getbasescale", "NPC_"},          {"getbasedscale", "CREA"},        {"getcreaturefootweight", "CREA"},
-      {"getcreatureturningspeed", "CREA"}, {"getcreaturetype", "CREA"},    {"getisitem", "MISC"},
-      {"getitemcanhavehealth", "WEAP"},  {"getmusictypedb", "MUSC"},       {"isactoralt", "NPC_"},
+      {"getbasescale", "NPC_", true},
+      {"getbasedscale", "CREA", true},
+      {"getcreaturefootweight", "CREA", true},
+      {"getcreatureturningspeed", "CREA", true},
+      {"getcreaturetype", "CREA", true},
+      {"getisitem", "MISC", true},
+      {"getitemcanhavehealth", "WEAP", true},
+      {"getmusictypedb", "MUSC", true},
+      {"isactoralt", "NPC_", true},
       {"isarmoraddon", "ARMA", true},
+      {"isbaseform", "WEAP"},
   };
   const SweepGame& pools = sweep_game();
   game::Game g = whole_new_game(pools.cooked());

@@ -886,8 +886,39 @@ struct TypeAsGiven {
   std::string_view getter;
   std::string_view why;
 };
-constexpr std::array<TypeAsGiven, 1> TYPE_AS_GIVEN{{
+constexpr std::string_view BASE_FORM_TYPE =
+    "the base-form getters read the record type of the form as given: a clone is in no form-type map, so it is of "
+    "no type to them";
+constexpr std::string_view FORM_KIND_TYPE =
+    "its form-kind test reads the record type of the resolved form as given: a clone is in no form-type map, so it "
+    "is no actor, item, weapon or creature";
+constexpr std::string_view BASE_RECORD_TYPE =
+    "its test is of the base's own record type: a clone has no record and is no creature, item or actor base";
+constexpr std::array<TypeAsGiven, 24> TYPE_AS_GIVEN{{
     {"isarmoraddon", "its ARMA test takes the id as given: a clone of an armour addon has no record and is no addon"},
+    {"getbasescale", BASE_FORM_TYPE},
+    {"getbasedscale", BASE_FORM_TYPE},
+    {"getbookflags", BASE_FORM_TYPE},
+    {"getbookskill", BASE_FORM_TYPE},
+    {"getmusictypepath", BASE_FORM_TYPE},
+    {"getmusictypedb", BASE_FORM_TYPE},
+    {"getfactionflags", BASE_FORM_TYPE},
+    {"getcreaturecombatskill", BASE_FORM_TYPE},
+    {"getcontainersound", BASE_FORM_TYPE},
+    {"getcontaineropensound", BASE_FORM_TYPE},
+    {"getcontainerclosesound", BASE_FORM_TYPE},
+    {"getracebodymodelpath", BASE_FORM_TYPE},
+    {"getraceheadmodelpath", BASE_FORM_TYPE},
+    {"getlightingtemplatetraitnumeric", BASE_FORM_TYPE},
+    {"isactoralt", FORM_KIND_TYPE},
+    {"getitemcanhavehealth", FORM_KIND_TYPE},
+    {"isweaponmelee", FORM_KIND_TYPE},
+    {"getcreaturefootweight", FORM_KIND_TYPE},
+    {"getcreatureturningspeed", FORM_KIND_TYPE},
+    {"getcreaturetype", BASE_RECORD_TYPE},
+    {"getbodypartdata", BASE_RECORD_TYPE},
+    {"getisitem", BASE_RECORD_TYPE},
+    {"ismobile", BASE_RECORD_TYPE},
 }};
 
 const TypeAsGiven* type_as_given(std::string_view getter) {

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "ziz/game/ai/combat.hpp"
-#include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/form_lookups.hpp"
 #include "ziz/game/data/items.hpp"
 #include "ziz/game/data/record_fields.hpp"
@@ -35,7 +34,7 @@ bool ingestible_is_poison(const Game& game, FormId item) {
 }
 
 bool is_item_form(const Game& game, FormId form) {
-  const auto type = game.data.record_types.find(clone_source(game, form));
+  const auto type = game.data.record_types.find(form);
   if (type == game.data.record_types.end()) return false;
   if (form_type_of_signature(type->second)) return true;
   constexpr std::array<std::string_view, 4> OTHER_CARRIED{"IMOD", "CCRD", "CHIP", "CMNY"};

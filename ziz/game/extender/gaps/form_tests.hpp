@@ -21,8 +21,8 @@ inline constexpr std::uint32_t POISON_EFFECT_FLAGS = 0x1 | 0x4;
 bool ingestible_is_poison(const Game& game, FormId item);
 
 // A form that can be carried: a record type with an inventory form type, or
-// an item mod, a caravan card, a casino chip or caps. A clone is judged by
-// its source.
+// an item mod, a caravan card, a casino chip or caps, by the id's own record
+// type: a clone is in no form-type map and is no item here.
 bool is_item_form(const Game& game, FormId form);
 
 // The actor fights the target: its combat target, or a target of its

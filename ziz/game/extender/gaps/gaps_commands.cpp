@@ -884,7 +884,7 @@ CommandResult record_flag_command(Game& game, std::string_view name, Args args, 
   if (name == "getcreaturetype") {
     const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
     if (!form) return number(-1);
-    const FormId base = clone_source(game, base_of(game, *form));
+    const FormId base = base_of(game, *form);
     if (!has_record_type(game.data, base, "CREA")) return number(-1);
     return number(decoded_number(record_value(game.data, base, "DATA", "type")));
   }
@@ -892,7 +892,7 @@ CommandResult record_flag_command(Game& game, std::string_view name, Args args, 
     const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
     if (!form) return reference(std::nullopt);
     const FormId base = base_of(game, *form);
-    if (!source_is(game, base, "CREA")) return reference(std::nullopt);
+    if (!has_record_type(game.data, base, "CREA")) return reference(std::nullopt);
     return field_ref(game, base, "PNAM", "");
   }
   if (name == "getdestructiondatahealth" || name == "getdestructiondatanumstages") {
@@ -1572,7 +1572,7 @@ CommandResult actor_command(Game& game, const CommandContext& context, std::stri
     if (!receiver) return number(0);
     const FormId base = base_of(game, *receiver);
     for (std::string_view type : {"NPC_", "CREA", "LVLN", "LVLC"})
-      if (source_is(game, base, type)) return number(1);
+      if (has_record_type(game.data, base, type)) return number(1);
     return number(0);
   }
   if (name == "getteammates") {

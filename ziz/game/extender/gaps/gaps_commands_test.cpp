@@ -579,19 +579,45 @@ TEST(GapsFlagCommands, ValuesTextsAndDestruction) {
   EXPECT_EQ(g.run("getdestructiondatahealth", {r(MISC)}), num(0));
 }
 
+// The id TempCloneForm gives a copy of the form; 0 when it made none.
+FormId temp_clone(Flags& g, FormId source) {
+  const CommandResult made = g.run("tempcloneform", {r(source)});
+  const auto* v = std::get_if<ScriptValue>(&made.v);
+  return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
+}
+
 // A TempCloneForm copy, and a copy of it, has its source's object bounds.
 TEST(GapsFlagCommands, ClonesHaveTheirSourcesBounds) {
   Flags g;
-  const auto clone_of = [&](FormId source) {
-    const CommandResult made = g.run("tempcloneform", {r(source)});
-    const auto* v = std::get_if<ScriptValue>(&made.v);
-    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
-  };
-  const FormId clone = clone_of(CRATE);
+  const FormId clone = temp_clone(g, CRATE);
   ASSERT_NE(clone, 0u);
-  const FormId clone_of_clone = clone_of(clone);
+  const FormId clone_of_clone = temp_clone(g, clone);
   ASSERT_NE(clone_of_clone, 0u);
   for (FormId k : {FormId{CRATE}, clone, clone_of_clone}) EXPECT_EQ(g.run("getobjectdimensions", {s("z"), r(k)}), num(40)) << k;
+}
+
+// The creature and item tests take the base's own record type, and a
+// TempCloneForm copy is in no form-type map: it is no creature and no item.
+TEST(GapsFlagCommands, AClonePassesNoBaseTypeTest) {
+  Flags g;
+  struct Case {
+    std::string_view name;
+    FormId source;
+    CommandResult of_source, of_clone;
+  };
+  const Case cases[] = {
+      {"getcreaturetype", BEAST, num(3), num(-1)},
+      {"getbodypartdata", BEAST, ref(BODY), ref(0)},
+      {"getisitem", MISC, num(1), num(0)},
+      {"getisitem", POTION, num(1), num(0)},
+  };
+  for (const Case& c : cases) {
+    const FormId clone = temp_clone(g, c.source);
+    ASSERT_NE(clone, 0u) << c.name;
+    EXPECT_EQ(g.run(c.name, {r(c.source)}), c.of_source) << c.name;
+    EXPECT_EQ(g.run(c.name, {r(clone)}), c.of_clone) << c.name << " of a clone";
+    EXPECT_EQ(g.run(c.name, {}, clone), c.of_clone) << c.name << " on a clone as the receiver";
+  }
 }
 
 TEST(GapsFlagCommands, DimensionsAddonsAndKeywords) {
@@ -984,6 +1010,11 @@ TEST(GapsActorCommands, MobilityCombatGravityAndLeveledBases) {
   EXPECT_EQ(g.run("ismobile", {}, LEVELED_REF), num(1));
   EXPECT_EQ(g.run("ismobile", {}, ROCK_REF), num(0));
   EXPECT_EQ(g.run("ismobile"), num(0));
+  // The base's own record type: a TempCloneForm copy of an NPC is none.
+  const CommandResult made = g.run("tempcloneform", {ScriptValue::ref(NPC)});
+  ASSERT_TRUE(std::holds_alternative<ScriptValue>(made.v) && std::get<ScriptValue>(made.v).as_ref() != nullptr);
+  EXPECT_EQ(g.run("ismobile", {}, NPC), num(1));
+  EXPECT_EQ(g.run("ismobile", {}, std::get<ScriptValue>(made.v).as_ref()->id), num(0));
 
   EXPECT_EQ(g.run("getcombatdisabled", {}, NPC_REF), num(0));
   EXPECT_EQ(g.run("setcombatdisabled", {n(1)}, NPC_REF), num(0));

@@ -10,7 +10,6 @@
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/data/record_types.hpp"
@@ -40,9 +39,10 @@ std::optional<double> num_arg(Args args, std::size_t i) {
 }
 std::int64_t whole(double x) { return saturate_cast<std::int64_t>(x); }
 
-// A clone is of its source's type, as every read of its record is its source's.
+// The form's own record type: a clone is in no form-type map, so it answers as
+// a form of no type; only the weapon-model getter asks the clone's source.
 bool has_type(const Game& game, std::optional<FormId> form, std::string_view type) {
-  return form && clone_record_type(game, *form) == type;
+  return form && record_type(game.data, *form) == type;
 }
 // The form a placed reference stands for; an id that does not resolve as itself.
 std::optional<FormId> resolved(const Game& game, std::optional<FormId> form) {
@@ -243,7 +243,7 @@ CommandResult jg_base_form_commands(Game& game, const CommandContext& context, s
     return text(race_model_path(game, *form, name == "getracebodymodelpath", female && *female != 0, index));
   }
   if (name == "getweaponworldmodelpath") {
-    if (!has_type(game, form, "WEAP")) return text({});
+    if (!form || !has_type(game, clone_source(game, *form), "WEAP")) return text({});
     const std::optional<ScriptValue> path = get_form_field(game, *form, "MOD4", "");
     const auto* s = path ? path->as_str() : nullptr;
     return text(s != nullptr ? s->text : std::string());

@@ -227,6 +227,48 @@ TEST_F(BaseFormCommands, WeaponModelsAndLightingTemplates) {
   EXPECT_EQ(*edit(GUN_CLONE, "MOD4/"), s("clone.nif"));
 }
 
+// The getters take the record type of the id as given, and a TempCloneForm
+// copy is in no form-type map: it answers as a form of no type. Only the
+// weapon-model getter asks the copy's source.
+TEST_F(BaseFormCommands, AClonePassesOnlyTheWeaponModelTest) {
+  const auto clone_of = [&](FormId source) {
+    const CommandResult made = run("tempcloneform", {r(source)});
+    const ScriptValue* v = std::get_if<ScriptValue>(&made.v);
+    EXPECT_TRUE(v != nullptr && v->as_ref() != nullptr && v->as_ref()->id != source) << source;
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
+  };
+  struct Case {
+    std::string_view name;
+    FormId source;
+    std::vector<ScriptValue> more;
+    CommandResult of_source, of_clone;
+  };
+  const std::vector<Case> cases = {
+      {"getbasescale", NPC, {}, num(1.25), num(0)},
+      {"getbasedscale", CREATURE, {}, num(2), num(0)},
+      {"getcreaturecombatskill", CREATURE, {}, num(60), num(0)},
+      {"getbookflags", BOOK, {}, num(5), num(0)},
+      {"getbookskill", BOOK, {}, num(35), num(-1)},
+      {"getmusictypedb", MUSIC, {}, num(-3.5), num(0)},
+      {"getmusictypepath", MUSIC, {}, str("Data\\Music\\explore\\day.mp3"), str("")},
+      {"getfactionflags", FACTION, {}, num(513), num(0)},
+      {"getcontainersound", CHEST_BOX, {n(0)}, ref(SOUND), ref(0)},
+      {"getracebodymodelpath", RACE, {n(2)}, str("body\\male2.nif"), str("")},
+      {"getlightingtemplatetraitnumeric", TEMPLATE, {n(10)}, num(12.5), num(0)},
+      {"getweaponworldmodelpath", GUN, {}, str("weapons\\gun_world.nif"), str("weapons\\gun_world.nif")},
+  };
+  for (const Case& c : cases) {
+    const FormId clone = clone_of(c.source);
+    std::vector<ScriptValue> of_source{r(c.source)}, of_clone{r(clone)};
+    of_source.insert(of_source.end(), c.more.begin(), c.more.end());
+    of_clone.insert(of_clone.end(), c.more.begin(), c.more.end());
+    EXPECT_EQ(run(c.name, of_source), c.of_source) << c.name;
+    EXPECT_EQ(run(c.name, of_clone), c.of_clone) << c.name << " of a clone";
+  }
+  // The receiver fallback of the base scale takes the clone as given too.
+  EXPECT_EQ(run("getbasescale", {}, clone_of(NPC)), num(0));
+}
+
 // Every command the module takes is listed, so the dispatcher finds it.
 TEST_F(BaseFormCommands, EveryListedNameIsAnswered) {
   EXPECT_EQ(JG_BASE_FORM_NAMES.size(), 23u);

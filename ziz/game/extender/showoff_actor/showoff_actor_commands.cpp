@@ -13,7 +13,6 @@
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
-#include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/functions/console/commands.hpp"
 #include "ziz/game/data/record_types.hpp"
@@ -68,10 +67,11 @@ std::optional<FormId> fallback_form(const Game& game, std::span<const ScriptValu
   return resolve_form_id(game, *form).value_or(*form);
 }
 
-// A clone is of its source's type, as every read of its record is its source's.
+// The form's own record type: a clone is in no form-type map, so it is of no
+// type here; the ammunition and consume-sound commands ask the clone's source.
 bool has_type(const Game& game, std::optional<FormId> form, std::initializer_list<std::string_view> types) {
   if (!form) return false;
-  const std::optional<std::string> type = clone_record_type(game, *form);
+  const std::optional<std::string> type = record_type(game.data, *form);
   return type && std::find(types.begin(), types.end(), *type) != types.end();
 }
 
@@ -163,7 +163,7 @@ std::optional<FormId> ammo_of(const Game& game, std::span<const ScriptValue> arg
   // A clone is ammunition as its source is, and keeps its names apart: its
   // own edit first, then its source's.
   const FormId ammo = resolve_form_id(game, *form).value_or(*form);
-  return has_type(game, ammo, {"AMMO"}) ? std::optional<FormId>(ammo) : std::nullopt;
+  return has_type(game, clone_source(game, ammo), {"AMMO"}) ? std::optional<FormId>(ammo) : std::nullopt;
 }
 
 std::string ammo_name(const Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver) {
@@ -187,7 +187,8 @@ CommandResult consume_sound(const Game& game, std::span<const ScriptValue> args,
 CommandResult set_consume_sound(Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver) {
   const std::optional<FormId> sound = arg_form_id(args, 0);
   const std::optional<FormId> ingestible = fallback_form(game, args, receiver, 1);
-  if (!sound || !ingestible || !has_type(game, ingestible, {"ALCH"}) || !has_type(game, sound, {"SOUN"}))
+  if (!sound || !ingestible || !has_type(game, clone_source(game, *ingestible), {"ALCH"}) ||
+      !has_type(game, clone_source(game, *sound), {"SOUN"}))
     return number(0);
   set_form_field(game.field_edits, *ingestible, "ENIT/sound_consume", ScriptValue::ref(*sound));
   return number(1);

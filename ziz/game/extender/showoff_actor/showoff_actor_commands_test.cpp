@@ -155,6 +155,53 @@ TEST_F(ShowOffActorTest, AmmunitionNamesAndConsumeSoundsAreEdits) {
   EXPECT_EQ(call("getingestibleconsumesound"), CommandResult{ScriptValue::ref(0)});
 }
 
+// The form-kind and creature commands take the record type of the form as
+// given, and a TempCloneForm copy is in no form-type map: it is no actor, no
+// item and no creature. The consume sound asks the copies' sources.
+TEST_F(ShowOffActorTest, AClonePassesOnlyTheTestsOfItsSource) {
+  const auto clone_of = [&](FormId source) {
+    const CommandResult made = call("tempcloneform", {ScriptValue::ref(source)});
+    const ScriptValue* v = std::get_if<ScriptValue>(&made.v);
+    EXPECT_TRUE(v != nullptr && v->as_ref() != nullptr && v->as_ref()->id != source) << source;
+    return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
+  };
+  set_form_field(game.field_edits, sample::PISTOL, "DNAM/animation_type", n(2));
+  set_form_field(game.field_edits, DOG, "TNAM/", n(4));
+  struct Case {
+    std::string_view name;
+    std::vector<ScriptValue> before;  // the arguments before the form
+    FormId source;
+    double of_source, of_clone;
+  };
+  const std::vector<Case> cases = {
+      {"isactoralt", {}, testing::actors_sample::SETTLER, 1, 0},
+      {"isactoralt", {}, DOG, 1, 0},
+      {"getitemcanhavehealth", {}, sample::PISTOL, 1, 0},
+      {"isweaponmelee", {}, sample::PISTOL, 1, 0},
+      {"getcreatureturningspeed", {}, DOG, 4, -1},
+      {"getcreaturefootweight", {}, DOG, 0, -1},
+      {"setcreaturereach", {n(5)}, DOG, 1, 0},
+      {"setcreaturebasescale", {n(5)}, DOG, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const FormId clone = clone_of(c.source);
+    std::vector<ScriptValue> of_source = c.before, of_clone = c.before;
+    of_source.push_back(ScriptValue::ref(c.source));
+    of_clone.push_back(ScriptValue::ref(clone));
+    EXPECT_EQ(call(c.name, of_source), num(c.of_source)) << c.name;
+    EXPECT_EQ(call(c.name, of_clone), num(c.of_clone)) << c.name << " of a clone";
+    EXPECT_EQ(call(c.name, c.before, clone), num(c.of_clone)) << c.name << " on a clone as the receiver";
+  }
+  // A clone of a creature takes no creature edit of its own.
+  const FormId dog_clone = clone_of(DOG);
+  EXPECT_EQ(call("setcreaturefootweight", {n(3), ScriptValue::ref(dog_clone)}), num(0));
+  EXPECT_EQ(game.field_edits.find(dog_clone, "WNAM/"), nullptr);
+
+  const FormId sound_clone = clone_of(SOUND), stimpak_clone = clone_of(sample::STIMPAK);
+  EXPECT_EQ(call("setingestibleconsumesound", {ScriptValue::ref(sound_clone), ScriptValue::ref(stimpak_clone)}), num(1));
+  EXPECT_EQ(get_form_field(game, stimpak_clone, "ENIT", "sound_consume"), ScriptValue::ref(sound_clone));
+}
+
 TEST_F(ShowOffActorTest, NumericSettingsAreRaisedByTheAmount) {
   EXPECT_EQ(call("modnumericgamesetting", {ScriptValue::str("fShowOffTestValue"), n(0.5)}), num(1));
   EXPECT_EQ(sim::game_setting_f32(game.sim, "fShowOffTestValue"), 3.0f);
