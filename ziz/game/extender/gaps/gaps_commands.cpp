@@ -737,8 +737,8 @@ float reference_scale(const Game& game, FormId reference) {
 CommandResult object_dimensions(const Game& game, Args args, std::optional<FormId> receiver) {
   const FormId id = form_or_receiver(args, 1, receiver).value_or(0);
   const FormId base = base_of(game, id);
-  // A TempCloneForm copy has the bounds of the form it was made from.
-  auto bounds = game.data.object_bounds.find(clone_source(game, base));
+  // The base's own bounds: a TempCloneForm copy has no record, so no bounds.
+  auto bounds = game.data.object_bounds.find(base);
   if (bounds == game.data.object_bounds.end()) return number(0);
   std::size_t axis = 2;
   if (!args.empty()) {

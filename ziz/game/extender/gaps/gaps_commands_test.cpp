@@ -586,14 +586,16 @@ FormId temp_clone(Flags& g, FormId source) {
   return v != nullptr && v->as_ref() != nullptr ? v->as_ref()->id : FormId{0};
 }
 
-// A TempCloneForm copy, and a copy of it, has its source's object bounds.
-TEST(GapsFlagCommands, ClonesHaveTheirSourcesBounds) {
+// GetObjectDimensions reads the base's own bounds: a TempCloneForm copy, and
+// a copy of it, has no record and so no bounds; its source keeps its own.
+TEST(GapsFlagCommands, ClonesHaveNoBoundsOfTheirOwn) {
   Flags g;
   const FormId clone = temp_clone(g, CRATE);
   ASSERT_NE(clone, 0u);
   const FormId clone_of_clone = temp_clone(g, clone);
   ASSERT_NE(clone_of_clone, 0u);
-  for (FormId k : {FormId{CRATE}, clone, clone_of_clone}) EXPECT_EQ(g.run("getobjectdimensions", {s("z"), r(k)}), num(40)) << k;
+  EXPECT_EQ(g.run("getobjectdimensions", {s("z"), r(CRATE)}), num(40));
+  for (FormId k : {clone, clone_of_clone}) EXPECT_EQ(g.run("getobjectdimensions", {s("z"), r(k)}), num(0)) << k;
 }
 
 // The creature and item tests take the base's own record type, and a
