@@ -11,6 +11,7 @@
 #include "kzr/dizaviriz/platform.hpp"
 #include "kzr/dizaviriz/text_lines.hpp"
 #include "ziz/base/number_text.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace kzr::dizaviriz {
@@ -112,7 +113,8 @@ ziz::Result<void> replace_folder(const fs::path& temporary, const fs::path& fina
   }
   fs::rename(temporary, final_folder, ec);
   if (ec) return failure(ec);
-  (void)sync_folder(final_folder.parent_path());
+  ziz::ignore(sync_folder(final_folder.parent_path()),
+      "the slot is in place once renamed; a folder that cannot be flushed only risks the rename on a power cut");
   // What is left of the old slot is tidied by the next scan if this fails.
   if (replacing) fs::remove_all(aside, ec);
   return {};
@@ -158,7 +160,8 @@ void tidy(const fs::path& saves, const std::vector<std::string>& names) {
     if (!target) continue;
     const fs::path temporary = saves / path_from_text(name);
     if (is_complete(temporary))
-      (void)replace_folder(temporary, saves / path_from_text(*target));
+      ziz::ignore(replace_folder(temporary, saves / path_from_text(*target)),
+                  "tidying is best effort: a slot that cannot be put in place now is tried again by the next scan");
     else
       fs::remove_all(temporary, ec);
   }
