@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "testing/snap_gamedata_writer.hpp"
+#include "ziz/base/overloaded.hpp"
 
 namespace ziz::testing {
 
@@ -53,11 +54,11 @@ void write_var_ref(SnapWriter& w, const VarRef& v) {
 
 void write_func_id(SnapWriter& w, const FuncId& v) {
   w.variant(v.v.index());
-  if (auto* o = std::get_if<FuncId::Opcode>(&v.v)) {
-    w.u16(o->value);
-  } else {
-    w.string(std::get<FuncId::Name>(v.v).value);
-  }
+  std::visit(Overloaded{
+                 [&](const FuncId::Opcode& o) { w.u16(o.value); },
+                 [&](const FuncId::Name& n) { w.string(n.value); },
+             },
+             v.v);
 }
 
 void write_call(SnapWriter& w, const Call& v) {

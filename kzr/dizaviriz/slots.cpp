@@ -11,6 +11,7 @@
 #include "kzr/dizaviriz/platform.hpp"
 #include "kzr/dizaviriz/text_lines.hpp"
 #include "ziz/base/number_text.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/base/windows_1252.hpp"
 
@@ -37,9 +38,12 @@ std::unexpected<ziz::Error> failure(const std::error_code& ec) { return ziz::fai
 }  // namespace
 
 std::string slot_folder_name(const SlotKind& kind) {
-  if (std::holds_alternative<AutoSlot>(kind)) return "auto";
-  if (std::holds_alternative<QuickSlot>(kind)) return "quick";
-  return fmt::format("save{:04}", std::get<ManualSlot>(kind).number);
+  return std::visit(ziz::Overloaded{
+                        [](const AutoSlot&) -> std::string { return "auto"; },
+                        [](const QuickSlot&) -> std::string { return "quick"; },
+                        [](const ManualSlot& m) { return fmt::format("save{:04}", m.number); },
+                    },
+                    kind);
 }
 
 bool is_slot_folder_name(std::string_view name) {
