@@ -31,12 +31,11 @@ std::uint8_t letter_byte(VarLetter l) { return l == VarLetter::Short ? LETTER_SH
 // Set targets and operands share this layout.
 void write_var(ByteWriter& w, const VarRef& v) {
   if (v.on) w.u8(LETTER_REF).u16(*v.on);
-  if (auto* g = std::get_if<VarSlot::Global>(&v.var.v)) {
-    w.u8(LETTER_GLOBAL).u16(g->index);
-    return;
-  }
-  const auto& l = std::get<VarSlot::Local>(v.var.v);
-  w.u8(letter_byte(l.letter)).u16(l.index);
+  std::visit(Overloaded{
+                 [&](const VarSlot::Global& g) { w.u8(LETTER_GLOBAL).u16(g.index); },
+                 [&](const VarSlot::Local& l) { w.u8(letter_byte(l.letter)).u16(l.index); },
+             },
+             v.var.v);
 }
 
 std::string json_text(const XExpr& e) {

@@ -39,12 +39,14 @@ void write_sorted_hash_map(SnapWriter& w, const Map& m, FK&& wk, FV&& wv) {
 
 void write_var_slot(SnapWriter& w, const VarSlot& v) {
   w.variant(v.v.index());
-  if (auto* l = std::get_if<VarSlot::Local>(&v.v)) {
-    w.u16(l->index);
-    write_enum(w, l->letter);
-  } else {
-    w.u16(std::get<VarSlot::Global>(v.v).index);
-  }
+  std::visit(Overloaded{
+                 [&](const VarSlot::Local& l) {
+                   w.u16(l.index);
+                   write_enum(w, l.letter);
+                 },
+                 [&](const VarSlot::Global& g) { w.u16(g.index); },
+             },
+             v.v);
 }
 
 void write_var_ref(SnapWriter& w, const VarRef& v) {

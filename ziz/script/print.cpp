@@ -238,11 +238,11 @@ std::string print_xexpr(const PrintContext& ctx, const XExpr& expr) {
     std::string operator()(const XExpr::Call& e) const {
       std::string out;
       if (e.call.on) out = print_xexpr(ctx, **e.call.on) + ".";
-      if (auto* op = std::get_if<FuncId::Opcode>(&e.call.func.v)) {
-        out += ascii_lowercase(opcode_name(ctx, op->value));
-      } else {
-        out += ascii_lowercase(std::get<FuncId::Name>(e.call.func.v).value);
-      }
+      out += ascii_lowercase(std::visit(Overloaded{
+                                            [&](const FuncId::Opcode& op) { return opcode_name(ctx, op.value); },
+                                            [](const FuncId::Name& n) { return std::string(n.value); },
+                                        },
+                                        e.call.func.v));
       std::vector<std::string> args;
       for (const XExpr& a : e.call.args) args.push_back(print_xexpr(ctx, a));
       return out + "(" + join(args, " ") + ")";

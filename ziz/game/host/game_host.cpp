@@ -36,8 +36,11 @@ using script::VarSlot;
 namespace {
 
 std::uint16_t var_index(const VarRef& var) {
-  if (const auto* g = std::get_if<VarSlot::Global>(&var.var.v)) return g->index;
-  return std::get<VarSlot::Local>(var.var.v).index;
+  return std::visit(Overloaded{
+                        [](const VarSlot::Global& g) -> std::uint16_t { return g.index; },
+                        [](const VarSlot::Local& l) -> std::uint16_t { return l.index; },
+                    },
+                    var.var.v);
 }
 
 bool is_global(const VarRef& var) { return std::holds_alternative<VarSlot::Global>(var.var.v); }
