@@ -189,7 +189,7 @@ bool convert_container_items(Conversion& c, sim::HeldRef& reference, std::span<c
 
 bool convert_actor_items(Conversion& c, FormId actor, std::span<const save::InventoryEntry> items) {
   ziz::ignore(sim::ensure_outfitted(c.game.sim, actor),
-              "an actor with no outfit to give converts the save's items alone");
+              "an actor the world does not hold gets no outfit; the save's items still convert");
   ItemTallies tallies = tallies_of(c, ACTOR_KEYS);
   bool any = false;
   sim::HeldRef held(actor);

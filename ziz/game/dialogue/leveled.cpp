@@ -12,7 +12,8 @@ namespace ziz::game {
 
 void repick_loaded_actors(Game& game) {
   for (const FormId actor : loaded_actors(game)) {
-    ziz::ignore(sim::ensure_outfitted(game.sim, actor), "an actor with no outfit to give keeps the inventory it has");
+    ziz::ignore(sim::ensure_outfitted(game.sim, actor),
+                "an actor the world no longer holds gets no outfit; the others still do");
     (void)actor_leveled_pick(game, actor);
   }
 }

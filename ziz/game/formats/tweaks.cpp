@@ -421,9 +421,9 @@ GameSettingOverrides read_tweaks_game_settings() {
 }
 
 void apply_tweaks_game_settings(sim::World& world, const GameSettingOverrides& overrides) {
-  // A setting no plugin defines, or one of another kind, stays as it is.
-  for (const auto& [name, value] : overrides) ziz::ignore(sim::set_game_setting(world, name, value),
-      "a setting no plugin defines, or one of another kind, stays as it is");
+  for (const auto& [name, value] : overrides)
+    ziz::ignore(sim::set_game_setting(world, name, value),
+                "a setting no plugin defines, or one of another kind, stays as it is");
 }
 
 }  // namespace ziz::game

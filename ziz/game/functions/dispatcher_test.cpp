@@ -54,8 +54,7 @@ CallResult inner_mismatch(Game&, const ScriptCall&, CallArgs args) {
 const FunctionImpl INNER{ImplKind::Native, inner_mismatch, {}};
 
 CallResult nested(Game& g, const ScriptCall& outer, CallArgs args) {
-  ziz::ignore(arg_string(args, 0),
-              "the outer call's own note, before the inner call");  // the outer call's own note, before the inner call
+  ziz::ignore(arg_string(args, 0), "the outer call's own note, before the inner call");
   ScriptCall inner = outer;
   inner.opcode = 0x1002;
   const std::vector<CallArg> inner_args{text("y")};

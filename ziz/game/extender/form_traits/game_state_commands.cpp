@@ -76,7 +76,6 @@ void set_global_ref(Game& game, Args args, std::optional<FormId> receiver) {
   const std::optional<FormId> global = arg_form_id(args, 0);
   if (!global) return;
   const FormId id = arg_form_id(args, 1).value_or(receiver.value_or(0));
-  // A global no plugin defines refuses the value; nothing to report.
   ziz::ignore(sim::set_global(game.sim, *global, std::bit_cast<float>(id)),
               "a global no plugin defines refuses the value; nothing to report");
 }

@@ -185,8 +185,9 @@ std::optional<CommandResult> control_and_reference_commands(const Call& call) {
   }
   if (n == "setopenkey") {
     const std::optional<FormId> key = call.form(0);
-    if (call.receiver && key) ziz::ignore(sim::set_lock_key(game.sim, *call.receiver, *key),
-                                          "a reference with no lock keeps none; the command answers 0 either way");
+    if (call.receiver && key)
+      ziz::ignore(sim::set_lock_key(game.sim, *call.receiver, *key),
+                  "a reference the world does not hold keeps no key; the command answers 0 either way");
     return num(0);
   }
   if (n == "additemownership") return add_owned_items(call, false);
