@@ -5,6 +5,8 @@ add_library(ziz_options INTERFACE)
 target_compile_options(ziz_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
   -Wno-missing-field-initializers
+  # A `Result` or other `[[nodiscard]]` value left unread is a dropped error.
+  -Werror=unused-result
   # Single-precision formulas must give the same bits on every target.
   -ffp-contract=off)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

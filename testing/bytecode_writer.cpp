@@ -1,5 +1,6 @@
 #include "testing/bytecode_writer.hpp"
 
+#include "ziz/base/overloaded.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/script/decode/format.hpp"
 #include "ziz/script/ir/json.hpp"
@@ -30,12 +31,11 @@ std::uint8_t letter_byte(VarLetter l) { return l == VarLetter::Short ? LETTER_SH
 // Set targets and operands share this layout.
 void write_var(ByteWriter& w, const VarRef& v) {
   if (v.on) w.u8(LETTER_REF).u16(*v.on);
-  if (auto* g = std::get_if<VarSlot::Global>(&v.var.v)) {
-    w.u8(LETTER_GLOBAL).u16(g->index);
-    return;
-  }
-  const auto& l = std::get<VarSlot::Local>(v.var.v);
-  w.u8(letter_byte(l.letter)).u16(l.index);
+  std::visit(Overloaded{
+                 [&](const VarSlot::Global& g) { w.u8(LETTER_GLOBAL).u16(g.index); },
+                 [&](const VarSlot::Local& l) { w.u8(letter_byte(l.letter)).u16(l.index); },
+             },
+             v.var.v);
 }
 
 std::string json_text(const XExpr& e) {
@@ -167,62 +167,64 @@ void BytecodeWriter::patch_skip(std::size_t skip_at, std::size_t marker_index) {
 }
 
 BytecodeWriter& BytecodeWriter::stmt(const Stmt& s) {
-  if (auto* set = std::get_if<Stmt::Set>(&s.v)) {
-    return record(OP_SET, set_body(set->target, set->expr));
-  }
-  if (auto* i = std::get_if<Stmt::If>(&s.v)) {
-    std::size_t index = records_;
-    std::size_t skip_at = marker(OP_IF, 0, &i->arms.front().cond);
-    stmts(i->arms.front().body);
-    for (std::size_t a = 1; a < i->arms.size(); ++a) {
-      patch_skip(skip_at, index);
-      index = records_;
-      skip_at = marker(OP_ELSEIF, 0, &i->arms[a].cond);
-      stmts(i->arms[a].body);
-    }
-    if (i->otherwise) {
-      patch_skip(skip_at, index);
-      index = records_;
-      skip_at = marker(OP_ELSE, 0, nullptr);
-      stmts(*i->otherwise);
-    }
-    patch_skip(skip_at, index);
-    return record(OP_ENDIF, {});
-  }
-  if (std::holds_alternative<Stmt::Return>(s.v)) return record(OP_RETURN, {});
-  if (auto* c = std::get_if<Stmt::Call>(&s.v)) return record(c->call.opcode, call_body(c->call), c->call.on);
-  if (auto* u = std::get_if<Stmt::Unmatched>(&s.v)) {
-    switch (u->marker) {
-      case Marker::Else: marker(OP_ELSE, u->skip.value_or(0), nullptr); break;
-      case Marker::ElseIf: {
-        std::vector<Token> none;
-        marker(OP_ELSEIF, u->skip.value_or(0), u->cond ? &*u->cond : &none);
-        break;
-      }
-      case Marker::EndIf: record(OP_ENDIF, {}); break;
-    }
-    return *this;
-  }
-  if (auto* l = std::get_if<Stmt::Let>(&s.v)) return record(OP_LET, bytes_of(json_text(l->expr)));
-  if (auto* e = std::get_if<Stmt::Eval>(&s.v)) return record(OP_EVAL, bytes_of(json_text(e->expr)));
-  if (auto* w = std::get_if<Stmt::While>(&s.v)) {
-    record(OP_WHILE, bytes_of(json_text(w->cond)));
-    stmts(w->body);
-    return record(OP_LOOP_END, {});
-  }
-  if (auto* f = std::get_if<Stmt::ForEach>(&s.v)) {
-    std::string head;
-    xforeach_to_json(f->head, head).value();
-    record(OP_FOREACH, bytes_of(head));
-    stmts(f->body);
-    return record(OP_LOOP_END, {});
-  }
-  if (auto* l = std::get_if<Stmt::Label>(&s.v)) return record(OP_LABEL, ByteWriter().i32(l->n).data());
-  if (auto* g = std::get_if<Stmt::GoTo>(&s.v)) return record(OP_GOTO, ByteWriter().i32(g->n).data());
-  if (std::holds_alternative<Stmt::Break>(s.v)) return record(OP_BREAK, {});
-  if (std::holds_alternative<Stmt::Continue>(s.v)) return record(OP_CONTINUE, {});
-  const auto& raw = std::get<Stmt::Raw>(s.v);
-  return record(raw.opcode, raw.body);
+  using R = BytecodeWriter&;
+  return std::visit(
+      Overloaded{
+          [&](const Stmt::Set& set) -> R { return record(OP_SET, set_body(set.target, set.expr)); },
+          [&](const Stmt::If& i) -> R {
+            std::size_t index = records_;
+            std::size_t skip_at = marker(OP_IF, 0, &i.arms.front().cond);
+            stmts(i.arms.front().body);
+            for (std::size_t a = 1; a < i.arms.size(); ++a) {
+              patch_skip(skip_at, index);
+              index = records_;
+              skip_at = marker(OP_ELSEIF, 0, &i.arms[a].cond);
+              stmts(i.arms[a].body);
+            }
+            if (i.otherwise) {
+              patch_skip(skip_at, index);
+              index = records_;
+              skip_at = marker(OP_ELSE, 0, nullptr);
+              stmts(*i.otherwise);
+            }
+            patch_skip(skip_at, index);
+            return record(OP_ENDIF, {});
+          },
+          [&](const Stmt::Return&) -> R { return record(OP_RETURN, {}); },
+          [&](const Stmt::Call& c) -> R { return record(c.call.opcode, call_body(c.call), c.call.on); },
+          [&](const Stmt::Unmatched& u) -> R {
+            switch (u.marker) {
+              case Marker::Else: marker(OP_ELSE, u.skip.value_or(0), nullptr); break;
+              case Marker::ElseIf: {
+                std::vector<Token> none;
+                marker(OP_ELSEIF, u.skip.value_or(0), u.cond ? &*u.cond : &none);
+                break;
+              }
+              case Marker::EndIf: record(OP_ENDIF, {}); break;
+            }
+            return *this;
+          },
+          [&](const Stmt::Let& l) -> R { return record(OP_LET, bytes_of(json_text(l.expr))); },
+          [&](const Stmt::Eval& e) -> R { return record(OP_EVAL, bytes_of(json_text(e.expr))); },
+          [&](const Stmt::While& w) -> R {
+            record(OP_WHILE, bytes_of(json_text(w.cond)));
+            stmts(w.body);
+            return record(OP_LOOP_END, {});
+          },
+          [&](const Stmt::ForEach& f) -> R {
+            std::string head;
+            xforeach_to_json(f.head, head).value();
+            record(OP_FOREACH, bytes_of(head));
+            stmts(f.body);
+            return record(OP_LOOP_END, {});
+          },
+          [&](const Stmt::Label& l) -> R { return record(OP_LABEL, ByteWriter().i32(l.n).data()); },
+          [&](const Stmt::GoTo& g) -> R { return record(OP_GOTO, ByteWriter().i32(g.n).data()); },
+          [&](const Stmt::Break&) -> R { return record(OP_BREAK, {}); },
+          [&](const Stmt::Continue&) -> R { return record(OP_CONTINUE, {}); },
+          [&](const Stmt::Raw& raw) -> R { return record(raw.opcode, raw.body); },
+      },
+      s.v);
 }
 
 BytecodeWriter& BytecodeWriter::stmts(std::span<const Stmt> s) {

@@ -25,6 +25,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/json.hpp"
 #include "ziz/base/number_text.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/form_resolver.hpp"
@@ -1134,14 +1135,19 @@ std::vector<SetGetPair> set_get_pairs(const std::vector<std::string>& command_na
 namespace {
 
 std::string answer_label(const game::Game& g, const script::CommandResult& r) {
-  if (const auto* f = std::get_if<script::CommandResult::Failed>(&r.v)) return "the failure \"" + f->text + "\"";
-  if (std::holds_alternative<script::CommandResult::NotMine>(r.v)) return "not-mine";
-  const ScriptValue& v = std::get<ScriptValue>(r.v);
-  if (const auto* n = v.as_num()) return fmt::format("{}", n->value);
-  if (const auto* ref = v.as_ref()) return fmt::format("ref {:#x}", ref->id);
-  if (const auto* t = v.as_str()) return short_text(t->text);
-  const script::ArrayEntry* e = script::array_get(g.arrays, v.as_array()->id);
-  return fmt::format("an array of {}", e != nullptr ? e->entries.size() : 0);
+  return std::visit(
+      Overloaded{
+          [](const script::CommandResult::Failed& f) { return "the failure \"" + f.text + "\""; },
+          [](const script::CommandResult::NotMine&) -> std::string { return "not-mine"; },
+          [&](const ScriptValue& v) {
+            if (const auto* n = v.as_num()) return fmt::format("{}", n->value);
+            if (const auto* ref = v.as_ref()) return fmt::format("ref {:#x}", ref->id);
+            if (const auto* t = v.as_str()) return short_text(t->text);
+            const script::ArrayEntry* e = script::array_get(g.arrays, v.as_array()->id);
+            return fmt::format("an array of {}", e != nullptr ? e->entries.size() : 0);
+          },
+      },
+      r.v);
 }
 
 std::optional<double> answer_number(const script::CommandResult& r) {

@@ -281,8 +281,8 @@ std::vector<Result<save::RefPlacement>> ref_placements(const save::FosSave& save
 
 // Per item of a reader's results "<ok>" or its error text, so that a whole
 // list of results compares at once.
-template <class T, class E>
-std::vector<std::string> errors_of(const std::vector<std::expected<T, E>>& items) {
+template <class Expected>
+std::vector<std::string> errors_of(const std::vector<Expected>& items) {
   std::vector<std::string> out;
   for (const auto& i : items) out.push_back(i ? "<ok>" : i.error().message);
   return out;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ziz/base/overloaded.hpp"
+
 namespace ziz::testing {
 namespace {
 
@@ -208,16 +210,16 @@ Bytes write_rvra(const save::CosaveArray& array) {
   for (const auto& e : array.elements) {
     if (array.kind == CosaveArrayKind::Map) w.f64(std::get<double>(e.key));
     if (array.kind == CosaveArrayKind::StringMap) write_str16(w, std::get<std::string>(e.key));
-    if (auto* n = std::get_if<double>(&e.value)) {
-      w.u8(1).f64(*n);
-    } else if (auto* f = std::get_if<save::CosaveForm>(&e.value)) {
-      w.u8(2).u32(f->id);
-    } else if (auto* s = std::get_if<std::string>(&e.value)) {
-      w.u8(3);
-      write_str16(w, *s);
-    } else {
-      w.u8(4).u32(std::get<save::CosaveArrayRef>(e.value).id);
-    }
+    std::visit(ziz::Overloaded{
+                   [&](double n) { w.u8(1).f64(n); },
+                   [&](const save::CosaveForm& f) { w.u8(2).u32(f.id); },
+                   [&](const std::string& s) {
+                     w.u8(3);
+                     write_str16(w, s);
+                   },
+                   [&](const save::CosaveArrayRef& a) { w.u8(4).u32(a.id); },
+               },
+               e.value);
   }
   return std::move(w).take();
 }

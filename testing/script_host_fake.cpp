@@ -1,6 +1,7 @@
 #include "testing/script_host_fake.hpp"
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/script/ir/types.hpp"
 
 namespace ziz::script {
@@ -26,8 +27,11 @@ VarRef local_var(std::uint16_t index) {
 
 FakeHost::VarKey FakeHost::key(const VarRef& var) {
   std::uint32_t on = var.on.value_or(0);
-  if (const auto* g = std::get_if<script::VarSlot::Global>(&var.var.v)) return {on, true, g->index};
-  return {on, false, std::get<script::VarSlot::Local>(var.var.v).index};
+  return std::visit(Overloaded{
+                        [&](const script::VarSlot::Global& g) { return VarKey{on, true, g.index}; },
+                        [&](const script::VarSlot::Local& l) { return VarKey{on, false, l.index}; },
+                    },
+                    var.var.v);
 }
 
 Value FakeHost::var(const VarRef& v) const {

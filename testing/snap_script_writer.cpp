@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "testing/snap_gamedata_writer.hpp"
+#include "ziz/base/overloaded.hpp"
 
 namespace ziz::testing {
 
@@ -38,12 +39,14 @@ void write_sorted_hash_map(SnapWriter& w, const Map& m, FK&& wk, FV&& wv) {
 
 void write_var_slot(SnapWriter& w, const VarSlot& v) {
   w.variant(v.v.index());
-  if (auto* l = std::get_if<VarSlot::Local>(&v.v)) {
-    w.u16(l->index);
-    write_enum(w, l->letter);
-  } else {
-    w.u16(std::get<VarSlot::Global>(v.v).index);
-  }
+  std::visit(Overloaded{
+                 [&](const VarSlot::Local& l) {
+                   w.u16(l.index);
+                   write_enum(w, l.letter);
+                 },
+                 [&](const VarSlot::Global& g) { w.u16(g.index); },
+             },
+             v.v);
 }
 
 void write_var_ref(SnapWriter& w, const VarRef& v) {
@@ -53,11 +56,11 @@ void write_var_ref(SnapWriter& w, const VarRef& v) {
 
 void write_func_id(SnapWriter& w, const FuncId& v) {
   w.variant(v.v.index());
-  if (auto* o = std::get_if<FuncId::Opcode>(&v.v)) {
-    w.u16(o->value);
-  } else {
-    w.string(std::get<FuncId::Name>(v.v).value);
-  }
+  std::visit(Overloaded{
+                 [&](const FuncId::Opcode& o) { w.u16(o.value); },
+                 [&](const FuncId::Name& n) { w.string(n.value); },
+             },
+             v.v);
 }
 
 void write_call(SnapWriter& w, const Call& v) {

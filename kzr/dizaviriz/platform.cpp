@@ -1,4 +1,5 @@
 #include "kzr/dizaviriz/platform.hpp"
+#include "ziz/base/result.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,8 +27,9 @@ namespace {
 class StandardConsole final : public Console {
  public:
   ziz::Result<void> out(std::string_view text) override { return write(stdout, text); }
-  // Nothing is left to tell a failure of the error stream to.
-  void err(std::string_view text) override { (void)write(stderr, text); }
+  void err(std::string_view text) override {
+    ziz::ignore(write(stderr, text), "nothing is left to tell a failure of the error stream to");
+  }
 
  private:
   static ziz::Result<void> write(std::FILE* stream, std::string_view text) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "kzr/dizaviriz/text_lines.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/base/unicode.hpp"
 
 namespace kzr::dizaviriz {
@@ -98,9 +99,12 @@ std::string slot_text(const SlotSummary& s) {
 namespace {
 
 std::string kind_text(const SlotKind& kind) {
-  if (std::holds_alternative<AutoSlot>(kind)) return "auto";
-  if (std::holds_alternative<QuickSlot>(kind)) return "quick";
-  return fmt::format("manual {}", std::get<ManualSlot>(kind).number);
+  return std::visit(ziz::Overloaded{
+                        [](const AutoSlot&) -> std::string { return "auto"; },
+                        [](const QuickSlot&) -> std::string { return "quick"; },
+                        [](const ManualSlot& m) { return fmt::format("manual {}", m.number); },
+                    },
+                    kind);
 }
 
 }  // namespace
@@ -112,9 +116,12 @@ std::string slot_info_text(const SlotInfo& info) {
 }
 
 std::string slot_display_name(const SlotKind& kind) {
-  if (std::holds_alternative<AutoSlot>(kind)) return "Autosave";
-  if (std::holds_alternative<QuickSlot>(kind)) return "Quicksave";
-  return fmt::format("Save {}", std::get<ManualSlot>(kind).number);
+  return std::visit(ziz::Overloaded{
+                        [](const AutoSlot&) -> std::string { return "Autosave"; },
+                        [](const QuickSlot&) -> std::string { return "Quicksave"; },
+                        [](const ManualSlot& m) { return fmt::format("Save {}", m.number); },
+                    },
+                    kind);
 }
 
 std::uint64_t unix_seconds(std::chrono::system_clock::time_point when) {

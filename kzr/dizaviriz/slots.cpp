@@ -11,6 +11,8 @@
 #include "kzr/dizaviriz/platform.hpp"
 #include "kzr/dizaviriz/text_lines.hpp"
 #include "ziz/base/number_text.hpp"
+#include "ziz/base/overloaded.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/base/windows_1252.hpp"
 
 namespace kzr::dizaviriz {
@@ -36,9 +38,12 @@ std::unexpected<ziz::Error> failure(const std::error_code& ec) { return ziz::fai
 }  // namespace
 
 std::string slot_folder_name(const SlotKind& kind) {
-  if (std::holds_alternative<AutoSlot>(kind)) return "auto";
-  if (std::holds_alternative<QuickSlot>(kind)) return "quick";
-  return fmt::format("save{:04}", std::get<ManualSlot>(kind).number);
+  return std::visit(ziz::Overloaded{
+                        [](const AutoSlot&) -> std::string { return "auto"; },
+                        [](const QuickSlot&) -> std::string { return "quick"; },
+                        [](const ManualSlot& m) { return fmt::format("save{:04}", m.number); },
+                    },
+                    kind);
 }
 
 bool is_slot_folder_name(std::string_view name) {
@@ -112,7 +117,8 @@ ziz::Result<void> replace_folder(const fs::path& temporary, const fs::path& fina
   }
   fs::rename(temporary, final_folder, ec);
   if (ec) return failure(ec);
-  (void)sync_folder(final_folder.parent_path());
+  ziz::ignore(sync_folder(final_folder.parent_path()),
+      "the slot is in place once renamed; a folder that cannot be flushed only risks the rename on a power cut");
   // What is left of the old slot is tidied by the next scan if this fails.
   if (replacing) fs::remove_all(aside, ec);
   return {};
@@ -158,7 +164,8 @@ void tidy(const fs::path& saves, const std::vector<std::string>& names) {
     if (!target) continue;
     const fs::path temporary = saves / path_from_text(name);
     if (is_complete(temporary))
-      (void)replace_folder(temporary, saves / path_from_text(*target));
+      ziz::ignore(replace_folder(temporary, saves / path_from_text(*target)),
+                  "tidying is best effort: a slot that cannot be put in place now is tried again by the next scan");
     else
       fs::remove_all(temporary, ec);
   }

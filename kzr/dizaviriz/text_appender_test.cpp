@@ -16,6 +16,7 @@
 #include "testing/failing_new.hpp"
 #include "testing/temp_dir.hpp"
 #include "testing/platform.hpp"
+#include "ziz/base/result.hpp"
 
 namespace kzr::dizaviriz {
 namespace ZIZ_FILE_LOCAL {
@@ -136,7 +137,8 @@ TEST(TextAppender, NoFlushBehindThePiecesComesAfterTheFileIsClosed) {
           return;
         }
         TextAppender appender(*file, 1);
-        (void)appender.append("the only piece");
+        ziz::ignore(appender.append("the only piece"),
+                    "the test listens for a stray flush, not for this piece's own answer");
         appender.finish();
         auto synced = appender.wait();
         // A stray flush would be heard of while the game is verified.

@@ -33,6 +33,36 @@ TEST(Result, TryKeepsTheHappyPathAndPassesErrors) {
   EXPECT_EQ(context(doubled(0), "world").error().message, "world: 0 is not positive");
 }
 
+// Results compare as the expected values they hold, whichever side the
+// plain value, the error or the other result stands on.
+TEST(Result, ComparesByValueOrError) {
+  const Result<int> four = doubled(2), other_four = doubled(2), eight = doubled(4);
+  const Result<int> refused = doubled(-1), same_refusal = doubled(-1), other_refusal = doubled(0);
+  const Result<void> done{}, failed = fail("no room"), failed_too = fail("no room");
+  struct Case {
+    const char* what;
+    bool got, want;
+  };
+  const Case cases[] = {
+      {"equal values", four == other_four, true},
+      {"different values", four == eight, false},
+      {"equal errors", refused == same_refusal, true},
+      {"different errors", refused == other_refusal, false},
+      {"a value and an error", four == refused, false},
+      {"an error and a value", refused == four, false},
+      {"a plain value on the right", four == 4, true},
+      {"a plain value on the left", 4 == four, true},
+      {"an error against a plain value", refused == 0, false},
+      {"an error against its own text", refused == fail("-1 is not positive"), true},
+      {"the error on the left", fail("-1 is not positive") == refused, true},
+      {"a value against an error text", four == fail("4"), false},
+      {"two failed operations", failed == failed_too, true},
+      {"a done and a failed operation", done == failed, false},
+      {"two done operations", done == Result<void>{}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
 TEST(Windows1252, DecodesTheWholeCodePage) {
   struct Case {
     std::uint8_t byte;

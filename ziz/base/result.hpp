@@ -5,6 +5,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -18,8 +19,51 @@ struct Error {
   friend bool operator==(const Error&, const Error&) = default;
 };
 
+// `[[nodiscard]]`: a call whose error nobody reads is a lost failure, and the
+// build (`-Werror=unused-result`) says so. A caller that may go on without the
+// answer says why with `ignore`.
 template <class T>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+  using Base = std::expected<T, Error>;
+
+ public:
+  using Base::Base;
+  Result() = default;
+  Result(const Base& other) : Base(other) {}
+  Result(Base&& other) : Base(std::move(other)) {}
+};
+
+// Without it the base's `expected == value` template would take a whole
+// `Result` as the value, and two equal errors would compare unequal.
+template <class T, class U>
+bool operator==(const Result<T>& a, const Result<U>& b) {
+  return static_cast<const std::expected<T, Error>&>(a) == static_cast<const std::expected<U, Error>&>(b);
+}
+
+template <class T, class E>
+bool operator==(const Result<T>& a, const std::unexpected<E>& e) {
+  return !a.has_value() && a.error() == e.error();
+}
+
+template <class T, class U>
+  requires(!std::is_void_v<T> && !requires(const U& u) { u.error(); })
+bool operator==(const Result<T>& a, const U& value) {
+  return a.has_value() && bool(*a == value);
+}
+
+// The text a deliberate drop of an error gives: a literal, never empty.
+struct DropReason {
+  consteval DropReason(const char* why) : text(why) {
+    if (why == nullptr || why[0] == '\0') throw "a dropped error says why it may be dropped";
+  }
+  const char* text;
+};
+
+// Drops an error on purpose: `ziz::ignore(close_menu(game), "no menu open is no fault here")`.
+// Only an expected value is taken, so that a drop of anything else still reads
+// as what it is.
+template <class T, class E>
+constexpr void ignore(const std::expected<T, E>& /*result*/, DropReason /*why*/) noexcept {}
 
 // `return fail("read of {} bytes at offset {}", n, pos);`
 template <class... Args>

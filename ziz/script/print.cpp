@@ -6,6 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/script/decode/context.hpp"
 
@@ -146,12 +147,15 @@ std::string print_number(double value) {
 
 std::string print_ref_entry(const PrintContext& ctx, std::uint16_t n) {
   if (n == 0 || n > ctx.refs.size()) return fmt::format("#r{}", n);
-  const RefSlot& slot = ctx.refs[n - 1];
-  if (auto* f = std::get_if<RefSlot::Form>(&slot.v)) return fmt::format("0x{:08X}", f->form_id);
-  if (auto* u = std::get_if<RefSlot::Unmapped>(&slot.v)) return fmt::format("?0x{:08X}", u->form_id);
-  const std::uint32_t k = std::get<RefSlot::Local>(slot.v).var;
-  std::string name = first_var_name(ctx, k);
-  return name.empty() ? fmt::format("v{}", k) : name;
+  return std::visit(Overloaded{
+                        [](const RefSlot::Form& f) { return fmt::format("0x{:08X}", f.form_id); },
+                        [](const RefSlot::Unmapped& u) { return fmt::format("?0x{:08X}", u.form_id); },
+                        [&](const RefSlot::Local& l) {
+                          std::string name = first_var_name(ctx, l.var);
+                          return name.empty() ? fmt::format("v{}", l.var) : name;
+                        },
+                    },
+                    ctx.refs[n - 1].v);
 }
 
 std::string print_var_ref(const PrintContext& ctx, const VarRef& var) {
@@ -234,11 +238,11 @@ std::string print_xexpr(const PrintContext& ctx, const XExpr& expr) {
     std::string operator()(const XExpr::Call& e) const {
       std::string out;
       if (e.call.on) out = print_xexpr(ctx, **e.call.on) + ".";
-      if (auto* op = std::get_if<FuncId::Opcode>(&e.call.func.v)) {
-        out += ascii_lowercase(opcode_name(ctx, op->value));
-      } else {
-        out += ascii_lowercase(std::get<FuncId::Name>(e.call.func.v).value);
-      }
+      out += ascii_lowercase(std::visit(Overloaded{
+                                            [&](const FuncId::Opcode& op) { return opcode_name(ctx, op.value); },
+                                            [](const FuncId::Name& n) { return std::string(n.value); },
+                                        },
+                                        e.call.func.v));
       std::vector<std::string> args;
       for (const XExpr& a : e.call.args) args.push_back(print_xexpr(ctx, a));
       return out + "(" + join(args, " ") + ")";

@@ -6,6 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/ui/menu_text.hpp"
 #include "ziz/ui/paths.hpp"
@@ -60,12 +61,15 @@ std::uint64_t menu_name_count(const Ui& ui, TileId menu, std::uint64_t h) {
 
 // The accumulator's number for a copy into a name ending in '_'.
 std::optional<double> suffix_number(const TraitValue& acc) {
-  if (const double* n = std::get_if<double>(&acc)) return *n;
-  if (const std::string* s = std::get_if<std::string>(&acc)) {
-    auto e = parse_entity_name(*s);
-    return e ? is_builtin_entity(*e) : std::nullopt;
-  }
-  return is_builtin_entity(std::get<Entity>(acc).name);
+  return std::visit(Overloaded{
+                        [](double n) -> std::optional<double> { return n; },
+                        [](const std::string& s) {
+                          auto e = parse_entity_name(s);
+                          return e ? is_builtin_entity(*e) : std::nullopt;
+                        },
+                        [](const Entity& e) { return is_builtin_entity(e.name); },
+                    },
+                    acc);
 }
 
 bool fits_i32(double x) { return x >= -2147483648.0 && x <= 2147483647.0; }

@@ -8,6 +8,7 @@
 
 #include "testing/actors_fixture.hpp"
 #include "testing/functions_fixture.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/queries.hpp"
@@ -151,13 +152,18 @@ TEST_F(ActorValuesTest, ANaNChangeChangesNothing) {
     std::function<void(Game&)> change;
   };
   const Case cases[] = {
-      {"force", av::HEALTH, [&](Game& on) { (void)force_actor_value(on, SETTLER_REF, av::HEALTH, nan); }},
-      {"mod base", av::HEALTH, [&](Game& on) { (void)mod_actor_value_base(on, SETTLER_REF, av::HEALTH, nan); }},
-      {"set base", av::HEALTH, [&](Game& on) { (void)set_actor_value_base(on, SETTLER_REF, av::HEALTH, nan); }},
+      {"force", av::HEALTH, [&](Game& on) { ziz::ignore(force_actor_value(on, SETTLER_REF, av::HEALTH, nan),
+                                                        "the test reads the value the NaN change leaves"); }},
+      {"mod base", av::HEALTH, [&](Game& on) { ziz::ignore(mod_actor_value_base(on, SETTLER_REF, av::HEALTH, nan),
+                                                           "the test reads the value the NaN change leaves"); }},
+      {"set base", av::HEALTH, [&](Game& on) { ziz::ignore(set_actor_value_base(on, SETTLER_REF, av::HEALTH, nan),
+                                                           "the test reads the value the NaN change leaves"); }},
       {"damage", av::HEALTH, [&](Game& on) { damage_actor_value(on, SETTLER_REF, av::HEALTH, nan); }},
       {"temporary", av::HEALTH, [&](Game& on) { set_actor_value_player_aware(on, SETTLER_REF, av::HEALTH, nan); }},
-      {"need", av::DEHYDRATION, [&](Game& on) { (void)adjust_need_value(on, SETTLER_REF, av::DEHYDRATION, nan); }},
-      {"attribute", av::STRENGTH, [&](Game& on) { (void)force_actor_value(on, SETTLER_REF, av::STRENGTH, nan); }},
+      {"need", av::DEHYDRATION, [&](Game& on) { ziz::ignore(adjust_need_value(on, SETTLER_REF, av::DEHYDRATION, nan),
+                                                            "the test reads the value the NaN change leaves"); }},
+      {"attribute", av::STRENGTH, [&](Game& on) { ziz::ignore(force_actor_value(on, SETTLER_REF, av::STRENGTH, nan),
+                                                              "the test reads the value the NaN change leaves"); }},
   };
   ASSERT_TRUE(set_actor_value_base(game(), SETTLER_REF, av::HEALTH, 100));
   ASSERT_TRUE(force_actor_value(game(), SETTLER_REF, av::HEALTH, 10));

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/ai/moves.hpp"
 #include "ziz/game/data/cell_refs.hpp"
 #include "ziz/game/data/queries.hpp"
@@ -83,7 +84,8 @@ void cell_change_update(Game& game, FormSet cells) {
         purged.push_back(ref);
     for (FormId ref : purged) {
       game.purge_on_unload.erase(ref);
-      (void)sim::set_deleted(game.sim, ref, true);
+      ziz::ignore(sim::set_deleted(game.sim, ref, true),
+                  "a temporary reference already gone from the world needs no purge");
     }
   }
 

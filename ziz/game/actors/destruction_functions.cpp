@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/actors/ash_piles.hpp"
 #include "ziz/game/actors/enable_state.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -97,7 +98,8 @@ CallResult damage_object(Game& game, const ScriptCall& call, CallArgs args) {
     if ((s.flags & DISABLE) != 0) {
       // Released, the object keeps its link: only its own flag counts now.
       if (follows_enable_parent(game, receiver)) sim::mark_state_explicit(game.sim, receiver);
-      (void)disable_reference(game, receiver, false);
+      ziz::ignore(disable_reference(game, receiver, false),
+                  "a destroyed object that cannot be disabled still reaches its new stage");
       change.disabled = true;
     }
     if (s.explosion) change.explosions.push_back(*s.explosion);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/rules/actor_values.hpp"
@@ -62,7 +63,8 @@ std::optional<BookReading> equip_stat_effects(Game& game, FormId actor, FormId i
   if (!(points >= 0)) points = 0;  // NaN too
   out.points = points;
 
-  if (points != 0) (void)force_actor_value(game, actor, *skill, points);
+  if (points != 0) ziz::ignore(force_actor_value(game, actor, *skill, points),
+      "the skill read back below shows what the book gave; an actor without values gains nothing");
   out.after = current(game, actor, *skill);
 
   // The player's count grows with every reading, even one that adds nothing.

@@ -11,6 +11,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -158,7 +159,8 @@ CallResult remove_me(Game& game, const ScriptCall& call, CallArgs args) {
   if (!taken || *taken < 1) {
     // Nothing may be doubled: what the container did not give up (it may
     // hold none any more), the target gives back.
-    for (const auto& [id, n] : added) (void)sim::remove_item(game.sim, *target, id, n);
+    for (const auto& [id, n] : added) ziz::ignore(sim::remove_item(game.sim, *target, id, n),
+        "the target gives back only what it holds; nothing more can be undone");
     added.clear();
     if (!taken) return fail_text(taken.error().message());
   }

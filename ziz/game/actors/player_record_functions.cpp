@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/actors/note_messages.hpp"
 #include "ziz/game/actors/reputation.hpp"
 #include "ziz/game/data/record_fields.hpp"
@@ -56,7 +57,8 @@ CallResult remove_note(Game& game, const ScriptCall&, CallArgs args) {
   const FormId note = ZIZ_TRY(arg_form(args, 0));
   game.player.notes.erase(note);
   if (const std::int32_t count = held(game, note); count >= 1)
-    (void)sim::remove_item(game.sim, PLAYER_REF, note, count);
+    ziz::ignore(sim::remove_item(game.sim, PLAYER_REF, note, count),
+                "the note was counted in the player's inventory just above");
   return CallValue::num(0);
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -94,7 +95,7 @@ void repick(Game& game, FormId actor, FormId base) {
   const sim::SimResult<bool> rebuilt = sim::reset_inventory(game.sim, actor);
   if (rebuilt && !*rebuilt) {
     // The new base lists no items: only the stacks scripts marked stay.
-    (void)sim::keep_live_stacks_only(game.sim, actor);
+    ziz::ignore(sim::keep_live_stacks_only(game.sim, actor), "the actor's inventory was just rebuilt, so it exists");
     return;
   }
   clear_mod_roll_block(game, actor);
@@ -146,7 +147,7 @@ void resurrect_actor(Game& game, FormId actor, bool keep_limbs) {
   if (old_stage == 2 || old_stage == 4) push_latest(records.revived_actors, actor);
 
   if (pile) {
-    (void)sim::set_deleted(game.sim, *pile, true);
+    ziz::ignore(sim::set_deleted(game.sim, *pile, true), "a death pile already gone needs no delete");
     if (log::enabled())
       log::info("ziz_game::ash_piles",
                 fmt::format("ash pile: {} removed, {} is alive again", form_label(game.data, *pile),

@@ -7,6 +7,7 @@
 #include "testing/log_capture.hpp"
 #include "testing/run_machinery_fake.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
@@ -252,7 +253,7 @@ TEST_F(ValueFunctionsTest, NpcValueChangesReachTheirHandlers) {
     build();
     ASSERT_TRUE(set_actor_value_base(game(), PLAYER_REF, av::HEALTH, 100));
     game().jg_handlers.push_back(JgHandler{c.filters, ScriptValue::ref(0x7001), 0, NPC_VALUE_CHANGE});
-    (void)call(game(), c.opcode, c.receiver, c.args);
+    ziz::ignore(call(game(), c.opcode, c.receiver, c.args), "the test reads the handler runs the change starts");
     std::vector<std::vector<ScriptValue>> calls;
     for (const auto& run : runs->calls) calls.push_back(run.args);
     EXPECT_EQ(calls, c.calls);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/convert/items.hpp"
 #include "ziz/game/convert/script_vars.hpp"
@@ -169,8 +170,10 @@ void convert_created_actors(Conversion& c, AshPiles& piles) {
     const save::ActorBody& body = *w.change.body;
     if (body.form_flags) {
       const std::uint32_t f = *body.form_flags;
-      (void)sim::set_enabled(c.game.sim, w.id, (f & FORM_DISABLED) == 0);
-      (void)sim::set_deleted(c.game.sim, w.id, (f & FORM_DELETED) != 0);
+      ziz::ignore(sim::set_enabled(c.game.sim, w.id, (f & FORM_DISABLED) == 0),
+                  "an actor the world does not hold keeps no flags; the save's other records still convert");
+      ziz::ignore(sim::set_deleted(c.game.sim, w.id, (f & FORM_DELETED) != 0),
+                  "an actor the world does not hold keeps no flags; the save's other records still convert");
       if (f & FORM_TALKED) actor_entry_mut(c.game, w.id).talked_to_pc = true;
       if (f & FORM_DEAD) {
         actor_entry_mut(c.game, w.id).dead = true;

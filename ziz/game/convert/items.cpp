@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/inventory.hpp"
@@ -187,7 +188,8 @@ bool convert_container_items(Conversion& c, sim::HeldRef& reference, std::span<c
 }
 
 bool convert_actor_items(Conversion& c, FormId actor, std::span<const save::InventoryEntry> items) {
-  (void)sim::ensure_outfitted(c.game.sim, actor);
+  ziz::ignore(sim::ensure_outfitted(c.game.sim, actor),
+              "an actor the world does not hold gets no outfit; the save's items still convert");
   ItemTallies tallies = tallies_of(c, ACTOR_KEYS);
   bool any = false;
   sim::HeldRef held(actor);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -78,7 +79,8 @@ bool is_need(std::uint32_t code) { return code == RADIATION || code == 73 || cod
 std::string_view need_key(std::uint32_t code) { return code == RADIATION ? key::RADS : key::NEEDS; }
 
 void set_world_special(Conversion& c, std::uint32_t code, double value) {
-  (void)sim::set_special_value(c.game.sim, PLAYER_REF, sim::SPECIAL_NAMES[code - 5], static_cast<float>(value));
+  ziz::ignore(sim::set_special_value(c.game.sim, PLAYER_REF, sim::SPECIAL_NAMES[code - 5], static_cast<float>(value)),
+              "the player reference is always in the world");
 }
 
 // A map key that the reader's lenient lists still hold as a 32-bit code.

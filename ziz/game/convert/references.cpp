@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/convert/context.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/state/game.hpp"
@@ -56,8 +57,10 @@ std::optional<Placed> placed(Conversion& c, std::string_view category, std::uint
 }
 
 void set_flags(Conversion& c, FormId ref, std::uint32_t flags) {
-  (void)sim::set_enabled(c.game.sim, ref, (flags & FORM_DISABLED) == 0);
-  (void)sim::set_deleted(c.game.sim, ref, (flags & FORM_DELETED) != 0);
+  ziz::ignore(sim::set_enabled(c.game.sim, ref, (flags & FORM_DISABLED) == 0),
+              "a reference the world does not hold keeps no flags; the save's other records still convert");
+  ziz::ignore(sim::set_deleted(c.game.sim, ref, (flags & FORM_DELETED) != 0),
+              "a reference the world does not hold keeps no flags; the save's other records still convert");
 }
 
 bool move_to(Conversion& c, const Placed& ref, FormId cell, const save::RefPlace& place) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <limits>
 
+#include "ziz/base/overloaded.hpp"
 #include "ziz/game/state/game.hpp"
 
 namespace ziz::game {
@@ -17,15 +18,20 @@ std::int64_t total_order_key(double x) {
 
 // <0, 0 or >0 as a's key sorts before, with or after b's.
 int compare_keys(const RowKey& a, const RowKey& b) {
-  if (const double* x = std::get_if<double>(&a)) {
-    const double* y = std::get_if<double>(&b);
-    if (y == nullptr) return -1;
-    const std::int64_t kx = total_order_key(*x), ky = total_order_key(*y);
-    return kx < ky ? -1 : kx > ky ? 1 : 0;
-  }
-  if (std::holds_alternative<double>(b)) return 1;
-  const int c = std::get<std::string>(a).compare(std::get<std::string>(b));
-  return c < 0 ? -1 : c > 0 ? 1 : 0;
+  // Numbers sort before texts.
+  return std::visit(Overloaded{
+                        [](double x, double y) {
+                          const std::int64_t kx = total_order_key(x), ky = total_order_key(y);
+                          return kx < ky ? -1 : kx > ky ? 1 : 0;
+                        },
+                        [](double, const std::string&) { return -1; },
+                        [](const std::string&, double) { return 1; },
+                        [](const std::string& x, const std::string& y) {
+                          const int c = x.compare(y);
+                          return c < 0 ? -1 : c > 0 ? 1 : 0;
+                        },
+                    },
+                    a, b);
 }
 
 }  // namespace

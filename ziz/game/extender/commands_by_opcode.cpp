@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/dispatcher.hpp"
 #include "ziz/game/runs/events.hpp"
@@ -44,12 +45,17 @@ OpcodeCall call_by_opcode_names(Game& game, const ScriptCall& call, std::optiona
     script::CommandResult r = call_function_by_name(game, context, ascii_lowercase(name), receiver.has_value(),
                                                     receiver.value_or(0), values);
     if (std::holds_alternative<script::CommandResult::NotMine>(r.v)) continue;
-    if (const auto* failed = std::get_if<script::CommandResult::Failed>(&r.v)) {
-      record_event(game, event::FunctionFailed{opcode_text(call.opcode), name, std::string(call.unit()),
-                                               failed->text});
-      return {true, ScriptValue::num(0)};
-    }
-    return {true, std::move(std::get<ScriptValue>(r.v))};
+    return std::visit(Overloaded{
+                          [&](ScriptValue& v) -> OpcodeCall { return {true, std::move(v)}; },
+                          [&](const script::CommandResult::Failed& failed) -> OpcodeCall {
+                            record_event(game, event::FunctionFailed{opcode_text(call.opcode), name,
+                                                                     std::string(call.unit()), failed.text});
+                            return {true, ScriptValue::num(0)};
+                          },
+                          // Passed over above: the next module is asked.
+                          [&](const script::CommandResult::NotMine&) -> OpcodeCall { return {}; },
+                      },
+                      r.v);
   }
   return {};
 }

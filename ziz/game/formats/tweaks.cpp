@@ -6,6 +6,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/ini_settings.hpp"
@@ -420,8 +421,9 @@ GameSettingOverrides read_tweaks_game_settings() {
 }
 
 void apply_tweaks_game_settings(sim::World& world, const GameSettingOverrides& overrides) {
-  // A setting no plugin defines, or one of another kind, stays as it is.
-  for (const auto& [name, value] : overrides) (void)sim::set_game_setting(world, name, value);
+  for (const auto& [name, value] : overrides)
+    ziz::ignore(sim::set_game_setting(world, name, value),
+                "a setting no plugin defines, or one of another kind, stays as it is");
 }
 
 }  // namespace ziz::game

@@ -7,6 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -150,7 +151,8 @@ CallResult use_weapon(Game& game, const ScriptCall& call, CallArgs args) {
     if (const auto ref = sim::ref_mut(game.sim, actor); ref && (*ref)->inventory) {
       const sim::Inventory& inv = *(*ref)->inventory;
       if (sim::item_units(inv, *weapon) >= 1 && !sim::is_equipped(inv, *weapon))
-        (void)sim::equip_item(game.sim, actor, *weapon, sim::StackFilter{}, false);
+        ziz::ignore(sim::equip_item(game.sim, actor, *weapon, sim::StackFilter{}, false),
+                    "the weapon is held and unequipped, checked just above");
     }
 
   UseWeaponOrder order;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/dialogue/conversations.hpp"
 #include "ziz/game/functions/common.hpp"
 #include "ziz/game/functions/families.hpp"
@@ -72,7 +73,8 @@ void start_with_player(Game& game, FormId speaker, std::optional<FormId> topic) 
   } else if (game.dialogue && game.dialogue->topic_list) {
     game.dialogue->then = std::pair{speaker, topic};
   } else if (!defer_far_conversation(game, speaker, topic)) {
-    (void)start_conversation(game, speaker, topic);
+    ziz::ignore(start_conversation(game, speaker, topic),
+                "a speaker who cannot talk now starts no conversation; the function answers the same");
   }
 }
 

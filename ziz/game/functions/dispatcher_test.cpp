@@ -7,6 +7,7 @@
 #include "testing/functions_fixture.hpp"
 #include "testing/log_capture.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/functions/console/toggles.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -36,7 +37,7 @@ std::vector<E> events_of(const Game& g) {
 // Handlers that exercise the dispatcher: one notes a mismatch and answers,
 // one notes a mismatch and fails, one calls another function in turn.
 CallResult mismatch_then_answer(Game&, const ScriptCall&, CallArgs args) {
-  (void)arg_number(args, 0);
+  ziz::ignore(arg_number(args, 0), "the handler only leaves the mismatch note");
   return CallValue::num(5);
 }
 CallResult mismatch_then_fail(Game&, const ScriptCall&, CallArgs args) {
@@ -47,13 +48,13 @@ const FunctionImpl FAILS{ImplKind::Native, mismatch_then_fail, {}};
 const FunctionImpl SECONDS{ImplKind::Native, [](Game&, const ScriptCall&, CallArgs) { return CallResult(CallValue::num(7)); }, {}};
 
 CallResult inner_mismatch(Game&, const ScriptCall&, CallArgs args) {
-  (void)arg_form(args, 0);
+  ziz::ignore(arg_form(args, 0), "the handler only leaves the mismatch note");
   return CallValue::num(5);
 }
 const FunctionImpl INNER{ImplKind::Native, inner_mismatch, {}};
 
 CallResult nested(Game& g, const ScriptCall& outer, CallArgs args) {
-  (void)arg_string(args, 0);  // the outer call's own note, before the inner call
+  ziz::ignore(arg_string(args, 0), "the outer call's own note, before the inner call");
   ScriptCall inner = outer;
   inner.opcode = 0x1002;
   const std::vector<CallArg> inner_args{text("y")};

@@ -33,6 +33,7 @@
 #include "testing/ir_gen.hpp"
 #include "testing/ir_text_mutations.hpp"
 #include "testing/step_time.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/host/game_host.hpp"
 #include "ziz/game/runs/udf.hpp"
@@ -79,7 +80,7 @@ void run_within_budget(game::Game& g, script::VmContext& ctx, const std::vector<
   ctx.step_limit = g.config.step_limit;
   game::enter_run(g);
   const double start = testing::thread_cpu_seconds();
-  (void)script::exec_stmts(ctx, list);
+  ziz::ignore(script::exec_stmts(ctx, list), "the fuzzer looks for crashes, not for the script's answer");
   const double took = testing::thread_cpu_seconds() - start;
   game::leave_run(g);
   const std::string over = testing::step_time_finding(took, g.run_steps);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/game/data/orders.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -35,8 +36,11 @@ using script::VarSlot;
 namespace {
 
 std::uint16_t var_index(const VarRef& var) {
-  if (const auto* g = std::get_if<VarSlot::Global>(&var.var.v)) return g->index;
-  return std::get<VarSlot::Local>(var.var.v).index;
+  return std::visit(Overloaded{
+                        [](const VarSlot::Global& g) -> std::uint16_t { return g.index; },
+                        [](const VarSlot::Local& l) -> std::uint16_t { return l.index; },
+                    },
+                    var.var.v);
 }
 
 bool is_global(const VarRef& var) { return std::holds_alternative<VarSlot::Global>(var.var.v); }
@@ -51,10 +55,12 @@ double number_of(const Value& v) { return v.is_ref() ? static_cast<double>(v.for
 // The slot's entry as an error text shows it.
 std::string slot_text(const snap::CompiledScript& unit, std::uint16_t n) {
   if (n < 1 || n > unit.header.refs.size()) return "None";
-  const RefSlot& s = unit.header.refs[n - 1u];
-  if (const auto* l = std::get_if<RefSlot::Local>(&s.v)) return fmt::format("Some(Local({}))", l->var);
-  if (const auto* u = std::get_if<RefSlot::Unmapped>(&s.v)) return fmt::format("Some(Unmapped({}))", u->form_id);
-  return fmt::format("Some(Form({}))", std::get<RefSlot::Form>(s.v).form_id);
+  return std::visit(Overloaded{
+                        [](const RefSlot::Local& l) { return fmt::format("Some(Local({}))", l.var); },
+                        [](const RefSlot::Unmapped& u) { return fmt::format("Some(Unmapped({}))", u.form_id); },
+                        [](const RefSlot::Form& f) { return fmt::format("Some(Form({}))", f.form_id); },
+                    },
+                    unit.header.refs[n - 1u].v);
 }
 
 // The form of global slot n, or the error that names the slot's entry.
@@ -302,11 +308,17 @@ HostResult<void> GameHost::set_var(const VarRef& var, Value value) {
 HostResult<Value> GameHost::ref_slot(std::uint16_t n) {
   if (n < 1 || n > unit.header.refs.size())
     return std::unexpected(fmt::format("reference slot {} is not in the list", n));
-  const RefSlot& s = unit.header.refs[n - 1u];
-  if (const auto* f = std::get_if<RefSlot::Form>(&s.v)) return Value::ref(f->form_id);
-  if (const auto* l = std::get_if<RefSlot::Local>(&s.v)) return read_own(static_cast<std::uint16_t>(l->var));
-  return std::unexpected(fmt::format("reference slot {} holds unmapped FormID 0x{:08X}", n,
-                                     std::get<RefSlot::Unmapped>(s.v).form_id));
+  return std::visit(Overloaded{
+                        [](const RefSlot::Form& f) -> HostResult<Value> { return Value::ref(f.form_id); },
+                        [&](const RefSlot::Local& l) -> HostResult<Value> {
+                          return read_own(static_cast<std::uint16_t>(l.var));
+                        },
+                        [&](const RefSlot::Unmapped& u) -> HostResult<Value> {
+                          return std::unexpected(
+                              fmt::format("reference slot {} holds unmapped FormID 0x{:08X}", n, u.form_id));
+                        },
+                    },
+                    unit.header.refs[n - 1u].v);
 }
 
 std::uint32_t GameHost::var_kind(const VarRef& var) {

@@ -11,6 +11,7 @@
 #include "testing/log_capture.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/functions/object_queries.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/runs/menus.hpp"
@@ -211,7 +212,8 @@ TEST(HostCommands, NullReferenceTraceHidesPathsAndEscapes) {
     Game game = cooked->new_game();
     HostRun run(game, testing::host_unit(c.unit));
     ziz::testing::CapturingSink sink;
-    (void)run.eval(testing::x::call("SetClass", {}, testing::host_var_expr(testing::host_var::TARGET)));
+    ziz::ignore(run.eval(testing::x::call("SetClass", {}, testing::host_var_expr(testing::host_var::TARGET))),
+                "the test reads the warning the call leaves");
     const auto logs = sink.events("ziz_game::call_context", log::Level::warn);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(ziz::testing::field_text(logs[0], "plugin"), c.plugin);

@@ -16,6 +16,7 @@
 #include "testing/command_sweep.hpp"
 #include "testing/copying_save.hpp"
 #include "testing/host_fixture.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/opcodes.hpp"
@@ -138,7 +139,10 @@ double rotation(Whole& w, FormId ref, std::size_t axis) {
 }
 // The id the world gives the next reference it creates.
 double next_dynamic(Whole& w) { return w.game.sim.next_dynamic; }
-void days_passed_set(Whole& w, double days) { (void)sim::set_global(w.game.sim, sample::DAYS_PASSED, static_cast<float>(days)); }
+void days_passed_set(Whole& w, double days) {
+  ziz::ignore(sim::set_global(w.game.sim, sample::DAYS_PASSED, static_cast<float>(days)),
+              "the fixture's game defines the days-passed global");
+}
 
 TEST(WholeAfterCalls, ANumberTheSaveCannotWriteIsNotStored) {
   constexpr FormId raider = sample::RAIDER_REF, rock = sample::ROCK_REF;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ziz/base/number_text.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -357,7 +358,8 @@ Result<void> force_actor_value(Game& game, FormId ref, std::uint16_t code, doubl
     if (now == 0) e.av_permanent.erase(code);
     else e.av_permanent.insert_or_assign(code, now);
     if (av::is_attribute(code))
-      (void)sim::set_special_value(game.sim, ref, special_name(code), sim::narrow_to_f32(base + now));
+      ziz::ignore(sim::set_special_value(game.sim, ref, special_name(code), sim::narrow_to_f32(base + now)),
+                  "an actor the world does not hold has no SPECIAL to mirror");
     refresh_encumbrance(game, ref, code);
     return {};
   });

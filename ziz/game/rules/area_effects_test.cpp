@@ -9,6 +9,7 @@
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/base/log.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/rules/actor_text.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -77,7 +78,7 @@ testing::RulesGame area_game() {
                w.cell_refs[p.cell].push_back(p.ref);
              }
            }});
-  for (const Placed& p : PLACED) (void)sim::ref_mut(g->sim, p.ref);
+  for (const Placed& p : PLACED) ziz::ignore(sim::ref_mut(g->sim, p.ref), "reading each reference only makes it live");
   g->sim.live_refs.at(DISABLED).enabled = false;
   g->extra[DEAD].dead = true;
   g->loaded_cells = {CELL, OTHER_CELL, EXT_A, EXT_B, EXT_FAR};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/rules/actor_ops.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -79,7 +80,7 @@ void respawn_actor(Game& game, FormId actor) {
   game.sim.zone_levels_follow_player = game.tweaks.bNoLockEncounterZoneLevels;
   game.sim.ref_levels.erase(actor);
   present_placed_ref(game, actor, clamped_player_level(game), 1);
-  (void)sim::move_ref(game.sim, actor);
+  ziz::ignore(sim::move_ref(game.sim, actor), "an actor the world does not hold stays where it is");
   (void)actor_leveled_pick(game, actor);
   const std::optional<FormId> new_script = reference_script(game, actor);
   const InstanceOwner owner = InstanceOwner::ref(actor);

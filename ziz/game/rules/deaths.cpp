@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/log.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/ai/detection.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
@@ -113,7 +114,8 @@ void add_death_items(Game& game, FormId victim, std::optional<FormId> base, bool
     const std::string perk = item.perk ? fmt::format(" (perk {})", form_label(game.data, *item.perk)) : std::string();
     // The world owes an actor one list at a time: reading the inventory now
     // hands the owed one over before the next is added.
-    if (std::exchange(owed, false)) (void)sim::ref_mut(game.sim, victim);
+    if (std::exchange(owed, false)) ziz::ignore(sim::ref_mut(game.sim, victim),
+        "the read only hands over the list the world owes; the item added next reports its own failure");
     auto added = sim::add_death_item(game.sim, victim, item.list);
     if (!added) {
       log::warn(DEATH_ITEMS, fmt::format("death item: {}{} {}{} not added: {}", who, what, list, perk,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/state/game.hpp"
 
@@ -17,7 +18,7 @@ void ref_effect_apply(Game& game, FormId target, EffectChange& change) {
     if (!std::isnan(floor)) d = std::max(d, floor);
   }
   if (change.permanent_pool)
-    (void)force_actor_value(game, target, change.code, d);
+    ziz::ignore(force_actor_value(game, target, change.code, d), "an actor without values takes no change");
   else
     set_actor_value_player_aware(game, target, change.code, d);
   change.applied = d;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/ai/knock_downs.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -84,7 +85,8 @@ void apply_effect_value_change(Game& game, FormId target, std::uint16_t code, do
     const Result<double> v = actor_value(game, target, code);
     const double now = v ? *v : 0.0;
     const double rise = std::fmax(now - amount, 0.0) - now;
-    if (!std::isnan(rise) && rise != 0) (void)mod_actor_value_base(game, target, code, rise);
+    if (!std::isnan(rise) && rise != 0) ziz::ignore(mod_actor_value_base(game, target, code, rise),
+                                                    "an actor without values takes no change");
     return;
   }
   // Added to what the actor has taken already; a Fatigue loss may knock it down.
@@ -133,7 +135,8 @@ void take_back_effect_change(Game& game, std::uint32_t id, std::optional<std::si
   const FormId target = found->target;
   EffectChange change = *found->change;
   if (change.applied != 0) {
-    if (change.permanent_pool) (void)force_actor_value(game, target, change.code, -change.applied);
+    if (change.permanent_pool) ziz::ignore(force_actor_value(game, target, change.code, -change.applied),
+                                           "an actor without values takes no change");
     else set_actor_value_player_aware(game, target, change.code, -change.applied);
   }
   change.applied = 0;

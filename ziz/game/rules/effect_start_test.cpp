@@ -7,6 +7,7 @@
 
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/effects_over_time.hpp"
@@ -71,9 +72,9 @@ struct EffectStart : ::testing::Test {
   });
   Game g = [this] {
     Game game = cooked->new_game();
-    (void)set_actor_value_base(game, PLAYER_REF, AV_HEALTH, 40);
-    (void)set_actor_value_base(game, PLAYER_REF, AV_RAD_LEVEL, 30);
-    (void)set_actor_value_base(game, PLAYER_REF, BARTER, 5);
+    ziz::ignore(set_actor_value_base(game, PLAYER_REF, AV_HEALTH, 40), "the fixture's player has the value");
+    ziz::ignore(set_actor_value_base(game, PLAYER_REF, AV_RAD_LEVEL, 30), "the fixture's player has the value");
+    ziz::ignore(set_actor_value_base(game, PLAYER_REF, BARTER, 5), "the fixture's player has the value");
     return game;
   }();
 
@@ -117,7 +118,8 @@ TEST_F(EffectStart, PlayerProtectionsAndPools) {
     g.god_mode = false;
     g.immortal_mode = ImmortalMode::Off;
     damage_actor_value(g, PLAYER_REF, c.code, 0);
-    (void)mod_actor_value_base(g, PLAYER_REF, c.code, before - value(c.code));
+    ziz::ignore(mod_actor_value_base(g, PLAYER_REF, c.code, before - value(c.code)),
+                "the fixture's player has the value");
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/data/scripts.hpp"
@@ -101,7 +102,8 @@ void hold_back_withdrawal(Game& game) {
     if (dosed && !change.suspended) {
       if (change.applied != 0) {
         if (change.permanent_pool)
-          (void)force_actor_value(game, target, change.code, -change.applied);
+          ziz::ignore(force_actor_value(game, target, change.code, -change.applied),
+                      "an actor without values takes no change");
         else
           set_actor_value_player_aware(game, target, change.code, -change.applied);
       }

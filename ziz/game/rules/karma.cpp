@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/data/settings.hpp"
 #include "ziz/game/data/templates.hpp"
@@ -78,7 +79,8 @@ void change_karma(Game& game, double delta, std::string reason) {
   const double applied = next - current;
   if (next != current) {
     if (auto base = base_actor_value(game, PLAYER, AV_KARMA)) {
-      (void)set_actor_value_base(game, PLAYER, AV_KARMA, *base + applied);
+      ziz::ignore(set_actor_value_base(game, PLAYER, AV_KARMA, *base + applied),
+                  "the player's karma base was just read");
     }
   }
   game.crime_log.emplace_back(KarmaChange{std::move(reason), applied, next});

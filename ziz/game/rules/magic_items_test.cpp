@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/runs_fixture.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/effects_over_time.hpp"
 #include "ziz/game/runs/condition_overrides.hpp"
@@ -81,7 +82,7 @@ struct Fixture : ::testing::Test {
       if (more) more(d);
     });
     game.emplace(cooked->new_game());
-    (void)set_actor_value_base(*game, PLAYER_REF, AV_HEALTH, 100);
+    ziz::ignore(set_actor_value_base(*game, PLAYER_REF, AV_HEALTH, 100), "the fixture's player has the value");
     return *game;
   }
   std::size_t logged(std::uint32_t code) const {
@@ -175,7 +176,8 @@ TEST_F(Changes, ResistanceOnlyWithRefresh) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.resistance);
     Game& g = build();
-    (void)set_actor_value_base(g, PLAYER_REF, AV_POISON_RESISTANCE, c.resistance);
+    ziz::ignore(set_actor_value_base(g, PLAYER_REF, AV_POISON_RESISTANCE, c.resistance),
+                "the fixture's player has the value");
     MagicItemOptions o;
     o.refresh = c.refresh;
     const std::uint32_t next = g.next_effect;

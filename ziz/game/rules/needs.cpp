@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/effects_over_time.hpp"
@@ -44,7 +45,9 @@ void grow_needs(Game& game, double step, bool sleeping) {
     if (sleeping && row.code == SLEEP_DEPRIVATION) {
       const double cur = value_or_zero(game, row.code);
       const double next = std::fmax(cur - 60 * step, 0.0);
-      if (next != cur) (void)set_actor_value_base(game, PLAYER_REF, row.code, stored_base(game, row.code) + (next - cur));
+      if (next != cur)
+        ziz::ignore(set_actor_value_base(game, PLAYER_REF, row.code, stored_base(game, row.code) + (next - cur)),
+                    "the player always has the need values");
     }
     const double hour_seconds = time_scale(game).transform([](double s) { return 3600 / s; }).value_or(120.0);
     const auto setting = sim::game_setting_f32(game.sim, row.setting);
@@ -61,7 +64,8 @@ void grow_needs(Game& game, double step, bool sleeping) {
     }
     const double cur = value_or_zero(game, row.code);
     const double next = std::fmax(cur + increase, 0.0);
-    if (next != cur) (void)mod_actor_value_base(game, PLAYER_REF, row.code, next - cur);
+    if (next != cur) ziz::ignore(mod_actor_value_base(game, PLAYER_REF, row.code, next - cur),
+                                 "the player always has the need values");
   }
 }
 
@@ -121,7 +125,7 @@ void set_hardcore(Game& game, bool on) {
   for (const NeedRate& row : NEED_RATES) {
     damage_actor_value(game, PLAYER_REF, row.code, 0);
     if (actor_entry(game, PLAYER_REF) != nullptr) actor_entry_mut(game, PLAYER_REF).av_permanent.erase(row.code);
-    (void)set_actor_value_base(game, PLAYER_REF, row.code, 0);
+    ziz::ignore(set_actor_value_base(game, PLAYER_REF, row.code, 0), "the player always has the need values");
   }
   game.player.need_carry.clear();
   update_need_stages(game);

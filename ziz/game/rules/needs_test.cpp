@@ -10,6 +10,7 @@
 #include "testing/cpu_time.hpp"
 #include "testing/rules_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/effects_over_time.hpp"
@@ -229,7 +230,8 @@ TEST(NeedStages, ThresholdsOverridesAndHardcoreOff) {
 
 TEST(EffectsOverTime, PerSecondChangesStopAtTheirDuration) {
   auto g = game();
-  (void)set_actor_value_base(*g, NPC, AV_HEALTH, 100);  // a Health loss is a hit: enough to live through it
+  ziz::ignore(set_actor_value_base(*g, NPC, AV_HEALTH, 100),
+              "the fixture's actor has the value");  // a Health loss is a hit: enough to live through it
   g->effects = {
       ActiveEffect{.id = 1, .target = NPC, .source = 0x9999, .duration = 10, .elapsed = 9,
                    .change = EffectChange{.code = 16, .kind = EffectChangeKind::PerSecond, .amount = -2}},
@@ -287,7 +289,7 @@ TEST(EffectsOverTime, HealthLostOverTimeKeepsThePlayersProtections) {
     SCOPED_TRACE(c.what);
     auto g = game();
     g->difficulty = 5;  // custom, every multiplier 1
-    (void)set_actor_value_base(*g, PLAYER_REF, AV_HEALTH, 40);
+    ziz::ignore(set_actor_value_base(*g, PLAYER_REF, AV_HEALTH, 40), "the fixture's player has the value");
     g->god_mode = c.god;
     g->immortal_mode = ImmortalMode{c.immortal};
     g->effects = {ActiveEffect{.id = 1, .target = PLAYER_REF, .source = 0x9999, .duration = 10,
@@ -424,7 +426,7 @@ TEST(EffectsOverTime, EffectsRunningOutTogetherEndInOrder) {
   auto g = game();
   g->runs = nullptr;  // as in a game: the endings run the rules themselves
   g.runs = nullptr;
-  (void)set_actor_value_base(*g, NPC, AV_HEALTH, 100);
+  ziz::ignore(set_actor_value_base(*g, NPC, AV_HEALTH, 100), "the fixture's actor has the value");
   g->extra[NPC].av_temporary[15] = -3;
   g->extra[NPC].av_temporary[5] = -1;
   g->effects = {

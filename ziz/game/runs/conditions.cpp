@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/overloaded.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/runs/combat_targets.hpp"
@@ -25,11 +26,15 @@ std::optional<FormId> greeting_topic(const snap::GameData& data) {
 }
 
 double comparand_of(const Game& game, const snap::Operand& operand) {
-  if (const double* literal = std::get_if<double>(&operand)) return *literal;
-  const auto& global = std::get<snap::GlobalOperand>(operand);
-  if (!global.global) return 0;
-  auto v = sim::global_value(game.sim, *global.global);
-  return v ? static_cast<double>(*v) : 0.0;
+  return std::visit(Overloaded{
+                        [](double literal) { return literal; },
+                        [&](const snap::GlobalOperand& global) {
+                          if (!global.global) return 0.0;
+                          auto v = sim::global_value(game.sim, *global.global);
+                          return v ? static_cast<double>(*v) : 0.0;
+                        },
+                    },
+                    operand);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "testing/runs_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/data/actors.hpp"
 #include "ziz/game/runs/blocks.hpp"
 #include "ziz/game/rules/deaths.hpp"
@@ -99,7 +100,7 @@ TEST_F(Runs, AResumePositionPastThirtyTwoBitsResumesNothing) {
   const std::span<const script::Stmt> body = unit->body.blocks.at(0).body;
   run_handler_nested(g, *unit, body, LocalFrame::own(), RunContext{}, ResumePath{{1, 0}});
   EXPECT_EQ(global(RUNS_A), 2.0f);
-  (void)sim::set_global(g.sim, RUNS_A, 0);
+  ziz::ignore(sim::set_global(g.sim, RUNS_A, 0), "the fixture's game defines the global");
   run_handler_nested(g, *unit, body, LocalFrame::own(), RunContext{}, ResumePath{{(std::uint64_t{1} << 32) + 1, 0}});
   EXPECT_EQ(global(RUNS_A), 0.0f);
 }

@@ -1,5 +1,6 @@
 #include "ziz/game/session/load.hpp"
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/actors/positions.hpp"
 #include "ziz/game/ai/load_ops.hpp"
 #include "ziz/game/runs/game_ops.hpp"
@@ -114,8 +115,10 @@ Result<Game> load_game(const snap::GameData& data, sim::World world, const GameC
   game.coop = std::move(*coop);
   for (const auto& [actor, face] : s.securitron_faces) set_securitron_expression(game, actor, face);
   // A fade that was under way when the game was saved completes now.
-  for (const auto& [moved, move] : s.fade_moves) (void)move_reference_to(game, moved, move.marker, move.offset);
-  for (FormId ref : s.fading_out) (void)sim::set_enabled(game.sim, ref, false);
+  for (const auto& [moved, move] : s.fade_moves) ziz::ignore(move_reference_to(game, moved, move.marker, move.offset),
+      "a faded reference whose marker is gone stays where it was saved");
+  for (FormId ref : s.fading_out) ziz::ignore(sim::set_enabled(game.sim, ref, false),
+                                              "a faded reference the world no longer holds needs no disable");
   repair_loaded_game(game, s.template_onloads_run);
   game.rng.set_word_pos(ZIZ_TRY(read_rng_word_pos(s.rng_word_pos)));
   return game;

@@ -9,6 +9,7 @@
 
 #include "ziz/base/log.hpp"
 #include "ziz/base/number_text.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/ai/factions.hpp"
 #include "ziz/game/ai/crime.hpp"
 #include "ziz/game/data/items.hpp"
@@ -110,7 +111,7 @@ void enable_player_again(Game& game) {
   const sim::RefState* player = game.sim.live_ref(PLAYER_REF);
   if (player == nullptr || player->enabled) return;
   log::info("ziz_game::game", "load: the save holds the player disabled; enabled again (doors.md §6)");
-  (void)sim::set_enabled(game.sim, PLAYER_REF, true);
+  ziz::ignore(sim::set_enabled(game.sim, PLAYER_REF, true), "the player reference was just found in the world");
 }
 
 namespace {

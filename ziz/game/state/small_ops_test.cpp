@@ -5,6 +5,7 @@
 #include "testing/cpu_time.hpp"
 #include "testing/game_fixture.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -50,7 +51,8 @@ TEST_F(SmallOps, ListedPairsAreFoundWithoutWalkingTheList) {
     const FormId last = 0x10000 + listed - 1;
     EXPECT_EQ(temp_inventory_ref(game, 0x50, last).value(), TEMP_INVENTORY_REF_FIRST + listed - 1);
     EXPECT_EQ(game.temp_inventory_refs.size(), listed);
-    return testing::cpu_time_per_call([&] { (void)temp_inventory_ref(game, 0x50, last); });
+    return testing::cpu_time_per_call([&] { ziz::ignore(temp_inventory_ref(game, 0x50, last),
+                                                        "the test times the look-up, checked above"); });
   };
   const auto few = per_call(1);
   const auto many = per_call(1'000'000);

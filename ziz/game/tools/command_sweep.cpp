@@ -89,6 +89,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/functions/vanilla_functions.hpp"
 #include "ziz/game/host/game_host.hpp"
@@ -731,14 +732,19 @@ int run_by_opcode(const ChildJob& job) {
 }
 
 std::string answer_text(const game::Game& g, const script::CommandResult& r) {
-  if (const auto* f = std::get_if<script::CommandResult::Failed>(&r.v)) return "the failure \"" + f->text + "\"";
-  if (std::holds_alternative<script::CommandResult::NotMine>(r.v)) return "not-mine";
-  const script::ScriptValue& v = std::get<script::ScriptValue>(r.v);
-  if (const auto* n = v.as_num()) return fmt::format("{}", n->value);
-  if (const auto* ref = v.as_ref()) return fmt::format("ref {:#x}", ref->id);
-  if (const auto* s = v.as_str()) return fmt::format("\"{}\"", s->text.substr(0, 40));
-  const script::ArrayEntry* e = script::array_get(g.arrays, v.as_array()->id);
-  return fmt::format("an array of {}", e != nullptr ? e->entries.size() : 0);
+  return std::visit(
+      Overloaded{
+          [](const script::CommandResult::Failed& f) { return "the failure \"" + f.text + "\""; },
+          [](const script::CommandResult::NotMine&) -> std::string { return "not-mine"; },
+          [&](const script::ScriptValue& v) {
+            if (const auto* n = v.as_num()) return fmt::format("{}", n->value);
+            if (const auto* ref = v.as_ref()) return fmt::format("ref {:#x}", ref->id);
+            if (const auto* s = v.as_str()) return fmt::format("\"{}\"", s->text.substr(0, 40));
+            const script::ArrayEntry* e = script::array_get(g.arrays, v.as_array()->id);
+            return fmt::format("an array of {}", e != nullptr ? e->entries.size() : 0);
+          },
+      },
+      r.v);
 }
 
 // Each typed command given forms of the wrong types: the answer must be the

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ziz/base/actor_values.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/save/fos/created_actors.hpp"
 #include "ziz/save/fos/fields.hpp"
 
@@ -158,7 +159,9 @@ void scan_tail(const FosSave& save, ByteSpan tail, std::uint32_t flags, FosPlaye
 
 Result<FosPlayer> read_player_record(const FosSave& save) {
   FosPlayer p;
-  if (const ChangeForm* base = first_form(save, TYPE_ACTOR_BASE, PLAYER_BASE)) (void)read_player_base(save, *base, p);
+  if (const ChangeForm* base = first_form(save, TYPE_ACTOR_BASE, PLAYER_BASE))
+    ziz::ignore(read_player_base(save, *base, p),
+                "the reader is lenient: a player base form that cannot be read is left absent");
   if (const ChangeForm* tags = first_form(save, TYPE_TAG_SKILLS, TAG_SKILLS_FORM); tags && (tags->change_flags & 0x2))
     p.tag_skills = ZIZ_TRY(read_tag_skills(*tags));
 

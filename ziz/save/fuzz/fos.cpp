@@ -9,6 +9,7 @@
 #include <span>
 
 #include "testing/fuzz_cost.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/save/fos.hpp"
 
 namespace {
@@ -37,13 +38,13 @@ void run_readers(const FosSave& save) {
   (void)read_actor_changes(save);
   (void)read_created_actors(save);
   (void)read_actor_bases(save);
-  (void)read_player_record(save);
-  (void)read_misc_stats(save);
-  (void)read_radio_state(save);
-  (void)read_global_variables(save);
-  (void)read_dead_counts(save);
+  ziz::ignore(read_player_record(save), "the fuzzer looks for crashes and overruns, not for the verdict");
+  ziz::ignore(read_misc_stats(save), "the fuzzer looks for crashes and overruns, not for the verdict");
+  ziz::ignore(read_radio_state(save), "the fuzzer looks for crashes and overruns, not for the verdict");
+  ziz::ignore(read_global_variables(save), "the fuzzer looks for crashes and overruns, not for the verdict");
+  ziz::ignore(read_dead_counts(save), "the fuzzer looks for crashes and overruns, not for the verdict");
   (void)read_global_type_1(save);
-  (void)read_weather(save);
+  ziz::ignore(read_weather(save), "the fuzzer looks for crashes and overruns, not for the verdict");
   (void)parse_play_time(save);
   const ModIndexMap map = build_mod_index_map(save.plugins, save.plugins);
   for (const auto& cf : save.change_forms) (void)remap_form_id(map, cf.form_id);
@@ -78,13 +79,13 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
   run_readers(save);
 
   FosReader r(body);
-  (void)read_inventory(save, r);
+  ziz::ignore(read_inventory(save, r), "the fuzzer looks for crashes and overruns, not for the verdict");
   FosReader s(body);
-  (void)read_script_extra(save, s);
+  ziz::ignore(read_script_extra(save, s), "the fuzzer looks for crashes and overruns, not for the verdict");
   FosReader m(body);
-  (void)read_move_block(save, flags, m);
+  ziz::ignore(read_move_block(save, flags, m), "the fuzzer looks for crashes and overruns, not for the verdict");
   FosReader p(body);
-  (void)read_package_state(p, 1, true, true);
+  ziz::ignore(read_package_state(p, 1, true, true), "the fuzzer looks for crashes and overruns, not for the verdict");
 
   // The tail scanners over the body as the player reference's tail.
   (void)find_weapon_magazine(body);

@@ -9,6 +9,7 @@
 
 #include "testing/fuzz_cost.hpp"
 #include "testing/nvse_writer.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/save/nvse/cosave.hpp"
 #include "ziz/save/nvse/extender_chunks.hpp"
 #include "ziz/save/nvse/plugin_chunks.hpp"
@@ -17,16 +18,18 @@ namespace {
 
 using namespace ziz::save;
 
+constexpr ziz::DropReason FOR_CRASHES = "the fuzzer looks for crashes, not for the verdict";
+
 void decode_all(const NvseCosave& c) {
-  (void)read_cosave_mod_list(c);
+  ziz::ignore(read_cosave_mod_list(c), FOR_CRASHES);
   (void)read_cosave_arrays(c);
-  (void)read_jip_ref_maps(c);
-  (void)read_jip_aux_vars(c);
-  (void)read_jip_script_vars(c);
-  (void)read_jip_linked_refs(c);
-  (void)read_showoff_string_maps(c);
-  (void)read_showoff_aux_timers(c);
-  (void)read_jg_extra_misc_stats(c);
+  ziz::ignore(read_jip_ref_maps(c), FOR_CRASHES);
+  ziz::ignore(read_jip_aux_vars(c), FOR_CRASHES);
+  ziz::ignore(read_jip_script_vars(c), FOR_CRASHES);
+  ziz::ignore(read_jip_linked_refs(c), FOR_CRASHES);
+  ziz::ignore(read_showoff_string_maps(c), FOR_CRASHES);
+  ziz::ignore(read_showoff_aux_timers(c), FOR_CRASHES);
+  ziz::ignore(read_jg_extra_misc_stats(c), FOR_CRASHES);
   for (const auto& u : unknown_cosave_chunks(c)) (void)cosave_chunk_name(u.chunk_type);
 }
 

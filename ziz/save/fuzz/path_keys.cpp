@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "ziz/base/result.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/save/guard.hpp"
 
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!key.empty() && key.back() == '/') std::abort();
     if (opened.find('\\') == std::string::npos && has_dot_component(key)) std::abort();
   }
-  (void)check_outside_game_folders(fs::path(text), f.known, f.current);
+  ziz::ignore(check_outside_game_folders(fs::path(text), f.known, f.current),
+              "the fuzzer looks for crashes and overruns, not for the verdict");
 
   // Under the guarded folder, spelled in upper case, with no way out.
   bool climbs = false;

@@ -6,6 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/number_text.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/script/compile/names.hpp"
 #include "ziz/script/compile/nvse_syntax.hpp"
 
@@ -338,23 +339,37 @@ std::optional<XExpr> gen_shaped_arg(GenContext& c, TokenCursor& cur, const Param
   const bool takes_word = t && (t->kind == ExprTokenKind::Word || t->kind == ExprTokenKind::Quoted) &&
                           !is_kind(next, ExprTokenKind::OpenBracket) &&
                           !(next && next->kind == ExprTokenKind::Operator && next->text == "->");
-  if (!takes_word || std::holds_alternative<ParamEnc::Operand>(shape.v)) return gen_expr(c, cur, min_bp);
-  ++cur.pos;
-  if (std::holds_alternative<ParamEnc::Axis>(shape.v)) {
-    const std::string up = ascii_uppercase(t->text);
-    if (up != "X" && up != "Y" && up != "Z") return give_up(c, DiagnosticCode::BadAxis, t->text);
-    return XExpr::Axis{static_cast<char32_t>(up[0])};
-  }
-  if (std::holds_alternative<ParamEnc::String>(shape.v)) return XExpr::Str{t->text};
-  const std::string& name = std::get<ParamEnc::Enum>(shape.v).name;
-  if (const std::optional<std::uint16_t> value = parse_unsigned<std::uint16_t>(t->text)) return XExpr::Enum{*value};
-  if (const auto e = c.enums().find(name); e != c.enums().end()) {
-    if (const auto m = e->second.find(ascii_lowercase(t->text)); m != e->second.end()) return XExpr::Enum{m->second};
-  }
-  const std::string message = fmt::format("{}: {}", name, t->text);
-  if (!c.lenient) return give_up(c, DiagnosticCode::UnknownEnumName, message);
-  push_diagnostic(c, DiagnosticCode::UnknownEnumName, false, message);
-  return XExpr::Enum{0xFFFF};
+  if (!takes_word) return gen_expr(c, cur, min_bp);
+  // An operand parameter reads the word as an expression; the others take it as it is.
+  const auto take = [&]() -> const std::string& {
+    ++cur.pos;
+    return t->text;
+  };
+  using R = std::optional<XExpr>;
+  return std::visit(
+      Overloaded{
+          [&](const ParamEnc::Operand&) -> R { return gen_expr(c, cur, min_bp); },
+          [&](const ParamEnc::Axis&) -> R {
+            const std::string up = ascii_uppercase(take());
+            if (up != "X" && up != "Y" && up != "Z") return give_up(c, DiagnosticCode::BadAxis, t->text);
+            return XExpr::Axis{static_cast<char32_t>(up[0])};
+          },
+          [&](const ParamEnc::String&) -> R { return XExpr::Str{take()}; },
+          [&](const ParamEnc::Enum& en) -> R {
+            const std::string& word = take();
+            if (const std::optional<std::uint16_t> value = parse_unsigned<std::uint16_t>(word))
+              return XExpr::Enum{*value};
+            if (const auto e = c.enums().find(en.name); e != c.enums().end()) {
+              if (const auto m = e->second.find(ascii_lowercase(word)); m != e->second.end())
+                return XExpr::Enum{m->second};
+            }
+            const std::string message = fmt::format("{}: {}", en.name, word);
+            if (!c.lenient) return give_up(c, DiagnosticCode::UnknownEnumName, message);
+            push_diagnostic(c, DiagnosticCode::UnknownEnumName, false, message);
+            return XExpr::Enum{0xFFFF};
+          },
+      },
+      shape.v);
 }
 
 SurplusTrial count_surplus_args(GenContext& c, TokenCursor& cur) {

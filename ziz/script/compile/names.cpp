@@ -6,6 +6,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/number_text.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/script/compile/lookups.hpp"
 
 namespace ziz::script {
@@ -58,9 +59,12 @@ std::string slot_key(const RefSlot& slot) {
 }
 
 std::string type_label(const VarType& t) {
-  if (std::holds_alternative<VarType::Int>(t.v)) return "Int";
-  if (std::holds_alternative<VarType::FloatOrRef>(t.v)) return "FloatOrRef";
-  return fmt::format("Other(\"{}\")", std::get<VarType::Other>(t.v).name);
+  return std::visit(Overloaded{
+                        [](const VarType::Int&) -> std::string { return "Int"; },
+                        [](const VarType::FloatOrRef&) -> std::string { return "FloatOrRef"; },
+                        [](const VarType::Other& o) { return fmt::format("Other(\"{}\")", o.name); },
+                    },
+                    t.v);
 }
 
 constexpr std::string_view kind_label(VarKind k) {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/overloaded.hpp"
 #include "ziz/script/decode/expression.hpp"
 #include "ziz/script/decode/format.hpp"
 #include "ziz/script/decode/params.hpp"
@@ -129,10 +130,15 @@ struct OpenBlock {
 };
 
 Stmt loop_statement(LoopFrame frame) {
-  if (auto* w = std::get_if<WhileHeadItem>(&frame.head)) {
-    return Stmt::While{std::move(w->cond), std::move(frame.body)};
-  }
-  return Stmt::ForEach{std::move(std::get<ForEachHeadItem>(frame.head).head), std::move(frame.body)};
+  return std::visit(Overloaded{
+                        [&](WhileHeadItem& w) -> Stmt {
+                          return Stmt::While{std::move(w.cond), std::move(frame.body)};
+                        },
+                        [&](ForEachHeadItem& f) -> Stmt {
+                          return Stmt::ForEach{std::move(f.head), std::move(frame.body)};
+                        },
+                    },
+                    frame.head);
 }
 
 enum class RawOpener : std::uint8_t { If, Loop };

@@ -28,6 +28,7 @@
 #include "testing/ir_text_mutations.hpp"
 #include "testing/script_host_fake.hpp"
 #include "testing/script_run.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/script/vm/exec.hpp"
 
 namespace {
@@ -213,7 +214,7 @@ void one_input(const std::uint8_t* data, std::size_t size) {
   };
   VmContext ctx(host, run_library());
   ctx.step_limit = 2000;
-  (void)exec_stmts(ctx, list);
+  ziz::ignore(exec_stmts(ctx, list), "the fuzzer looks for crashes, not for the script's answer");
   if (ctx.depth != 0 || ctx.block_depth != 0) std::abort();
   check_store(*host.store);
 }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/script/vm/array_functions.hpp"
 #include "ziz/script/vm/builtins.hpp"
@@ -122,10 +123,15 @@ VmResult<ScriptValue> call_command_with_outputs(VmContext& ctx, std::string_view
     args.push_back(ZIZ_TRY(eval_expr(ctx, call.args[i])));
   }
   CommandResult answer = ctx.host.call_command(name, receiver, std::move(args));
-  if (auto* f = std::get_if<CommandResult::Failed>(&answer.v)) return vm_fail(VmError::host(std::move(f->text)));
-  if (std::holds_alternative<CommandResult::NotMine>(answer.v))
-    return vm_fail(VmError::not_built(fmt::format("the extender function {}", written)));
-  ScriptValue value = std::move(std::get<ScriptValue>(answer.v));
+  ScriptValue value = ZIZ_TRY(std::visit(
+      Overloaded{
+          [&](ScriptValue& v) -> VmResult<ScriptValue> { return std::move(v); },
+          [&](CommandResult::Failed& f) -> VmResult<ScriptValue> { return vm_fail(VmError::host(std::move(f.text))); },
+          [&](const CommandResult::NotMine&) -> VmResult<ScriptValue> {
+            return vm_fail(VmError::not_built(fmt::format("the extender function {}", written)));
+          },
+      },
+      answer.v));
   const auto* a = value.as_array();
   if (a == nullptr) return value;
   ArrayStore* store = ZIZ_TRY(wrap_array_store(ctx.host));
@@ -434,14 +440,18 @@ Answer call_by_name_on(VmContext& ctx, std::string_view lower, const XCall& call
   }
   std::vector<ScriptValue> args = ZIZ_TRY(eval_args(ctx, call, 0, call.args.size(), true));
   CommandResult r = ctx.host.call_command(lower, receiver, std::move(args));
-  if (auto* v = std::get_if<ScriptValue>(&r.v)) return answer(std::move(*v));
-  if (std::holds_alternative<CommandResult::NotMine>(r.v)) return no_answer();
-  std::string& text = std::get<CommandResult::Failed>(r.v).text;
-  if (text == VmError::no_reference(std::string(lower)).display()) {
-    ctx.host.trace_call_context(lower, receiver, call);
-    return vm_fail(VmError::no_reference(std::string(lower)));
-  }
-  return vm_fail(VmError::host(std::move(text)));
+  return std::visit(Overloaded{
+                        [&](ScriptValue& v) -> Answer { return answer(std::move(v)); },
+                        [&](CommandResult::NotMine&) -> Answer { return no_answer(); },
+                        [&](CommandResult::Failed& f) -> Answer {
+                          if (f.text == VmError::no_reference(std::string(lower)).display()) {
+                            ctx.host.trace_call_context(lower, receiver, call);
+                            return vm_fail(VmError::no_reference(std::string(lower)));
+                          }
+                          return vm_fail(VmError::host(std::move(f.text)));
+                        },
+                    },
+                    r.v);
 }
 
 VmResult<ScriptValue> eval_call(VmContext& ctx, std::string_view name, const XCall& call) {

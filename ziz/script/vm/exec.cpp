@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
+#include "ziz/base/overloaded.hpp"
 #include "ziz/script/vm/eval.hpp"
 #include "ziz/script/vm/operators.hpp"
 #include "ziz/script/vm/prepared.hpp"
@@ -161,44 +163,53 @@ VmResult<Value> eval_vanilla_call(VmContext& ctx, const Call& call) {
 
 VmResult<Value> eval_tokens(VmContext& ctx, std::span<const Token> tokens) {
   std::vector<Value> stack;
+  // Each token pushes or folds onto the stack; an answer ends the expression early.
+  using Step = VmResult<std::optional<Value>>;
+  const auto push = [&](Value v) -> Step {
+    stack.push_back(v);
+    return std::nullopt;
+  };
   for (const Token& t : tokens) {
-    if (const auto* n = std::get_if<Token::Num>(&t.v)) {
-      stack.push_back(Value::num(literal_value(n->text, n->value)));
-    } else if (const auto* v = std::get_if<Token::Var>(&t.v)) {
-      stack.push_back(ZIZ_TRY(read_stored_var(ctx, v->var)));
-    } else if (const auto* r = std::get_if<Token::Ref>(&t.v)) {
-      stack.push_back(ZIZ_TRY(host_value(ctx.host.ref_slot(r->r))));
-    } else if (const auto* c = std::get_if<Token::Call>(&t.v)) {
-      stack.push_back(ZIZ_TRY(eval_vanilla_call(ctx, c->call)));
-    } else if (const auto* x = std::get_if<Token::X>(&t.v)) {
-      auto cond = eval_condition(ctx, x->e);
-      if (!cond) {
-        if (!cond.error().recoverable()) return vm_fail(std::move(cond.error()));
-        ZIZ_TRY(soften(ctx, std::move(cond.error())));
-        stack.push_back(Value::num(0));
-        continue;
-      }
-      const ScriptValue& sv = cond->first;
-      if (sv.is_str()) stack.push_back(Value::num(cond->second ? 1 : 0));
-      else if (const auto* rf = sv.as_ref()) stack.push_back(Value::ref(rf->id));
-      else if (const auto* nm = sv.as_num()) stack.push_back(Value::num(nm->value));
-      else stack.push_back(Value::num(sv.as_array()->id));
-    } else if (std::holds_alternative<Token::Raw>(t.v)) {
-      ZIZ_TRY(report(ctx, VmError::undecodable("expression token")));
-      return Value::num(0);
-    } else {
-      Op op = std::get<Token::Op>(t.v).op;
-      std::string_view name = OP_NAMES[static_cast<std::size_t>(op)].text;
-      if (stack.empty()) return vm_fail(VmError::malformed(fmt::format("{} without operands", name)));
-      if (op == Op::Neg) {
-        stack.back() = Value::num(-as_number(stack.back()));
-        continue;
-      }
-      if (stack.size() < 2) return vm_fail(VmError::malformed(fmt::format("{} with one operand", name)));
-      Value right = stack.back();
-      stack.pop_back();
-      stack.back() = ZIZ_TRY(apply_token_op(op, stack.back(), right));
-    }
+    const std::optional<Value> early = ZIZ_TRY(std::visit(
+        Overloaded{
+            [&](const Token::Num& n) -> Step { return push(Value::num(literal_value(n.text, n.value))); },
+            [&](const Token::Var& v) -> Step { return push(ZIZ_TRY(read_stored_var(ctx, v.var))); },
+            [&](const Token::Ref& r) -> Step { return push(ZIZ_TRY(host_value(ctx.host.ref_slot(r.r)))); },
+            [&](const Token::Call& c) -> Step { return push(ZIZ_TRY(eval_vanilla_call(ctx, c.call))); },
+            [&](const Token::X& x) -> Step {
+              auto cond = eval_condition(ctx, x.e);
+              if (!cond) {
+                if (!cond.error().recoverable()) return vm_fail(std::move(cond.error()));
+                ZIZ_TRY(soften(ctx, std::move(cond.error())));
+                return push(Value::num(0));
+              }
+              const ScriptValue& sv = cond->first;
+              if (sv.is_str()) return push(Value::num(cond->second ? 1 : 0));
+              if (const auto* rf = sv.as_ref()) return push(Value::ref(rf->id));
+              if (const auto* nm = sv.as_num()) return push(Value::num(nm->value));
+              return push(Value::num(sv.as_array()->id));
+            },
+            [&](const Token::Raw&) -> Step {
+              ZIZ_TRY(report(ctx, VmError::undecodable("expression token")));
+              return Value::num(0);
+            },
+            [&](const Token::Op& o) -> Step {
+              const Op op = o.op;
+              std::string_view name = OP_NAMES[static_cast<std::size_t>(op)].text;
+              if (stack.empty()) return vm_fail(VmError::malformed(fmt::format("{} without operands", name)));
+              if (op == Op::Neg) {
+                stack.back() = Value::num(-as_number(stack.back()));
+                return std::nullopt;
+              }
+              if (stack.size() < 2) return vm_fail(VmError::malformed(fmt::format("{} with one operand", name)));
+              Value right = stack.back();
+              stack.pop_back();
+              stack.back() = ZIZ_TRY(apply_token_op(op, stack.back(), right));
+              return std::nullopt;
+            },
+        },
+        t.v));
+    if (early) return *early;
   }
   if (stack.empty()) return vm_fail(VmError::malformed("empty"));
   if (stack.size() > 1) return vm_fail(VmError::malformed(fmt::format("{} values left on the stack", stack.size())));
@@ -414,67 +425,72 @@ VmResult<Outcome> run_chain(VmContext& ctx, std::span<const Stmt> list, std::siz
 
 VmResult<Outcome> run_one(VmContext& ctx, std::span<const Stmt> list, std::size_t i, bool in_else,
                           std::size_t floor) {
-  const Stmt& s = list[i];
-  if (const auto* set = std::get_if<Stmt::Set>(&s.v)) {
-    Value v = ZIZ_TRY(eval_tokens(ctx, set->expr));
-    if (ctx.host.take_stop_request()) return end_with(Flow::Return);
-    ZIZ_TRY(write_stored_var(ctx, set->target, v));
-    return next_at(i + 1, i);
-  }
-  if (const auto* iff = std::get_if<Stmt::If>(&s.v)) {
-    for (std::size_t a = 0; a < iff->arms.size(); ++a) {
-      Value c = ZIZ_TRY(eval_tokens(ctx, iff->arms[a].cond));
-      if (ctx.host.take_stop_request()) return end_with(Flow::Return);
-      if (value_true(c)) {
-        Flow f = ZIZ_TRY(exec_stmts(ctx, iff->arms[a].body));
-        return after_branch(ctx, list, i, static_cast<std::uint32_t>(a), f);
-      }
-    }
-    if (iff->otherwise) {
-      Flow f = ZIZ_TRY(exec_stmts(ctx, *iff->otherwise, true));
-      return after_branch(ctx, list, i, static_cast<std::uint32_t>(iff->arms.size()), f);
-    }
-    return next_at(i + 1, i);
-  }
-  if (std::holds_alternative<Stmt::Return>(s.v)) return end_with(Flow::Return);
-  if (std::holds_alternative<Stmt::Break>(s.v)) return end_with(Flow::Break);
-  if (std::holds_alternative<Stmt::Continue>(s.v)) return end_with(Flow::Continue);
-  if (const auto* c = std::get_if<Stmt::Call>(&s.v)) {
-    ZIZ_TRY(eval_vanilla_call(ctx, c->call));
-    return next_at(i + 1, i);
-  }
-  if (const auto* u = std::get_if<Stmt::Unmatched>(&s.v)) {
-    if (u->marker == Marker::EndIf) return next_at(i + 1, i);
-    if (in_else) {
-      if (auto e = end_if_from(list, i + 1)) return next_at(*e + 1, *e);
-      return end_with(Flow::MarkerEnd);
-    }
-    return run_chain(ctx, list, i);
-  }
-  // A stop request after a let or an eval ends the list: the list asks
-  // for one after every statement.
-  if (const auto* let = std::get_if<Stmt::Let>(&s.v)) {
-    if (auto r = eval_expr(ctx, let->expr); !r) ZIZ_TRY(soften(ctx, std::move(r.error())));
-    return next_at(i + 1, i);
-  }
-  if (const auto* ev = std::get_if<Stmt::Eval>(&s.v)) {
-    if (auto r = eval_expr(ctx, ev->expr); !r) ZIZ_TRY(soften(ctx, std::move(r.error())));
-    return next_at(i + 1, i);
-  }
-  if (const auto* w = std::get_if<Stmt::While>(&s.v)) return run_while(ctx, *w, i, floor);
-  if (const auto* fe = std::get_if<Stmt::ForEach>(&s.v)) return run_foreach(ctx, *fe, i, floor);
-  if (std::holds_alternative<Stmt::Label>(s.v)) return next_at(i + 1, i);
-  if (const auto* g = std::get_if<Stmt::GoTo>(&s.v)) {
-    auto label = static_cast<std::uint32_t>(g->n);
-    if (auto at = find_label(ctx, list, label)) return Outcome{Outcome::Jump, *at, 0, {}};
-    return end_with(Flow{Flow::GoTo, label});
-  }
-  const auto& raw = std::get<Stmt::Raw>(s.v);
-  if (raw.opcode <= 0x0FFF || ctx.library.function(raw.opcode) != nullptr)
-    ZIZ_TRY(report(ctx, VmError::undecodable("statement")));
-  else
-    ZIZ_TRY(report(ctx, VmError::opcode_not_in_table(raw.opcode)));
-  return next_at(i + 1, i);
+  using R = VmResult<Outcome>;
+  return std::visit(
+      Overloaded{
+          [&](const Stmt::Set& set) -> R {
+            Value v = ZIZ_TRY(eval_tokens(ctx, set.expr));
+            if (ctx.host.take_stop_request()) return end_with(Flow::Return);
+            ZIZ_TRY(write_stored_var(ctx, set.target, v));
+            return next_at(i + 1, i);
+          },
+          [&](const Stmt::If& iff) -> R {
+            for (std::size_t a = 0; a < iff.arms.size(); ++a) {
+              Value c = ZIZ_TRY(eval_tokens(ctx, iff.arms[a].cond));
+              if (ctx.host.take_stop_request()) return end_with(Flow::Return);
+              if (value_true(c)) {
+                Flow f = ZIZ_TRY(exec_stmts(ctx, iff.arms[a].body));
+                return after_branch(ctx, list, i, static_cast<std::uint32_t>(a), f);
+              }
+            }
+            if (iff.otherwise) {
+              Flow f = ZIZ_TRY(exec_stmts(ctx, *iff.otherwise, true));
+              return after_branch(ctx, list, i, static_cast<std::uint32_t>(iff.arms.size()), f);
+            }
+            return next_at(i + 1, i);
+          },
+          [&](const Stmt::Return&) -> R { return end_with(Flow::Return); },
+          [&](const Stmt::Break&) -> R { return end_with(Flow::Break); },
+          [&](const Stmt::Continue&) -> R { return end_with(Flow::Continue); },
+          [&](const Stmt::Call& c) -> R {
+            ZIZ_TRY(eval_vanilla_call(ctx, c.call));
+            return next_at(i + 1, i);
+          },
+          [&](const Stmt::Unmatched& u) -> R {
+            if (u.marker == Marker::EndIf) return next_at(i + 1, i);
+            if (in_else) {
+              if (auto e = end_if_from(list, i + 1)) return next_at(*e + 1, *e);
+              return end_with(Flow::MarkerEnd);
+            }
+            return run_chain(ctx, list, i);
+          },
+          // A stop request after a let or an eval ends the list: the list asks
+          // for one after every statement.
+          [&](const Stmt::Let& let) -> R {
+            if (auto r = eval_expr(ctx, let.expr); !r) ZIZ_TRY(soften(ctx, std::move(r.error())));
+            return next_at(i + 1, i);
+          },
+          [&](const Stmt::Eval& ev) -> R {
+            if (auto r = eval_expr(ctx, ev.expr); !r) ZIZ_TRY(soften(ctx, std::move(r.error())));
+            return next_at(i + 1, i);
+          },
+          [&](const Stmt::While& w) -> R { return run_while(ctx, w, i, floor); },
+          [&](const Stmt::ForEach& fe) -> R { return run_foreach(ctx, fe, i, floor); },
+          [&](const Stmt::Label&) -> R { return next_at(i + 1, i); },
+          [&](const Stmt::GoTo& g) -> R {
+            auto label = static_cast<std::uint32_t>(g.n);
+            if (auto at = find_label(ctx, list, label)) return Outcome{Outcome::Jump, *at, 0, {}};
+            return end_with(Flow{Flow::GoTo, label});
+          },
+          [&](const Stmt::Raw& raw) -> R {
+            if (raw.opcode <= 0x0FFF || ctx.library.function(raw.opcode) != nullptr)
+              ZIZ_TRY(report(ctx, VmError::undecodable("statement")));
+            else
+              ZIZ_TRY(report(ctx, VmError::opcode_not_in_table(raw.opcode)));
+            return next_at(i + 1, i);
+          },
+      },
+      list[i].v);
 }
 
 VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_else, std::size_t start,

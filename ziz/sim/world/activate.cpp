@@ -1,6 +1,7 @@
 #include "ziz/sim/world/activate.hpp"
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -130,30 +131,42 @@ SimResult<Activation> activate_ref(World& w, FormId activator, FormId target, bo
     }
   }
 
-  if (container) {
-    out.result = act::OpenedContainer{target};
-  } else if (std::holds_alternative<snap::BaseDoor>(rec->data)) {
-    out.result = ZIZ_TRY(pass_door(w, activator, target));
-  } else if (std::holds_alternative<snap::BaseActivator>(rec->data)) {
-    if (form_signature(*w.sim, base) == TACT) {
-      out.result = act::Talk{target};
-    } else {
-      out.result = act::Activated{};
-    }
-  } else if (std::holds_alternative<snap::BasePlain>(rec->data)) {
-    out.result = act::Activated{};
-  } else if (std::holds_alternative<snap::BaseActor>(rec->data)) {
-    out.result = act::Talk{target};
-  } else if (std::holds_alternative<snap::BaseLeveled>(rec->data)) {
-    out.result = act::NoDefault{"LVLI"};
-  } else {
-    const auto& proj = std::get<snap::BaseProjectile>(rec->data);
-    if (simple || !proj.flag) {
-      out.result = act::NoDefault{"PROJ"};
-    } else {
-      out.result = ZIZ_TRY(disarm(w, target, proj));
-    }
-  }
+  ZIZ_TRY(std::visit(
+      Overloaded{
+          // Picked up before the enable check, above.
+          [&](const snap::BaseItem&) -> SimResult<void> { return {}; },
+          [&](const snap::BaseContainer&) -> SimResult<void> {
+            out.result = act::OpenedContainer{target};
+            return {};
+          },
+          [&](const snap::BaseDoor&) -> SimResult<void> {
+            out.result = ZIZ_TRY(pass_door(w, activator, target));
+            return {};
+          },
+          [&](const snap::BaseActivator&) -> SimResult<void> {
+            if (form_signature(*w.sim, base) == TACT) out.result = act::Talk{target};
+            else out.result = act::Activated{};
+            return {};
+          },
+          [&](const snap::BasePlain&) -> SimResult<void> {
+            out.result = act::Activated{};
+            return {};
+          },
+          [&](const snap::BaseActor&) -> SimResult<void> {
+            out.result = act::Talk{target};
+            return {};
+          },
+          [&](const snap::BaseLeveled&) -> SimResult<void> {
+            out.result = act::NoDefault{"LVLI"};
+            return {};
+          },
+          [&](const snap::BaseProjectile& proj) -> SimResult<void> {
+            if (simple || !proj.flag) out.result = act::NoDefault{"PROJ"};
+            else out.result = ZIZ_TRY(disarm(w, target, proj));
+            return {};
+          },
+      },
+      rec->data));
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "testing/cpu_time.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/sim/world/refs.hpp"
 
 namespace ziz::sim {
@@ -111,7 +112,8 @@ TEST_F(Enable, AChainOfManyLinksIsWalkedInLinearTime) {
   for (const Case& c : {Case{4000, true}, Case{40001, false}}) {
     chain(c.links);
     EXPECT_EQ(ref_enabled(w, FIRST), c.want) << c.links;
-    (c.links < 10000 ? small : large) = ziz::testing::cpu_time_per_call([&] { (void)ref_enabled(w, FIRST); });
+    (c.links < 10000 ? small : large) = ziz::testing::cpu_time_per_call([&] { ziz::ignore(ref_enabled(w, FIRST),
+        "the test times the call, checked above"); });
   }
   EXPECT_LT(large, 30 * small);
 }

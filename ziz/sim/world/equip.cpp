@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 
+#include "ziz/base/result.hpp"
 #include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/outfits.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -279,12 +280,14 @@ void equip_each(World& w, FormId actor, FormId item, std::span<const StackFilter
   for (; i < filters.size(); ++i) {
     const RefState* s = w.live_ref(actor);
     if (s != nullptr && equips_again_alone(w, *s, item)) break;
-    (void)equip_item(w, actor, item, filters[i], false);
+    ziz::ignore(equip_item(w, actor, item, filters[i], false),
+                "each filter equips what it can; a stack it finds none of is no fault");
   }
   if (i == filters.size()) return;
   auto s = ref_inventory(w, actor);
   if (s && reequip_each(*(*s)->inventory, item, filters.subspan(i))) return;
-  for (; i < filters.size(); ++i) (void)equip_item(w, actor, item, filters[i], false);
+  for (; i < filters.size(); ++i) ziz::ignore(equip_item(w, actor, item, filters[i], false),
+                                              "each filter equips what it can; a stack it finds none of is no fault");
 }
 
 SimResult<void> check_unequip_lock(const World& w, FormId ref, FormId item) {

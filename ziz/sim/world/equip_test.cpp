@@ -9,6 +9,7 @@
 
 #include "testing/cpu_time.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/refs.hpp"
 
@@ -238,7 +239,8 @@ TEST_F(Equip, EquippingEachFilterInTurnEndsAsOneByOne) {
       f.condition = rng() % 4 == 0 ? std::optional<float>(0.75f) : pick(conditions);
       f.mods = pick(mods);
     }
-    for (const StackFilter& f : filters) (void)equip_item(one, RAIDER_REF, item, f, false);
+    for (const StackFilter& f : filters) ziz::ignore(equip_item(one, RAIDER_REF, item, f, false),
+                                                     "the test reads the equipped stacks afterwards");
     equip_each(each, RAIDER_REF, item, filters);
     const Inventory& a = *one.live_ref(RAIDER_REF)->inventory;
     const Inventory& b = *each.live_ref(RAIDER_REF)->inventory;

@@ -14,6 +14,7 @@
 #include "testing/failing_new.hpp"
 #include "testing/heap_in_use.hpp"
 #include "testing/sim_world_fixtures.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/live_ids.hpp"
@@ -156,7 +157,8 @@ TEST_F(Refs, AChangeWhoseRecordFailsIsRecordedByTheNext) {
       }
       ziz::testing::allocations_left = n;
       try {
-        for (FormId id = first; id < first + RUN; ++id) (void)ref_mut(fresh, id);
+        for (FormId id = first; id < first + RUN; ++id) ziz::ignore(ref_mut(fresh, id),
+                                                                    "the test counts the allocations the reads make");
         failed = false;
       } catch (const std::bad_alloc&) {
       }
@@ -235,7 +237,7 @@ TEST_F(Refs, AFirstTouchThatFailsLeavesNoStateWithoutItsId) {
     World fresh = new_world(snap.sim, snap.world, {.seed = 9, .player_level = 3});
     ziz::testing::allocations_left = n;
     try {
-      for (const FormId id : ids) (void)ref_mut(fresh, id);
+      for (const FormId id : ids) ziz::ignore(ref_mut(fresh, id), "the test counts the allocations the reads make");
       failed = false;
     } catch (const std::bad_alloc&) {
     }

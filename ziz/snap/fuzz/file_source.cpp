@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/snap_primitive_walk.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/sim_data.hpp"
 #include "ziz/snap/world_data.hpp"
@@ -44,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!read_snap_part2(r)) return 0;
       break;
   }
-  (void)r.expect_end();
+  ziz::ignore(r.expect_end(), "the fuzzer looks for crashes and overruns, not for the verdict");
   return 0;
 }

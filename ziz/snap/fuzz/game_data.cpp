@@ -9,6 +9,7 @@
 
 #include "testing/chunked_source.hpp"
 #include "testing/fuzz_cost.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/snap/game_data.hpp"
 #include "ziz/snap/gamedata/tables_dialogue.hpp"
 #include "ziz/snap/gamedata/tables_values.hpp"
@@ -35,7 +36,7 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
     case 10: ok = read_short_sextet_table(r).has_value(); break;
     default: ok = read_optional_id_list(r).has_value(); break;
   }
-  if (ok) (void)r.expect_end();
+  if (ok) ziz::ignore(r.expect_end(), "the fuzzer looks for crashes and overruns, not for the verdict");
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "testing/chunked_source.hpp"
 #include "testing/fuzz_cost.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/snap/gamedata/combat_style.hpp"
 #include "ziz/snap/gamedata/conditions.hpp"
 #include "ziz/snap/gamedata/items.hpp"
@@ -41,7 +42,7 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
     case 14: ok = read_quest_stage_entry(r).has_value(); break;
     default: ok = read_list(r, read_param_enc).has_value(); break;
   }
-  if (ok) (void)r.expect_end();
+  if (ok) ziz::ignore(r.expect_end(), "the fuzzer looks for crashes and overruns, not for the verdict");
   return 0;
 }
 

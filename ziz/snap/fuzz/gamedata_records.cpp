@@ -10,6 +10,7 @@
 
 #include "testing/chunked_source.hpp"
 #include "testing/fuzz_cost.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/snap/gamedata/actor_base.hpp"
 #include "ziz/snap/gamedata/json_text.hpp"
 #include "ziz/snap/gamedata/leveled.hpp"
@@ -30,7 +31,8 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
     case 0: ok = read_plugin_records(r).has_value(); break;
     case 1: ok = read_schema(r).has_value(); break;
     case 2:
-      (void)parse_json_text(std::string_view(reinterpret_cast<const char*>(in.data()), in.size()));
+      ziz::ignore(parse_json_text(std::string_view(reinterpret_cast<const char*>(in.data()), in.size())),
+                  "the fuzzer looks for crashes and overruns, not for the verdict");
       return 0;
     case 3: ok = read_message_map(r).has_value(); break;
     case 4: ok = read_terminal_map(r).has_value(); break;
@@ -46,7 +48,7 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
     case 14: ok = read_record_list_104(r).has_value(); break;
     default: ok = read_typedef(r).has_value(); break;
   }
-  if (ok) (void)r.expect_end();
+  if (ok) ziz::ignore(r.expect_end(), "the fuzzer looks for crashes and overruns, not for the verdict");
   return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "testing/chunked_source.hpp"
 #include "testing/fuzz_cost.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/snap/sim_data.hpp"
 #include "ziz/snap/world_data.hpp"
 
@@ -24,7 +25,7 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
     if (!part1) return 0;
   }
   auto part2 = read_snap_part2(r);
-  if (part2) (void)r.expect_end();
+  if (part2) ziz::ignore(r.expect_end(), "the fuzzer looks for crashes and overruns, not for the verdict");
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "testing/chunked_source.hpp"
 #include "testing/fuzz_cost.hpp"
 #include "testing/snap_primitive_walk.hpp"
+#include "ziz/base/result.hpp"
 
 using namespace ziz::snap;
 
@@ -16,7 +17,7 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
   auto src = ziz::testing::take_chunked_source(in);
   SnapReader r(src);
   ziz::testing::walk_snap_primitives(r);
-  (void)r.expect_end();
+  ziz::ignore(r.expect_end(), "the fuzzer looks for crashes and overruns, not for the verdict");
   return 0;
 }
 

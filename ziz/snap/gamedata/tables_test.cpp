@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/snap_gamedata_writer.hpp"
+#include "ziz/base/result.hpp"
 
 namespace ziz::snap {
 namespace ZIZ_FILE_LOCAL {
@@ -127,7 +128,7 @@ TEST(GameDataTables, TruncationCheckCatchesLenientAndMisplacedErrors) {
   const Bytes two{0x01, 0x02};
   // A reader that takes whatever is there.
   auto lenient = [](SnapReader& r) -> Result<int> {
-    (void)read_u8(r);
+    ziz::ignore(read_u8(r), "this reader is the lenient one the check must catch");
     return 0;
   };
   EXPECT_NE(testing::truncation_fault(two, lenient), std::nullopt);

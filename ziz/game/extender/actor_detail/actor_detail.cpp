@@ -12,6 +12,7 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
@@ -204,9 +205,11 @@ CommandResult set_no_unequip(Game& game, std::optional<FormId> receiver, Args ar
   if (!slot) return number(0);
   const auto [owner, item] = *slot;
   if (!std::ranges::binary_search(sorted_equipped_items(game, owner), item)) return number(0);
-  if (finite_nonzero(args, 0)) (void)sim::set_equip_lock(game.sim, owner, item, sim::EquipLock::NoUnequip);
+  if (finite_nonzero(args, 0)) ziz::ignore(sim::set_equip_lock(game.sim, owner, item, sim::EquipLock::NoUnequip),
+                                           "the item was found equipped on the owner just above");
   else if (sim::equip_lock_of(game.sim, owner, item) == sim::EquipLock::NoUnequip)
-    (void)sim::set_equip_lock(game.sim, owner, item, std::nullopt);
+    ziz::ignore(sim::set_equip_lock(game.sim, owner, item, std::nullopt),
+                "the item was found equipped on the owner just above");
   return number(0);
 }
 
@@ -377,7 +380,8 @@ CommandResult clear_dead_actors(Game& game, Args args) {
                                                                                      TemplateAspect::BaseData)));
       if ((flags & 0x8) != 0) continue;
     }
-    (void)disable_reference(game, id, false);
+    ziz::ignore(disable_reference(game, id, false),
+                "an actor that cannot be disabled is left as it is; the command answers the same");
   }
   return number(0);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/positions.hpp"
 #include "ziz/game/ai/crime_state.hpp"
@@ -210,7 +211,8 @@ void remove_me_ir_alt(Game& game, std::optional<FormId> receiver, std::span<cons
   if (!stack) return;
   const std::int32_t taken = sim::remove_item(game.sim, stack->container, stack->item, stack->count).value_or(0);
   const std::optional<FormId> target = args.size() >= 3 ? ref_arg(args, 2) : std::nullopt;
-  if (target && taken >= 1) (void)sim::add_item(game.sim, *target, stack->item, taken, sim::AddCondition::keep());
+  if (target && taken >= 1) ziz::ignore(sim::add_item(game.sim, *target, stack->item, taken, sim::AddCondition::keep()),
+                                        "the target takes what it can; the command has no answer to give");
 }
 
 // A reference the world holds as live goes into the container as items and
@@ -224,7 +226,7 @@ void move_to_container(Game& game, std::optional<FormId> receiver, std::span<con
   const std::int32_t count = std::max(live->count, 1);
   if (!sim::add_item(game.sim, *container, base, count, sim::AddCondition::keep())) return;
   if (!sim::set_enabled(game.sim, *receiver, false)) return;
-  (void)sim::set_deleted(game.sim, *receiver, true);
+  ziz::ignore(sim::set_deleted(game.sim, *receiver, true), "the reference was disabled just above, so it exists");
 }
 
 void fail_quest(Game& game, FormId quest) {
@@ -274,7 +276,8 @@ CommandResult ray_cast_pos(Game& game, std::optional<FormId> receiver, std::span
   if (!hit) return num(0);
   for (std::size_t i = 0; i < 3; ++i)
     if (const auto global = ref_arg(args, i); global && sim::storable_f32(hit->point[i]))
-      (void)sim::set_global(game.sim, *global, hit->point[i]);
+      ziz::ignore(sim::set_global(game.sim, *global, hit->point[i]),
+                  "a global no plugin defines keeps no value; the command answers the same");
   return num(1);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/runs/quests.hpp"
 #include "ziz/game/extender/answers.hpp"
@@ -75,8 +76,8 @@ void set_global_ref(Game& game, Args args, std::optional<FormId> receiver) {
   const std::optional<FormId> global = arg_form_id(args, 0);
   if (!global) return;
   const FormId id = arg_form_id(args, 1).value_or(receiver.value_or(0));
-  // A global no plugin defines refuses the value; nothing to report.
-  (void)sim::set_global(game.sim, *global, std::bit_cast<float>(id));
+  ziz::ignore(sim::set_global(game.sim, *global, std::bit_cast<float>(id)),
+              "a global no plugin defines refuses the value; nothing to report");
 }
 
 ScriptValue editor_position(Game& game, std::optional<FormId> receiver) {

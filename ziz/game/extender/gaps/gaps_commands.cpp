@@ -13,6 +13,7 @@
 #include "ziz/base/log.hpp"
 #include "ziz/base/number_text.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/limbs.hpp"
 #include "ziz/game/actors/reference_creation.hpp"
@@ -419,7 +420,8 @@ CommandResult world_command(Game& game, std::string_view name, Args args) {
     // A global no plugin defines keeps no value, nor does one a value the
     // save cannot write; the command answers the same.
     const std::optional<float> value = sim::storable_f32(num_arg(args, 1, 0));
-    if (global && value) (void)sim::set_global(game.sim, *global, *value);
+    if (global && value) ziz::ignore(sim::set_global(game.sim, *global, *value),
+                                     "a global no plugin defines keeps no value; the command answers the same");
     return number(0);
   }
   if (name == "getglobaltimemultiplier") return number(game.time_multiplier.value_or(1));

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_helpers.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/actors/form_lists.hpp"
@@ -76,7 +77,8 @@ CommandResult remove_me_ir(Call& call, std::pair<FormId, FormId> pair) {
     return number(0);
   const auto taken = sim::remove_item(call.game.sim, container, item, units);
   if (!taken || *taken < 1) {
-    if (destination) (void)sim::remove_item(call.game.sim, *destination, item, units);
+    if (destination) ziz::ignore(sim::remove_item(call.game.sim, *destination, item, units),
+                                 "the destination gives back only what it holds; nothing more can be undone");
     return number(0);
   }
   return number(1);

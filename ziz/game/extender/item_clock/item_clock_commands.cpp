@@ -7,6 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -73,7 +74,8 @@ CommandResult add_item_alt(Game& game, std::optional<FormId> receiver, std::span
   if (auto added = sim::add_item(game.sim, *receiver, *item, count, how); !added)
     return CommandResult{CommandResult::Failed{added.error().message()}};
   if (const double* equip = number_arg(args, 3); equip != nullptr && !(*equip == 0))
-    (void)run_vanilla_command_by_name(game, receiver, "EquipItem", {hex8(*item), "0", "1"}, "AddItemAlt");
+    ziz::ignore(run_vanilla_command_by_name(game, receiver, "EquipItem", {hex8(*item), "0", "1"}, "AddItemAlt"),
+                "the item is added whether or not it can be equipped");
   return num(0);
 }
 
@@ -209,7 +211,8 @@ CommandResult remove_item_target(Game& game, std::optional<FormId> receiver, std
   }
   if (count < 1) return num(0);
   const std::int32_t taken = sim::remove_item(game.sim, *receiver, *item, count).value_or(0);
-  if (taken >= 1) (void)sim::add_item(game.sim, *target, *item, taken, sim::AddCondition::keep());
+  if (taken >= 1) ziz::ignore(sim::add_item(game.sim, *target, *item, taken, sim::AddCondition::keep()),
+                              "the target takes what it can; the command answers 0 either way");
   return num(0);
 }
 

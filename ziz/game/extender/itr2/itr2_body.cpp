@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/actors/hits.hpp"
 #include "ziz/game/actors/resurrection.hpp"
 #include "ziz/game/extender/itr2/itr2_state.hpp"
@@ -168,7 +169,7 @@ ScriptValue resurrect_ex(Itr2Call& call) {
   const FormId actor = *call.receiver;
   resurrect_actor(game, actor, false);
   if (call.number(0) && (call.integer(0, 0) & 1) != 0) {
-    (void)sim::move_ref(game.sim, actor);
+    ziz::ignore(sim::move_ref(game.sim, actor), "an actor the world does not hold stays where it is");
     if (actor_entry(game, actor) != nullptr) actor_entry_mut(game, actor).dead = false;
     // A reset actor is rolled for its weapon's mods again, as a reset
     // inventory is.

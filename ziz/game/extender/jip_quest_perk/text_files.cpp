@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "ziz/base/result.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/extender/jip_quest_perk/jip_call.hpp"
 #include "ziz/game/files/mod_files.hpp"
@@ -31,8 +32,9 @@ CommandResult mod_log_print(Call& call) {
   if (const std::optional<double> k = finite_num(call.args, 0))
     indent = std::clamp<std::int64_t>(saturate_cast<std::int64_t>(*k), 0, MAX_LOG_INDENT);
   const std::string path = fmt::format("Mod Logs\\{}.log", source);
-  (void)append_game_root_text(call.game.mod_files, path,
-                              fmt::format("{}{}\n", std::string(static_cast<std::size_t>(indent), '\t'), *text));
+  const std::string line = fmt::format("{}{}\n", std::string(static_cast<std::size_t>(indent), '\t'), *text);
+  ziz::ignore(append_game_root_text(call.game.mod_files, path, line),
+              "a log line that cannot be written is lost; the script goes on");
   return number(0);
 }
 

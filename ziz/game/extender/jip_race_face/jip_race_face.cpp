@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/actors/ownership_functions.hpp"
 #include "ziz/game/actors/refresh.hpp"
 #include "ziz/game/data/actors.hpp"
@@ -289,7 +290,8 @@ CommandResult copy_face_gen(Game& game, Args args, std::optional<FormId> receive
     const bool has_record = record != game.data.actor_bases.end();
     if (has_record && record->second.race) change_actor_race(game, actor, *record->second.race);
     set_actor_sex(game, actor, has_record && record->second.female ? 1 : 0, 0);
-    if (actor != PLAYER_REF) (void)match_face_geometry(game, actor, source, 100.0f);
+    if (actor != PLAYER_REF) ziz::ignore(match_face_geometry(game, actor, source, 100.0f),
+                                         "an actor whose face cannot match keeps its own face");
     return ZERO;
   }
   auto saved = state.saved_appearances.find(actor);
@@ -422,7 +424,9 @@ void equip_item_with_data(Game& game, FormId actor, FormId item, double wanted_h
   }
   const auto outcome = sim::equip_item(game.sim, actor, item, choice, false);
   if (!outcome) return;
-  if (no_unequip && !outcome->consumed) (void)sim::set_equip_lock(game.sim, actor, item, sim::EquipLock::NoUnequip);
+  if (no_unequip && !outcome->consumed)
+    ziz::ignore(sim::set_equip_lock(game.sim, actor, item, sim::EquipLock::NoUnequip),
+                "the item was equipped just above");
   const std::array by_actor{ScriptValue::ref(actor)};
   for (FormId off : outcome->unequipped) {
     run_event_handler(game, "onactorunequip", {ScriptValue::ref(actor), ScriptValue::ref(off)}, false, 0);

@@ -14,6 +14,7 @@
 #include "ziz/base/json_pretty.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/path.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/file_access.hpp"
@@ -573,7 +574,8 @@ CommandResult dump_form_list(Game& game, Args args) {
   }
   // A third argument of 0 replaces what the file holds.
   const bool append = keep_unless_third_zero(std::string(), args, args.size()).has_value();
-  if (append) (void)append_game_root_text(game.mod_files, *path, joined(lines, "\n"), "\n");
+  if (append) ziz::ignore(append_game_root_text(game.mod_files, *path, joined(lines, "\n"), "\n"),
+                          "the command answers nothing, written or not");
   else (void)write_game_root_text(game.mod_files, *path, joined(lines, "\n"));
   return zero();
 }

@@ -17,6 +17,7 @@
 #include "testing/platform.hpp"
 #include "testing/xexpr_shorthand.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/base/path.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/files/ini_text.hpp"
@@ -84,9 +85,12 @@ std::string shown(const Game& g, const ScriptValue& v) {
 }
 
 std::string shown(const Game& g, const CommandResult& r) {
-  if (std::holds_alternative<CommandResult::NotMine>(r.v)) return "not mine";
-  if (const auto* f = std::get_if<CommandResult::Failed>(&r.v)) return "error: " + f->text;
-  return shown(g, std::get<ScriptValue>(r.v));
+  return std::visit(Overloaded{
+                        [](const CommandResult::NotMine&) -> std::string { return "not mine"; },
+                        [](const CommandResult::Failed& f) { return "error: " + f.text; },
+                        [&](const ScriptValue& v) { return shown(g, v); },
+                    },
+                    r.v);
 }
 
 struct Call {

@@ -11,6 +11,7 @@
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
@@ -121,7 +122,8 @@ CommandResult unset_actor_value(Game& game, std::optional<FormId> receiver, Args
   const double original = it->second;
   game.prior_base_values.erase(it);
   const CallResult base = run_handler(game, GET_BASE_ACTOR_VALUE, jg6_call(receiver), {code_arg(*code)});
-  if (base) (void)mod_actor_value_base(game, *receiver, *code, original - base->as_number());
+  if (base) ziz::ignore(mod_actor_value_base(game, *receiver, *code, original - base->as_number()),
+                        "the base value was just read, so the actor has values to restore");
   return number(0);
 }
 

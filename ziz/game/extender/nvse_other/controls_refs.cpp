@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/ai/ownership.hpp"
 #include "ziz/game/anim/command_args.hpp"
@@ -184,7 +185,9 @@ std::optional<CommandResult> control_and_reference_commands(const Call& call) {
   }
   if (n == "setopenkey") {
     const std::optional<FormId> key = call.form(0);
-    if (call.receiver && key) (void)sim::set_lock_key(game.sim, *call.receiver, *key);
+    if (call.receiver && key)
+      ziz::ignore(sim::set_lock_key(game.sim, *call.receiver, *key),
+                  "a reference the world does not hold keeps no key; the command answers 0 either way");
     return num(0);
   }
   if (n == "additemownership") return add_owned_items(call, false);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/sup_files/sup_media.hpp"
 #include "ziz/game/extender/sup_files/sup_paths.hpp"
@@ -75,7 +76,8 @@ CommandResult dump_load_order(Game& game) {
                                    : read_game_root_bytes(game.mod_files, LOAD_ORDER_LOG).value_or(FileBytes{}).size();
   if (!charge_work(game, log_size + lines.size())) return number(0);
   const auto* raw = reinterpret_cast<const std::uint8_t*>(lines.data());
-  (void)append_game_root_text(game.mod_files, LOAD_ORDER_LOG, latin1_to_string({raw, lines.size()}));
+  ziz::ignore(append_game_root_text(game.mod_files, LOAD_ORDER_LOG, latin1_to_string({raw, lines.size()})),
+              "the command answers 0, written or not");
   return number(0);
 }
 

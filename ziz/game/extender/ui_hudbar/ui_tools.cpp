@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/overloaded.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/list_sort.hpp"
@@ -39,13 +40,13 @@ std::uint32_t dump_to_array(Game& game, ui::TileId tile) {
   std::vector<script::ArrayElement> elements;
   elements.emplace_back("Tilename", ScriptValue::str(t.name));
   for (const ui::Trait& trait : t.traits) {
-    ScriptValue v = ScriptValue::num(0);
-    if (const auto* s = std::get_if<std::string>(&trait.value))
-      v = ScriptValue::str(*s);
-    else if (const auto* n = std::get_if<double>(&trait.value))
-      v = ScriptValue::num(*n);
-    else
-      v = ScriptValue::num(ui::is_builtin_entity(std::get<ui::Entity>(trait.value).name).value_or(0.0));
+    ScriptValue v = std::visit(
+        Overloaded{
+            [](const std::string& s) { return ScriptValue::str(s); },
+            [](double n) { return ScriptValue::num(n); },
+            [](const ui::Entity& e) { return ScriptValue::num(ui::is_builtin_entity(e.name).value_or(0.0)); },
+        },
+        trait.value);
     elements.emplace_back(trait.name, std::move(v));
   }
   script::sort_unique_keys(elements);
