@@ -1052,29 +1052,42 @@ int run_repeat(const ChildJob& job) {
     // The event log only grows, by design, and is no part of what the game
     // holds or saves: it is emptied after each call (its room kept), so
     // that the memory measured is the game's own.
-    const auto once = [&] {
-      (void)call_once(run, *job.module, name, lists[0]);
-      g.console_output.clear();
-      g.event_log.clear();
-    };
-    const auto timed = [&](std::uint32_t n) {
+    const auto timed = [&](game::Game& on, testing::HostRun& host, std::uint32_t n) {
       const auto start = testing::process_cpu_time();
-      for (std::uint32_t i = 0; i < n; ++i) once();
+      for (std::uint32_t i = 0; i < n; ++i) {
+        (void)call_once(host, *job.module, name, lists[0]);
+        on.console_output.clear();
+        on.event_log.clear();
+      }
       return std::chrono::duration<double>(testing::process_cpu_time() - start).count();
     };
-    const double probe = timed(8) / 8;
+    const double probe = timed(g, run, 8) / 8;
     const std::uint32_t n = saturate_cast<std::uint32_t>(
         std::clamp(REPEAT_SECONDS / (4 * std::max(probe, 1e-7)), double(REPEAT_LEAST), double(REPEAT_MOST)));
-    const double first = timed(n);
+    double first = timed(g, run, n);
     const std::size_t held_n = allocated_bytes();
-    (void)timed(2 * n);
-    const double last = timed(n);
+    (void)timed(g, run, 2 * n);
+    double last = timed(g, run, n);
     const std::size_t held_4n = allocated_bytes();
     job.progress->calls.fetch_add(8 + 4ull * n);
     job.progress->checks.fetch_add(2);
     const std::string call = testing::describe_call(name, lists[0]);
     // A few microseconds a call are the clock's and the allocator's noise.
-    if (last > REPEAT_FACTOR * first + n * 5e-6)
+    const auto slower = [&] { return last > REPEAT_FACTOR * first + n * 5e-6; };
+    // A machine busy beside the sweep slows a stretch of calls for a while
+    // (their processor time too, through the shared caches): the 4N calls
+    // are made once more on a new game, where a cost that grows with the
+    // calls made shows again.
+    if (slower()) {
+      game::Game again = testing::whole_new_game(job.pools->cooked());
+      testing::HostRun again_run(again, job.pools->unit());
+      as_player(again_run);
+      first = timed(again, again_run, n);
+      (void)timed(again, again_run, 2 * n);
+      last = timed(again, again_run, n);
+      job.progress->calls.fetch_add(4ull * n);
+    }
+    if (slower())
       write_finding(name, call, Work::Repeat,
                     fmt::format("the last {} of {} calls took {:.1f} us a call, the first {} {:.1f} us", n, 4 * n,
                                 last / n * 1e6, n, first / n * 1e6));
