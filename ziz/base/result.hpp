@@ -53,7 +53,10 @@ bool operator==(const Result<T>& a, const U& value) {
 
 // The text a deliberate drop of an error gives: a literal, never empty.
 struct DropReason {
-  consteval DropReason(const char* why) : text(why) {
+  // constexpr, not consteval: clang 16 ends the lifetime of the dropped
+  // result's temporary too early beside an immediate call in the same
+  // argument list, which AddressSanitizer reports as a use after scope.
+  constexpr DropReason(const char* why) : text(why) {
     if (why == nullptr || why[0] == '\0') throw "a dropped error says why it may be dropped";
   }
   const char* text;
