@@ -227,21 +227,79 @@ CommandResult bind_bar(Game& game, Args args, bool script_var) {
 
 }  // namespace
 
-CommandResult hud_bar_extra_commands(Game& game, const CommandContext&, std::string_view n, bool, FormId,
-                                     std::optional<FormId> receiver, Args args) {
-  if (n.size() < 17 || n.size() > 33 || !HUD_BAR_EXTRA_NAMES.find(n)) return CommandResult{CommandResult::NotMine{}};
-  if (n == "nifblockinterpolatescale") return interpolate(game, receiver, args, 0);
-  if (n == "nifblockinterpolaterotation") return interpolate(game, receiver, args, 1);
-  if (n == "nifblockinterpolatetranslation") return interpolate(game, receiver, args, 2);
-  if (n == "isnifblockinterpolated") return is_interpolated(game, receiver, args, false);
-  if (n == "nifblockinterpolatestop") return is_interpolated(game, receiver, args, true);
-  if (n == "nifblockinterpolatesettrait") return set_trait(game, receiver, args);
-  if (n == "getnifblocknumverticles") return vertex_count(game, receiver, args);
-  if (n == "nifblockgetverticles") return vertex_arrays(game, receiver, args);
-  if (n == "setsuponinterpolatefinishevent") return set_finish_handler(game, args);
-  if (n == "removesuponinterpolatefinishevent") return remove_finish_handler(game, args);
-  if (n == "hudbarsetvalueudf") return bind_bar(game, args, false);
-  return bind_bar(game, args, true);
+namespace {
+
+CommandResult nif_block_interpolate_scale(Game& game, const DispatchCall& call) {
+  return interpolate(game, call.receiver, call.args, 0);
 }
+
+CommandResult nif_block_interpolate_rotation(Game& game, const DispatchCall& call) {
+  return interpolate(game, call.receiver, call.args, 1);
+}
+
+CommandResult nif_block_interpolate_translation(Game& game, const DispatchCall& call) {
+  return interpolate(game, call.receiver, call.args, 2);
+}
+
+CommandResult is_nif_block_interpolated(Game& game, const DispatchCall& call) {
+  return is_interpolated(game, call.receiver, call.args, false);
+}
+
+CommandResult nif_block_interpolate_stop(Game& game, const DispatchCall& call) {
+  return is_interpolated(game, call.receiver, call.args, true);
+}
+
+CommandResult nif_block_interpolate_set_trait(Game& game, const DispatchCall& call) {
+  return set_trait(game, call.receiver, call.args);
+}
+
+CommandResult get_nif_block_num_verticles(Game& game, const DispatchCall& call) {
+  return vertex_count(game, call.receiver, call.args);
+}
+
+CommandResult nif_block_get_verticles(Game& game, const DispatchCall& call) {
+  return vertex_arrays(game, call.receiver, call.args);
+}
+
+CommandResult set_sup_on_interpolate_finish_event(Game& game, const DispatchCall& call) {
+  return set_finish_handler(game, call.args);
+}
+
+CommandResult remove_sup_on_interpolate_finish_event(Game& game, const DispatchCall& call) {
+  return remove_finish_handler(game, call.args);
+}
+
+CommandResult hudbar_set_value_udf(Game& game, const DispatchCall& call) { return bind_bar(game, call.args, false); }
+
+CommandResult hudbar_set_value_script_var(Game& game, const DispatchCall& call) {
+  return bind_bar(game, call.args, true);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"nifblockinterpolatescale", nif_block_interpolate_scale},
+    {"nifblockinterpolaterotation", nif_block_interpolate_rotation},
+    {"nifblockinterpolatetranslation", nif_block_interpolate_translation},
+    {"isnifblockinterpolated", is_nif_block_interpolated},
+    {"nifblockinterpolatestop", nif_block_interpolate_stop},
+    {"nifblockinterpolatesettrait", nif_block_interpolate_set_trait},
+    {"getnifblocknumverticles", get_nif_block_num_verticles},
+    {"nifblockgetverticles", nif_block_get_verticles},
+    {"setsuponinterpolatefinishevent", set_sup_on_interpolate_finish_event},
+    {"removesuponinterpolatefinishevent", remove_sup_on_interpolate_finish_event},
+    {"hudbarsetvalueudf", hudbar_set_value_udf},
+    {"hudbarsetvaluescriptvar", hudbar_set_value_script_var},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames HUD_BAR_EXTRA_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> hud_bar_extra_command_list() { return COMMANDS; }
+
+CommandResult hud_bar_extra_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
+}
+
 
 }  // namespace ziz::game

@@ -236,20 +236,68 @@ CommandResult equipped_weapon_mod_flags(Game& game, std::optional<FormId> receiv
 
 }  // namespace
 
-CommandResult item_clock_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (!ITEM_CLOCK_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name == "clamp") return clamp(args);
-  if (name == "additemalt") return add_item_alt(game, receiver, args);
-  if (name == "geteditorid") return get_editor_id(game, receiver, args);
-  if (name == "setgamehour") return set_game_hour(game, args);
-  if (name == "equipitemalt") return equip_item_alt(game, receiver, args);
-  if (name == "getdistance3d") return distance_3d(game, receiver, args);
-  if (name == "editoridtoformid") return editor_id_to_form_id(game, args);
-  if (name == "removeitemtarget") return remove_item_target(game, receiver, args);
-  if (name == "getgamedayspassed") return game_days_passed(game, args);
-  if (name == "getweaponrefmodflags") return weapon_ref_mod_flags(game, receiver);
-  return equipped_weapon_mod_flags(game, receiver);
+namespace {
+
+CommandResult clamp_command(Game&, const DispatchCall& call) { return clamp(call.args); }
+
+CommandResult additem_alt(Game& game, const DispatchCall& call) { return add_item_alt(game, call.receiver, call.args); }
+
+CommandResult get_editor_id_command(Game& game, const DispatchCall& call) {
+  return get_editor_id(game, call.receiver, call.args);
 }
+
+CommandResult set_gamehour(Game& game, const DispatchCall& call) { return set_game_hour(game, call.args); }
+
+CommandResult equip_item_alt_command(Game& game, const DispatchCall& call) {
+  return equip_item_alt(game, call.receiver, call.args);
+}
+
+CommandResult get_distance_3d(Game& game, const DispatchCall& call) {
+  return distance_3d(game, call.receiver, call.args);
+}
+
+CommandResult editor_id_to_form_id_command(Game& game, const DispatchCall& call) {
+  return editor_id_to_form_id(game, call.args);
+}
+
+CommandResult remove_item_target_command(Game& game, const DispatchCall& call) {
+  return remove_item_target(game, call.receiver, call.args);
+}
+
+CommandResult get_game_days_passed(Game& game, const DispatchCall& call) { return game_days_passed(game, call.args); }
+
+CommandResult get_weapon_ref_mod_flags(Game& game, const DispatchCall& call) {
+  return weapon_ref_mod_flags(game, call.receiver);
+}
+
+CommandResult get_equipped_weapon_mod_flags(Game& game, const DispatchCall& call) {
+  return equipped_weapon_mod_flags(game, call.receiver);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"clamp", clamp_command},
+    {"additemalt", additem_alt},
+    {"geteditorid", get_editor_id_command},
+    {"setgamehour", set_gamehour},
+    {"equipitemalt", equip_item_alt_command},
+    {"getdistance3d", get_distance_3d},
+    {"editoridtoformid", editor_id_to_form_id_command},
+    {"removeitemtarget", remove_item_target_command},
+    {"getgamedayspassed", get_game_days_passed},
+    {"getweaponrefmodflags", get_weapon_ref_mod_flags},
+    {"getequippedweaponmodflags", get_equipped_weapon_mod_flags},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames ITEM_CLOCK_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> item_clock_command_list() { return COMMANDS; }
+
+CommandResult item_clock_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
+}
+
 
 }  // namespace ziz::game

@@ -32,6 +32,7 @@
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
 #include "ziz/game/extender/note/note_commands.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
+#include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 #include "ziz/game/data/actor_value_forms.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/perks.hpp"
@@ -57,7 +58,6 @@ using Args = std::span<const ScriptValue>;
 
 constexpr FormId HOLOTAPE_START_SOUND = 0x0007DFF4;
 constexpr FormId HOLOTAPE_STOP_SOUND = 0x0007DFF5;
-constexpr std::size_t CAMERA_MODULE = 64;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
 CommandResult number(double x) { return value(ScriptValue::num(x)); }
@@ -303,8 +303,8 @@ CommandResult player_cam_fov(Game& game, const CommandContext& context, Args arg
   if (view == 0 || view == 1) camera = static_cast<double>(*view);
   else camera = game.first_person ? 1 : 0;
   const ScriptValue which[] = {ScriptValue::num(camera)};
-  CommandResult r = COMMAND_MODULES[CAMERA_MODULE].call(game, context, "getcamerafov", false, 0, std::nullopt,
-                                                         std::span<const ScriptValue>(which));
+  CommandResult r = nvse_small_commands(game, context, "getcamerafov", false, 0, std::nullopt,
+                                      std::span<const ScriptValue>(which));
   if (std::holds_alternative<ScriptValue>(r.v)) return r;
   return number(0);
 }

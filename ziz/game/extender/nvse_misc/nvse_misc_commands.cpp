@@ -205,96 +205,169 @@ CommandResult font_file(Game& game, std::span<const ScriptValue> args) {
 
 }  // namespace
 
-CommandResult nvse_misc_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (!NVSE_MISC_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name == "getbaseform") return ref(receiver ? base_of(game, *receiver) : 0);
-  if (name == "getrefcount") return num(ref_count(game, receiver));
-  if (name == "getcurrentquest") return ref(game.active_quest.value_or(0));
-  if (name == "getlistforms") {
-    const FormId list = arg_form_id(args, 0).value_or(0);
-    if (!charge_work(game, form_list_work(game, list))) return CommandResult{new_array_from_values(game, {})};
-    std::vector<ScriptValue> forms;
-    for (FormId f : form_list_members(game, list)) forms.push_back(ScriptValue::ref(f));
-    return CommandResult{new_array_from_values(game, std::move(forms))};
-  }
-  if (name == "isrefinlist") {
-    const FormId list = arg_form_id(args, 0).value_or(0);
-    if (!charge_work(game, form_list_work(game, list))) return num(-1);
-    const std::vector<FormId> members = form_list_members(game, list);
-    const FormId form = arg_form_id(args, 1).value_or(0);
-    auto it = std::ranges::find(members, form);
-    if (it == members.end()) it = std::ranges::find(members, base_of(game, form));
-    return num(it == members.end() ? -1 : static_cast<double>(it - members.begin()));
-  }
-  if (name == "pickoneof") return pick_one_of(game, receiver, args);
-  if (name == "listaddreference") return list_add_reference(game, receiver, args);
-  if (name == "listreplaceform" || name == "listreplacenthform") {
-    const std::optional<FormId> list = arg_form_id(args, 0), replacement = arg_form_id(args, 1);
-    std::vector<FormId>* members = list ? &form_list_mut(game, *list) : nullptr;
-    if (name == "listreplaceform") {
-      const std::optional<FormId> old = arg_form_id(args, 2);
-      if (members == nullptr || !old || !replacement) return num(-1);
-      const auto it = std::ranges::find(*members, *old);
-      if (it == members->end()) return num(-1);
-      *it = *replacement;
-      return num(static_cast<double>(it - members->begin()));
-    }
-    if (members == nullptr || !replacement) return ref(0);
-    const double* index = number_at(args, 2);
-    const std::int64_t i = index != nullptr ? saturate_cast<std::int64_t>(*index)
-                                            : static_cast<std::int64_t>(members->size()) - 1;
-    if (i < 0 || static_cast<std::uint64_t>(i) >= members->size()) return ref(0);
-    return ref(std::exchange((*members)[i], *replacement));
-  }
-  if (name == "getrawformidstring") {
-    FormId id = 0;
-    if (!args.empty() && args[0].as_ref()) id = args[0].as_ref()->id;
-    else if (const double* v = number_at(args, 0)) id = saturate_cast<std::uint32_t>(*v);
-    return text(fmt::format("{:08X}", id));
-  }
-  if (name == "getstringgamesetting") {
-    const snap::Setting* setting = sim::game_setting(game.sim, setting_name_arg(game, args));
-    const auto* s = setting != nullptr ? std::get_if<std::string>(setting) : nullptr;
-    return text(s != nullptr ? *s : std::string{});
-  }
-  if (name == "getnumericgamesetting") return numeric_setting(game, args);
-  if (name == "setnumericgamesetting") return set_numeric_setting(game, args);
-  if (name == "ismodloaded") {
-    const std::string wanted = !args.empty() && args[0].as_str() ? ascii_lowercase(args[0].as_str()->text) : "";
-    for (const std::string& plugin : game.data.plugin_names)
-      if (ascii_lowercase(plugin) == wanted) return num(1);
-    return num(0);
-  }
-  if (name == "isloaddoor" || name == "getlinkeddoor" || name == "getteleportcell")
-    return door_query(game, name, receiver);
-  if (name == "getclass") {
-    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
-    return ref(form ? actor_class(game, *form).value_or(0) : 0);
-  }
-  if (name == "setclass") return set_class(game, receiver, args);
-  if (name == "isquestitem") {
-    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
-    return num(form && sim::is_quest_item(game.sim, base_of(game, *form)) ? 1 : 0);
-  }
-  if (name == "ispowerarmor") {
-    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
-    if (!form) return num(0);
-    const FormId base = base_of(game, *form);
-    return num(game.power_armor.contains(base) || sim::base_flag(game.sim, base) ? 1 : 0);
-  }
-  if (name == "actorvaluetostring" || name == "actorvaluetostringc") return text(actor_value_text(game, args));
-  if (name == "isplayable") {
-    const std::optional<FormId> form = form_or_receiver(args, 0, receiver);
-    return num(form && weapon_is_playable(game, base_of(game, *form)) ? 1 : 0);
-  }
-  if (name == "comparenames") {
-    const std::string self = folded_name(game, form_or_receiver(args, 1, receiver));
-    const std::string other = folded_name(game, arg_form_id(args, 0));
-    const int c = self.compare(other);
-    return num(c < 0 ? -1 : c > 0 ? 1 : 0);
-  }
-  return font_file(game, args);  // getfontfile
+namespace {
+
+CommandResult get_base_form(Game& game, const DispatchCall& call) {
+  return ref(call.receiver ? base_of(game, *call.receiver) : 0);
 }
+
+CommandResult get_ref_count(Game& game, const DispatchCall& call) { return num(ref_count(game, call.receiver)); }
+
+CommandResult get_current_quest(Game& game, const DispatchCall&) { return ref(game.active_quest.value_or(0)); }
+
+CommandResult get_list_forms(Game& game, const DispatchCall& call) {
+  const FormId list = arg_form_id(call.args, 0).value_or(0);
+  if (!charge_work(game, form_list_work(game, list))) return CommandResult{new_array_from_values(game, {})};
+  std::vector<ScriptValue> forms;
+  for (FormId f : form_list_members(game, list)) forms.push_back(ScriptValue::ref(f));
+  return CommandResult{new_array_from_values(game, std::move(forms))};
+}
+
+CommandResult is_ref_in_list(Game& game, const DispatchCall& call) {
+  const FormId list = arg_form_id(call.args, 0).value_or(0);
+  if (!charge_work(game, form_list_work(game, list))) return num(-1);
+  const std::vector<FormId> members = form_list_members(game, list);
+  const FormId form = arg_form_id(call.args, 1).value_or(0);
+  auto it = std::ranges::find(members, form);
+  if (it == members.end()) it = std::ranges::find(members, base_of(game, form));
+  return num(it == members.end() ? -1 : static_cast<double>(it - members.begin()));
+}
+
+CommandResult pick_one_of_command(Game& game, const DispatchCall& call) {
+  return pick_one_of(game, call.receiver, call.args);
+}
+
+CommandResult list_add_reference_command(Game& game, const DispatchCall& call) {
+  return list_add_reference(game, call.receiver, call.args);
+}
+
+CommandResult list_replace_form(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> list = arg_form_id(call.args, 0), replacement = arg_form_id(call.args, 1);
+  std::vector<FormId>* members = list ? &form_list_mut(game, *list) : nullptr;
+  if (call.name == "listreplaceform") {
+    const std::optional<FormId> old = arg_form_id(call.args, 2);
+    if (members == nullptr || !old || !replacement) return num(-1);
+    const auto it = std::ranges::find(*members, *old);
+    if (it == members->end()) return num(-1);
+    *it = *replacement;
+    return num(static_cast<double>(it - members->begin()));
+  }
+  if (members == nullptr || !replacement) return ref(0);
+  const double* index = number_at(call.args, 2);
+  const std::int64_t i = index != nullptr ? saturate_cast<std::int64_t>(*index)
+                                          : static_cast<std::int64_t>(members->size()) - 1;
+  if (i < 0 || static_cast<std::uint64_t>(i) >= members->size()) return ref(0);
+  return ref(std::exchange((*members)[i], *replacement));
+}
+
+CommandResult get_raw_form_id_string(Game&, const DispatchCall& call) {
+  FormId id = 0;
+  if (!call.args.empty() && call.args[0].as_ref()) id = call.args[0].as_ref()->id;
+  else if (const double* v = number_at(call.args, 0)) id = saturate_cast<std::uint32_t>(*v);
+  return text(fmt::format("{:08X}", id));
+}
+
+CommandResult get_string_game_setting(Game& game, const DispatchCall& call) {
+  const snap::Setting* setting = sim::game_setting(game.sim, setting_name_arg(game, call.args));
+  const auto* s = setting != nullptr ? std::get_if<std::string>(setting) : nullptr;
+  return text(s != nullptr ? *s : std::string{});
+}
+
+CommandResult get_numeric_game_setting(Game& game, const DispatchCall& call) {
+  return numeric_setting(game, call.args);
+}
+
+CommandResult set_numeric_game_setting(Game& game, const DispatchCall& call) {
+  return set_numeric_setting(game, call.args);
+}
+
+CommandResult is_mod_loaded(Game& game, const DispatchCall& call) {
+  const std::string wanted = !call.args.empty() && call.args[0].as_str() ? ascii_lowercase(call.args[0].as_str()->text) : "";
+  for (const std::string& plugin : game.data.plugin_names)
+    if (ascii_lowercase(plugin) == wanted) return num(1);
+  return num(0);
+}
+
+CommandResult is_load_door(Game& game, const DispatchCall& call) { return door_query(game, call.name, call.receiver); }
+
+CommandResult get_class(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = form_or_receiver(call.args, 0, call.receiver);
+  return ref(form ? actor_class(game, *form).value_or(0) : 0);
+}
+
+CommandResult set_class_command(Game& game, const DispatchCall& call) {
+  return set_class(game, call.receiver, call.args);
+}
+
+CommandResult is_quest_item_command(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = form_or_receiver(call.args, 0, call.receiver);
+  return num(form && sim::is_quest_item(game.sim, base_of(game, *form)) ? 1 : 0);
+}
+
+CommandResult is_power_armor(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = form_or_receiver(call.args, 0, call.receiver);
+  if (!form) return num(0);
+  const FormId base = base_of(game, *form);
+  return num(game.power_armor.contains(base) || sim::base_flag(game.sim, base) ? 1 : 0);
+}
+
+CommandResult actor_value_to_string(Game& game, const DispatchCall& call) {
+  return text(actor_value_text(game, call.args));
+}
+
+CommandResult is_playable(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = form_or_receiver(call.args, 0, call.receiver);
+  return num(form && weapon_is_playable(game, base_of(game, *form)) ? 1 : 0);
+}
+
+CommandResult compare_names(Game& game, const DispatchCall& call) {
+  const std::string self = folded_name(game, form_or_receiver(call.args, 1, call.receiver));
+  const std::string other = folded_name(game, arg_form_id(call.args, 0));
+  const int c = self.compare(other);
+  return num(c < 0 ? -1 : c > 0 ? 1 : 0);
+}
+
+CommandResult get_font_file(Game& game, const DispatchCall& call) { return font_file(game, call.args); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getbaseform", get_base_form},
+    {"getrefcount", get_ref_count},
+    {"getcurrentquest", get_current_quest},
+    {"getlistforms", get_list_forms},
+    {"isrefinlist", is_ref_in_list},
+    {"pickoneof", pick_one_of_command},
+    {"listaddreference", list_add_reference_command},
+    {"listreplaceform", list_replace_form},
+    {"listreplacenthform", list_replace_form},
+    {"getrawformidstring", get_raw_form_id_string},
+    {"getstringgamesetting", get_string_game_setting},
+    {"getnumericgamesetting", get_numeric_game_setting},
+    {"setnumericgamesetting", set_numeric_game_setting},
+    {"ismodloaded", is_mod_loaded},
+    {"getfontfile", get_font_file},
+    {"isloaddoor", is_load_door},
+    {"getlinkeddoor", is_load_door},
+    {"getteleportcell", is_load_door},
+    {"isplayable", is_playable},
+    {"comparenames", compare_names},
+    {"getclass", get_class},
+    {"setclass", set_class_command},
+    {"isquestitem", is_quest_item_command},
+    {"ispowerarmor", is_power_armor},
+    {"actorvaluetostring", actor_value_to_string},
+    {"actorvaluetostringc", actor_value_to_string},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_MISC_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_misc_command_list() { return COMMANDS; }
+
+CommandResult nvse_misc_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
+}
+
 
 }  // namespace ziz::game
