@@ -125,18 +125,23 @@ constexpr CommandNames ENTRY_64_NAMES[] = {NVSE_SMALL_NAMES, YSI_TRAIT_NAMES};
 constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_NAMES, ONE111_CONDITION_NAMES};
 constexpr CommandNames ENTRY_76_NAMES[] = {CONTROLLER_INPUT_NAMES, INPUT_QUERY_NAMES};
 constexpr CommandNames ENTRY_85_NAMES[] = {UI_FUNCTION_NAMES, MCM_NAMES};
-constexpr CommandNames ENTRY_86_NAMES[] = {HUD_BAR_NAMES, UI_QUEUE_NAMES, UI_CACHE_NAMES, UI_TOOL_NAMES, UI_ATTACH_NAMES};
+constexpr CommandNames ENTRY_86_NAMES[] = {HUD_BAR_NAMES, UI_QUEUE_NAMES, UI_CACHE_NAMES, UI_TOOL_NAMES,
+                                          UI_ATTACH_NAMES};
 
 }  // namespace
 
 constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"max_aniso_commands", module_of<max_aniso_commands>, nullptr, {&MAX_ANISO_NAMES, 1}, {}},  // 0
-    {"faction_reaction_commands", module_of<faction_reaction_commands>, nullptr, {&FACTION_REACTION_NAMES, 1}, {}},  // 1
+    // 1
+    {"faction_reaction_commands", module_of<faction_reaction_commands>, nullptr,
+     {&FACTION_REACTION_NAMES, 1}, {}},
     {"grabbed_ref_merchant_commands", grabbed_ref_merchant_commands, grabbed_ref_merchant_command_list, {}, {}},  // 2
     {"casino_winnings_commands", module_of<casino_winnings_commands>, nullptr, {&CASINO_WINNINGS_NAMES, 1}, {}},  // 3
     {"deferred_call_commands", module_of<deferred_call_commands>, nullptr, {&DEFERRED_CALL_NAMES, 1}, {}},  // 4
     {"input_forward_commands", module_of<input_forward_commands>, nullptr, {&INPUT_COMMAND_NAMES, 1}, {}},  // 5
-    {"hardcore_tracking_commands", module_of<hardcore_tracking_commands>, nullptr, {&HARDCORE_TRACKING_NAMES, 1}, {}},  // 6
+    // 6
+    {"hardcore_tracking_commands", module_of<hardcore_tracking_commands>, nullptr,
+     {&HARDCORE_TRACKING_NAMES, 1}, {}},
     {"project_ui_tile_commands", module_of<project_ui_tile_commands>, nullptr, {&PROJECT_UI_TILE_NAMES, 1}, {}},  // 7
     {"nvse_lutana_commands", module_of<nvse_lutana_commands>, nullptr, {&NVSE_LUTANA_NAMES, 1}, {}},  // 8
     {"nvse_ttw_commands", module_of<nvse_ttw_commands>, nullptr, {&NVSE_TTW_NAMES, 1}, {}},  // 9
@@ -145,7 +150,9 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_json_commands", module_of<nvse_json_commands>, nullptr, {&NVSE_JSON_NAMES, 1}, {}},  // 12
     {"nvse_refs_commands", nvse_refs_commands, nvse_refs_command_list, {}, {}},  // 13
     {"nvse_misc_commands", nvse_misc_commands, nvse_misc_command_list, {}, {}},  // 14
-    {"clone_local_data_commands", module_of<clone_local_data_commands>, nullptr, {&CLONE_LOCAL_DATA_NAMES, 1}, {}},  // 15
+    // 15
+    {"clone_local_data_commands", module_of<clone_local_data_commands>, nullptr,
+     {&CLONE_LOCAL_DATA_NAMES, 1}, {}},
     {"note_commands", note_commands, note_command_list, {}, {}},  // 16
     {"nvse_nx_commands", module_of<nvse_nx_commands>, nullptr, {&NVSE_NX_NAMES, 1}, {}},  // 17
     {"form_query_commands", module_of<form_query_commands>, nullptr, {&FORM_QUERY_NAMES, 1}, {}},  // 18
@@ -185,7 +192,9 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_lu2_commands", nvse_lu2_commands, nvse_lu2_command_list, {}, {}},  // 52
     {"jip_race_face_commands", module_of<jip_race_face_commands>, nullptr, {&JIP_RACE_FACE_NAMES, 1}, {}},  // 53
     {"showoff_levelup_commands", module_of<showoff_levelup_commands>, nullptr, {&SHOWOFF_LEVELUP_NAMES, 1}, {}},  // 54
-    {"showoff_actor_data_commands", module_of<showoff_actor_data_commands>, nullptr, {&SHOWOFF_ACTOR_NAMES, 1}, {}},  // 55
+    // 55
+    {"showoff_actor_data_commands", module_of<showoff_actor_data_commands>, nullptr,
+     {&SHOWOFF_ACTOR_NAMES, 1}, {}},
     {"seed_easing_commands", module_of<seed_easing_commands>, nullptr, {&SEED_EASING_NAMES, 1}, {}},  // 56
     {"nvse_showoff4_commands", module_of<nvse_showoff4_commands>, nullptr, {&SHOWOFF4_NAMES, 1}, {}},  // 57
     {"zone_armor_alt_commands", zone_armor_alt_commands, zone_armor_alt_command_list, {}, {}},  // 58
@@ -207,14 +216,22 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"anim_path_commands", anim_path_commands, anim_path_command_list, {}, {}},  // 74
     {"nif_blocks_commands", nif_blocks_commands, nif_blocks_command_list, {}, {}},  // 75
     {"controller_input_commands", module_of<controller_input_commands>, nullptr, ENTRY_76_NAMES, {}},  // 76
-    {"anim_sequence_commands", module_of<anim_sequence_commands>, nullptr, {&ANIM_SEQUENCE_COMMAND_NAMES, 1}, {}},  // 77
+    // 77
+    {"anim_sequence_commands", module_of<anim_sequence_commands>, nullptr,
+     {&ANIM_SEQUENCE_COMMAND_NAMES, 1}, {}},
     {"showoff_jam_commands", module_of<showoff_jam_commands>, nullptr, {&SHOWOFF_TIMER_NAMES, 1}, {}},  // 78
-    {"weapon_hud_compass_commands", module_of<weapon_hud_compass_commands>, nullptr, {&WEAPON_HUD_COMPASS_NAMES, 1}, {}},  // 79
+    // 79
+    {"weapon_hud_compass_commands", module_of<weapon_hud_compass_commands>, nullptr,
+     {&WEAPON_HUD_COMPASS_NAMES, 1}, {}},
     {"reference_misc_commands", module_of<reference_misc_commands>, nullptr, {&REFERENCE_MISC_NAMES, 1}, {}},  // 80
     {"form_trait_commands", module_of<form_trait_commands>, nullptr, {&FORM_TRAIT_NAMES, 1}, {}},  // 81
-    {"nvse_gaps_commands", module_of<nvse_gaps_commands>, nullptr, {&NVSE_GAPS_ANSWERED_NAMES, 1}, NVSE_GAPS_OPCODES},  // 82
+    // 82
+    {"nvse_gaps_commands", module_of<nvse_gaps_commands>, nullptr,
+     {&NVSE_GAPS_ANSWERED_NAMES, 1}, NVSE_GAPS_OPCODES},
     {"nvse_plugins_commands", module_of<nvse_plugins_commands>, nullptr, {&NVSE_PLUGINS_NAMES, 1}, {}},  // 83
-    {"script_runner_registration_command", module_of<script_runner_registration_command>, nullptr, {&SCRIPT_RUNNER_REGISTRATION_NAMES, 1}, {}},  // 84
+    // 84
+    {"script_runner_registration_command", module_of<script_runner_registration_command>, nullptr,
+     {&SCRIPT_RUNNER_REGISTRATION_NAMES, 1}, {}},
     {"ui_functions_commands", module_of<ui_functions_commands>, nullptr, ENTRY_85_NAMES, {}},  // 85
     {"ui_hudbar_commands", module_of<ui_hudbar_commands>, nullptr, ENTRY_86_NAMES, {}},  // 86
     {"ini_setting_module", module_of<ini_setting_module>, nullptr, {&INI_SETTING_COMMAND_NAMES, 1}, {}},  // 87

@@ -12,6 +12,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/ammo_records.hpp"
@@ -36,10 +37,11 @@ using script::ScriptValue;
 
 namespace {
 
+using answers::number;
+
 using Args = std::span<const ScriptValue>;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
 
 // A number truncated and saturated; a value of another kind is absent.
 std::optional<std::int64_t> whole_arg(const Args& args, std::size_t i) {
@@ -391,6 +393,5 @@ std::span<const ModuleCommand> extender_builtin_call_list() { return COMMANDS; }
 CommandResult extender_builtin_call(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 }  // namespace ziz::game

@@ -12,6 +12,7 @@
 #include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/extender/anim_path/anim_path_commands.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/game/state/game.hpp"
@@ -20,11 +21,12 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 CommandResult no_array() { return CommandResult{ScriptValue::array(0)}; }
 
@@ -584,6 +586,5 @@ std::span<const ModuleCommand> anim_blend_command_list() { return COMMANDS; }
 CommandResult anim_blend_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 }  // namespace ziz::game

@@ -8,6 +8,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/anim/anim_clocks.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/rules/group_requests.hpp"
 #include "ziz/game/state/game.hpp"
@@ -17,11 +18,12 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 const double* num_arg(Args args, std::size_t i) {
@@ -241,7 +243,6 @@ std::span<const ModuleCommand> anim_path_command_list() { return COMMANDS; }
 CommandResult anim_path_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 CommandResult anim_sequence_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                      std::optional<FormId> receiver, Args args) {

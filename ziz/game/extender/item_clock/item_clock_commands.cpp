@@ -7,6 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -31,19 +32,18 @@ using script::ScriptValue;
 
 namespace {
 
+using answers::number;
+
 constexpr double FAR_AWAY = 3.4028234663852886e+38;  // the largest 32-bit float
 constexpr FormId OVERLAY_PRE_IS = 0xFE7F0001, OVERLAY_PRE_UI = 0xFE7F0002;
 constexpr std::string_view OVERLAY_PRE_IS_NAME = "JG_CameraOverlayRef_PreIS";
 constexpr std::string_view OVERLAY_PRE_UI_NAME = "JG_CameraOverlayRef_PreUI";
-
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 
 const ScriptValue* arg(std::span<const ScriptValue> args, std::size_t i) { return i < args.size() ? &args[i] : nullptr; }
 const double* number_arg(std::span<const ScriptValue> args, std::size_t i) {
   const ScriptValue* a = arg(args, i);
   return a != nullptr && a->as_num() ? &a->as_num()->value : nullptr;
 }
-
 
 std::string hex8(FormId id) { return fmt::format("{:08X}", id); }
 
@@ -52,14 +52,14 @@ CommandResult clamp(std::span<const ScriptValue> args) {
   const double* lo = number_arg(args, 1);
   const double* hi = number_arg(args, 2);
   const double value = v ? *v : 0, min = lo ? *lo : 0, max = hi ? *hi : 0;
-  if (value < min) return num(min);
-  if (max < value) return num(max);
-  return num(value);
+  if (value < min) return number(min);
+  if (max < value) return number(max);
+  return number(value);
 }
 
 CommandResult add_item_alt(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<FormId> item = arg_form_id(args, 0);
-  if (!item || !receiver) return num(0);
+  if (!item || !receiver) return number(0);
   std::int32_t count = 1;
   if (const double* c = number_arg(args, 1)) count = std::isnan(*c) ? 1 : saturate_cast<std::int32_t>(std::max(*c, 1.0));
   const double* condition = number_arg(args, 2);
@@ -67,14 +67,14 @@ CommandResult add_item_alt(Game& game, std::optional<FormId> receiver, std::span
   if (condition != nullptr && *condition >= 0) {
     // A condition the save cannot write adds nothing.
     const std::optional<float> fraction = sim::storable_f32(*condition / 100);
-    if (!fraction) return num(0);
+    if (!fraction) return number(0);
     how = sim::AddCondition::set(*fraction);
   }
   if (auto added = sim::add_item(game.sim, *receiver, *item, count, how); !added)
     return CommandResult{CommandResult::Failed{added.error().message()}};
   if (const double* equip = number_arg(args, 3); equip != nullptr && !(*equip == 0))
     (void)run_vanilla_command_by_name(game, receiver, "EquipItem", {hex8(*item), "0", "1"}, "AddItemAlt");
-  return num(0);
+  return number(0);
 }
 
 CommandResult get_editor_id(const Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
@@ -113,17 +113,17 @@ CommandResult editor_id_to_form_id(Game& game, std::span<const ScriptValue> args
 
 CommandResult set_game_hour(Game& game, std::span<const ScriptValue> args) {
   const auto before = sim::clock_globals(game.sim);
-  if (!before) return num(0);
+  if (!before) return number(0);
   const double* h = number_arg(args, 0);
   const double target = h != nullptr ? *h : before->hour;
   const auto passed = sim::advance_clock_globals(game.sim, target);
-  if (!passed || !(*passed > 0)) return num(0);
+  if (!passed || !(*passed > 0)) return number(0);
   update_needs(game, *passed, false, true);
   const auto after = sim::clock_globals(game.sim);
-  if (!after) return num(0);
+  if (!after) return number(0);
   // The advance is a change of GameHour as a script's write is one.
   track_hour_change(game, static_cast<float>(before->hour), static_cast<float>(after->hour));
-  return num(0);
+  return number(0);
 }
 
 std::int64_t whole(double x) { return saturate_cast<std::int64_t>(x); }
@@ -137,7 +137,7 @@ double months_before(std::int64_t n) {
 
 CommandResult game_days_passed(const Game& game, std::span<const ScriptValue> args) {
   const auto clock = sim::clock_globals(game.sim);
-  if (!clock) return num(0);
+  if (!clock) return number(0);
   const double now = static_cast<double>(whole(clock->year)) * 365 + static_cast<double>(whole(clock->day)) +
                      months_before(whole(clock->month)) - 1 + static_cast<double>(clock->hour) / 24;
   double since = 2281.0 * 365 - 1 + months_before(9) + 13;
@@ -153,7 +153,7 @@ CommandResult game_days_passed(const Game& game, std::span<const ScriptValue> ar
                (day != nullptr ? static_cast<double>(whole(*day)) : 1);
     }
   }
-  return num(now - since);
+  return number(now - since);
 }
 
 std::string whole_text(const ScriptValue& v) {
@@ -165,12 +165,12 @@ std::string whole_text(const ScriptValue& v) {
 
 CommandResult equip_item_alt(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<FormId> item = arg_form_id(args, 0);
-  if (!item || !receiver) return num(0);
+  if (!item || !receiver) return number(0);
   std::vector<std::string> texts{hex8(resolve_form_id(game, *item).value_or(*item))};
   for (std::size_t i = 1; i < args.size(); ++i) texts.push_back(whole_text(args[i]));
   auto ran = run_vanilla_command_by_name(game, receiver, "EquipItem", texts, "EquipItemAlt");
   if (!ran) return CommandResult{CommandResult::Failed{ran.error().message}};
-  return num(0);
+  return number(0);
 }
 
 struct Place {
@@ -186,31 +186,31 @@ std::optional<Place> place_of(const Game& game, FormId ref) {
 
 CommandResult distance_3d(const Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<FormId> target = arg_form_id(args, 0);
-  if (!target || !receiver) return num(FAR_AWAY);
+  if (!target || !receiver) return number(FAR_AWAY);
   const auto a = place_of(game, *receiver), b = place_of(game, *target);
-  if (!a || !b || !a->cell || !b->cell) return num(FAR_AWAY);
+  if (!a || !b || !a->cell || !b->cell) return number(FAR_AWAY);
   if (*a->cell != *b->cell) {
     const auto wa = sim::cell_worldspace(*game.sim.world_data, *a->cell);
     const auto wb = sim::cell_worldspace(*game.sim.world_data, *b->cell);
-    if (!wa || wa != wb) return num(FAR_AWAY);
+    if (!wa || wa != wb) return number(FAR_AWAY);
   }
   const float dx = a->pos[0] - b->pos[0], dy = a->pos[1] - b->pos[1], dz = a->pos[2] - b->pos[2];
-  return num(std::sqrt(dx * dx + dy * dy + dz * dz));
+  return number(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 CommandResult remove_item_target(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<FormId> item = arg_form_id(args, 0), target = arg_form_id(args, 1);
-  if (!item || !target || !receiver) return num(0);
+  if (!item || !target || !receiver) return number(0);
   const std::int32_t available = sim::item_count(game.sim, *receiver, *item).value_or(0);
   std::int32_t count = available;
   if (const double* c = args.size() >= 3 ? number_arg(args, 2) : nullptr) {
     const std::int32_t asked = std::isnan(*c) ? 0 : saturate_cast<std::int32_t>(*c);
     if (asked >= 1) count = std::min(asked, available);
   }
-  if (count < 1) return num(0);
+  if (count < 1) return number(0);
   const std::int32_t taken = sim::remove_item(game.sim, *receiver, *item, count).value_or(0);
   if (taken >= 1) (void)sim::add_item(game.sim, *target, *item, taken, sim::AddCondition::keep());
-  return num(0);
+  return number(0);
 }
 
 std::uint8_t first_stack_mods(const Game& game, FormId container, FormId item) {
@@ -222,16 +222,16 @@ std::uint8_t first_stack_mods(const Game& game, FormId container, FormId item) {
 
 CommandResult weapon_ref_mod_flags(const Game& game, std::optional<FormId> receiver) {
   const auto held = receiver ? temp_inventory_pair(game, *receiver) : std::nullopt;
-  if (!held) return num(0);
+  if (!held) return number(0);
   const auto [container, item] = *held;
-  return num(first_stack_mods(game, container, item));
+  return number(first_stack_mods(game, container, item));
 }
 
 CommandResult equipped_weapon_mod_flags(Game& game, std::optional<FormId> receiver) {
-  if (!receiver) return num(0);
+  if (!receiver) return number(0);
   const std::optional<FormId> weapon = has_equipped_weapon(game, *receiver);
   const sim::RefState* live = game.sim.live_ref(*receiver);
-  return num(weapon && live != nullptr && live->inventory ? sim::equipped_mods(*live->inventory, *weapon) : 0);
+  return number(weapon && live != nullptr && live->inventory ? sim::equipped_mods(*live->inventory, *weapon) : 0);
 }
 
 }  // namespace
@@ -298,6 +298,5 @@ std::span<const ModuleCommand> item_clock_command_list() { return COMMANDS; }
 CommandResult item_clock_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 }  // namespace ziz::game

@@ -9,6 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/controller_input/controller_input.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
@@ -25,13 +26,14 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::reference;
+using answers::text;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 std::optional<double> num_arg(Args args, std::size_t i) {
@@ -357,6 +359,5 @@ std::span<const ModuleCommand> jg_base_form_command_list() { return COMMANDS; }
 CommandResult jg_base_form_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 }  // namespace ziz::game

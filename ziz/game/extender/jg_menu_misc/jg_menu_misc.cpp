@@ -19,6 +19,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/map_markers.hpp"
 #include "ziz/game/data/file_access.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/menu_close.hpp"
@@ -31,14 +32,14 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::text;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 std::atomic<bool> combat_music_off{false};
-
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
 
 // The arguments are counted from 1, as the commands' tables count them.
 const double* num_arg(Args args, std::size_t n) {
@@ -483,6 +484,5 @@ std::span<const ModuleCommand> jg_menu_misc_command_list() { return COMMANDS; }
 CommandResult jg_menu_misc_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 }  // namespace ziz::game

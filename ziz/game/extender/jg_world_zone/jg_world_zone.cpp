@@ -13,6 +13,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_arrays.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
@@ -42,13 +43,14 @@ JgWorldMenuState& jg_world_menu_state(Game& game) { return game.modules.get<JgWo
 
 namespace {
 
+using answers::number;
+using answers::reference;
+using answers::text;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
 CommandResult array(std::uint32_t id) { return CommandResult{ScriptValue::array(id)}; }
 CommandResult empty_array(Game& game) { return CommandResult{new_array_from_values(game, {})}; }
 
@@ -133,8 +135,8 @@ CommandResult time_played(Args args) {
 
 CommandResult world_zone(Game& game, Args args, bool set) {
   const std::optional<FormId> world = arg_form_id(args, 0);
-  if (!has_type(game, world, "WRLD")) return set ? number(0) : ref(0);
-  if (!set) return ref(sim::worldspace_zone(game.sim, *world).value_or(0));
+  if (!has_type(game, world, "WRLD")) return set ? number(0) : reference(0);
+  if (!set) return reference(sim::worldspace_zone(game.sim, *world).value_or(0));
   const std::optional<FormId> zone = arg_form_id(args, 1);
   if (zone && !game.sim.sim->encounter_zones.contains(*zone)) return number(0);
   game.sim.worldspace_zone_overrides[*world] = zone;
@@ -327,7 +329,7 @@ CommandResult shot_modifier(Game& game, Args args, bool set) {
   const std::optional<FormId> shot = arg_form_id(args, 0);
   if (!set) {
     const snap::CameraShot* data = shot ? camera_shot(game, *shot) : nullptr;
-    return ref(data == nullptr ? 0 : data->link.value_or(0));
+    return reference(data == nullptr ? 0 : data->link.value_or(0));
   }
   const std::optional<FormId> modifier = arg_form_id(args, 1);
   if (!shot || (modifier && !has_type(game, modifier, "IMAD"))) return number(0);
@@ -664,6 +666,5 @@ std::span<const ModuleCommand> jg_world_zone_command_list() { return COMMANDS; }
 CommandResult jg_world_zone_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 }  // namespace ziz::game

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -14,12 +15,13 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::reference;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 // The note is always a reference value: a number naming a form is no note.
@@ -220,6 +222,5 @@ constinit const CommandNames NOTE_COMMAND_NAMES = PACKED.names();
 std::span<const ModuleCommand> note_command_list() { return COMMANDS; }
 
 CommandResult note_commands(Game& game, const DispatchCall& call) { return run_listed_command(COMMANDS, game, call); }
-
 
 }  // namespace ziz::game

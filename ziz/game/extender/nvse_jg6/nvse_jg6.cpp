@@ -12,6 +12,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
@@ -48,6 +49,10 @@ namespace ziz::game {
 
 namespace {
 
+using answers::failed;
+using answers::number;
+using answers::reference;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
@@ -58,10 +63,6 @@ constexpr std::uint16_t ACTOR_VALUE_LIMIT = 77;  // the built-in actor values
 constexpr std::uint16_t HEALTH = 16;
 constexpr FormId NO_TEMPORARY_EFFECT = 0x0000014F;
 constexpr double DEGREES = 57.29577951308232;
-
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult failed(std::string text) { return CommandResult{CommandResult::Failed{std::move(text)}}; }
 
 const double* num_arg(Args args, std::size_t i) {
   if (i >= args.size()) return nullptr;
@@ -364,19 +365,19 @@ const snap::PlacedRef* placed(const Game& game, FormId reference) {
 
 CommandResult talking_activator_actor(const Game& game, std::optional<FormId> receiver, Args args) {
   const std::optional<FormId> subject = arg_form_id(args, 0).or_else([&] { return receiver; });
-  if (!subject) return ref(0);
+  if (!subject) return reference(0);
   const auto talker = [&](FormId r) -> std::optional<FormId> {
     const ActorEntry* e = actor_entry(game, r);
     return e == nullptr ? std::nullopt : e->talking_actor;
   };
-  if (placed(game, *subject) != nullptr) return ref(talker(*subject).value_or(0));
+  if (placed(game, *subject) != nullptr) return reference(talker(*subject).value_or(0));
   std::vector<FormId> references;
   for (const auto& [id, p] : game.sim.world_data->refs)
     if (p.base == *subject) references.push_back(id);
   std::sort(references.begin(), references.end());
   for (FormId r : references)
-    if (const std::optional<FormId> actor = talker(r)) return ref(*actor);
-  return ref(0);
+    if (const std::optional<FormId> actor = talker(r)) return reference(*actor);
+  return reference(0);
 }
 
 // The player's temporary effects, in list order.
@@ -524,9 +525,9 @@ CommandResult is_cell_expired(Game& game, const DispatchCall& call) { return cel
 CommandResult get_lighting_template_cell(Game& game, const DispatchCall& call) {
   const std::optional<FormId> lighting = arg_form_id(call.args, 0);
   const JgActorCellState* s = own_state_if(game);
-  if (!lighting || s == nullptr) return ref(0);
+  if (!lighting || s == nullptr) return reference(0);
   auto it = s->lighting_template_cells.find(*lighting);
-  return ref(it == s->lighting_template_cells.end() ? 0 : it->second);
+  return reference(it == s->lighting_template_cells.end() ? 0 : it->second);
 }
 
 CommandResult set_lighting_template_cell(Game& game, const DispatchCall& call) {
@@ -616,7 +617,7 @@ CommandResult get_mine_armed_ex(Game& game, const DispatchCall& call) {
 
 CommandResult get_current_furniture_ref(Game& game, const DispatchCall& call) {
   const ActorEntry* e = call.receiver ? actor_entry(game, *call.receiver) : nullptr;
-  return ref(e != nullptr && e->furniture ? e->furniture->reference : 0);
+  return reference(e != nullptr && e->furniture ? e->furniture->reference : 0);
 }
 
 CommandResult is_in_dialogue_with_player(Game& game, const DispatchCall& call) {
@@ -700,6 +701,5 @@ std::span<const ModuleCommand> nvse_jg6_command_list() { return COMMANDS; }
 CommandResult nvse_jg6_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 }  // namespace ziz::game

@@ -26,6 +26,7 @@
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/data/terminal_menus.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
@@ -53,6 +54,8 @@ JgLiveState& jg_live_state(Game& game) { return game.modules.get<JgLiveState>();
 
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using Args = std::span<const ScriptValue>;
 
@@ -60,7 +63,6 @@ constexpr FormId HOLOTAPE_START_SOUND = 0x0007DFF4;
 constexpr FormId HOLOTAPE_STOP_SOUND = 0x0007DFF5;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
 
 // Arguments count from 1 here, as the commands' documentation does.
 const ScriptValue* arg(Args args, std::size_t n) { return n >= 1 && n <= args.size() ? &args[n - 1] : nullptr; }

@@ -8,6 +8,7 @@
 #include "ziz/game/actors/item_counts.hpp"
 #include "ziz/game/actors/map_markers.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
@@ -28,8 +29,9 @@ using script::ScriptValue;
 
 namespace {
 
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult zero() { return num(0); }
+using answers::number;
+
+CommandResult zero() { return number(0); }
 
 const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
   return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;
@@ -129,7 +131,7 @@ CommandResult form_count_type(Game& game, std::span<const ScriptValue> args) {
     if (it == game.data.record_types.end()) continue;
     if (const auto t = form_type_of_signature(it->second); t && *t == type) ++count;
   }
-  return num(count);
+  return number(count);
 }
 
 CommandResult set_ingestible_flag(Game& game, std::span<const ScriptValue> args) {
@@ -171,16 +173,16 @@ CommandResult marker_or_radio(Game& game, std::string_view name, std::optional<F
     return CommandResult{ScriptValue::ref(radio && radio->pos_ref ? *radio->pos_ref : 0)};
   }
   if (!receiver) return zero();
-  if (name == "ismapmarker") return num(map_marker_flags(game, *receiver) ? 1 : 0);
-  if (name == "getmapmarkerhidden") return num((map_marker_flags(game, *receiver).value_or(0) & MARKER_HIDDEN) ? 1 : 0);
-  if (name == "getmapmarkertravel") return num(map_marker_can_travel(game, *receiver) ? 1 : 0);
-  if (name == "getmapmarkertype") return num(map_marker_type(game, *receiver).value_or(0));
+  if (name == "ismapmarker") return number(map_marker_flags(game, *receiver) ? 1 : 0);
+  if (name == "getmapmarkerhidden") return number((map_marker_flags(game, *receiver).value_or(0) & MARKER_HIDDEN) ? 1 : 0);
+  if (name == "getmapmarkertravel") return number(map_marker_can_travel(game, *receiver) ? 1 : 0);
+  if (name == "getmapmarkertype") return number(map_marker_type(game, *receiver).value_or(0));
   const auto radio = radio_data_of(game, *receiver);
-  if (name == "isradioref") return num(radio ? 1 : 0);
+  if (name == "isradioref") return number(radio ? 1 : 0);
   if (!radio) return zero();
-  if (name == "getradioradius") return num(radio->radius);
-  if (name == "getradiostatic") return num(radio->static_level);
-  return num(radio->broadcast_type);  // getradiobroadcasttype
+  if (name == "getradioradius") return number(radio->radius);
+  if (name == "getradiostatic") return number(radio->static_level);
+  return number(radio->broadcast_type);  // getradiobroadcasttype
 }
 
 }  // namespace
@@ -213,7 +215,7 @@ CommandResult get_form_count_type(Game& game, const DispatchCall& call) { return
 
 CommandResult is_skill_magazine_command(Game& game, const DispatchCall& call) {
   const std::optional<FormId> form = arg_form_id(call.args, 0);
-  return num(form && is_skill_magazine(game, *form) ? 1 : 0);
+  return number(form && is_skill_magazine(game, *form) ? 1 : 0);
 }
 
 CommandResult set_ingestible_flag_command(Game& game, const DispatchCall& call) {
@@ -221,7 +223,7 @@ CommandResult set_ingestible_flag_command(Game& game, const DispatchCall& call) 
 }
 
 CommandResult get_show_quest_items(Game& game, const DispatchCall&) {
-  return num(game.player.show_quest_items.value_or(true) ? 1 : 0);
+  return number(game.player.show_quest_items.value_or(true) ? 1 : 0);
 }
 
 CommandResult set_show_quest_items(Game& game, const DispatchCall& call) {
@@ -274,6 +276,5 @@ std::span<const ModuleCommand> nvse_lu2_command_list() { return COMMANDS; }
 CommandResult nvse_lu2_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 }  // namespace ziz::game

@@ -40,8 +40,8 @@ using script::ScriptValue;
 
 namespace {
 
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::number;
+using answers::reference;
 using answers::text;
 
 const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
@@ -76,7 +76,7 @@ namespace {
 
 CommandResult numeric_setting(const Game& game, std::span<const ScriptValue> args) {
   // An integer setting reads back exactly what SetNumericGameSetting stored.
-  return num(sim::game_setting_value(game.sim, setting_name_arg(game, args)).value_or(0));
+  return number(sim::game_setting_value(game.sim, setting_name_arg(game, args)).value_or(0));
 }
 
 CommandResult set_numeric_setting(Game& game, std::span<const ScriptValue> args) {
@@ -85,17 +85,17 @@ CommandResult set_numeric_setting(Game& game, std::span<const ScriptValue> args)
   const double value = v != nullptr ? *v : 0;
   snap::Setting setting = ascii_lowercase(name).starts_with("i") ? snap::Setting{saturate_cast<std::int32_t>(value)}
                                                                  : snap::Setting{static_cast<float>(value)};
-  return num(sim::set_game_setting(game.sim, name, std::move(setting)) ? 1 : 0);
+  return number(sim::set_game_setting(game.sim, name, std::move(setting)) ? 1 : 0);
 }
 
 CommandResult pick_one_of(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   std::optional<FormId> list;
   if (!args.empty() && args[0].as_ref()) list = args[0].as_ref()->id;
   else list = arg_form_id(args, 0);
-  if (!receiver || !list) return ref(0);
+  if (!receiver || !list) return reference(0);
   const sim::RefState* live = game.sim.live_ref(*receiver);
-  if (live == nullptr || !live->inventory) return ref(0);
-  if (!charge_work(game, form_list_work(game, *list))) return ref(0);
+  if (live == nullptr || !live->inventory) return reference(0);
+  if (!charge_work(game, form_list_work(game, *list))) return reference(0);
   const std::vector<FormId> members = form_list_members(game, *list);
   // A set of the members, so that a long list and a full inventory cost
   // their sum, not their product.
@@ -104,33 +104,33 @@ CommandResult pick_one_of(Game& game, std::optional<FormId> receiver, std::span<
   for (const auto& [item, stacks] : live->inventory->items)
     if (sim::item_units(*live->inventory, item) > 0 && listed.contains(item))
       candidates.push_back(item);
-  if (candidates.empty()) return ref(0);
-  return ref(candidates[game.rng.next_u32() % candidates.size()]);
+  if (candidates.empty()) return reference(0);
+  return reference(candidates[game.rng.next_u32() % candidates.size()]);
 }
 
 CommandResult list_add_reference(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<FormId> list = arg_form_id(args, 0);
   // A temporary clone of a form list is a list, as the one it copies.
-  if (!receiver || !is_form_list_form(list, game).is) return num(-1);
+  if (!receiver || !is_form_list_form(list, game).is) return number(-1);
   std::vector<FormId>& members = form_list_mut(game, *list);
   if (args.size() >= 3 && value_truthy(args[2]) && std::ranges::find(members, *receiver) != members.end())
-    return num(-1);
+    return number(-1);
   const double* index = number_at(args, 1);
   if (index == nullptr) {
     // The answer is the length before the append less one, as scripts
     // written against it expect.
     const std::size_t before = members.size();
     members.push_back(*receiver);
-    return num(before == 0 ? 0 : static_cast<double>(before - 1));
+    return number(before == 0 ? 0 : static_cast<double>(before - 1));
   }
   const std::int64_t i = saturate_cast<std::int64_t>(*index);
   if (members.empty() && i == 0) {
     members.push_back(*receiver);
-    return num(0);
+    return number(0);
   }
-  if (i < 0 || static_cast<std::uint64_t>(i) >= members.size()) return num(-1);
+  if (i < 0 || static_cast<std::uint64_t>(i) >= members.size()) return number(-1);
   members.insert(members.begin() + i, *receiver);
-  return num(static_cast<double>(i));
+  return number(static_cast<double>(i));
 }
 
 // The form argument, else the receiver.
@@ -146,23 +146,23 @@ std::string folded_name(const Game& game, std::optional<FormId> form) {
 
 CommandResult door_query(const Game& game, std::string_view name, std::optional<FormId> receiver) {
   const std::optional<DoorDestination> teleport = receiver ? door_teleport(game, *receiver) : std::nullopt;
-  if (name == "isloaddoor") return num(teleport ? 1 : 0);
-  if (name == "getlinkeddoor") return ref(teleport ? teleport->door : 0);
+  if (name == "isloaddoor") return number(teleport ? 1 : 0);
+  if (name == "getlinkeddoor") return reference(teleport ? teleport->door : 0);
   // getteleportcell: only an interior is a cell of its own to name
   const std::optional<FormId> cell = teleport ? reference_cell(game, teleport->door) : std::nullopt;
-  return ref(cell && !sim::cell_worldspace(*game.sim.world_data, *cell) ? *cell : 0);
+  return reference(cell && !sim::cell_worldspace(*game.sim.world_data, *cell) ? *cell : 0);
 }
 
 CommandResult set_class(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<FormId> cls = arg_form_id(args, 0);
   if (!cls || record_type(game.data, *cls) != "CLAS")
     return CommandResult{CommandResult::Failed{"setclass requires a CLAS form"}};
-  if (!receiver) return num(0);
+  if (!receiver) return number(0);
   const FormId base = base_of(game, *receiver);
   // Only an actor base whose traits some record supplies has a class to replace.
   if (template_source(game, base, *receiver, TemplateAspect::Traits).record != nullptr)
     game.forms.classes.insert_or_assign(base, *cls);
-  return num(0);
+  return number(0);
 }
 
 // The actor value's info record ("AV" and the name the records use) gives
@@ -208,12 +208,12 @@ CommandResult font_file(Game& game, std::span<const ScriptValue> args) {
 namespace {
 
 CommandResult get_base_form(Game& game, const DispatchCall& call) {
-  return ref(call.receiver ? base_of(game, *call.receiver) : 0);
+  return reference(call.receiver ? base_of(game, *call.receiver) : 0);
 }
 
-CommandResult get_ref_count(Game& game, const DispatchCall& call) { return num(ref_count(game, call.receiver)); }
+CommandResult get_ref_count(Game& game, const DispatchCall& call) { return number(ref_count(game, call.receiver)); }
 
-CommandResult get_current_quest(Game& game, const DispatchCall&) { return ref(game.active_quest.value_or(0)); }
+CommandResult get_current_quest(Game& game, const DispatchCall&) { return reference(game.active_quest.value_or(0)); }
 
 CommandResult get_list_forms(Game& game, const DispatchCall& call) {
   const FormId list = arg_form_id(call.args, 0).value_or(0);
@@ -225,12 +225,12 @@ CommandResult get_list_forms(Game& game, const DispatchCall& call) {
 
 CommandResult is_ref_in_list(Game& game, const DispatchCall& call) {
   const FormId list = arg_form_id(call.args, 0).value_or(0);
-  if (!charge_work(game, form_list_work(game, list))) return num(-1);
+  if (!charge_work(game, form_list_work(game, list))) return number(-1);
   const std::vector<FormId> members = form_list_members(game, list);
   const FormId form = arg_form_id(call.args, 1).value_or(0);
   auto it = std::ranges::find(members, form);
   if (it == members.end()) it = std::ranges::find(members, base_of(game, form));
-  return num(it == members.end() ? -1 : static_cast<double>(it - members.begin()));
+  return number(it == members.end() ? -1 : static_cast<double>(it - members.begin()));
 }
 
 CommandResult pick_one_of_command(Game& game, const DispatchCall& call) {
@@ -246,18 +246,18 @@ CommandResult list_replace_form(Game& game, const DispatchCall& call) {
   std::vector<FormId>* members = list ? &form_list_mut(game, *list) : nullptr;
   if (call.name == "listreplaceform") {
     const std::optional<FormId> old = arg_form_id(call.args, 2);
-    if (members == nullptr || !old || !replacement) return num(-1);
+    if (members == nullptr || !old || !replacement) return number(-1);
     const auto it = std::ranges::find(*members, *old);
-    if (it == members->end()) return num(-1);
+    if (it == members->end()) return number(-1);
     *it = *replacement;
-    return num(static_cast<double>(it - members->begin()));
+    return number(static_cast<double>(it - members->begin()));
   }
-  if (members == nullptr || !replacement) return ref(0);
+  if (members == nullptr || !replacement) return reference(0);
   const double* index = number_at(call.args, 2);
   const std::int64_t i = index != nullptr ? saturate_cast<std::int64_t>(*index)
                                           : static_cast<std::int64_t>(members->size()) - 1;
-  if (i < 0 || static_cast<std::uint64_t>(i) >= members->size()) return ref(0);
-  return ref(std::exchange((*members)[i], *replacement));
+  if (i < 0 || static_cast<std::uint64_t>(i) >= members->size()) return reference(0);
+  return reference(std::exchange((*members)[i], *replacement));
 }
 
 CommandResult get_raw_form_id_string(Game&, const DispatchCall& call) {
@@ -284,15 +284,15 @@ CommandResult set_numeric_game_setting(Game& game, const DispatchCall& call) {
 CommandResult is_mod_loaded(Game& game, const DispatchCall& call) {
   const std::string wanted = !call.args.empty() && call.args[0].as_str() ? ascii_lowercase(call.args[0].as_str()->text) : "";
   for (const std::string& plugin : game.data.plugin_names)
-    if (ascii_lowercase(plugin) == wanted) return num(1);
-  return num(0);
+    if (ascii_lowercase(plugin) == wanted) return number(1);
+  return number(0);
 }
 
 CommandResult is_load_door(Game& game, const DispatchCall& call) { return door_query(game, call.name, call.receiver); }
 
 CommandResult get_class(Game& game, const DispatchCall& call) {
   const std::optional<FormId> form = form_or_receiver(call.args, 0, call.receiver);
-  return ref(form ? actor_class(game, *form).value_or(0) : 0);
+  return reference(form ? actor_class(game, *form).value_or(0) : 0);
 }
 
 CommandResult set_class_command(Game& game, const DispatchCall& call) {
@@ -301,14 +301,14 @@ CommandResult set_class_command(Game& game, const DispatchCall& call) {
 
 CommandResult is_quest_item_command(Game& game, const DispatchCall& call) {
   const std::optional<FormId> form = form_or_receiver(call.args, 0, call.receiver);
-  return num(form && sim::is_quest_item(game.sim, base_of(game, *form)) ? 1 : 0);
+  return number(form && sim::is_quest_item(game.sim, base_of(game, *form)) ? 1 : 0);
 }
 
 CommandResult is_power_armor(Game& game, const DispatchCall& call) {
   const std::optional<FormId> form = form_or_receiver(call.args, 0, call.receiver);
-  if (!form) return num(0);
+  if (!form) return number(0);
   const FormId base = base_of(game, *form);
-  return num(game.power_armor.contains(base) || sim::base_flag(game.sim, base) ? 1 : 0);
+  return number(game.power_armor.contains(base) || sim::base_flag(game.sim, base) ? 1 : 0);
 }
 
 CommandResult actor_value_to_string(Game& game, const DispatchCall& call) {
@@ -317,14 +317,14 @@ CommandResult actor_value_to_string(Game& game, const DispatchCall& call) {
 
 CommandResult is_playable(Game& game, const DispatchCall& call) {
   const std::optional<FormId> form = form_or_receiver(call.args, 0, call.receiver);
-  return num(form && weapon_is_playable(game, base_of(game, *form)) ? 1 : 0);
+  return number(form && weapon_is_playable(game, base_of(game, *form)) ? 1 : 0);
 }
 
 CommandResult compare_names(Game& game, const DispatchCall& call) {
   const std::string self = folded_name(game, form_or_receiver(call.args, 1, call.receiver));
   const std::string other = folded_name(game, arg_form_id(call.args, 0));
   const int c = self.compare(other);
-  return num(c < 0 ? -1 : c > 0 ? 1 : 0);
+  return number(c < 0 ? -1 : c > 0 ? 1 : 0);
 }
 
 CommandResult get_font_file(Game& game, const DispatchCall& call) { return font_file(game, call.args); }
@@ -368,6 +368,5 @@ std::span<const ModuleCommand> nvse_misc_command_list() { return COMMANDS; }
 CommandResult nvse_misc_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 }  // namespace ziz::game

@@ -8,6 +8,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/persistence.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
@@ -23,7 +24,7 @@ using script::ScriptValue;
 
 namespace {
 
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::reference;
 
 // An inventory reference speaks for its container's first stack of the
 // item; without an owner there, the reference's own owner answers.
@@ -104,7 +105,7 @@ CommandResult get_first_ref(Game& game, const DispatchCall& call) {
   // A new walk replaces the old one, also when it found nothing.
   auto& walk = data_modules_state(game).ref_walk;
   walk.assign(refs.begin() + (refs.empty() ? 0 : 1), refs.end());
-  return ref(refs.empty() ? 0 : refs.front());
+  return reference(refs.empty() ? 0 : refs.front());
 }
 
 CommandResult is_persistent(Game& game, const DispatchCall& call) {
@@ -113,23 +114,23 @@ CommandResult is_persistent(Game& game, const DispatchCall& call) {
 
 CommandResult get_next_ref(Game& game, const DispatchCall&) {
   DataModuleState* data = game.modules.find<DataModuleState>();
-  if (data == nullptr) return ref(0);
+  if (data == nullptr) return reference(0);
   auto& walk = data->ref_walk;
-  if (walk.empty()) return ref(0);
+  if (walk.empty()) return reference(0);
   const FormId next = walk.front();
   walk.pop_front();
-  return ref(next);
+  return reference(next);
 }
 
 CommandResult get_owner(Game& game, const DispatchCall& call) {
-  return ref(call.receiver ? owner_of(game, *call.receiver) : 0);
+  return reference(call.receiver ? owner_of(game, *call.receiver) : 0);
 }
 
 CommandResult get_parent_worldspace(Game& game, const DispatchCall& call) {
-  if (!call.receiver) return ref(0);
+  if (!call.receiver) return reference(0);
   const std::optional<FormId> cell = reference_cell(game, *call.receiver);
   const std::optional<FormId> space = cell ? sim::cell_worldspace(*game.sim.world_data, *cell) : std::nullopt;
-  return ref(space.value_or(0));
+  return reference(space.value_or(0));
 }
 
 constexpr ModuleCommand COMMANDS[] = {
@@ -155,6 +156,5 @@ std::span<const ModuleCommand> nvse_refs_command_list() { return COMMANDS; }
 CommandResult nvse_refs_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 }  // namespace ziz::game

@@ -21,12 +21,13 @@ namespace ziz::game {
 
 namespace {
 
+using answers::failed;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 using answers::number, answers::reference;
-CommandResult failed(std::string_view text) { return CommandResult{CommandResult::Failed{std::string(text)}}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 // An actor: a reference whose base leads, without template hops, to an
@@ -117,7 +118,6 @@ std::span<const ModuleCommand> grabbed_ref_merchant_command_list() { return COMM
 CommandResult grabbed_ref_merchant_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 CommandResult casino_winnings_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                        std::optional<FormId>, Args args) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/data/record_types.hpp"
@@ -18,13 +19,14 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::reference;
+using answers::text;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 const ScriptValue::Num* num_at(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
@@ -222,6 +224,5 @@ std::span<const ModuleCommand> zone_acoustic_command_list() { return COMMANDS; }
 CommandResult zone_acoustic_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
-
 
 }  // namespace ziz::game
