@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
 #include "ziz/game/extender/ammo_impact/ammo_impact.hpp"
 #include "ziz/game/extender/angle_raycast/reference_misc.hpp"
@@ -365,6 +366,12 @@ std::optional<std::uint8_t> command_entry_of(std::string_view name) {
 CommandResult call_function_by_name(const CommandIndex& index, Game& game, const CommandContext& context,
                                     std::string_view name, bool explicit_receiver, FormId receiver,
                                     std::span<const ScriptValue> args) {
+  // Scripts' names reach here folded already; a caller's own spelling is
+  // folded once, so no module meets a capital.
+  if (std::ranges::any_of(name, [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    const std::string folded = ascii_lowercase(name);
+    return call_function_by_name(index, game, context, folded, explicit_receiver, receiver, args);
+  }
   const std::optional<CommandIndex::Names> names = index.find(name);
   const DispatchCall call{context, name, explicit_receiver, receiver,
                           explicit_receiver ? std::optional<FormId>(receiver) : context.self_ref, args};

@@ -239,7 +239,7 @@ struct SharedCommandName {
 };
 std::span<const SharedCommandName> shared_command_names();
 
-// Runs the command `name` (lower case) with the explicit receiver when the
+// Runs the command `name` (its case folded first) with the explicit receiver when the
 // script named one: each module listing the name, lowest entry first, until
 // one takes it, then the record-field commands and the commands the
 // dispatcher answers itself. Not-mine when nothing takes the name.
