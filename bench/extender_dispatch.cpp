@@ -31,7 +31,7 @@ const std::vector<ScriptValue> ARGS{ScriptValue::str("GetSecondsPassed")};
 void direct_calls(Game& game) {
   const CommandContext context;
   for (int i = 0; i < CALLS; ++i)
-    benchmark::DoNotOptimize(opcode_debug_commands(game, context, "getcommandopcode", false, 0, {}, ARGS));
+    benchmark::DoNotOptimize(opcode_debug_commands(game, DispatchCall{context, "getcommandopcode", false, 0, {}, ARGS}));
 }
 
 template <class Name>

@@ -22,14 +22,6 @@ inline script::CommandResult call_command(game::Game& game, std::string_view nam
                                      false, 0, args);
 }
 
-// Which entry of the module table answered a name on this thread.
-inline std::optional<std::uint8_t> cached_command_entry(std::string_view name) {
-  const auto& names = game::thread_command_names.names;
-  auto it = names.find(name);
-  if (it == names.end()) return std::nullopt;
-  return it->second;
-}
-
 // The values of an answered array in key order; none when the answer is no
 // array.
 inline std::optional<std::vector<script::ScriptValue>> answered_values(const game::Game& game,

@@ -354,9 +354,9 @@ TEST(AnimModules, NamesNotTheirOwn) {
   const CommandResult not_mine{CommandResult::NotMine{}};
   for (const char* name : {"activateanimx", "activateani", "getactiveanimz", "a", "getplayinganimsequencepathss",
                            "deactivateanimsequence", "playanimsequence"})
-    EXPECT_EQ(anim_path_commands(g, context, name, false, 0, std::nullopt, {}), not_mine) << name;
+    EXPECT_EQ(anim_path_commands(g, DispatchCall{context, name, false, 0, std::nullopt, {}}), not_mine) << name;
   for (const char* name : {"activateanim", "blendtoanimx", "getanimattr"})
-    EXPECT_EQ(anim_blend_commands(g, context, name, false, 0, std::nullopt, {}), not_mine) << name;
+    EXPECT_EQ(anim_blend_commands(g, DispatchCall{context, name, false, 0, std::nullopt, {}}), not_mine) << name;
   EXPECT_EQ(anim_sequence_commands(g, context, "activateanim", false, 0, std::nullopt, {}), not_mine);
 }
 

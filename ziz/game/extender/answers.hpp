@@ -1,5 +1,6 @@
 #pragma once
-// The answers a command module gives most: a number, a text, a reference.
+// The answers a command module gives most: a number, a text, a reference,
+// a failure.
 // Modules take them with a using-declaration in their own namespace, so a
 // module that keeps a maker of its own under the same name is not disturbed.
 
@@ -23,5 +24,7 @@ inline CommandResult reference(std::uint32_t id) { return CommandResult{ScriptVa
 inline CommandResult reference(std::optional<std::uint32_t> id) {
   return CommandResult{ScriptValue::ref(id.value_or(0))};
 }
+// The command ran and failed, with the game's message.
+inline CommandResult failed(std::string message) { return CommandResult{CommandResult::Failed{std::move(message)}}; }
 
 }  // namespace ziz::game::answers

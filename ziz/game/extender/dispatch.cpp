@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ziz/base/ascii.hpp"
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
 #include "ziz/game/extender/ammo_impact/ammo_impact.hpp"
 #include "ziz/game/extender/angle_raycast/reference_misc.hpp"
@@ -109,220 +110,166 @@ using script::ScriptValue;
 
 bool is_not_mine(const CommandResult& r) { return std::holds_alternative<CommandResult::NotMine>(r.v); }
 
+// A module that still takes the call's parts one by one.
+using SevenPartModule = CommandResult (*)(Game&, const CommandContext&, std::string_view, bool, FormId,
+                                          std::optional<FormId>, std::span<const ScriptValue>);
+template <SevenPartModule M>
+CommandResult module_of(Game& game, const DispatchCall& c) {
+  return M(game, c.context, c.name, c.explicit_receiver, c.explicit_ref, c.receiver, c.args);
+}
+
+// The packed name tables of the entries that keep more than one.
+constexpr CommandNames ENTRY_11_NAMES[] = {ANIM_UI_MISC_NAMES, NOOP_COMMAND_NAMES};
+constexpr CommandNames ENTRY_59_NAMES[] = {ITR1_PACKED_NAMES.names()};
+constexpr CommandNames ENTRY_60_NAMES[] = {NVSE_ITR2_PACKED_NAMES.names()};
+constexpr CommandNames ENTRY_64_NAMES[] = {NVSE_SMALL_NAMES, YSI_TRAIT_NAMES};
+constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_NAMES, ONE111_CONDITION_NAMES};
+constexpr CommandNames ENTRY_76_NAMES[] = {CONTROLLER_INPUT_NAMES, INPUT_QUERY_NAMES};
+constexpr CommandNames ENTRY_85_NAMES[] = {UI_FUNCTION_NAMES, MCM_NAMES};
+constexpr CommandNames ENTRY_86_NAMES[] = {HUD_BAR_NAMES, UI_QUEUE_NAMES, UI_CACHE_NAMES, UI_TOOL_NAMES,
+                                          UI_ATTACH_NAMES};
+
 }  // namespace
 
 constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
-    {0, "max_aniso_commands", max_aniso_commands},
-    {1, "faction_reaction_commands", faction_reaction_commands},
-    {2, "grabbed_ref_merchant_commands", grabbed_ref_merchant_commands},
-    {3, "casino_winnings_commands", casino_winnings_commands},
-    {4, "deferred_call_commands", deferred_call_commands},
-    {5, "input_forward_commands", input_forward_commands},
-    {6, "hardcore_tracking_commands", hardcore_tracking_commands},
-    {7, "project_ui_tile_commands", project_ui_tile_commands},
-    {8, "nvse_lutana_commands", nvse_lutana_commands},
-    {9, "nvse_ttw_commands", nvse_ttw_commands},
-    {10, "ccc_light_commands", ccc_light_commands},
-    {11, "anim_ui_misc_commands", anim_ui_misc_commands},
-    {12, "nvse_json_commands", nvse_json_commands},
-    {13, "nvse_refs_commands", nvse_refs_commands},
-    {14, "nvse_misc_commands", nvse_misc_commands},
-    {15, "clone_local_data_commands", clone_local_data_commands},
-    {16, "note_commands", note_commands},
-    {17, "nvse_nx_commands", nvse_nx_commands},
-    {18, "form_query_commands", form_query_commands},
-    {19, "inventory_ref_commands", inventory_ref_commands},
-    {20, "item_ref_commands", item_ref_commands},
-    {21, "editor_id_commands", item_clock_commands},
-    {22, "nvse_other_commands", nvse_other_commands},
-    {23, "jg_base_form_commands", jg_base_form_commands},
-    {24, "zone_acoustic_commands", zone_acoustic_commands},
-    {25, "nvse_jg3_commands", nvse_jg3_commands},
-    {26, "nvse_jg4_commands", nvse_jg4_commands},
-    {27, "jg_world_zone_commands", jg_world_zone_commands},
-    {28, "nvse_jg6_commands", nvse_jg6_commands},
-    {29, "jg_menu_misc_commands", jg_menu_misc_commands},
-    {30, "nvse_jg8_commands", nvse_jg8_commands},
-    {31, "nvse_jg9_commands", nvse_jg9_commands},
-    {32, "nvse_jg10_commands", nvse_jg10_commands},
-    {33, "nvse_sup1_commands", nvse_sup1_commands},
-    {34, "nvse_dialogue_commands", nvse_dialogue_commands},
-    {35, "nvse_sup3_commands", nvse_sup3_commands},
-    {36, "nvse_sup6_commands", nvse_sup6_commands},
-    {37, "sup_file_commands", sup_file_commands},
-    {38, "hud_bar_extra_commands", hud_bar_extra_commands},
-    {39, "jg_nif_commands", jg_nif_commands},
-    {40, "save_array_misc_commands", save_array_misc_commands},
-    {41, "nvse_jip5_commands", nvse_jip5_commands},
-    {42, "nvse_jip6_commands", nvse_jip6_commands},
-    {43, "ammo_impact_commands", ammo_impact_commands},
-    {44, "nvse_jip8_commands", nvse_jip8_commands},
-    {45, "cursor_volume_commands", cursor_volume_commands},
-    {46, "jip_quest_perk_commands", jip_quest_perk_commands},
-    {47, "nvse_jip14_commands", nvse_jip14_commands},
-    {48, "actor_detail_commands", actor_detail_commands},
-    {49, "nvse_jip13_commands", nvse_jip13_commands},
-    {50, "nvse_jip12_commands", nvse_jip12_commands},
-    {51, "nvse_pp_commands", nvse_pp_commands},
-    {52, "nvse_lu2_commands", nvse_lu2_commands},
-    {53, "jip_race_face_commands", jip_race_face_commands},
-    {54, "showoff_menu_vats_commands", showoff_levelup_commands},
-    {55, "showoff_actor_commands", showoff_actor_data_commands},
-    {56, "seed_easing_commands", seed_easing_commands},
-    {57, "nvse_showoff4_commands", nvse_showoff4_commands},
-    {58, "zone_armor_alt_commands", zone_armor_alt_commands},
-    {59, "nvse_itr1_commands", nvse_itr1_commands},
-    {60, "nvse_itr2_commands", nvse_itr2_commands},
-    {61, "anim_blend_commands", anim_blend_commands},
-    {62, "extender_builtin_call", extender_builtin_call},
-    {63, "moon_ref_clone_commands", moon_ref_clone_commands},
-    {64, "nvse_small_commands", nvse_small_commands},
-    {65, "nvse_one111_commands", nvse_one111_commands},
-    {66, "nvse_rest_commands", nvse_rest_commands},
-    {67, "nvse_console_commands", nvse_console_commands},
-    {68, "nvse_lists_commands", nvse_lists_commands},
-    {69, "nvse_leveled_commands", nvse_leveled_commands},
-    {70, "mod_files_commands", mod_files_commands},
-    {71, "projectile_ref_commands", projectile_ref_commands},
-    {72, "sound_commands", sound_commands},
-    {73, "nvse_traits_commands", nvse_traits_commands},
-    {74, "anim_path_commands", anim_path_commands},
-    {75, "nif_blocks_commands", nif_blocks_commands},
-    {76, "controller_input_commands", controller_input_commands},
-    {77, "anim_sequence_commands", anim_sequence_commands},
-    {78, "showoff_timer_commands", showoff_jam_commands},
-    {79, "hud_reticle_commands", weapon_hud_compass_commands},
-    {80, "angle_raycast_commands", reference_misc_commands},
-    {81, "form_trait_commands", form_trait_commands},
-    {82, "nvse_gaps_commands", nvse_gaps_commands},
-    {83, "nvse_plugins_commands", nvse_plugins_commands},
-    {84, "script_runner_commands", script_runner_registration_command},
-    {85, "ui_functions_commands", ui_functions_commands},
-    {86, "ui_hudbar_commands", ui_hudbar_commands},
-    {87, "ini_setting_commands", ini_setting_module},
-    {88, "token_commands", token_commands},
-    {89, "event_handler_list_commands", event_listing_commands},
-    {90, "opcode_debug_commands", opcode_debug_commands},
+    {"max_aniso_commands", module_of<max_aniso_commands>, nullptr, {&MAX_ANISO_NAMES, 1}, {}},  // 0
+    // 1
+    {"faction_reaction_commands", module_of<faction_reaction_commands>, nullptr,
+     {&FACTION_REACTION_NAMES, 1}, {}},
+    {"grabbed_ref_merchant_commands", grabbed_ref_merchant_commands, grabbed_ref_merchant_command_list, {}, {}},  // 2
+    {"casino_winnings_commands", module_of<casino_winnings_commands>, nullptr, {&CASINO_WINNINGS_NAMES, 1}, {}},  // 3
+    {"deferred_call_commands", module_of<deferred_call_commands>, nullptr, {&DEFERRED_CALL_NAMES, 1}, {}},  // 4
+    {"input_forward_commands", module_of<input_forward_commands>, nullptr, {&INPUT_COMMAND_NAMES, 1}, {}},  // 5
+    // 6
+    {"hardcore_tracking_commands", module_of<hardcore_tracking_commands>, nullptr,
+     {&HARDCORE_TRACKING_NAMES, 1}, {}},
+    {"project_ui_tile_commands", module_of<project_ui_tile_commands>, nullptr, {&PROJECT_UI_TILE_NAMES, 1}, {}},  // 7
+    {"nvse_lutana_commands", module_of<nvse_lutana_commands>, nullptr, {&NVSE_LUTANA_NAMES, 1}, {}},  // 8
+    {"nvse_ttw_commands", module_of<nvse_ttw_commands>, nullptr, {&NVSE_TTW_NAMES, 1}, {}},  // 9
+    {"ccc_light_commands", module_of<ccc_light_commands>, nullptr, {&CCC_LIGHT_NAMES, 1}, {}},  // 10
+    {"anim_ui_misc_commands", module_of<anim_ui_misc_commands>, nullptr, ENTRY_11_NAMES, {}, "_old"},  // 11
+    {"nvse_json_commands", module_of<nvse_json_commands>, nullptr, {&NVSE_JSON_NAMES, 1}, {}},  // 12
+    {"nvse_refs_commands", nvse_refs_commands, nvse_refs_command_list, {}, {}},  // 13
+    {"nvse_misc_commands", nvse_misc_commands, nvse_misc_command_list, {}, {}},  // 14
+    // 15
+    {"clone_local_data_commands", module_of<clone_local_data_commands>, nullptr,
+     {&CLONE_LOCAL_DATA_NAMES, 1}, {}},
+    {"note_commands", note_commands, note_command_list, {}, {}},  // 16
+    {"nvse_nx_commands", module_of<nvse_nx_commands>, nullptr, {&NVSE_NX_NAMES, 1}, {}},  // 17
+    {"form_query_commands", module_of<form_query_commands>, nullptr, {&FORM_QUERY_NAMES, 1}, {}},  // 18
+    {"inventory_ref_commands", module_of<inventory_ref_commands>, nullptr, {&INVENTORY_REF_NAMES, 1}, {}},  // 19
+    {"item_ref_commands", module_of<item_ref_commands>, nullptr, {&ITEM_REF_NAMES, 1}, {}},  // 20
+    {"item_clock_commands", item_clock_commands, item_clock_command_list, {}, {}},  // 21
+    {"nvse_other_commands", module_of<nvse_other_commands>, nullptr, {&NVSE_OTHER_NAMES, 1}, {}},  // 22
+    {"jg_base_form_commands", jg_base_form_commands, jg_base_form_command_list, {}, {}},  // 23
+    {"zone_acoustic_commands", zone_acoustic_commands, zone_acoustic_command_list, {}, {}},  // 24
+    {"nvse_jg3_commands", module_of<nvse_jg3_commands>, nullptr, {&NVSE_JG3_NAMES, 1}, {}},  // 25
+    {"nvse_jg4_commands", module_of<nvse_jg4_commands>, nullptr, {&NVSE_JG4_NAMES, 1}, {}},  // 26
+    {"jg_world_zone_commands", jg_world_zone_commands, jg_world_zone_command_list, {}, {}},  // 27
+    {"nvse_jg6_commands", nvse_jg6_commands, nvse_jg6_command_list, {}, {}},  // 28
+    {"jg_menu_misc_commands", jg_menu_misc_commands, jg_menu_misc_command_list, {}, {}},  // 29
+    {"nvse_jg8_commands", module_of<nvse_jg8_commands>, nullptr, {&NVSE_JG8_NAMES, 1}, {}},  // 30
+    {"nvse_jg9_commands", module_of<nvse_jg9_commands>, nullptr, {&NVSE_JG9_NAMES, 1}, {}},  // 31
+    {"nvse_jg10_commands", module_of<nvse_jg10_commands>, nullptr, {&NVSE_JG10_NAMES, 1}, {}},  // 32
+    {"nvse_sup1_commands", module_of<nvse_sup1_commands>, nullptr, {&NVSE_SUP1_NAMES, 1}, {}},  // 33
+    {"nvse_dialogue_commands", module_of<nvse_dialogue_commands>, nullptr, {&NVSE_DIALOGUE_NAMES, 1}, {}},  // 34
+    {"nvse_sup3_commands", module_of<nvse_sup3_commands>, nullptr, {&NVSE_SUP3_NAMES, 1}, {}},  // 35
+    {"nvse_sup6_commands", module_of<nvse_sup6_commands>, nullptr, {&NVSE_SUP6_NAMES, 1}, {}},  // 36
+    {"sup_file_commands", module_of<sup_file_commands>, nullptr, {&SUP_FILE_NAMES, 1}, {}},  // 37
+    {"hud_bar_extra_commands", hud_bar_extra_commands, hud_bar_extra_command_list, {}, {}},  // 38
+    {"jg_nif_commands", module_of<jg_nif_commands>, nullptr, {&JG_NIF_NAMES, 1}, {}},  // 39
+    {"save_array_misc_commands", module_of<save_array_misc_commands>, nullptr, {&SAVE_ARRAY_MISC_NAMES, 1}, {}},  // 40
+    {"nvse_jip5_commands", module_of<nvse_jip5_commands>, nullptr, {&NVSE_JIP5_NAMES, 1}, {}},  // 41
+    {"nvse_jip6_commands", module_of<nvse_jip6_commands>, nullptr, {&NVSE_JIP6_NAMES, 1}, {}},  // 42
+    {"ammo_impact_commands", module_of<ammo_impact_commands>, nullptr, {&AMMO_IMPACT_NAMES, 1}, {}},  // 43
+    {"nvse_jip8_commands", module_of<nvse_jip8_commands>, nullptr, {&NVSE_JIP8_NAMES, 1}, {}},  // 44
+    {"cursor_volume_commands", module_of<cursor_volume_commands>, nullptr, {&CURSOR_VOLUME_NAMES, 1}, {}},  // 45
+    {"jip_quest_perk_commands", module_of<jip_quest_perk_commands>, nullptr, {&JIP_QUEST_PERK_NAMES, 1}, {}},  // 46
+    {"nvse_jip14_commands", module_of<nvse_jip14_commands>, nullptr, {&NVSE_JIP14_NAMES, 1}, {}},  // 47
+    {"actor_detail_commands", module_of<actor_detail_commands>, nullptr, {&ACTOR_DETAIL_NAMES, 1}, {}},  // 48
+    {"nvse_jip13_commands", module_of<nvse_jip13_commands>, nullptr, {&NVSE_JIP13_NAMES, 1}, {}},  // 49
+    {"nvse_jip12_commands", module_of<nvse_jip12_commands>, nullptr, {&NVSE_JIP12_NAMES, 1}, {}},  // 50
+    {"nvse_pp_commands", module_of<nvse_pp_commands>, nullptr, {&NVSE_PP_NAMES, 1}, {}},  // 51
+    {"nvse_lu2_commands", nvse_lu2_commands, nvse_lu2_command_list, {}, {}},  // 52
+    {"jip_race_face_commands", module_of<jip_race_face_commands>, nullptr, {&JIP_RACE_FACE_NAMES, 1}, {}},  // 53
+    {"showoff_levelup_commands", module_of<showoff_levelup_commands>, nullptr, {&SHOWOFF_LEVELUP_NAMES, 1}, {}},  // 54
+    // 55
+    {"showoff_actor_data_commands", module_of<showoff_actor_data_commands>, nullptr,
+     {&SHOWOFF_ACTOR_NAMES, 1}, {}},
+    {"seed_easing_commands", module_of<seed_easing_commands>, nullptr, {&SEED_EASING_NAMES, 1}, {}},  // 56
+    {"nvse_showoff4_commands", module_of<nvse_showoff4_commands>, nullptr, {&SHOWOFF4_NAMES, 1}, {}},  // 57
+    {"zone_armor_alt_commands", zone_armor_alt_commands, zone_armor_alt_command_list, {}, {}},  // 58
+    {"nvse_itr1_commands", module_of<nvse_itr1_commands>, nullptr, ENTRY_59_NAMES, {}},  // 59
+    {"nvse_itr2_commands", module_of<nvse_itr2_commands>, nullptr, ENTRY_60_NAMES, {}},  // 60
+    {"anim_blend_commands", anim_blend_commands, anim_blend_command_list, {}, {}},  // 61
+    {"extender_builtin_call", extender_builtin_call, extender_builtin_call_list, {}, {}},  // 62
+    {"moon_ref_clone_commands", module_of<moon_ref_clone_commands>, nullptr, {&MOON_REF_CLONE_NAMES, 1}, {}},  // 63
+    {"nvse_small_commands", module_of<nvse_small_commands>, nullptr, ENTRY_64_NAMES, {}},  // 64
+    {"nvse_one111_commands", module_of<nvse_one111_commands>, nullptr, ENTRY_65_NAMES, {}},  // 65
+    {"nvse_rest_commands", module_of<nvse_rest_commands>, nullptr, {&NVSE_REST_NAMES, 1}, {}},  // 66
+    {"nvse_console_commands", module_of<nvse_console_commands>, nullptr, {&NVSE_CONSOLE_NAMES, 1}, {}},  // 67
+    {"nvse_lists_commands", module_of<nvse_lists_commands>, nullptr, {&NVSE_LISTS_NAMES, 1}, {}},  // 68
+    {"nvse_leveled_commands", module_of<nvse_leveled_commands>, nullptr, {&NVSE_LEVELED_NAMES, 1}, {}},  // 69
+    {"mod_files_commands", module_of<mod_files_commands>, nullptr, {&MOD_FILE_COMMAND_NAMES, 1}, {}},  // 70
+    {"projectile_ref_commands", module_of<projectile_ref_commands>, nullptr, {&PROJECTILE_REF_NAMES, 1}, {}},  // 71
+    {"sound_commands", module_of<sound_commands>, nullptr, {&SOUND_COMMAND_NAMES, 1}, {}},  // 72
+    {"nvse_traits_commands", module_of<nvse_traits_commands>, nullptr, {&NVSE_TRAITS_NAMES, 1}, {}},  // 73
+    {"anim_path_commands", anim_path_commands, anim_path_command_list, {}, {}},  // 74
+    {"nif_blocks_commands", nif_blocks_commands, nif_blocks_command_list, {}, {}},  // 75
+    {"controller_input_commands", module_of<controller_input_commands>, nullptr, ENTRY_76_NAMES, {}},  // 76
+    // 77
+    {"anim_sequence_commands", module_of<anim_sequence_commands>, nullptr,
+     {&ANIM_SEQUENCE_COMMAND_NAMES, 1}, {}},
+    {"showoff_jam_commands", module_of<showoff_jam_commands>, nullptr, {&SHOWOFF_TIMER_NAMES, 1}, {}},  // 78
+    // 79
+    {"weapon_hud_compass_commands", module_of<weapon_hud_compass_commands>, nullptr,
+     {&WEAPON_HUD_COMPASS_NAMES, 1}, {}},
+    {"reference_misc_commands", module_of<reference_misc_commands>, nullptr, {&REFERENCE_MISC_NAMES, 1}, {}},  // 80
+    {"form_trait_commands", module_of<form_trait_commands>, nullptr, {&FORM_TRAIT_NAMES, 1}, {}},  // 81
+    // 82
+    {"nvse_gaps_commands", module_of<nvse_gaps_commands>, nullptr,
+     {&NVSE_GAPS_ANSWERED_NAMES, 1}, NVSE_GAPS_OPCODES},
+    {"nvse_plugins_commands", module_of<nvse_plugins_commands>, nullptr, {&NVSE_PLUGINS_NAMES, 1}, {}},  // 83
+    // 84
+    {"script_runner_registration_command", module_of<script_runner_registration_command>, nullptr,
+     {&SCRIPT_RUNNER_REGISTRATION_NAMES, 1}, {}},
+    {"ui_functions_commands", module_of<ui_functions_commands>, nullptr, ENTRY_85_NAMES, {}},  // 85
+    {"ui_hudbar_commands", module_of<ui_hudbar_commands>, nullptr, ENTRY_86_NAMES, {}},  // 86
+    {"ini_setting_module", module_of<ini_setting_module>, nullptr, {&INI_SETTING_COMMAND_NAMES, 1}, {}},  // 87
+    {"token_commands", module_of<token_commands>, nullptr, {&TOKEN_COMMAND_NAMES, 1}, {}},  // 88
+    {"event_listing_commands", module_of<event_listing_commands>, nullptr, {&EVENT_LISTING_NAMES, 1}, {}},  // 89
+    {"opcode_debug_commands", opcode_debug_commands, opcode_debug_command_list, {}, OPCODE_DEBUG_OPCODES},  // 90
 }};
 
-namespace {
-
-// Every entry sits at its own number, so a cached number names its module.
-constexpr bool entries_in_place() {
-  for (std::size_t i = 0; i < COMMAND_MODULE_COUNT; ++i)
-    if (COMMAND_MODULES[i].entry != i || COMMAND_MODULES[i].call == nullptr) return false;
-  return true;
+std::span<const ModuleNames> registered_module_names() {
+  static const std::vector<ModuleNames> names = [] {
+    // A module's list is packed here once: the sweep, the fuzz seeds and the
+    // tests read every entry's names the one way.
+    static std::vector<std::string> packed_lists;
+    packed_lists.reserve(COMMAND_MODULES.size());
+    std::vector<ModuleNames> out;
+    for (std::size_t k = 0; k < COMMAND_MODULES.size(); ++k) {
+      const CommandModuleEntry& e = COMMAND_MODULES[k];
+      const auto entry = static_cast<std::uint8_t>(k);
+      std::span<const CommandOpcode> opcodes = e.opcodes;
+      if (e.commands != nullptr) {
+        std::string& bytes = packed_lists.emplace_back();
+        for (const ModuleCommand& c : e.commands()) {
+          bytes.push_back(static_cast<char>(c.name.size()));
+          bytes.append(c.name);
+        }
+        out.push_back({entry, CommandNames(bytes), opcodes});
+        opcodes = {};
+      }
+      for (const CommandNames& n : e.packed) {
+        out.push_back({entry, n, opcodes});
+        opcodes = {};
+      }
+    }
+    return out;
+  }();
+  return names;
 }
-static_assert(entries_in_place());
-
-constexpr ModuleNames MODULE_NAMES[] = {
-    {0, MAX_ANISO_NAMES, {}},
-    {1, FACTION_REACTION_NAMES, {}},
-    {2, GRABBED_REF_MERCHANT_NAMES, {}},
-    {3, CASINO_WINNINGS_NAMES, {}},
-    {4, DEFERRED_CALL_NAMES, {}},
-    {5, INPUT_COMMAND_NAMES, {}},
-    {6, HARDCORE_TRACKING_NAMES, {}},
-    {7, PROJECT_UI_TILE_NAMES, {}},
-    {8, NVSE_LUTANA_NAMES, {}},
-    {9, NVSE_TTW_NAMES, {}},
-    {10, CCC_LIGHT_NAMES, {}},
-    {11, ANIM_UI_MISC_NAMES, {}},
-    {11, NOOP_COMMAND_NAMES, {}},
-    {12, NVSE_JSON_NAMES, {}},
-    {13, NVSE_REFS_NAMES, {}},
-    {14, NVSE_MISC_NAMES, {}},
-    {15, CLONE_LOCAL_DATA_NAMES, {}},
-    {16, NOTE_COMMAND_NAMES, {}},
-    {17, NVSE_NX_NAMES, {}},
-    {18, FORM_QUERY_NAMES, {}},
-    {19, INVENTORY_REF_NAMES, {}},
-    {20, ITEM_REF_NAMES, {}},
-    {21, ITEM_CLOCK_NAMES, {}},
-    {22, NVSE_OTHER_NAMES, {}},
-    {23, JG_BASE_FORM_NAMES, {}},
-    {24, ZONE_ACOUSTIC_NAMES, {}},
-    {25, NVSE_JG3_NAMES, {}},
-    {26, NVSE_JG4_NAMES, {}},
-    {27, JG_WORLD_ZONE_NAMES, {}},
-    {28, NVSE_JG6_NAMES, {}},
-    {29, JG_MENU_MISC_NAMES, {}},
-    {30, NVSE_JG8_NAMES, {}},
-    {31, NVSE_JG9_NAMES, {}},
-    {32, NVSE_JG10_NAMES, {}},
-    {33, NVSE_SUP1_NAMES, {}},
-    {34, NVSE_DIALOGUE_NAMES, {}},
-    {35, NVSE_SUP3_NAMES, {}},
-    {36, NVSE_SUP6_NAMES, {}},
-    {37, SUP_FILE_NAMES, {}},
-    {38, HUD_BAR_EXTRA_NAMES, {}},
-    {39, JG_NIF_NAMES, {}},
-    {40, SAVE_ARRAY_MISC_NAMES, {}},
-    {41, NVSE_JIP5_NAMES, {}},
-    {42, NVSE_JIP6_NAMES, {}},
-    {43, AMMO_IMPACT_NAMES, {}},
-    {44, NVSE_JIP8_NAMES, {}},
-    {45, CURSOR_VOLUME_NAMES, {}},
-    {46, JIP_QUEST_PERK_NAMES, {}},
-    {47, NVSE_JIP14_NAMES, {}},
-    {48, ACTOR_DETAIL_NAMES, {}},
-    {49, NVSE_JIP13_NAMES, {}},
-    {50, NVSE_JIP12_NAMES, {}},
-    {51, NVSE_PP_NAMES, {}},
-    {52, NVSE_LU2_NAMES, {}},
-    {53, JIP_RACE_FACE_NAMES, {}},
-    {54, SHOWOFF_LEVELUP_NAMES, {}},
-    {55, SHOWOFF_ACTOR_NAMES, {}},
-    {56, SEED_EASING_NAMES, {}},
-    {57, SHOWOFF4_NAMES, {}},
-    {58, ZONE_ARMOR_ALT_NAMES, {}},
-    {59, ITR1_PACKED_NAMES.names(), {}},
-    {60, NVSE_ITR2_PACKED_NAMES.names(), {}},
-    {61, ANIM_BLEND_COMMAND_NAMES, {}},
-    {62, EXTENDER_BUILTIN_NAMES, {}},
-    {63, MOON_REF_CLONE_NAMES, {}},
-    {64, NVSE_SMALL_NAMES, {}},
-    {64, YSI_TRAIT_NAMES, {}},
-    {65, ONE111_NAMES, {}},
-    {65, ONE111_CONDITION_NAMES, {}},
-    {66, NVSE_REST_NAMES, {}},
-    {67, NVSE_CONSOLE_NAMES, {}},
-    {68, NVSE_LISTS_NAMES, {}},
-    {69, NVSE_LEVELED_NAMES, {}},
-    {70, MOD_FILE_COMMAND_NAMES, {}},
-    {71, PROJECTILE_REF_NAMES, {}},
-    {72, SOUND_COMMAND_NAMES, {}},
-    {73, NVSE_TRAITS_NAMES, {}},
-    {74, ANIM_PATH_COMMAND_NAMES, {}},
-    {75, NIF_BLOCK_NAMES, {}},
-    {76, CONTROLLER_INPUT_NAMES, {}},
-    {76, INPUT_QUERY_NAMES, {}},
-    {77, ANIM_SEQUENCE_COMMAND_NAMES, {}},
-    {78, SHOWOFF_TIMER_NAMES, {}},
-    {79, WEAPON_HUD_COMPASS_NAMES, {}},
-    {80, REFERENCE_MISC_NAMES, {}},
-    {81, FORM_TRAIT_NAMES, {}},
-    {82, NVSE_GAPS_ANSWERED_NAMES, NVSE_GAPS_OPCODES},
-    {83, NVSE_PLUGINS_NAMES, {}},
-    {84, SCRIPT_RUNNER_REGISTRATION_NAMES, {}},
-    {85, UI_FUNCTION_NAMES, {}},
-    {85, MCM_NAMES, {}},
-    {86, HUD_BAR_NAMES, {}},
-    {86, UI_QUEUE_NAMES, {}},
-    {86, UI_CACHE_NAMES, {}},
-    {86, UI_TOOL_NAMES, {}},
-    {86, UI_ATTACH_NAMES, {}},
-    {87, INI_SETTING_COMMAND_NAMES, {}},
-    {88, TOKEN_COMMAND_NAMES, {}},
-    {89, EVENT_LISTING_NAMES, {}},
-    {90, OPCODE_DEBUG_NAMES, OPCODE_DEBUG_OPCODES},
-};
-
-}  // namespace
-
-thread_local CommandNameCache thread_command_names;
-
-std::span<const ModuleNames> registered_module_names() { return MODULE_NAMES; }
 
 const std::vector<std::string>& dispatcher_own_names() {
   static const std::vector<std::string> names = [] {
@@ -340,29 +287,104 @@ const std::vector<std::string>& dispatcher_own_names() {
   return names;
 }
 
-CommandResult call_function_by_name(std::span<const CommandModuleEntry> table, CommandNameCache& cache, Game& game,
-                                    const CommandContext& context, std::string_view name, bool explicit_receiver,
-                                    FormId receiver, std::span<const ScriptValue> args) {
-  const std::optional<FormId> resolved = explicit_receiver ? std::optional<FormId>(receiver) : context.self_ref;
-  // The cache is only read here and written after the scan, never while a
-  // module runs: a module may dispatch again, and so add names itself.
-  std::optional<std::uint8_t> cached;
-  if (!cache.names.empty())
-    if (auto it = cache.names.find(name); it != cache.names.end()) cached = it->second;
-  if (cached && *cached < table.size()) {
-    CommandResult r = table[*cached].call(game, context, name, explicit_receiver, receiver, resolved, args);
+CommandResult run_listed_command(std::span<const ModuleCommand> commands, Game& game, const DispatchCall& call) {
+  for (const ModuleCommand& c : commands)
+    if (c.name == call.name) return c.run(game, call);
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+CommandIndex::CommandIndex(std::span<const CommandModuleEntry> table, std::span<const std::string> own_names) {
+  // Each name's claims are gathered in entry order, then laid out side by
+  // side so that a look-up yields them as one span.
+  HashMap<std::string_view, std::vector<Claim>> gathered;
+  std::vector<std::string_view> order;
+  auto claim = [&](std::string_view name, Claim c) {
+    auto [it, added] = gathered.try_emplace(name);
+    if (added) order.push_back(name);
+    for (const Claim& had : it->second)
+      if (had.entry == c.entry) return;
+    it->second.push_back(c);
+  };
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const CommandModuleEntry& e = table[k];
+    const auto entry = static_cast<std::uint8_t>(k);
+    if (e.commands != nullptr)
+      for (const ModuleCommand& c : e.commands()) claim(c.name, {entry, c.run});
+    for (const CommandNames& names : e.packed)
+      for (std::string_view n : names) claim(n, {entry, e.call});
+    if (!e.suffix.empty()) suffixes_.push_back({e.suffix, {entry, e.call}});
+  }
+  storage_.assign(own_names.begin(), own_names.end());
+  for (const std::string& n : storage_) {
+    auto [it, added] = gathered.try_emplace(n);
+    if (added) order.push_back(n);
+  }
+  names_.reserve(order.size());
+  for (std::string_view n : order) {
+    const std::vector<Claim>& claims = gathered.at(n);
+    names_.emplace(n, At{static_cast<std::uint32_t>(claims_.size()), static_cast<std::uint32_t>(claims.size()), false});
+    claims_.insert(claims_.end(), claims.begin(), claims.end());
+  }
+  for (const std::string& n : storage_) names_.at(n).own = true;
+}
+
+std::optional<CommandIndex::Names> CommandIndex::find(std::string_view name) const {
+  const auto it = names_.find(name);
+  if (it == names_.end()) return std::nullopt;
+  return Names{std::span(claims_).subspan(it->second.first, it->second.count), it->second.own};
+}
+
+namespace {
+
+constexpr SharedCommandName SHARED_COMMAND_NAMES[] = {
+    {"stopsoundalt", "sound_commands",
+     "the gap filler's table carries StopSoundAlt for its catalogue opcode (0x3132); both answer 0, as no sound "
+     "plays here"},
+};
+
+}  // namespace
+
+std::span<const SharedCommandName> shared_command_names() { return SHARED_COMMAND_NAMES; }
+
+std::optional<CommandIndex::Claim> CommandIndex::by_suffix(std::string_view name) const {
+  for (const Suffix& s : suffixes_)
+    if (name.ends_with(s.suffix)) return s.claim;
+  return std::nullopt;
+}
+
+const CommandIndex& command_index() {
+  static const CommandIndex index(COMMAND_MODULES, dispatcher_own_names());
+  return index;
+}
+
+std::optional<std::uint8_t> command_entry_of(std::string_view name) {
+  const std::optional<CommandIndex::Names> names = command_index().find(name);
+  if (!names || names->claims.empty()) return std::nullopt;
+  return names->claims.front().entry;
+}
+
+CommandResult call_function_by_name(const CommandIndex& index, Game& game, const CommandContext& context,
+                                    std::string_view name, bool explicit_receiver, FormId receiver,
+                                    std::span<const ScriptValue> args) {
+  // Scripts' names reach here folded already; a caller's own spelling is
+  // folded once, so no module meets a capital.
+  if (std::ranges::any_of(name, [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    const std::string folded = ascii_lowercase(name);
+    return call_function_by_name(index, game, context, folded, explicit_receiver, receiver, args);
+  }
+  const std::optional<CommandIndex::Names> names = index.find(name);
+  const DispatchCall call{context, name, explicit_receiver, receiver,
+                          explicit_receiver ? std::optional<FormId>(receiver) : context.self_ref, args};
+  if (!names) {
+    if (const std::optional<CommandIndex::Claim> c = index.by_suffix(name)) return c->run(game, call);
+    return CommandResult{CommandResult::NotMine{}};
+  }
+  // A module may hand a name it lists on to the next that lists it (a short
+  // name that answers what its full name answers, which may be nothing).
+  for (const CommandIndex::Claim& c : names->claims) {
+    CommandResult r = c.run(game, call);
     if (!is_not_mine(r)) return r;
   }
-  for (std::size_t k = 0; k < table.size(); ++k) {
-    CommandResult r = table[k].call(game, context, name, explicit_receiver, receiver, resolved, args);
-    if (is_not_mine(r)) continue;
-    if (cache.names.size() < CommandNameCache::CAPACITY) {
-      if (auto it = cache.names.find(name); it != cache.names.end()) it->second = static_cast<std::uint8_t>(k);
-      else cache.names.emplace(std::string(name), static_cast<std::uint8_t>(k));
-    }
-    return r;
-  }
-  const DispatchCall call{context, name, explicit_receiver, receiver, resolved, args};
   if (name.starts_with("set"))
     if (std::optional<CommandResult> r = record_field_setter(game, call)) return std::move(*r);
   if (std::optional<CommandResult> r = record_field_getter(game, call)) return std::move(*r);
@@ -372,14 +394,14 @@ CommandResult call_function_by_name(std::span<const CommandModuleEntry> table, C
 
 CommandResult call_function_by_name(Game& game, const CommandContext& context, std::string_view name,
                                     bool explicit_receiver, FormId receiver, std::span<const ScriptValue> args) {
-  return call_function_by_name(COMMAND_MODULES, thread_command_names, game, context, name, explicit_receiver, receiver, args);
+  return call_function_by_name(command_index(), game, context, name, explicit_receiver, receiver, args);
 }
 
 const std::vector<std::string>& global_table_lookup(std::uint16_t opcode) {
   static const std::vector<std::string> none;
   static const HashMap<std::uint32_t, std::vector<std::string>> table = [] {
     HashMap<std::uint32_t, std::vector<std::string>> t;
-    for (const ModuleNames& m : MODULE_NAMES)
+    for (const ModuleNames& m : registered_module_names())
       for (const CommandOpcode& c : m.opcodes) t[c.opcode].emplace_back(c.name);
     return t;
   }();

@@ -1,7 +1,7 @@
 #pragma once
 // Script-extender commands by name: the 91 command modules of the extender
-// and of its plugins, asked in the order of their table, with a per-thread
-// cache of which module answered a name.
+// and of its plugins in one table, and an index, built once, from each name
+// to the handlers of the modules that list it, lowest entry first.
 
 #include <array>
 #include <cstddef>
@@ -33,21 +33,34 @@ struct CommandContext {
   std::optional<std::string> mod_key;
 };
 
-// One command module. `name` is lower case and compared byte for byte;
-// `explicit_receiver` says the script wrote a reference before the command
-// (then `explicit_ref` is it); `receiver` is that reference when explicit,
-// else the script's own. A module answers not-mine for names it does not
-// know; anything else means it took the name.
-using CommandModule = script::CommandResult (*)(Game& game, const CommandContext& context, std::string_view name,
-                                                bool explicit_receiver, FormId explicit_ref,
-                                                std::optional<FormId> receiver,
-                                                std::span<const script::ScriptValue> args);
-
-struct CommandModuleEntry {
-  std::uint8_t entry = 0;
+// One call as a command module sees it. `name` is lower case and compared
+// byte for byte; `explicit_receiver` says the script wrote a reference
+// before the command (then `explicit_ref` is it); `receiver` is that
+// reference when explicit, else the script's own.
+struct DispatchCall {
+  const CommandContext& context;
   std::string_view name;
-  CommandModule call = nullptr;
+  bool explicit_receiver = false;
+  FormId explicit_ref = 0;
+  std::optional<FormId> receiver;
+  std::span<const script::ScriptValue> args;
 };
+
+// A command module, or one command of a module's list. A module answers
+// not-mine for names it does not know; anything else means it took the name.
+using CommandModule = script::CommandResult (*)(Game& game, const DispatchCall& call);
+
+// One line of a module's list of commands: the name it answers and the
+// function that answers it.
+struct ModuleCommand {
+  std::string_view name;
+  CommandModule run = nullptr;
+};
+
+// The module entry of a module that keeps a list: the handler of `call.name`,
+// not-mine for a name the list does not hold.
+script::CommandResult run_listed_command(std::span<const ModuleCommand> commands, Game& game,
+                                         const DispatchCall& call);
 
 // A module's command names packed as length byte, then the lower-case name
 // bytes, one after another; read without allocating.
@@ -133,29 +146,32 @@ constexpr PackedCommandNames<N> pack_command_names(const List& list) {
   return out;
 }
 
-// The names of one table entry, for the tests, and the opcodes of those the
-// opcode catalogue carries.
+// One entry of the module table: the module's function (the name it is
+// known by is the function's own), and its names: the list of commands of a
+// module that keeps one, else its packed name tables; the opcodes of those
+// the opcode catalogue carries; and a suffix whose names, when no module
+// lists them, the module answers too (the "_old" forms of every name).
+struct CommandModuleEntry {
+  std::string_view name;
+  CommandModule call = nullptr;
+  std::span<const ModuleCommand> (*commands)() = nullptr;
+  std::span<const CommandNames> packed;
+  std::span<const CommandOpcode> opcodes;
+  std::string_view suffix;
+};
+
+// The names of one name table of an entry, for the sweep, the fuzz seeds and
+// the tests, and the opcodes of those the opcode catalogue carries.
 struct ModuleNames {
   std::uint8_t entry = 0;
   CommandNames names;
   std::span<const CommandOpcode> opcodes;
 };
 
-// One call as the dispatcher's own commands see it, all modules having
-// declined the name.
-struct DispatchCall {
-  const CommandContext& context;
-  std::string_view name;
-  bool explicit_receiver = false;
-  FormId explicit_ref = 0;
-  std::optional<FormId> receiver;
-  std::span<const script::ScriptValue> args;
-};
-
 inline constexpr std::size_t COMMAND_MODULE_COUNT = 91;
 extern const std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES;
 
-// The name tables of every module that has one, in entry order.
+// The name tables of every entry, in entry order.
 std::span<const ModuleNames> registered_module_names();
 
 // The names the dispatcher answers itself once every module has declined
@@ -164,17 +180,69 @@ std::span<const ModuleNames> registered_module_names();
 // modules' tables, every name `call_function_by_name` answers.
 const std::vector<std::string>& dispatcher_own_names();
 
-// Which entry of its table answered each name; at most CAPACITY names are
-// ever added, so names made at run time cannot grow it without bound.
-struct CommandNameCache {
-  static constexpr std::size_t CAPACITY = 4096;
-  HashMap<std::string, std::uint8_t> names;
+// Each name of a table's entries with the handlers that list it, lowest
+// entry first, and whether the dispatcher answers it itself. A name outside
+// the index is answered by nothing but a module taking its suffix: one
+// look-up settles it.
+class CommandIndex {
+ public:
+  struct Claim {
+    std::uint8_t entry = 0;
+    CommandModule run = nullptr;
+  };
+  struct Names {
+    std::span<const Claim> claims;
+    bool own = false;
+  };
+  CommandIndex(std::span<const CommandModuleEntry> table, std::span<const std::string> own_names);
+  CommandIndex(const CommandIndex&) = delete;
+  CommandIndex& operator=(const CommandIndex&) = delete;
+
+  std::optional<Names> find(std::string_view name) const;
+  // The module taking `name` by its suffix, for a name no entry lists.
+  std::optional<Claim> by_suffix(std::string_view name) const;
+  // Every name with the entries that list it, for the duplicate check.
+  template <class F>
+  void for_each(F&& f) const {
+    for (const auto& [name, at] : names_) f(name, Names{std::span(claims_).subspan(at.first, at.count), at.own});
+  }
+
+ private:
+  struct At {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+    bool own = false;
+  };
+  struct Suffix {
+    std::string_view suffix;
+    Claim claim;
+  };
+  std::vector<Claim> claims_;
+  std::vector<Suffix> suffixes_;
+  HashMap<std::string_view, At> names_;
+  std::vector<std::string> storage_;
 };
 
-// Runs the command `name` (lower case) with the explicit receiver when the
-// script named one: the cached module first, then every module in table
-// order, then the record-field commands and the commands the dispatcher
-// answers itself (never cached). Not-mine when nothing takes the name.
+// The index of the module table and the dispatcher's own names.
+const CommandIndex& command_index();
+
+// The entry whose handler a name reaches first; none when no module lists it.
+std::optional<std::uint8_t> command_entry_of(std::string_view name);
+
+// A name two entries list, and why: the entry that answers it (the lower
+// one) and what the other makes of it. A name listed twice and not here is
+// a fault of the tables.
+struct SharedCommandName {
+  std::string_view name;
+  std::string_view answered_by;
+  std::string_view why;
+};
+std::span<const SharedCommandName> shared_command_names();
+
+// Runs the command `name` (its case folded first) with the explicit receiver when the
+// script named one: each module listing the name, lowest entry first, until
+// one takes it, then the record-field commands and the commands the
+// dispatcher answers itself. Not-mine when nothing takes the name.
 script::CommandResult call_function_by_name(Game& game, const CommandContext& context, std::string_view name,
                                             bool explicit_receiver, FormId receiver,
                                             std::span<const script::ScriptValue> args);
@@ -185,14 +253,10 @@ inline script::CommandResult call_function_by_name(Game& game, const CommandCont
                                std::span<const script::ScriptValue>(args.begin(), args.size()));
 }
 
-// The same over a table and cache of the caller's.
-script::CommandResult call_function_by_name(std::span<const CommandModuleEntry> table, CommandNameCache& cache,
-                                            Game& game, const CommandContext& context, std::string_view name,
-                                            bool explicit_receiver, FormId receiver,
+// The same over an index of the caller's.
+script::CommandResult call_function_by_name(const CommandIndex& index, Game& game, const CommandContext& context,
+                                            std::string_view name, bool explicit_receiver, FormId receiver,
                                             std::span<const script::ScriptValue> args);
-
-// The cache the dispatcher by name keeps on each thread.
-extern thread_local CommandNameCache thread_command_names;
 
 // The extender command names registered for an opcode; the table is built
 // once from the opcode catalogue.

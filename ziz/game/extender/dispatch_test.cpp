@@ -24,20 +24,19 @@ using Args = std::span<const ScriptValue>;
 const CommandResult NOT_MINE{CommandResult::NotMine{}};
 CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 
-// What the fake modules saw and how the stale one answers.
+// What the fake modules saw and how the one that may decline answers.
 struct Fakes {
   std::array<int, 8> calls{};
   bool first_takes_flip = true;
 };
 Fakes fakes;
 
-std::span<const CommandModuleEntry> fake_table();
-CommandNameCache* fake_cache = nullptr;
+const CommandIndex* fake_index = nullptr;
 
 template <int K>
-CommandResult fake(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                   std::optional<FormId> receiver, Args args) {
+CommandResult fake(Game& game, const DispatchCall& c) {
   ++fakes.calls[K];
+  const std::string_view name = c.name;
   switch (K) {
     case 0:
       if (name == "alpha") return num(1);
@@ -49,19 +48,22 @@ CommandResult fake(Game& game, const CommandContext& context, std::string_view n
       break;
     case 2:
       if (name == "flip" && fakes.first_takes_flip) return num(2);
-      // Any "n" and digits: names a script could make up at run time.
+      // Any "n" and digits: names the module would take but does not list.
       if (name.size() > 1 && name[0] == 'n' && name.find_first_not_of("0123456789", 1) == std::string_view::npos)
         return num(3);
       break;
     case 3:
       if (name == "flip") return num(4);
-      if (name == "receiver") return num(receiver.value_or(0));
+      if (name == "receiver") return num(c.receiver.value_or(0));
+      break;
+    case 6:
+      // Takes every name with its suffix, listed or not.
+      if (name.ends_with("_alt")) return num(6);
       break;
     case 4:
       // Calls the dispatcher again from inside its own call.
       if (name == "outer") {
-        const CommandResult inner =
-            call_function_by_name(fake_table(), *fake_cache, game, context, "alpha", false, 0, args);
+        const CommandResult inner = call_function_by_name(*fake_index, game, c.context, "alpha", false, 0, c.args);
         return num(std::get<ScriptValue>(inner.v).as_num()->value + 10);
       }
       break;
@@ -71,96 +73,97 @@ CommandResult fake(Game& game, const CommandContext& context, std::string_view n
   return NOT_MINE;
 }
 
+CommandResult listed_arg_count(Game&, const DispatchCall& c) {
+  ++fakes.calls[5];
+  return num(static_cast<double>(c.args.size()));
+}
+constexpr ModuleCommand LISTED[] = {{"argcount", listed_arg_count}};
+std::span<const ModuleCommand> listed() { return LISTED; }
+
+constexpr CommandNames ZERO_NAMES{"\x05" "alpha" "\x04" "both"};
+constexpr CommandNames ONE_NAMES{"\x04" "both" "\x04" "boom"};
+constexpr CommandNames TWO_NAMES{"\x04" "flip" "\x02" "n1"};
+// The last module lists a name the dispatcher answers itself, and declines it.
+constexpr CommandNames THREE_NAMES{"\x04" "flip" "\x08" "receiver" "\x10" "getnumloadedmods"};
+constexpr CommandNames FOUR_NAMES{"\x05" "outer"};
+
 constexpr CommandModuleEntry FAKE_TABLE[] = {
-    {0, "zero", fake<0>}, {1, "one", fake<1>}, {2, "two", fake<2>}, {3, "three", fake<3>}, {4, "four", fake<4>},
+    {"zero", fake<0>, nullptr, {&ZERO_NAMES, 1}, {}},   {"one", fake<1>, nullptr, {&ONE_NAMES, 1}, {}},
+    {"two", fake<2>, nullptr, {&TWO_NAMES, 1}, {}},     {"three", fake<3>, nullptr, {&THREE_NAMES, 1}, {}},
+    {"four", fake<4>, nullptr, {&FOUR_NAMES, 1}, {}},   {"listed", nullptr, listed, {}, {}},
+    {"suffixed", fake<6>, nullptr, {}, {}, "_alt"},
 };
-std::span<const CommandModuleEntry> fake_table() { return FAKE_TABLE; }
+const std::vector<std::string> FAKE_OWN{"getnumloadedmods"};
 
 class FakeDispatch : public ::testing::Test {
  protected:
-  FakeDispatch() : g(testing::DataParts{}) {
+  FakeDispatch() : g(testing::DataParts{}), index(FAKE_TABLE, FAKE_OWN) {
     fakes = Fakes{};
-    fake_cache = &cache;
+    fake_index = &index;
   }
   CommandResult call(std::string_view name, std::vector<ScriptValue> args = {}, bool explicit_receiver = false,
                      FormId receiver = 0, CommandContext context = {}) {
-    return call_function_by_name(FAKE_TABLE, cache, g.game, context, name, explicit_receiver, receiver, args);
-  }
-  std::optional<std::uint8_t> cached(const std::string& name) const {
-    auto it = cache.names.find(name);
-    return it == cache.names.end() ? std::nullopt : std::optional<std::uint8_t>(it->second);
+    return call_function_by_name(index, g.game, context, name, explicit_receiver, receiver, args);
   }
   void reset_calls() { fakes.calls = {}; }
 
   testing::DataGame g;
-  CommandNameCache cache;
+  CommandIndex index;
 };
 
-TEST_F(FakeDispatch, AFirstCallScansInOrderAndTheNextCallsOnlyTheCachedModule) {
-  EXPECT_EQ(call("flip"), num(2));
-  EXPECT_EQ(fakes.calls, (std::array<int, 8>{1, 1, 1, 0, 0}));
-  EXPECT_EQ(cached("flip"), 2);
+TEST_F(FakeDispatch, OnlyTheModulesListingANameAreAskedLowestFirst) {
+  EXPECT_EQ(call("alpha"), num(1));
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{1, 0, 0, 0, 0, 0}));
   reset_calls();
   EXPECT_EQ(call("flip"), num(2));
-  EXPECT_EQ(fakes.calls, (std::array<int, 8>{0, 0, 1, 0, 0}));
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{0, 0, 1, 0, 0, 0}));
 }
 
-TEST_F(FakeDispatch, TheLowerEntryWinsAndAnErrorIsCachedLikeAValue) {
+TEST_F(FakeDispatch, TheLowerEntryWinsAndAnErrorIsAnAnswerLikeAValue) {
   EXPECT_EQ(call("both"), num(10));
-  EXPECT_EQ(cached("both"), 0);
-  EXPECT_EQ(call("boom"), (CommandResult{CommandResult::Failed{"boom failed"}}));
-  EXPECT_EQ(cached("boom"), 1);
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{1, 0, 0, 0, 0, 0}));
   reset_calls();
   EXPECT_EQ(call("boom"), (CommandResult{CommandResult::Failed{"boom failed"}}));
-  EXPECT_EQ(fakes.calls, (std::array<int, 8>{0, 1, 0, 0, 0}));
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{0, 1, 0, 0, 0, 0}));
 }
 
-TEST_F(FakeDispatch, AStaleEntryRescansFromTheStartAndIsRepointed) {
-  EXPECT_EQ(call("flip"), num(2));
-  fakes.first_takes_flip = false;
-  reset_calls();
-  EXPECT_EQ(call("flip"), num(4));
-  // The cached module is asked once more within the scan.
-  EXPECT_EQ(fakes.calls, (std::array<int, 8>{1, 1, 2, 1, 0}));
-  EXPECT_EQ(cached("flip"), 3);
-}
-
-TEST_F(FakeDispatch, AFullCacheAnswersNewNamesWithoutAddingOrRepointing) {
-  EXPECT_EQ(call("flip"), num(2));
-  for (std::size_t i = 1; i < CommandNameCache::CAPACITY; ++i) ASSERT_EQ(call("n" + std::to_string(i)), num(3));
-  ASSERT_EQ(cache.names.size(), CommandNameCache::CAPACITY);
-  EXPECT_EQ(call("n999999"), num(3));
-  EXPECT_FALSE(cached("n999999"));
+TEST_F(FakeDispatch, AModuleDecliningANameItListsHandsItToTheNextThatListsIt) {
   fakes.first_takes_flip = false;
   EXPECT_EQ(call("flip"), num(4));
-  EXPECT_EQ(cached("flip"), 2);  // still the stale entry
-  reset_calls();
-  EXPECT_EQ(call("flip"), num(4));
-  EXPECT_EQ(fakes.calls, (std::array<int, 8>{1, 1, 2, 1, 0}));
-  EXPECT_EQ(cache.names.size(), CommandNameCache::CAPACITY);
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{0, 0, 1, 1, 0, 0}));
 }
 
 TEST_F(FakeDispatch, AModuleMayDispatchAgainFromInsideItsCall) {
   EXPECT_EQ(call("outer"), num(11));
-  EXPECT_EQ(cached("outer"), 4);
-  EXPECT_EQ(cached("alpha"), 0);
   EXPECT_EQ(call("outer"), num(11));
 }
 
-TEST_F(FakeDispatch, NamesNothingTakesAreNotMine) {
-  for (const char* name : {"", "ALPHA", "Alpha", "nothing"}) {
+TEST_F(FakeDispatch, NamesNoEntryListsAreNotMineWithoutAskingAnyModule) {
+  for (const char* name : {"", "ALPHA", "Alpha", "nothing", "n2"}) {
     EXPECT_EQ(call(name), NOT_MINE) << name;
-    EXPECT_FALSE(cached(name)) << name;
+    EXPECT_FALSE(index.find(name)) << name;
   }
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{}));
 }
 
-TEST_F(FakeDispatch, TheDispatchersOwnCommandsAreNeverCached) {
-  for (int round = 0; round < 2; ++round) {
-    reset_calls();
-    EXPECT_EQ(call("getnumloadedmods"), num(static_cast<double>(g.game.data.plugin_names.size())));
-    EXPECT_EQ(fakes.calls, (std::array<int, 8>{1, 1, 1, 1, 1}));
-  }
-  EXPECT_TRUE(cache.names.empty());
+TEST_F(FakeDispatch, TheDispatchersOwnCommandsAnswerWhatTheListingModulesDecline) {
+  EXPECT_EQ(call("getnumloadedmods"), num(static_cast<double>(g.game.data.plugin_names.size())));
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{0, 0, 0, 1, 0, 0}));
+}
+
+TEST_F(FakeDispatch, AListedCommandIsCalledStraightFromTheIndex) {
+  EXPECT_EQ(call("argcount", {ScriptValue::num(1), ScriptValue::num(2)}), num(2));
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{0, 0, 0, 0, 0, 1}));
+  const CommandContext context;
+  const DispatchCall other{context, "argcounts", false, 0, std::nullopt, {}};
+  EXPECT_EQ(run_listed_command(LISTED, g.game, other), NOT_MINE);
+}
+
+TEST_F(FakeDispatch, ANameNoEntryListsGoesToTheModuleTakingItsSuffix) {
+  EXPECT_EQ(call("alpha_alt"), num(6));
+  EXPECT_EQ(fakes.calls, (std::array<int, 8>{0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(call("_alt"), num(6));
+  EXPECT_EQ(call("alpha_alts"), NOT_MINE);
 }
 
 TEST_F(FakeDispatch, TheReceiverIsTheExplicitOneElseTheScriptsOwn) {
@@ -169,12 +172,12 @@ TEST_F(FakeDispatch, TheReceiverIsTheExplicitOneElseTheScriptsOwn) {
   EXPECT_EQ(call("receiver", {}, false, 0x77, CommandContext{}), num(0));
 }
 
-TEST(CommandModules, TheTableHoldsEveryEntryInPlace) {
+TEST(CommandModules, TheTableNamesEveryEntryOnce) {
   ASSERT_EQ(COMMAND_MODULES.size(), 91u);
   std::set<std::string_view> names;
-  for (std::size_t i = 0; i < COMMAND_MODULES.size(); ++i) {
-    EXPECT_EQ(COMMAND_MODULES[i].entry, i);
-    names.insert(COMMAND_MODULES[i].name);
+  for (const CommandModuleEntry& e : COMMAND_MODULES) {
+    EXPECT_TRUE(e.call != nullptr || e.commands != nullptr) << e.name;
+    names.insert(e.name);
   }
   EXPECT_EQ(names.size(), 91u);
   EXPECT_EQ(COMMAND_MODULES[62].name, "extender_builtin_call");
@@ -198,7 +201,7 @@ TEST(CommandModules, EachRegisteredNameLandsOnTheLowestEntryListingIt) {
     const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});
     if (passes_on_not_mine.contains(name)) continue;
     EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << name;
-    EXPECT_EQ(testing::cached_command_entry(name), entry) << name;
+    EXPECT_EQ(command_entry_of(name), entry) << name;
   }
 }
 
@@ -207,7 +210,33 @@ TEST(CommandModules, EachRegisteredNameLandsOnTheLowestEntryListingIt) {
 TEST(CommandModules, EveryEntryListsItsNames) {
   std::set<std::uint8_t> listed;
   for (const ModuleNames& m : registered_module_names()) listed.insert(m.entry);
-  for (const CommandModuleEntry& e : COMMAND_MODULES) EXPECT_TRUE(listed.contains(e.entry)) << e.name;
+  for (std::size_t k = 0; k < COMMAND_MODULES.size(); ++k)
+    EXPECT_TRUE(listed.contains(static_cast<std::uint8_t>(k))) << COMMAND_MODULES[k].name;
+}
+
+// A name two modules list is answered by the lower one alone; each such
+// name is named, with the module that answers it, so that a module that
+// takes over another's name by accident shows.
+TEST(CommandModules, NoTwoModulesListANameTheSharedListDoesNotName) {
+  std::map<std::string_view, const SharedCommandName*> shared;
+  for (const SharedCommandName& s : shared_command_names()) {
+    EXPECT_TRUE(shared.emplace(s.name, &s).second) << s.name << " named twice";
+    EXPECT_FALSE(s.why.empty()) << s.name;
+  }
+  std::set<std::string_view> seen;
+  command_index().for_each([&](std::string_view name, const CommandIndex::Names& names) {
+    if (names.claims.size() < 2) return;
+    seen.insert(name);
+    std::string modules;
+    for (const CommandIndex::Claim& c : names.claims) modules += " " + std::string(COMMAND_MODULES[c.entry].name);
+    const auto it = shared.find(name);
+    if (it == shared.end()) {
+      ADD_FAILURE() << name << " is listed by" << modules;
+      return;
+    }
+    EXPECT_EQ(it->second->answered_by, COMMAND_MODULES[names.claims.front().entry].name) << name << ":" << modules;
+  });
+  for (const auto& [name, s] : shared) EXPECT_TRUE(seen.contains(name)) << name << " is no longer shared";
 }
 
 // The names the sweep enumerates are the names the dispatcher answers: each
@@ -252,7 +281,7 @@ TEST(CommandModules, TheIterationModulesAnswerTheirNames) {
       ++names;
       const CommandResult r = call_function_by_name(g.game, CommandContext{}, n, false, 0, {});
       EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << n;
-      EXPECT_EQ(testing::cached_command_entry(n), m.entry) << n;
+      EXPECT_EQ(command_entry_of(n), m.entry) << n;
     }
   }
   EXPECT_EQ(names, 118u);

@@ -12,6 +12,7 @@
 #include "ziz/base/hash.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/record_fields.hpp"
 #include "ziz/game/extender/ammo_records.hpp"
@@ -36,10 +37,11 @@ using script::ScriptValue;
 
 namespace {
 
+using answers::number;
+
 using Args = std::span<const ScriptValue>;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
 
 // A number truncated and saturated; a value of another kind is absent.
 std::optional<std::int64_t> whole_arg(const Args& args, std::size_t i) {
@@ -325,20 +327,71 @@ CommandResult weapon_degradation(Game& game, FormId actor, const Args& args) {
 
 }  // namespace
 
-CommandResult extender_builtin_call(Game& game, const CommandContext& context, std::string_view name,
-                                    bool explicit_receiver, FormId receiver, std::optional<FormId>, Args args) {
-  const FormId actor = explicit_receiver ? receiver : PLAYER_REF;
-  if (name == "clamptoground") return clamp_to_ground(game, name, explicit_receiver, receiver);
-  if (name == "hasruntimenode") return has_runtime_node(game, args);
-  if (name == "attachformmodel") return attach_form_model(game, args);
-  if (name == "copyruntimenodes") return copy_runtime_nodes(game, args);
-  if (name == "clearruntimenodes") return clear_runtime_nodes(game, context, args);
-  if (name == "getcontrolcodebyid") return control_code_by_id(game, context, explicit_receiver, receiver, args);
-  if (name == "getactiveeffectsinfo") return active_effects_info(game, actor, args);
-  if (name == "setactiveeffectsinfo") return set_active_effects_info(game, actor, args);
-  if (name == "refreshinventoryweight") return number(0);
-  if (name == "getcalculatedweapondegradation") return weapon_degradation(game, actor, args);
-  return CommandResult{CommandResult::NotMine{}};
+namespace {
+
+CommandResult clamp_to_ground_command(Game& game, const DispatchCall& call) {
+  return clamp_to_ground(game, call.name, call.explicit_receiver, call.explicit_ref);
+}
+
+CommandResult has_runtime_node_command(Game& game, const DispatchCall& call) {
+  return has_runtime_node(game, call.args);
+}
+
+CommandResult attach_form_model_command(Game& game, const DispatchCall& call) {
+  return attach_form_model(game, call.args);
+}
+
+CommandResult copy_runtime_nodes_command(Game& game, const DispatchCall& call) {
+  return copy_runtime_nodes(game, call.args);
+}
+
+CommandResult clear_runtime_nodes_command(Game& game, const DispatchCall& call) {
+  return clear_runtime_nodes(game, call.context, call.args);
+}
+
+CommandResult get_control_code_by_id(Game& game, const DispatchCall& call) {
+  return control_code_by_id(game, call.context, call.explicit_receiver, call.explicit_ref, call.args);
+}
+
+CommandResult get_active_effects_info(Game& game, const DispatchCall& call) {
+  const FormId actor = call.explicit_receiver ? call.explicit_ref : PLAYER_REF;
+  return active_effects_info(game, actor, call.args);
+}
+
+CommandResult set_active_effects_info_command(Game& game, const DispatchCall& call) {
+  const FormId actor = call.explicit_receiver ? call.explicit_ref : PLAYER_REF;
+  return set_active_effects_info(game, actor, call.args);
+}
+
+CommandResult refresh_inventory_weight(Game&, const DispatchCall&) { return number(0); }
+
+CommandResult get_calculated_weapon_degradation(Game& game, const DispatchCall& call) {
+  const FormId actor = call.explicit_receiver ? call.explicit_ref : PLAYER_REF;
+  return weapon_degradation(game, actor, call.args);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"clamptoground", clamp_to_ground_command},
+    {"hasruntimenode", has_runtime_node_command},
+    {"attachformmodel", attach_form_model_command},
+    {"copyruntimenodes", copy_runtime_nodes_command},
+    {"clearruntimenodes", clear_runtime_nodes_command},
+    {"getcontrolcodebyid", get_control_code_by_id},
+    {"getactiveeffectsinfo", get_active_effects_info},
+    {"setactiveeffectsinfo", set_active_effects_info_command},
+    {"refreshinventoryweight", refresh_inventory_weight},
+    {"getcalculatedweapondegradation", get_calculated_weapon_degradation},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames EXTENDER_BUILTIN_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> extender_builtin_call_list() { return COMMANDS; }
+
+CommandResult extender_builtin_call(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -16,14 +16,10 @@ namespace ziz::game {
 // AttachFormModel, CopyRuntimeNodes, ClearRuntimeNodes, GetControlCodeByID,
 // GetActiveEffectsInfo, SetActiveEffectsInfo, RefreshInventoryWeight and
 // GetCalculatedWeaponDegradation, by lower-case name; not-mine for others.
-script::CommandResult extender_builtin_call(Game& game, const CommandContext& context, std::string_view name,
-                                            bool explicit_receiver, FormId receiver, std::optional<FormId> resolved,
-                                            std::span<const script::ScriptValue> args);
+script::CommandResult extender_builtin_call(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames EXTENDER_BUILTIN_NAMES{
-    "\x0d" "clamptoground" "\x0e" "hasruntimenode" "\x0f" "attachformmodel" "\x10" "copyruntimenodes"
-    "\x11" "clearruntimenodes" "\x12" "getcontrolcodebyid" "\x14" "getactiveeffectsinfo"
-    "\x14" "setactiveeffectsinfo" "\x16" "refreshinventoryweight" "\x1e" "getcalculatedweapondegradation"};
-static_assert(EXTENDER_BUILTIN_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> extender_builtin_call_list();
+extern const CommandNames EXTENDER_BUILTIN_NAMES;
 
 }  // namespace ziz::game

@@ -13,12 +13,13 @@ namespace ziz::game {
 
 namespace {
 
+using answers::failed;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 using answers::number;
-CommandResult failed(std::string_view text) { return CommandResult{CommandResult::Failed{std::string(text)}}; }
 
 // Only a reference to a FACT record names a faction here; a number does not.
 std::optional<FormId> faction_arg(const Game& game, Args args, std::size_t i) {

@@ -165,8 +165,8 @@ testing::CommandShape shape_of(const Module& m, const std::string& name) {
 }
 
 std::string module_label(std::uint8_t entry) {
-  for (const game::CommandModuleEntry& e : game::COMMAND_MODULES)
-    if (e.entry == entry) return fmt::format("{} (entry {})", e.name, entry);
+  if (entry < game::COMMAND_MODULES.size())
+    return fmt::format("{} (entry {})", game::COMMAND_MODULES[entry].name, entry);
   return fmt::format("entry {}", entry);
 }
 

@@ -124,7 +124,7 @@ TEST_F(ActorDetail, TheModuleTakesItsFortyNames) {
   for (std::string_view other : {"getkillx", "getactoralphas", "getactiveeffect", "setconditiondamagepenalt"})
     EXPECT_TRUE(not_mine(actor_detail_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
   EXPECT_EQ(call("getinterruptpackage", {}, SETTLER_REF), ref(0));
-  EXPECT_EQ(testing::cached_command_entry("getinterruptpackage"), 48);
+  EXPECT_EQ(command_entry_of("getinterruptpackage"), 48);
 }
 
 TEST_F(ActorDetail, NeutralAnswersWithoutAReceiver) {

@@ -20,6 +20,7 @@
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/temp_refs.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
@@ -52,14 +53,14 @@ using script::ScriptValue;
 
 namespace {
 
+using answers::number;
+using answers::reference;
+
 constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float RAD_TO_DEG_F = 57.29578f;
 constexpr double RAD_TO_DEG = 57.29577951308232;
 constexpr float RAY_LENGTH = 50000;
 constexpr float EYE_HEIGHT = 64;
-
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 
 const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
   return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;
@@ -108,12 +109,12 @@ bool actor_template_flag(const Game& game, std::optional<FormId> actor, std::spa
 
 CommandResult debug_mode_state(const Game& game, std::span<const ScriptValue> args) {
   const double* mode_arg = number_at(args, 0);
-  if (mode_arg == nullptr) return num(0);
+  if (mode_arg == nullptr) return number(0);
   switch (saturate_cast<std::int64_t>(*mode_arg)) {
-    case 0: return num(game.god_mode ? 1 : 0);
-    case 1: return num(game.actors_ai_off ? 0 : 1);
-    case 2: return num(1);
-    default: return num(0);
+    case 0: return number(game.god_mode ? 1 : 0);
+    case 1: return number(game.actors_ai_off ? 0 : 1);
+    case 2: return number(1);
+    default: return number(0);
   }
 }
 
@@ -169,7 +170,7 @@ CommandResult temp_effects(Game& game, FormId target) {
                ScriptValue::num(std::max(e.duration - e.elapsed, 0.0)), ScriptValue::ref(e.caster.value_or(0)),
                ScriptValue::num(e.duration)}));
   }
-  if (lists.empty()) return num(0);
+  if (lists.empty()) return number(0);
   return CommandResult{new_array_from_values(game, std::move(lists))};
 }
 
@@ -198,12 +199,12 @@ std::optional<HeldStack> held_stack(Game& game, std::optional<FormId> receiver, 
 
 CommandResult drop_me_alt(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   const std::optional<HeldStack> stack = held_stack(game, receiver, args);
-  if (!stack || stack->count < 1) return num(0);
+  if (!stack || stack->count < 1) return number(0);
   auto ran = run_vanilla_command_by_name(game, stack->container, "Drop",
                                          {fmt::format("{:08X}", stack->item), fmt::format("{}", stack->count)},
                                          "DropMeAlt");
   if (!ran) return CommandResult{CommandResult::Failed{ran.error().message}};
-  return num(0);
+  return number(0);
 }
 
 void remove_me_ir_alt(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
@@ -266,27 +267,27 @@ std::optional<std::pair<Point, Point>> look_ray(Game& game, FormId reference, fl
 }
 
 CommandResult ray_cast_pos(Game& game, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (!receiver) return num(0);
+  if (!receiver) return number(0);
   const double* offset = args.size() >= 4 ? number_at(args, 3) : nullptr;
   const double* reach = args.size() >= 7 ? number_at(args, 6) : nullptr;
   const float length = reach != nullptr && sim::narrow_to_f32(*reach) > 0 ? sim::narrow_to_f32(*reach) : RAY_LENGTH;
   const auto ray = look_ray(game, *receiver, offset != nullptr ? sim::narrow_to_f32(*offset) : 0.0f, length);
-  if (!ray) return num(0);
+  if (!ray) return number(0);
   const std::optional<RayHit> hit = cast_ray(ray->first, ray->second, 2);
-  if (!hit) return num(0);
+  if (!hit) return number(0);
   for (std::size_t i = 0; i < 3; ++i)
     if (const auto global = ref_arg(args, i); global && sim::storable_f32(hit->point[i]))
       ziz::ignore(sim::set_global(game.sim, *global, hit->point[i]),
                   "a global no plugin defines keeps no value; the command answers the same");
-  return num(1);
+  return number(1);
 }
 
 CommandResult ray_cast_ref(Game& game, std::optional<FormId> receiver) {
-  if (!receiver) return num(0);
+  if (!receiver) return number(0);
   const auto ray = look_ray(game, *receiver, 0, RAY_LENGTH);
-  if (!ray) return num(0);
+  if (!ray) return number(0);
   const std::optional<RayHit> hit = cast_ray(ray->first, ray->second, 2);
-  return ref(hit && hit->ref ? *hit->ref : 0);
+  return reference(hit && hit->ref ? *hit->ref : 0);
 }
 
 CommandResult point_ray_cast_pos(Game& game, std::span<const ScriptValue> args) {
@@ -379,27 +380,27 @@ std::optional<std::uint8_t> jg_kind(std::string_view name) {
 
 // A menu's target or selected item as a reference: an inventory entry
 // stands for its temporary reference, Ref 0 once those are exhausted.
-CommandResult menu_thing(Game& game, FormId reference, std::optional<FormId> item) {
-  if (!item) return ref(reference);
-  const Result<FormId> temp = temp_inventory_ref(game, reference, *item);
-  return ref(temp ? *temp : 0);
+CommandResult menu_thing(Game& game, FormId owner, std::optional<FormId> item) {
+  if (!item) return reference(owner);
+  const Result<FormId> temp = temp_inventory_ref(game, owner, *item);
+  return reference(temp ? *temp : 0);
 }
 
 CommandResult menu_target_ref(Game& game, std::span<const ScriptValue> args) {
   const double* given = number_at(args, 0);
   const auto code = given != nullptr ? saturate_cast<std::uint16_t>(*given) : std::uint16_t{0};
-  if (code == DIALOG_MENU) return ref(game.dialogue ? game.dialogue->actor : 0);
+  if (code == DIALOG_MENU) return reference(game.dialogue ? game.dialogue->actor : 0);
   const auto& targets = data_modules_state(game).menu_targets;
   const auto it = targets.find(code);
-  if (it == targets.end() || !menu_mode(game, code)) return ref(0);
+  if (it == targets.end() || !menu_mode(game, code)) return reference(0);
   return menu_thing(game, it->second.reference, it->second.item);
 }
 
 CommandResult selected_item_ref(Game& game) {
-  if (!game.menu && !game.menu_under && !game.dialogue) return ref(0);
+  if (!game.menu && !game.menu_under && !game.dialogue) return reference(0);
   const std::uint16_t code = game.menu ? *game.menu : game.menu_under.value_or(DIALOG_MENU);
   const std::optional<MenuSelection> picked = menu_selected_item(game, code);
-  if (!picked || !picked->reference) return ref(0);
+  if (!picked || !picked->reference) return reference(0);
   return menu_thing(game, *picked->reference, picked->item);
 }
 
@@ -419,7 +420,7 @@ CommandResult reference_misc_commands(Game& game, const CommandContext& context,
   if (!REFERENCE_MISC_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
   if (const auto kind = jg_kind(name)) {
     register_jg(game, *kind, args);
-    return num(0);
+    return number(0);
   }
   if (name == "getraycastpos") return ray_cast_pos(game, receiver, args);
   if (name == "getraycastref") return ray_cast_ref(game, receiver);
@@ -428,80 +429,80 @@ CommandResult reference_misc_commands(Game& game, const CommandContext& context,
   if (name == "getanglesbetweenpoints") return angles_between(game, args);
   if (name == "getisragdolled") {
     const ActorEntry* entry = receiver ? actor_entry(game, *receiver) : nullptr;
-    return num(entry != nullptr && (entry->knocked_out || entry->dead) ? 1 : 0);
+    return number(entry != nullptr && (entry->knocked_out || entry->dead) ? 1 : 0);
   }
   if (name == "getashpilesource") {
     const ActorEntry* entry = receiver ? actor_entry(game, *receiver) : nullptr;
-    return ref(entry != nullptr ? entry->ash_pile_source.value_or(0) : 0);
+    return reference(entry != nullptr ? entry->ash_pile_source.value_or(0) : 0);
   }
-  if (name == "iscompasshostile") return num(receiver && is_compass_hostile(game, *receiver) ? 1 : 0);
-  if (name == "ishostilesnearby") return num(hostiles_nearby(game) ? 1 : 0);
+  if (name == "iscompasshostile") return number(receiver && is_compass_hostile(game, *receiver) ? 1 : 0);
+  if (name == "ishostilesnearby") return number(hostiles_nearby(game) ? 1 : 0);
   if (name == "getactortemplateflag") {
     const std::optional<FormId> actor = args.size() >= 2 && ref_arg(args, 1) ? ref_arg(args, 1) : receiver;
-    return num(actor_template_flag(game, actor, args) ? 1 : 0);
+    return number(actor_template_flag(game, actor, args) ? 1 : 0);
   }
   if (name == "israceinlist") {
     const std::optional<FormId> list = ref_arg(args, 0);
     const std::optional<FormId> race = list && receiver ? actor_race(game, *receiver) : std::nullopt;
-    return num(race && paid_form_list_contains(game, *list, *race) ? 1 : 0);
+    return number(race && paid_form_list_contains(game, *list, *race) ? 1 : 0);
   }
   if (name == "getisimmobile") {
     const std::optional<FormId> id = ref_arg(args, 0) ? ref_arg(args, 0) : receiver;
-    return num(id && is_immobile(game, *id) ? 1 : 0);
+    return number(id && is_immobile(game, *id) ? 1 : 0);
   }
   if (name == "haseffectshader") {
     const std::optional<FormId> shader = ref_arg(args, 0);
-    return num(shader && receiver ? static_cast<double>(shaders_on(game, *receiver, *shader)) : 0);
+    return number(shader && receiver ? static_cast<double>(shaders_on(game, *receiver, *shader)) : 0);
   }
   if (name == "iscrimeorenemy") {
-    if (!receiver) return num(0);
-    return num(is_alarmed(game, *receiver) || is_hostile_to_player(game, *receiver) ||
+    if (!receiver) return number(0);
+    return number(is_alarmed(game, *receiver) || is_hostile_to_player(game, *receiver) ||
                        foreign_owner(game, *receiver)
                    ? 1
                    : 0);
   }
-  if (name == "gettempeffects") return receiver ? temp_effects(game, *receiver) : num(0);
+  if (name == "gettempeffects") return receiver ? temp_effects(game, *receiver) : number(0);
   if (name == "dropmealt") return drop_me_alt(game, receiver, args);
   if (name == "removemeiralt") {
     remove_me_ir_alt(game, receiver, args);
-    return num(0);
+    return number(0);
   }
   if (name == "movetocontainer") {
     move_to_container(game, receiver, args);
-    return num(0);
+    return number(0);
   }
   if (name == "failquest" || name == "setdelayelapsed") {
     if (const std::optional<FormId> quest = ref_arg(args, 0)) {
       if (name == "failquest") fail_quest(game, *quest);
       else set_delay_elapsed(game, *quest, args);
     }
-    return num(0);
+    return number(0);
   }
   if (name == "getpcmovedcell") {
     // The first call of a script only notes where the player stands.
     auto& marks = data_modules_state(game).moved_cell_marks;
     const std::optional<FormId> now = reference_cell(game, PLAYER_REF);
     const auto [it, first] = marks.try_emplace({context.self_ref, context.quest}, now);
-    if (first) return num(0);
+    if (first) return number(0);
     const bool moved = it->second != now;
     it->second = now;
-    return num(moved ? 1 : 0);
+    return number(moved ? 1 : 0);
   }
   if (name == "getmenutargetref") return menu_target_ref(game, args);
   if (name == "getselecteditemref") return selected_item_ref(game);
-  if (name == "getpclastexteriordoor") return ref(game.last_exterior_door.value_or(0));
+  if (name == "getpclastexteriordoor") return reference(game.last_exterior_door.value_or(0));
   if (name == "getdebugmodestate") return debug_mode_state(game, args);
   if (name == "freezetime") {
     if (const double* on = number_at(args, 0)) game.time_frozen = !(*on == 0);
-    return num(game.time_frozen ? 1 : 0);
+    return number(game.time_frozen ? 1 : 0);
   }
   if (name == "getloadedtype") {
     loaded_type(game, args);
-    return num(0);
+    return number(0);
   }
   // refreshitemslist
   data_modules_state(game).items_list_refresh = true;
-  return num(0);
+  return number(0);
 }
 
 }  // namespace ziz::game

@@ -12,6 +12,7 @@
 #include "ziz/game/anim/anim_paths.hpp"
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/extender/anim_path/anim_path_commands.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/state/work_budget.hpp"
 #include "ziz/game/state/game.hpp"
@@ -20,11 +21,12 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 CommandResult no_array() { return CommandResult{ScriptValue::array(0)}; }
 
@@ -59,7 +61,7 @@ CommandResult call_activate(Game& game, const CommandContext& context, FormId ac
   std::vector<ScriptValue> list{ScriptValue::str(path), ScriptValue::num(view), ScriptValue::num(priority),
                                 ScriptValue::num(resume), ScriptValue::num(weight)};
   if (blend_in) list.push_back(ScriptValue::num(*blend_in));
-  return anim_path_commands(game, context, "activateanim", true, actor, actor, list);
+  return anim_path_commands(game, DispatchCall{context, "activateanim", true, actor, actor, list});
 }
 
 void update_record(Game& game, FormId actor, std::uint8_t view, const std::string& path, double priority,
@@ -468,37 +470,121 @@ ScriptValue anim_sequence_attributes(Game& game, bool has_receiver, FormId actor
   return ScriptValue::array(script::new_array(game.arrays, script::ArrayKind::StringMap, std::move(map)));
 }
 
-CommandResult anim_blend_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                                  std::optional<FormId> receiver, Args args) {
-  if (!ANIM_BLEND_COMMAND_NAMES.find(name)) return not_mine();
-  const bool has_receiver = receiver.has_value();
-  const FormId actor = receiver.value_or(PLAYER_REF);
-  if (name == "blendtoanim") return blend_to_anim(game, context, actor, args);
-  if (name == "blendtoanimfrompose") return blend_from_pose(game, context, actor, args);
-  if (name == "crossfadeanims") return crossfade(game, context, actor, args);
-  if (name == "setanimweight") return set_weight_command(game, actor, args);
-  if (name == "getanimattrs" || name == "getanimationattributes") return attrs_command(game, has_receiver, actor, args);
-  if (name == "getanimbytype" || name == "getplayinganimbysequencetype") return by_type_command(game, actor, args);
-  if (name == "getglobalanimtime")
-    return number(reference_anim_clock(game, actor, num_or(args, 0, 0) != 0 ? 1 : 0));
-  if (name == "setglobalanimtime") return set_global_time(game, actor, args);
-  if (name == "getanimcurrenttime") {
-    if (!game.sequence_clock_bases.contains(actor)) reference_anim_clock(game, actor, 0);
-    return number(anim_path_time(game, actor, text_arg(args, 0), current_view(game, actor)));
-  }
-  if (name == "setanimcurrenttime") {
-    const std::string key = anim_path_key(text_arg(args, 0));
-    const double time = num_or(args, 1, 0);
-    push_bounded(game.anim_time_requests, AnimTimeRequest{key, actor, 0, time});
-    push_bounded(game.anim_time_requests_by_view, AnimTimeRequest{key, actor, current_view(game, actor), time});
-    return number(0);
-  }
-  if (name == "addanimtextkey") return add_text_key(game, args);
-  if (name == "setanimtextkeys") return set_text_keys(game, has_receiver, actor, args);
-  if (name == "setanimadditive") return set_additive(game, actor, args);
-  if (name == "allowattack") return allow_attack(game, actor);
-  if (name == "forcefireweapon") return force_fire(game, actor);
-  return copy_animations(game, args);  // copyanimationstoform
+namespace {
+
+CommandResult blend_to_anim_command(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return blend_to_anim(game, call.context, actor, call.args);
+}
+
+CommandResult blend_to_anim_from_pose(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return blend_from_pose(game, call.context, actor, call.args);
+}
+
+CommandResult cross_fade_anims(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return crossfade(game, call.context, actor, call.args);
+}
+
+CommandResult set_anim_weight_command(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return set_weight_command(game, actor, call.args);
+}
+
+CommandResult get_anim_attrs(Game& game, const DispatchCall& call) {
+  const bool has_receiver = call.receiver.has_value();
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return attrs_command(game, has_receiver, actor, call.args);
+}
+
+CommandResult get_anim_by_type(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return by_type_command(game, actor, call.args);
+}
+
+CommandResult get_global_anim_time(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return number(reference_anim_clock(game, actor, num_or(call.args, 0, 0) != 0 ? 1 : 0));
+}
+
+CommandResult set_global_anim_time(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return set_global_time(game, actor, call.args);
+}
+
+CommandResult get_anim_current_time(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+
+  if (!game.sequence_clock_bases.contains(actor)) reference_anim_clock(game, actor, 0);
+  return number(anim_path_time(game, actor, text_arg(call.args, 0), current_view(game, actor)));
+}
+
+CommandResult set_anim_current_time(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+
+  const std::string key = anim_path_key(text_arg(call.args, 0));
+  const double time = num_or(call.args, 1, 0);
+  push_bounded(game.anim_time_requests, AnimTimeRequest{key, actor, 0, time});
+  push_bounded(game.anim_time_requests_by_view, AnimTimeRequest{key, actor, current_view(game, actor), time});
+  return number(0);
+}
+
+CommandResult add_anim_text_key(Game& game, const DispatchCall& call) { return add_text_key(game, call.args); }
+
+CommandResult set_anim_text_keys(Game& game, const DispatchCall& call) {
+  const bool has_receiver = call.receiver.has_value();
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return set_text_keys(game, has_receiver, actor, call.args);
+}
+
+CommandResult set_anim_additive(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return set_additive(game, actor, call.args);
+}
+
+CommandResult allow_attack_command(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return allow_attack(game, actor);
+}
+
+CommandResult force_fire_weapon(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return force_fire(game, actor);
+}
+
+CommandResult copy_animations_to_form(Game& game, const DispatchCall& call) { return copy_animations(game, call.args); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"blendtoanim", blend_to_anim_command},
+    {"blendtoanimfrompose", blend_to_anim_from_pose},
+    {"crossfadeanims", cross_fade_anims},
+    {"setanimweight", set_anim_weight_command},
+    {"getanimattrs", get_anim_attrs},
+    {"getanimationattributes", get_anim_attrs},
+    {"getanimbytype", get_anim_by_type},
+    {"getplayinganimbysequencetype", get_anim_by_type},
+    {"getglobalanimtime", get_global_anim_time},
+    {"setglobalanimtime", set_global_anim_time},
+    {"getanimcurrenttime", get_anim_current_time},
+    {"setanimcurrenttime", set_anim_current_time},
+    {"addanimtextkey", add_anim_text_key},
+    {"setanimtextkeys", set_anim_text_keys},
+    {"setanimadditive", set_anim_additive},
+    {"allowattack", allow_attack_command},
+    {"forcefireweapon", force_fire_weapon},
+    {"copyanimationstoform", copy_animations_to_form},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames ANIM_BLEND_COMMAND_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> anim_blend_command_list() { return COMMANDS; }
+
+CommandResult anim_blend_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

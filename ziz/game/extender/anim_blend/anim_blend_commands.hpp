@@ -13,9 +13,7 @@
 
 namespace ziz::game {
 
-script::CommandResult anim_blend_commands(Game& game, const CommandContext& context, std::string_view name,
-                                          bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                          std::span<const script::ScriptValue> args);
+script::CommandResult anim_blend_commands(Game& game, const DispatchCall& call);
 
 // The weight of a sequence, clamped to 0..1, also on its active record.
 void set_anim_weight(Game& game, FormId actor, std::uint8_t view, std::string_view path, double weight);
@@ -33,12 +31,8 @@ int actor_sequence_type(const Game& game, bool enabled, FormId actor, std::strin
 // A new string map of what is known of the sequence.
 script::ScriptValue anim_sequence_attributes(Game& game, bool has_receiver, FormId actor, std::string_view path);
 
-inline constexpr CommandNames ANIM_BLEND_COMMAND_NAMES{
-    "\x0b" "blendtoanim" "\x13" "blendtoanimfrompose" "\x0e" "crossfadeanims" "\x0d" "setanimweight"
-    "\x0c" "getanimattrs" "\x16" "getanimationattributes" "\x0d" "getanimbytype"
-    "\x1c" "getplayinganimbysequencetype" "\x11" "getglobalanimtime" "\x11" "setglobalanimtime"
-    "\x12" "getanimcurrenttime" "\x12" "setanimcurrenttime" "\x0e" "addanimtextkey" "\x0f" "setanimtextkeys"
-    "\x0f" "setanimadditive" "\x0b" "allowattack" "\x0f" "forcefireweapon" "\x14" "copyanimationstoform"};
-static_assert(ANIM_BLEND_COMMAND_NAMES.well_formed() && ANIM_BLEND_COMMAND_NAMES.size() == 18);
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> anim_blend_command_list();
+extern const CommandNames ANIM_BLEND_COMMAND_NAMES;
 
 }  // namespace ziz::game

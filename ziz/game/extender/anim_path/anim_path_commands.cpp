@@ -8,6 +8,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/anim/anim_clocks.hpp"
 #include "ziz/game/anim/anim_paths.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/rules/group_requests.hpp"
 #include "ziz/game/state/game.hpp"
@@ -17,11 +18,12 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 const double* num_arg(Args args, std::size_t i) {
@@ -153,38 +155,93 @@ CommandResult set_anim_path(Game& game, FormId owner, Args args, bool weapon) {
 
 }  // namespace
 
-CommandResult anim_path_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, Args args) {
-  if (!ANIM_PATH_COMMAND_NAMES.find(name)) return not_mine();
-  const FormId actor = receiver.value_or(PLAYER_REF);
-  if (name == "activateanim") return activate(game, actor, args, false);
-  if (name == "playanimationpath") return activate(game, actor, args, true);
-  if (name == "deactivateanim") return deactivate(game, actor, args);
-  if (name == "getactiveanims") {
-    std::uint8_t view = 0;
-    if (actor == PLAYER_REF) view = num_arg(args, 0) != nullptr ? view_of(*num_arg(args, 0)) : player_view(game);
-    return CommandResult{text_array(game, active_anim_paths(game, actor, view))};
-  }
-  if (name == "isanimsequenceplaying") {
-    const std::string path = text_arg(args, 0);
-    const std::vector<std::string> paths = active_anim_paths_current_view(game, actor);
-    return number(std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return anim_paths_equal(p, path); }) ? 1 : 0);
-  }
-  if (name == "isanimplayingalt") return number(group_matches(game, actor, text_arg(args, 0)) ? 1 : 0);
-  if (name == "getanimationsbyanimgroup") {
-    std::vector<std::string> out;
-    if (group_matches(game, actor, text_arg(args, 0)))
-      if (const auto& path = game.animation_states.at(actor).sequence_path) out.push_back(*path);
-    return CommandResult{text_array(game, std::move(out))};
-  }
-  if (name == "getplayinganimsequencepaths") {
-    std::vector<std::string> out(8);
-    if (auto it = game.animation_states.find(actor); it != game.animation_states.end() && it->second.sequence_path)
-      out[0] = *it->second.sequence_path;
-    return CommandResult{text_array(game, std::move(out))};
-  }
-  if (name == "setactoranimationpath") return set_anim_path(game, actor, args, false);
-  return set_anim_path(game, weapon_arg(args), args, true);  // setweaponanimationpath
+namespace {
+
+CommandResult activate_anim(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return activate(game, actor, call.args, false);
+}
+
+CommandResult play_animation_path(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return activate(game, actor, call.args, true);
+}
+
+CommandResult deactivate_anim_command(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return deactivate(game, actor, call.args);
+}
+
+CommandResult get_active_anims(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+
+  std::uint8_t view = 0;
+  if (actor == PLAYER_REF) view = num_arg(call.args, 0) != nullptr ? view_of(*num_arg(call.args, 0)) : player_view(game);
+  return CommandResult{text_array(game, active_anim_paths(game, actor, view))};
+}
+
+CommandResult is_anim_sequence_playing(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+
+  const std::string path = text_arg(call.args, 0);
+  const std::vector<std::string> paths = active_anim_paths_current_view(game, actor);
+  return number(std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return anim_paths_equal(p, path); }) ? 1 : 0);
+}
+
+CommandResult is_anim_playing_alt(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return number(group_matches(game, actor, text_arg(call.args, 0)) ? 1 : 0);
+}
+
+CommandResult get_animations_by_anim_group(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+
+  std::vector<std::string> out;
+  if (group_matches(game, actor, text_arg(call.args, 0)))
+    if (const auto& path = game.animation_states.at(actor).sequence_path) out.push_back(*path);
+  return CommandResult{text_array(game, std::move(out))};
+}
+
+CommandResult get_playing_anim_sequence_paths(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+
+  std::vector<std::string> out(8);
+  if (auto it = game.animation_states.find(actor); it != game.animation_states.end() && it->second.sequence_path)
+    out[0] = *it->second.sequence_path;
+  return CommandResult{text_array(game, std::move(out))};
+}
+
+CommandResult set_actor_animation_path(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER_REF);
+  return set_anim_path(game, actor, call.args, false);
+}
+
+CommandResult set_weapon_animation_path(Game& game, const DispatchCall& call) {
+  return set_anim_path(game, weapon_arg(call.args), call.args, true);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"activateanim", activate_anim},
+    {"deactivateanim", deactivate_anim_command},
+    {"getactiveanims", get_active_anims},
+    {"isanimplayingalt", is_anim_playing_alt},
+    {"playanimationpath", play_animation_path},
+    {"setactoranimationpath", set_actor_animation_path},
+    {"isanimsequenceplaying", is_anim_sequence_playing},
+    {"setweaponanimationpath", set_weapon_animation_path},
+    {"getanimationsbyanimgroup", get_animations_by_anim_group},
+    {"getplayinganimsequencepaths", get_playing_anim_sequence_paths},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames ANIM_PATH_COMMAND_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> anim_path_command_list() { return COMMANDS; }
+
+CommandResult anim_path_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 CommandResult anim_sequence_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,

@@ -43,6 +43,8 @@ AnimUiMiscState& anim_ui_misc_state(Game& game) { return game.modules.get<AnimUi
 
 namespace {
 
+using answers::failed;
+
 using script::ArrayElement;
 using script::ArrayKey;
 using script::ArrayKind;
@@ -54,7 +56,6 @@ constexpr FormId PLAYER = 0x14;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
 using answers::number, answers::reference, answers::text;
-CommandResult failed(std::string t) { return CommandResult{CommandResult::Failed{std::move(t)}}; }
 
 const ScriptValue* arg(Args args, std::size_t i) { return i < args.size() ? &args[i] : nullptr; }
 

@@ -77,7 +77,7 @@ TEST_F(Companions, TheModuleTakesItsNamesAndSeventeenOnlyAnswer) {
     EXPECT_EQ(call(name, {n(1), s("x")}, SETTLER_REF), answer) << name;
     EXPECT_EQ(call(name), answer) << name;
   }
-  EXPECT_EQ(testing::cached_command_entry("cccsms"), 10);
+  EXPECT_EQ(command_entry_of("cccsms"), 10);
 }
 
 TEST_F(Companions, TeammateAmmunitionAndTheConditionPenalty) {

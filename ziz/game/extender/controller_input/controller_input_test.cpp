@@ -55,7 +55,7 @@ TEST_F(PadTest, TheModuleTakesItsOwnNamesOnly) {
   for (std::string_view other : {"tapbuttons", "tapbutto", "auxtimer", "getdeadzonelx", "isbuttonheldx", ""})
     EXPECT_TRUE(not_mine(controller_input_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
   EXPECT_EQ(call("getpressedbuttons"), num(0));
-  EXPECT_EQ(testing::cached_command_entry("getpressedbuttons"), 76);
+  EXPECT_EQ(command_entry_of("getpressedbuttons"), 76);
 }
 
 // Held and disabled buttons are bit masks: the mask is the number's

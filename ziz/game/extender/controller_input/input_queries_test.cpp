@@ -98,7 +98,7 @@ TEST_F(InputQueries, TheInputModuleTakesItsSecondTable) {
   EXPECT_TRUE(not_mine(controller_input_commands(game, {}, "lerps", false, 0, std::nullopt, {})));
   EXPECT_EQ(call("lerp", {n(10), n(20), n(0.25)}), num(12.5));
   EXPECT_EQ(call("lerp"), num(0));
-  EXPECT_EQ(testing::cached_command_entry("lerp"), 76);
+  EXPECT_EQ(command_entry_of("lerp"), 76);
   EXPECT_EQ(call("setcamerashakenohudshudder", {n(1), s("x")}), num(0));
 }
 

@@ -69,7 +69,7 @@ TEST_F(Interface, TheModuleTakesItsNineteenNames) {
   for (std::string_view other : {"getpose", "getposexx", "togglehudcursors", "setinteractiondisabledtypes"})
     EXPECT_TRUE(not_mine(cursor_volume_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
   EXPECT_EQ(call("getgamevolume", {n(0)}), num(100));
-  EXPECT_EQ(testing::cached_command_entry("getgamevolume"), 45);
+  EXPECT_EQ(command_entry_of("getgamevolume"), 45);
 }
 
 TEST_F(Interface, RememberedToggles) {

@@ -31,11 +31,12 @@ namespace ziz::game {
 
 namespace {
 
+using answers::reference;
+
 using script::CommandResult;
 using Args = std::span<const ScriptValue>;
 
 using answers::number, answers::text;
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 
 CommandResult refs(Game& game, const std::vector<FormId>& ids) {
   std::vector<ScriptValue> values;
@@ -148,21 +149,21 @@ CommandResult base_spells(Game& game, FormId s) {
 
 CommandResult first_ref_for_item(Game& game, Args args, std::optional<FormId> receiver) {
   const std::optional<FormId> item = arg_form_id(args, 0);
-  if (!item) return ref(0);
+  if (!item) return reference(0);
   auto held = held_item_ref(game, receiver.value_or(0), *item);
   if (!held) return CommandResult{CommandResult::Failed{held.error().message}};
-  return ref(held->value_or(0));
+  return reference(held->value_or(0));
 }
 
 CommandResult weapon_item_mod(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
   const bool is_ref = name == "getweaponitemmod";
   const auto* slot_arg = !args.empty() ? args[0].as_num() : nullptr;
   const std::int64_t slot = slot_arg != nullptr ? saturate_cast<std::int64_t>(slot_arg->value) : 0;
-  if (slot < 1 || slot > 3) return is_ref ? ref(0) : number(0);
+  if (slot < 1 || slot > 3) return is_ref ? reference(0) : number(0);
   const FormId weapon = subject(game, args, 1, receiver);
   if (is_ref) {
     const std::optional<ScriptValue> v = get_form_field(game, weapon, fmt::format("WMI{}", slot), "");
-    return ref(v && v->as_ref() != nullptr ? v->as_ref()->id : 0);
+    return reference(v && v->as_ref() != nullptr ? v->as_ref()->id : 0);
   }
   const std::string_view field = name == "getweaponitemmodeffect"   ? "effect_mod"
                                  : name == "getweaponitemmodvalue1" ? "value_a_mod"
@@ -253,16 +254,16 @@ CommandResult form_query_commands(Game& game, const CommandContext&, std::string
     return text(c ? form_full_name(game, *c).value_or("") : "");
   }
   if (name == "getbasepackages") return base_packages(game, subject(game, args, 0, receiver));
-  if (name == "getobjecteffect") return ref(object_effect_of(game, subject(game, args, 0, receiver)).value_or(0));
+  if (name == "getobjecteffect") return reference(object_effect_of(game, subject(game, args, 0, receiver)).value_or(0));
   if (name == "getbasespelllistspells") return base_spells(game, subject(game, args, 0, receiver));
   if (name == "isplayerswimming") {
     auto it = game.movement_states.find(PLAYER_REF);
     return number(it != game.movement_states.end() && (it->second[Game::MOVE_SWIM] & 1) != 0 ? 1 : 0);
   }
   if (name == "getdialoguetarget" || name == "getdialoguesubject" || name == "getdialoguespeaker")
-    return ref(game.dialogue ? game.dialogue->actor : 0);
+    return reference(game.dialogue ? game.dialogue->actor : 0);
   if (name == "getfirstrefforitem") return first_ref_for_item(game, args, receiver);
-  if (name == "getnextrefforitem") return ref(0);
+  if (name == "getnextrefforitem") return reference(0);
   if (name.starts_with("getweaponitemmod")) return weapon_item_mod(game, name, args, receiver);
   if (name == "getequipmentslotsmask") return biped_mask(game, subject(game, args, 0, receiver), "biped_flags");
   if (name == "getequipmentbipedmask") return biped_mask(game, subject(game, args, 0, receiver), "general_flags");

@@ -127,7 +127,7 @@ TEST(GapsCommands, FixedAnswersThroughTheDispatcher) {
   auto entry_of = [](std::string_view name) { return name == "stopsoundalt" ? 72 : 82; };
   for (const auto& [name, expected] : cases) {
     EXPECT_EQ(g.run(name, {ScriptValue::str("x"), ScriptValue::num(3)}), expected) << name;
-    EXPECT_EQ(testing::cached_command_entry(name), entry_of(name)) << name;
+    EXPECT_EQ(command_entry_of(name), entry_of(name)) << name;
   }
   EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
       nvse_gaps_commands(g.game, CommandContext{}, std::string(28, 'g'), false, 0, std::nullopt, {}).v));
@@ -140,7 +140,7 @@ TEST(GapsCommands, AnsweredNamesLandAtTheirEntry) {
   for (std::string_view name : NVSE_GAPS_ANSWERED_NAMES) {
     const CommandResult r = g.run(name);
     EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << name;
-    EXPECT_EQ(testing::cached_command_entry(name), name == "stopsoundalt" ? 72 : 82) << name;
+    EXPECT_EQ(command_entry_of(name), name == "stopsoundalt" ? 72 : 82) << name;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/file_access.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/ui_state.hpp"
@@ -19,11 +20,11 @@
 namespace ziz::game {
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
-
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 
 const std::string* name_arg(Args args, std::size_t i) {
   const auto* s = i < args.size() ? args[i].as_str() : nullptr;
@@ -62,7 +63,7 @@ std::optional<double> kind_filter(Args args, std::size_t i) {
 
 CommandResult interpolate(Game& game, std::optional<FormId> receiver, Args args, std::uint8_t kind) {
   const std::string* block = name_arg(args, 0);
-  if (block == nullptr || !receiver) return num(0);
+  if (block == nullptr || !receiver) return number(0);
   const std::size_t values = kind == 0 ? 2 : 6;
   auto f32 = [&](std::size_t i) { return static_cast<float>(number_or(args, i, 0)); };
   BlockInterpolation e;
@@ -93,29 +94,29 @@ CommandResult interpolate(Game& game, std::optional<FormId> receiver, Args args,
   list.erase_twins(e, [&](const BlockInterpolation& old) {
     return old.receiver == e.receiver && old.kind == e.kind && old.flag == e.flag && iequals(old.block, e.block);
   });
-  return num(add_handler(game, list, std::move(e), "NIF block interpolations") ? 1 : 0);
+  return number(add_handler(game, list, std::move(e), "NIF block interpolations") ? 1 : 0);
 }
 
 CommandResult is_interpolated(Game& game, std::optional<FormId> receiver, Args args, bool stop) {
   const std::string* block = name_arg(args, 0);
-  if (block == nullptr || !receiver) return num(0);
+  if (block == nullptr || !receiver) return number(0);
   const Filters f{block, kind_filter(args, 1), nonzero(args, 2)};
   auto& list = extras(game).block_interpolations;
   const std::vector<const BlockInterpolation*> matched =
       list.of_kind(of_receiver(*receiver), [&](const BlockInterpolation& e) { return matches(e, *receiver, f); });
-  if (!stop) return num(matched.empty() ? 0 : 1);
-  if (list.of_kind(of_receiver(*receiver), [](const BlockInterpolation&) { return true; }).empty()) return num(0);
-  if (matched.empty()) return num(-1);
+  if (!stop) return number(matched.empty() ? 0 : 1);
+  if (list.of_kind(of_receiver(*receiver), [](const BlockInterpolation&) { return true; }).empty()) return number(0);
+  if (matched.empty()) return number(-1);
   // Each entry is alone among its twins: a new one replaces the old.
   std::vector<BlockInterpolation> gone;
   for (const BlockInterpolation* e : matched) gone.push_back(*e);
   for (const BlockInterpolation& e : gone) list.erase_twins(e, [&](const BlockInterpolation& x) { return x == e; });
-  return num(1);
+  return number(1);
 }
 
 CommandResult set_trait(Game& game, std::optional<FormId> receiver, Args args) {
   const std::optional<double> trait = number_arg(args, 0);
-  if (!receiver || !trait || *trait != 0) return num(0);
+  if (!receiver || !trait || *trait != 0) return number(0);
   const bool value = nonzero(args, 1);
   Filters f;
   f.block = name_arg(args, 2);
@@ -129,7 +130,7 @@ CommandResult set_trait(Game& game, std::optional<FormId> receiver, Args args) {
          return matches(x, *receiver, f);
        }))
     const_cast<BlockInterpolation*>(e)->held = value;
-  return num(0);
+  return number(0);
 }
 
 std::optional<std::vector<std::array<float, 3>>> vertices(Game& game, std::optional<FormId> receiver,
@@ -142,14 +143,14 @@ std::optional<std::vector<std::array<float, 3>>> vertices(Game& game, std::optio
 
 CommandResult vertex_count(Game& game, std::optional<FormId> receiver, Args args) {
   const std::string* block = name_arg(args, 0);
-  if (auto list = vertices(game, receiver, block)) return num(static_cast<double>(list->size()));
-  if (block == nullptr || !receiver) return num(-1);
-  if (nif_block_copy(game.nif_blocks, *receiver, 0, *block)) return num(-2);
+  if (auto list = vertices(game, receiver, block)) return number(static_cast<double>(list->size()));
+  if (block == nullptr || !receiver) return number(-1);
+  if (nif_block_copy(game.nif_blocks, *receiver, 0, *block)) return number(-2);
   // The block may still be in the model file, under its length-prefixed name.
   const std::optional<std::string> path = model_path(game, *receiver);
-  if (!path) return num(-1);
+  if (!path) return number(-1);
   const std::optional<FileBytes> bytes = host_read_file("meshes\\" + *path);
-  return num(bytes && contains_prefixed_string(*bytes, *block) ? -2 : -1);
+  return number(bytes && contains_prefixed_string(*bytes, *block) ? -2 : -1);
 }
 
 CommandResult vertex_arrays(Game& game, std::optional<FormId> receiver, Args args) {
@@ -179,69 +180,126 @@ bool same_handler(const ScriptValue& a, const ScriptValue& b) {
 
 CommandResult set_finish_handler(Game& game, Args args) {
   const std::optional<FormId> handler = ref_arg(args, 0);
-  if (!handler) return num(0);
+  if (!handler) return number(0);
   const bool flag = nonzero(args, 1);
   auto& list = extras(game).interpolation_finish_handlers;
   const FinishHandler added{ScriptValue::ref(*handler), flag};
   if (FinishHandler* h = list.find_twin(added, [&](const FinishHandler& h) { return h.handler == added.handler; })) {
     h->flag = flag;
-    return num(0);
+    return number(0);
   }
   add_handler(game, list, added, "interpolation finish handlers");
-  return num(0);
+  return number(0);
 }
 
 CommandResult remove_finish_handler(Game& game, Args args) {
-  if (args.empty()) return num(0);
+  if (args.empty()) return number(0);
   extras(game).interpolation_finish_handlers.erase_twins(
       FinishHandler{args[0]}, [&](const FinishHandler& h) { return same_handler(h.handler, args[0]); });
-  return num(0);
+  return number(0);
 }
 
 CommandResult bind_bar(Game& game, Args args, bool script_var) {
   const std::string* bar_name = name_arg(args, 0);
-  if (bar_name == nullptr) return num(-1);
+  if (bar_name == nullptr) return number(-1);
   BarValueBinding binding;
   if (script_var) {
     // Handle -1 names the first variable binding, -2 the second and so on.
     const std::optional<double> handle = number_arg(args, 1);
-    if (!handle || !(*handle <= -1) || std::trunc(*handle) != *handle) return num(-1);
+    if (!handle || !(*handle <= -1) || std::trunc(*handle) != *handle) return number(-1);
     const double index = -*handle - 1;
-    if (!(index < static_cast<double>(game.var_bindings.size()))) return num(-1);
+    if (!(index < static_cast<double>(game.var_bindings.size()))) return number(-1);
     binding.source = BarVariableSource{saturate_cast<std::uint64_t>(index)};
   } else {
     const std::optional<FormId> function = ref_arg(args, 1);
-    if (!function) return num(-1);
+    if (!function) return number(-1);
     binding.source = BarFunctionSource{*function, ref_arg(args, 3)};
   }
   const std::optional<std::size_t> bar = find_hud_bar(game, *bar_name);
-  if (!bar) return num(-1);
+  if (!bar) return number(-1);
   binding.bar_id = menu_ui(game).hud_bars[*bar].id;
   binding.flag = nonzero(args, 2);
   binding.time = game.time;
   auto& list = extras(game).bar_value_bindings;
   std::erase_if(list, [&](const BarValueBinding& b) { return b.bar_id == binding.bar_id; });
   list.push_back(std::move(binding));
-  return num(1);
+  return number(1);
 }
 
 }  // namespace
 
-CommandResult hud_bar_extra_commands(Game& game, const CommandContext&, std::string_view n, bool, FormId,
-                                     std::optional<FormId> receiver, Args args) {
-  if (n.size() < 17 || n.size() > 33 || !HUD_BAR_EXTRA_NAMES.find(n)) return CommandResult{CommandResult::NotMine{}};
-  if (n == "nifblockinterpolatescale") return interpolate(game, receiver, args, 0);
-  if (n == "nifblockinterpolaterotation") return interpolate(game, receiver, args, 1);
-  if (n == "nifblockinterpolatetranslation") return interpolate(game, receiver, args, 2);
-  if (n == "isnifblockinterpolated") return is_interpolated(game, receiver, args, false);
-  if (n == "nifblockinterpolatestop") return is_interpolated(game, receiver, args, true);
-  if (n == "nifblockinterpolatesettrait") return set_trait(game, receiver, args);
-  if (n == "getnifblocknumverticles") return vertex_count(game, receiver, args);
-  if (n == "nifblockgetverticles") return vertex_arrays(game, receiver, args);
-  if (n == "setsuponinterpolatefinishevent") return set_finish_handler(game, args);
-  if (n == "removesuponinterpolatefinishevent") return remove_finish_handler(game, args);
-  if (n == "hudbarsetvalueudf") return bind_bar(game, args, false);
-  return bind_bar(game, args, true);
+namespace {
+
+CommandResult nif_block_interpolate_scale(Game& game, const DispatchCall& call) {
+  return interpolate(game, call.receiver, call.args, 0);
+}
+
+CommandResult nif_block_interpolate_rotation(Game& game, const DispatchCall& call) {
+  return interpolate(game, call.receiver, call.args, 1);
+}
+
+CommandResult nif_block_interpolate_translation(Game& game, const DispatchCall& call) {
+  return interpolate(game, call.receiver, call.args, 2);
+}
+
+CommandResult is_nif_block_interpolated(Game& game, const DispatchCall& call) {
+  return is_interpolated(game, call.receiver, call.args, false);
+}
+
+CommandResult nif_block_interpolate_stop(Game& game, const DispatchCall& call) {
+  return is_interpolated(game, call.receiver, call.args, true);
+}
+
+CommandResult nif_block_interpolate_set_trait(Game& game, const DispatchCall& call) {
+  return set_trait(game, call.receiver, call.args);
+}
+
+CommandResult get_nif_block_num_verticles(Game& game, const DispatchCall& call) {
+  return vertex_count(game, call.receiver, call.args);
+}
+
+CommandResult nif_block_get_verticles(Game& game, const DispatchCall& call) {
+  return vertex_arrays(game, call.receiver, call.args);
+}
+
+CommandResult set_sup_on_interpolate_finish_event(Game& game, const DispatchCall& call) {
+  return set_finish_handler(game, call.args);
+}
+
+CommandResult remove_sup_on_interpolate_finish_event(Game& game, const DispatchCall& call) {
+  return remove_finish_handler(game, call.args);
+}
+
+CommandResult hudbar_set_value_udf(Game& game, const DispatchCall& call) { return bind_bar(game, call.args, false); }
+
+CommandResult hudbar_set_value_script_var(Game& game, const DispatchCall& call) {
+  return bind_bar(game, call.args, true);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"nifblockinterpolatescale", nif_block_interpolate_scale},
+    {"nifblockinterpolaterotation", nif_block_interpolate_rotation},
+    {"nifblockinterpolatetranslation", nif_block_interpolate_translation},
+    {"isnifblockinterpolated", is_nif_block_interpolated},
+    {"nifblockinterpolatestop", nif_block_interpolate_stop},
+    {"nifblockinterpolatesettrait", nif_block_interpolate_set_trait},
+    {"getnifblocknumverticles", get_nif_block_num_verticles},
+    {"nifblockgetverticles", nif_block_get_verticles},
+    {"setsuponinterpolatefinishevent", set_sup_on_interpolate_finish_event},
+    {"removesuponinterpolatefinishevent", remove_sup_on_interpolate_finish_event},
+    {"hudbarsetvalueudf", hudbar_set_value_udf},
+    {"hudbarsetvaluescriptvar", hudbar_set_value_script_var},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames HUD_BAR_EXTRA_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> hud_bar_extra_command_list() { return COMMANDS; }
+
+CommandResult hud_bar_extra_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

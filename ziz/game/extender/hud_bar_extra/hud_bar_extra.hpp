@@ -9,16 +9,10 @@
 
 namespace ziz::game {
 
-inline constexpr CommandNames HUD_BAR_EXTRA_NAMES{
-    "\x18" "nifblockinterpolatescale" "\x1b" "nifblockinterpolaterotation" "\x1e" "nifblockinterpolatetranslation"
-    "\x16" "isnifblockinterpolated" "\x17" "nifblockinterpolatestop" "\x1b" "nifblockinterpolatesettrait"
-    "\x17" "getnifblocknumverticles" "\x14" "nifblockgetverticles" "\x1e" "setsuponinterpolatefinishevent"
-    "\x21" "removesuponinterpolatefinishevent" "\x11" "hudbarsetvalueudf" "\x17" "hudbarsetvaluescriptvar"};
-static_assert(HUD_BAR_EXTRA_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> hud_bar_extra_command_list();
+extern const CommandNames HUD_BAR_EXTRA_NAMES;
 
-script::CommandResult hud_bar_extra_commands(Game& game, const CommandContext& context, std::string_view name,
-                                             bool explicit_receiver, FormId explicit_ref,
-                                             std::optional<FormId> receiver,
-                                             std::span<const script::ScriptValue> args);
+script::CommandResult hud_bar_extra_commands(Game& game, const DispatchCall& call);
 
 }  // namespace ziz::game

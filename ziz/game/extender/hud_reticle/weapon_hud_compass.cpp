@@ -6,6 +6,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/actors/note_messages.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/rules/action_events.hpp"
@@ -20,7 +21,7 @@ using script::ScriptValue;
 
 namespace {
 
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 // Nothing in this game reads the draw log back: it keeps at least the
 // newest 4,096 draws and holsters and at most twice that, so that a script
@@ -75,11 +76,11 @@ CommandResult reticle_pos(Game& game) {
 
 CommandResult reticle_limb(const Game& game, std::span<const ScriptValue> args) {
   const ReticleState& r = physics_state(game).reticle_state;
-  if (r.kind == 2) return num(-1);
+  if (r.kind == 2) return number(-1);
   const double* m_arg = number_at(args, 0);
   const double m = m_arg != nullptr ? *m_arg : 0;
   const bool qualifies = m <= 0 || (m >= r.distance && r.kind % 2 == 1);
-  return num(qualifies && r.limb ? *r.limb : -1);
+  return number(qualifies && r.limb ? *r.limb : -1);
 }
 
 }  // namespace
@@ -90,22 +91,22 @@ CommandResult weapon_hud_compass_commands(Game& game, const CommandContext&, std
   const FormId actor = receiver.value_or(PLAYER_REF);
   if (name == "setweaponout") {
     set_weapon_out(game, actor, args);
-    return num(0);
+    return number(0);
   }
   if (name == "holsterweapon") {
     holster_weapon(game, actor);
-    return num(0);
+    return number(0);
   }
   if (name == "getreticlepos") return reticle_pos(game);
   if (name == "getreticletargetlimb") return reticle_limb(game, args);
-  if (name == "gethudshudderpower") return num(0);
+  if (name == "gethudshudderpower") return number(0);
   const DataModuleState* side = game.modules.find<DataModuleState>();
-  if (name == "gethudvisibilityoverride") return num(side != nullptr ? side->hud_visibility_override : 0);
+  if (name == "gethudvisibilityoverride") return number(side != nullptr ? side->hud_visibility_override : 0);
   if (name == "sethudvisibilityoverride") {
     const double* v = number_at(args, 0);
     data_modules_state(game).hud_visibility_override =
         v != nullptr ? static_cast<std::uint32_t>(saturate_cast<std::int64_t>(*v)) : 0x1FFFF;
-    return num(0);
+    return number(0);
   }
   if (name == "clearmessagequeue") {
     DataModuleState& state = data_modules_state(game);
@@ -114,10 +115,10 @@ CommandResult weapon_hud_compass_commands(Game& game, const CommandContext&, std
     state.message_queue_cleared = true;
     state.message_queue_cleared_at = game.event_log.size();
     note_messages(game).pending_note_messages.clear();
-    return num(0);
+    return number(0);
   }
   if (name == "getnumqueuedcornermessages")
-    return num(side != nullptr ? static_cast<double>(side->queued_corner_messages) : 0);
+    return number(side != nullptr ? static_cast<double>(side->queued_corner_messages) : 0);
   if (name == "getcompasstargets") return CommandResult{new_array_from_values(game, {})};
   const std::vector<std::pair<FormId, float>> hostiles = compass_hostiles(game);
   if (name == "getcompasshostiles") {
@@ -128,11 +129,11 @@ CommandResult weapon_hud_compass_commands(Game& game, const CommandContext&, std
   if (name == "getnumcompasshostiles") {
     const double* m_arg = number_at(args, 0);
     const double m = m_arg != nullptr ? *m_arg : 0;
-    if (m <= 0) return num(static_cast<double>(hostiles.size()));
+    if (m <= 0) return number(static_cast<double>(hostiles.size()));
     double count = 0;
     for (const auto& [id, distance] : hostiles)
       if (static_cast<double>(distance) <= m) ++count;
-    return num(count);
+    return number(count);
   }
   return CommandResult{ScriptValue::ref(hostiles.empty() ? 0 : hostiles.front().first)};  // getnearestcompasshostile
 }

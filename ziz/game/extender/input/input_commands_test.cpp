@@ -153,11 +153,11 @@ struct KeyGame : ::testing::Test {
 
 TEST_F(KeyGame, HeldAndDisabledKeysThroughTheTable) {
   EXPECT_EQ(run("holdkey", {n(0x22)}), CommandResult{n(0)});
-  EXPECT_EQ(testing::cached_command_entry("holdkey"), 5);
+  EXPECT_EQ(command_entry_of("holdkey"), 5);
   run("holdkey", {n(0x11)});
   EXPECT_EQ(run("iskeypressed", {n(0x22)}), CommandResult{n(1)});
   EXPECT_EQ(array(run("getpressedkeys")), (std::vector<ScriptValue>{n(0x11), n(0x22)}));
-  EXPECT_EQ(testing::cached_command_entry("getpressedkeys"), 18);
+  EXPECT_EQ(command_entry_of("getpressedkeys"), 18);
   core_command_tables(g.game).keys.pressed_keys.insert(0x30);  // as a device would report it
   EXPECT_EQ(array(run("getpressedkeys")), (std::vector<ScriptValue>{n(0x11), n(0x22), n(0x30)}));
 

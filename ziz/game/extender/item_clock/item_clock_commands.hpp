@@ -12,23 +12,11 @@
 
 namespace ziz::game {
 
-script::CommandResult item_clock_commands(Game& game, const CommandContext& context, std::string_view name,
-                                          bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                          std::span<const script::ScriptValue> args);
+script::CommandResult item_clock_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames ITEM_CLOCK_NAMES{
-    "\x05" "clamp"
-    "\x0a" "additemalt"
-    "\x0b" "geteditorid"
-    "\x0b" "setgamehour"
-    "\x0c" "equipitemalt"
-    "\x0d" "getdistance3d"
-    "\x10" "editoridtoformid"
-    "\x10" "removeitemtarget"
-    "\x11" "getgamedayspassed"
-    "\x14" "getweaponrefmodflags"
-    "\x19" "getequippedweaponmodflags"};
-static_assert(ITEM_CLOCK_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> item_clock_command_list();
+extern const CommandNames ITEM_CLOCK_NAMES;
 
 // Days in each month of the game's calendar, which has no leap years.
 inline constexpr int MONTH_DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -92,7 +92,7 @@ TEST_F(ItemRefs, TheModuleTakesItsSixteenNames) {
     EXPECT_TRUE(not_mine(item_ref_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
   EXPECT_EQ(call("update3d", {n(1), s("x")}), num(0));
   EXPECT_EQ(call("togglenohealthreset", {n(1)}), num(0));
-  EXPECT_EQ(testing::cached_command_entry("update3d"), 20);
+  EXPECT_EQ(command_entry_of("update3d"), 20);
 }
 
 TEST_F(ItemRefs, HairAndHairColourOfTheBase) {

@@ -237,7 +237,7 @@ TEST(Itr2Frame, NamesAndWhatIsNotTheirs) {
     EXPECT_TRUE(std::holds_alternative<ScriptValue>(r.v)) << n.name;
   }
   EXPECT_EQ(g.value("getperkeligibility", {ref(OPEN_PERK)}).is_array(), true);
-  EXPECT_EQ(testing::cached_command_entry("getperkeligibility"), 60);
+  EXPECT_EQ(command_entry_of("getperkeligibility"), 60);
   // Aliases share one body.
   EXPECT_EQ(g.value("tap"), num(0));
   EXPECT_TRUE(g.state().show_primitives);

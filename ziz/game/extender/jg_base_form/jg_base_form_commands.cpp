@@ -9,6 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_fields.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
@@ -24,13 +25,14 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::reference;
+using answers::text;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 std::optional<double> num_arg(Args args, std::size_t i) {
@@ -148,128 +150,214 @@ CommandResult container_sound(const Game& game, Args args) {
 
 }  // namespace
 
-CommandResult jg_base_form_commands(Game& game, const CommandContext& context, std::string_view name, bool,
-                                    FormId, std::optional<FormId> receiver, Args args) {
-  if (name.size() < 4 || name.size() > 31) return not_mine();
-  const std::optional<FormId> form = arg_form_id(args, 0);
+namespace {
 
-  if (name == "sign") {
-    const double x = num_arg(args, 0).value_or(0);
-    return number(x > 0 ? 1 : x < 0 ? -1 : 0);
+CommandResult sign(Game&, const DispatchCall& call) {
+  const double x = num_arg(call.args, 0).value_or(0);
+  return number(x > 0 ? 1 : x < 0 ? -1 : 0);
+}
+
+CommandResult get_base_scale(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  const std::optional<FormId> base = resolved(game, form ? form : call.receiver);
+  if (has_type(game, base, "NPC_")) {
+    const std::optional<double> height = field_number(game, *base, "NAM6", "");
+    return number(height && *height > 0 ? *height : 1);
   }
-  if (name == "getbasescale" || name == "getbasedscale") {
-    const std::optional<FormId> base = resolved(game, form ? form : receiver);
-    if (has_type(game, base, "NPC_")) {
-      const std::optional<double> height = field_number(game, *base, "NAM6", "");
-      return number(height && *height > 0 ? *height : 1);
-    }
-    if (has_type(game, base, "CREA")) return number(field_number(game, *base, "BNAM", "").value_or(1));
-    return number(0);
+  if (has_type(game, base, "CREA")) return number(field_number(game, *base, "BNAM", "").value_or(1));
+  return number(0);
+}
+
+CommandResult get_book_flags(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  return number(has_type(game, form, "BOOK") ? book_flags(game, *form) : 0);
+}
+
+CommandResult set_book_flags(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  if (form_has_type(form, game.data, "BOOK").is) {
+    const std::uint64_t flags = static_cast<std::uint64_t>(whole(num_arg(call.args, 1).value_or(0)));
+    set_form_field(game.field_edits, *form, "DATA/flags", ScriptValue::num(static_cast<double>(flags & 0xFF)));
   }
-  if (name == "getbookflags")
-    return number(has_type(game, form, "BOOK") ? book_flags(game, *form) : 0);
-  if (name == "setbookflags") {
-    if (form_has_type(form, game.data, "BOOK").is) {
-      const std::uint64_t flags = static_cast<std::uint64_t>(whole(num_arg(args, 1).value_or(0)));
-      set_form_field(game.field_edits, *form, "DATA/flags", ScriptValue::num(static_cast<double>(flags & 0xFF)));
-    }
-    return number(0);
+  return number(0);
+}
+
+CommandResult get_book_skill(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  return number(has_type(game, form, "BOOK") ? book_skill_code(game, *form) : -1);
+}
+
+CommandResult set_book_skill(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  const std::int64_t skill = whole(num_arg(call.args, 1).value_or(-2));
+  if (form_has_type(form, game.data, "BOOK").is && (skill == -1 || (skill >= 32 && skill <= 46)))
+    set_form_field(game.field_edits, *form, "DATA/skill_code", ScriptValue::num(static_cast<double>(skill)));
+  return number(0);
+}
+
+CommandResult get_music_type_path(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  if (!has_type(game, form, "MUSC")) return text({});
+  const std::optional<ScriptValue> file = get_form_field(game, *form, "FNAM", "");
+  const auto* s = file ? file->as_str() : nullptr;
+  return text(s != nullptr ? "Data\\Music\\" + s->text : std::string());
+}
+
+CommandResult get_music_type_db(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  if (!has_type(game, form, "MUSC")) return number(0);
+  return number(field_number(game, *form, "ANAM", "").value_or(-6));
+}
+
+CommandResult set_music_type_db(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  if (form_has_type(form, game.data, "MUSC").is)
+    set_form_field(game.field_edits, *form, "ANAM/", ScriptValue::num(num_arg(call.args, 1).value_or(0)));
+  return number(0);
+}
+
+CommandResult get_faction_flags(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  if (!has_type(game, form, "FACT")) return number(0);
+  if (const ScriptValue* edit = game.field_edits.find(*form, "DATA/flags32"); edit != nullptr && edit->is_num())
+    return CommandResult{*edit};
+  const double low = form_field_u32(game, *form, "flags1"), high = form_field_u32(game, *form, "flags2");
+  return number(low + 256 * high);
+}
+
+CommandResult set_faction_flags(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  if (form_has_type(form, game.data, "FACT").is) {
+    const auto f = static_cast<std::uint64_t>(whole(num_arg(call.args, 1).value_or(0)));
+    set_form_field(game.field_edits, *form, "DATA/flags1", ScriptValue::num(static_cast<double>(f & 0xFF)));
+    set_form_field(game.field_edits, *form, "DATA/flags2",
+                   ScriptValue::num(static_cast<double>((f >> 8) & 0xFF)));
+    set_form_field(game.field_edits, *form, "DATA/flags32",
+                   ScriptValue::num(static_cast<double>(f & 0xFFFFFFFFu)));
   }
-  if (name == "getbookskill") {
-    return number(has_type(game, form, "BOOK") ? book_skill_code(game, *form) : -1);
+  return number(0);
+}
+
+CommandResult get_creature_combat_skill(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  const std::optional<FormId> creature = resolved(game, form);
+  if (!has_type(game, creature, "CREA")) return number(0);
+  return number(field_number(game, *creature, "DATA", "combat_skill").value_or(0));
+}
+
+CommandResult get_container_sound(Game& game, const DispatchCall& call) { return container_sound(game, call.args); }
+
+CommandResult get_container_open_sound(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  const ScriptValue again[] = {ScriptValue::ref(form.value_or(0)),
+                               ScriptValue::num(call.name == "getcontaineropensound" ? 0 : 1)};
+  return container_sound(game, again);
+}
+
+CommandResult set_container_sound(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  const std::optional<FormId> container = resolved(game, form);
+  const std::optional<std::string_view> tag = container_sound_tag(call.args);
+  if (!has_type(game, container, "CONT") || !tag) return reference(0);
+  const FormTest sound = form_has_type(arg_form_id(call.args, 2), game.data, "SOUN");
+  if (sound.is) set_form_field(game.field_edits, *container, field_key(*tag, ""), ScriptValue::ref(sound.id));
+  return number(0);
+}
+
+CommandResult get_race_body_model_path(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  if (!has_type(game, form, "RACE")) return text({});
+  const std::int64_t index = num_arg(call.args, 1) ? whole(*num_arg(call.args, 1)) : -1;
+  const std::optional<double> female = num_arg(call.args, 2);
+  return text(race_model_path(game, *form, call.name == "getracebodymodelpath", female && *female != 0, index));
+}
+
+CommandResult get_weapon_world_model_path(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  if (!form || !has_type(game, clone_source(game, *form), "WEAP")) return text({});
+  const std::optional<ScriptValue> path = get_form_field(game, *form, "MOD4", "");
+  const auto* s = path ? path->as_str() : nullptr;
+  return text(s != nullptr ? s->text : std::string());
+}
+
+CommandResult set_weapon_world_model_path(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  if (!is_weapon_form(form, game).is) return number(0);
+  const auto* s = call.args.size() > 1 ? call.args[1].as_str() : nullptr;
+  set_form_field(game.field_edits, *form, "MOD4/", ScriptValue::str(s != nullptr ? s->text : std::string()));
+  return number(1);
+}
+
+CommandResult get_lighting_template_trait_numeric(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  const LightingTrait* trait = lighting_trait(call.args);
+  if (!has_type(game, form, "LGTM") || trait == nullptr) return number(0);
+  return number(field_number(game, *form, "DATA", trait->path).value_or(0));
+}
+
+CommandResult set_lighting_template_trait_numeric(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  const LightingTrait* trait = lighting_trait(call.args);
+  if (form_has_type(form, game.data, "LGTM").is && trait != nullptr) {
+    const double value = num_arg(call.args, 2).value_or(0);
+    const double stored =
+        trait->colour ? static_cast<double>(static_cast<std::uint64_t>(whole(value)) & 0xFF) : value;
+    set_form_field(game.field_edits, *form, field_key("DATA", trait->path), ScriptValue::num(stored));
   }
-  if (name == "setbookskill") {
-    const std::int64_t skill = whole(num_arg(args, 1).value_or(-2));
-    if (form_has_type(form, game.data, "BOOK").is && (skill == -1 || (skill >= 32 && skill <= 46)))
-      set_form_field(game.field_edits, *form, "DATA/skill_code", ScriptValue::num(static_cast<double>(skill)));
-    return number(0);
-  }
-  if (name == "getmusictypepath") {
-    if (!has_type(game, form, "MUSC")) return text({});
-    const std::optional<ScriptValue> file = get_form_field(game, *form, "FNAM", "");
-    const auto* s = file ? file->as_str() : nullptr;
-    return text(s != nullptr ? "Data\\Music\\" + s->text : std::string());
-  }
-  if (name == "getmusictypedb") {
-    if (!has_type(game, form, "MUSC")) return number(0);
-    return number(field_number(game, *form, "ANAM", "").value_or(-6));
-  }
-  if (name == "setmusictypedb") {
-    if (form_has_type(form, game.data, "MUSC").is)
-      set_form_field(game.field_edits, *form, "ANAM/", ScriptValue::num(num_arg(args, 1).value_or(0)));
-    return number(0);
-  }
-  if (name == "getfactionflags") {
-    if (!has_type(game, form, "FACT")) return number(0);
-    if (const ScriptValue* edit = game.field_edits.find(*form, "DATA/flags32"); edit != nullptr && edit->is_num())
-      return CommandResult{*edit};
-    const double low = form_field_u32(game, *form, "flags1"), high = form_field_u32(game, *form, "flags2");
-    return number(low + 256 * high);
-  }
-  if (name == "setfactionflags") {
-    if (form_has_type(form, game.data, "FACT").is) {
-      const auto f = static_cast<std::uint64_t>(whole(num_arg(args, 1).value_or(0)));
-      set_form_field(game.field_edits, *form, "DATA/flags1", ScriptValue::num(static_cast<double>(f & 0xFF)));
-      set_form_field(game.field_edits, *form, "DATA/flags2",
-                     ScriptValue::num(static_cast<double>((f >> 8) & 0xFF)));
-      set_form_field(game.field_edits, *form, "DATA/flags32",
-                     ScriptValue::num(static_cast<double>(f & 0xFFFFFFFFu)));
-    }
-    return number(0);
-  }
-  if (name == "getcreaturecombatskill") {
-    const std::optional<FormId> creature = resolved(game, form);
-    if (!has_type(game, creature, "CREA")) return number(0);
-    return number(field_number(game, *creature, "DATA", "combat_skill").value_or(0));
-  }
-  if (name == "getcontainersound") return container_sound(game, args);
-  if (name == "getcontaineropensound" || name == "getcontainerclosesound") {
-    const ScriptValue again[] = {ScriptValue::ref(form.value_or(0)),
-                                 ScriptValue::num(name == "getcontaineropensound" ? 0 : 1)};
-    return jg_base_form_commands(game, context, "getcontainersound", false, 0, std::nullopt, again);
-  }
-  if (name == "setcontainersound") {
-    const std::optional<FormId> container = resolved(game, form);
-    const std::optional<std::string_view> tag = container_sound_tag(args);
-    if (!has_type(game, container, "CONT") || !tag) return reference(0);
-    const FormTest sound = form_has_type(arg_form_id(args, 2), game.data, "SOUN");
-    if (sound.is) set_form_field(game.field_edits, *container, field_key(*tag, ""), ScriptValue::ref(sound.id));
-    return number(0);
-  }
-  if (name == "getracebodymodelpath" || name == "getraceheadmodelpath") {
-    if (!has_type(game, form, "RACE")) return text({});
-    const std::int64_t index = num_arg(args, 1) ? whole(*num_arg(args, 1)) : -1;
-    const std::optional<double> female = num_arg(args, 2);
-    return text(race_model_path(game, *form, name == "getracebodymodelpath", female && *female != 0, index));
-  }
-  if (name == "getweaponworldmodelpath") {
-    if (!form || !has_type(game, clone_source(game, *form), "WEAP")) return text({});
-    const std::optional<ScriptValue> path = get_form_field(game, *form, "MOD4", "");
-    const auto* s = path ? path->as_str() : nullptr;
-    return text(s != nullptr ? s->text : std::string());
-  }
-  if (name == "setweaponworldmodelpath") {
-    if (!is_weapon_form(form, game).is) return number(0);
-    const auto* s = args.size() > 1 ? args[1].as_str() : nullptr;
-    set_form_field(game.field_edits, *form, "MOD4/", ScriptValue::str(s != nullptr ? s->text : std::string()));
-    return number(1);
-  }
-  if (name == "getlightingtemplatetraitnumeric") {
-    const LightingTrait* trait = lighting_trait(args);
-    if (!has_type(game, form, "LGTM") || trait == nullptr) return number(0);
-    return number(field_number(game, *form, "DATA", trait->path).value_or(0));
-  }
-  if (name == "setlightingtemplatetraitnumeric") {
-    const LightingTrait* trait = lighting_trait(args);
-    if (form_has_type(form, game.data, "LGTM").is && trait != nullptr) {
-      const double value = num_arg(args, 2).value_or(0);
-      const double stored =
-          trait->colour ? static_cast<double>(static_cast<std::uint64_t>(whole(value)) & 0xFF) : value;
-      set_form_field(game.field_edits, *form, field_key("DATA", trait->path), ScriptValue::num(stored));
-    }
-    return number(0);
-  }
-  return not_mine();
+  return number(0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"sign", sign},
+    {"getbasescale", get_base_scale},
+    {"getbasedscale", get_base_scale},
+    {"getbookflags", get_book_flags},
+    {"setbookflags", set_book_flags},
+    {"getbookskill", get_book_skill},
+    {"setbookskill", set_book_skill},
+    {"getmusictypepath", get_music_type_path},
+    {"getmusictypedb", get_music_type_db},
+    {"setmusictypedb", set_music_type_db},
+    {"getfactionflags", get_faction_flags},
+    {"setfactionflags", set_faction_flags},
+    {"getcreaturecombatskill", get_creature_combat_skill},
+    {"getcontainersound", get_container_sound},
+    {"setcontainersound", set_container_sound},
+    {"getcontaineropensound", get_container_open_sound},
+    {"getcontainerclosesound", get_container_open_sound},
+    {"getracebodymodelpath", get_race_body_model_path},
+    {"getraceheadmodelpath", get_race_body_model_path},
+    {"getweaponworldmodelpath", get_weapon_world_model_path},
+    {"setweaponworldmodelpath", set_weapon_world_model_path},
+    {"getlightingtemplatetraitnumeric", get_lighting_template_trait_numeric},
+    {"setlightingtemplatetraitnumeric", set_lighting_template_trait_numeric},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames JG_BASE_FORM_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> jg_base_form_command_list() { return COMMANDS; }
+
+CommandResult jg_base_form_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

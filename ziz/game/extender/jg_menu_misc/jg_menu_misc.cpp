@@ -19,6 +19,7 @@
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/actors/map_markers.hpp"
 #include "ziz/game/data/file_access.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/menu_close.hpp"
@@ -31,14 +32,14 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::text;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 std::atomic<bool> combat_music_off{false};
-
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
 
 // The arguments are counted from 1, as the commands' tables count them.
 const double* num_arg(Args args, std::size_t n) {
@@ -272,127 +273,216 @@ std::optional<std::string> ini_main_value(std::string_view text, std::string_vie
   return std::nullopt;
 }
 
-CommandResult jg_menu_misc_commands(Game& game, const CommandContext& context, std::string_view name,
-                                    bool explicit_receiver, FormId explicit_ref, std::optional<FormId>, Args args) {
-  if (name.size() < 7 || name.size() > 42 || !JG_MENU_MISC_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name == "refaddr" || name == "asmbreak" || name == "isitembarterhiddenex") return number(0);
-  if (name == "exitgamealt" || name == "rollcredits" || name == "stopvatscam") {
-    own_state(game).ui_requests.push_back({name == "exitgamealt" ? 0u : name == "rollcredits" ? 1u : 2u, 0, 0});
-    return number(0);
-  }
-  if (name == "setcamerashake") {
-    const double seconds = number_or(args, 2, 0);
-    own_state(game).ui_requests.push_back({3, number_or(args, 1, 1), seconds > 0 ? seconds : 0});
-    return number(0);
-  }
-  if (name == "sethudshudderpower") {
-    own_state(game).ui_requests.push_back({4, number_or(args, 1, 0), 0});
-    return number(0);
-  }
-  if (name == "queuecinematictext") return queue_cinematic_text(game, args);
-  if (name == "queueobjectivetext") {
-    own_state(game).objective_text_queue.push_back({text_arg(args, 1), nonzero(args, 2), nonzero(args, 3)});
-    return number(0);
-  }
-  if (name == "togglepipboy") return toggle_pip_boy(game, args);
-  if (name == "ismenupaused") {
-    const std::optional<std::int64_t> forced = whole_arg(args, 1);
-    if (forced && *forced != 0) return number(1);
-    return number(game.dialogue.has_value() || game.menu.has_value() || game.loading ? 1 : 0);
-  }
-  if (name == "togglecombatmusic") {
-    set_combat_music_disabled(is_zero(args, 1));
-    return number(0);
-  }
-  if (name == "iscombatmusicenabled") return number(combat_music_disabled() ? 0 : 1);
-  if (name == "togglelevelupmenu") {
-    own_state(game).level_up_menu_disabled = is_zero(args, 1);
-    return number(0);
-  }
-  if (name == "islevelupmenuenabled") {
-    const JgMenuMiscState* s = own_state_if(game);
-    return number(s != nullptr && s->level_up_menu_disabled ? 0 : 1);
-  }
-  if (name == "disablemenuarrowkeys" || name == "enablemenuarrowkeys") {
-    own_state(game).menu_arrow_keys_disabled = name == "disablemenuarrowkeys";
-    return number(0);
-  }
-  if (name == "togglenthpipboylight") {
-    const std::optional<std::int64_t> light = whole_arg(args, 1);
-    if (!light || *light < 0 || *light > 2) return number(0);
-    own_state(game).pipboy_lights[static_cast<std::size_t>(*light)] = nonzero(args, 2);
-    return number(1);
-  }
-  if (name == "setviewmodelclipdistance") {
-    if (const double distance = number_or(args, 1, 0); std::isfinite(distance))
-      own_state(game).viewmodel_clip_distance = distance;
-    return number(0);
-  }
-  if (name == "getviewmodelclipdistance") {
-    const JgMenuMiscState* s = own_state_if(game);
-    return number(s == nullptr ? 0 : s->viewmodel_clip_distance);
-  }
-  if (name == "setyieldtimer") {
-    own_state(game).yield_timer = YieldTimer{number_or(args, 1, 0), game.time};
-    return number(0);
-  }
-  if (name == "getyieldtimer") {
-    const JgMenuMiscState* s = own_state_if(game);
-    if (s == nullptr || !s->yield_timer) return number(0);
-    const YieldTimer& t = *s->yield_timer;
-    if (t.seconds < 0) return number(t.seconds);
-    const double left = t.seconds - (game.time - t.started);
-    return number(left > 0 ? left : 0);
-  }
-  if (name == "setnilodlevel") {
-    const double* level = num_arg(args, 1);
-    own_state(game).nilod_level = level != nullptr && std::isfinite(*level)
-                                      ? std::optional<std::int64_t>(saturate_cast<std::int64_t>(*level))
-                                      : std::nullopt;
-    return number(0);
-  }
-  if (name == "getnilodlevel") {
-    const JgMenuMiscState* s = own_state_if(game);
-    return number(s != nullptr && s->nilod_level ? static_cast<double>(*s->nilod_level) : -1);
-  }
-  if (name == "setdisableplayercontrolshudvisibilityflags") {
-    own_state(game).hud_visibility_flags = saturate_cast<std::uint32_t>(number_or(args, 1, 0));
-    return number(0);
-  }
-  if (name == "getlocationspecificloadscreensonly") return number(game.player.location_load_screens_only ? 1 : 0);
-  if (name == "pushuiquesttotop") {
-    if (const std::optional<FormId> quest = form_arg(args, 1); typed_form(game, quest, "QUST"))
-      own_state(game).quest_pushed_to_top = *quest;
-    return number(0);
-  }
-  if (name == "setuiupdatesound") {
-    const std::optional<FormId> sound = form_arg(args, 1);
-    const std::optional<std::int64_t> slot = whole_arg(args, 2);
-    if (typed_form(game, sound, "SOUN") && slot && *slot >= 1 && *slot <= 4)
-      own_state(game).ui_update_sounds[static_cast<std::uint8_t>(*slot)] = *sound;
-    return number(0);
-  }
-  if (name == "hideitembarterex") return hide_item_barter(game, args);
-  if (name == "setcustommapmarkericon") return set_custom_map_marker_icon(game, args);
-  if (name == "getcustommapmarkericon") return custom_map_marker_icon(game, explicit_receiver, explicit_ref);
-  if (name == "setcustomreputationchangeicon") {
-    const std::optional<FormId> reputation = form_arg(args, 1);
-    const std::optional<std::int64_t> slot = whole_arg(args, 2);
-    if (!typed_form(game, reputation, "REPU") || !slot || *slot < 1 || *slot > 4) return number(0);
-    own_state(game).reputation_change_icons[{*reputation, static_cast<std::uint8_t>(*slot)}] = text_arg(args, 3);
-    return number(1);
-  }
-  if (name == "toggledisablesaves") {
-    std::set<std::uint8_t>& plugins = own_state(game).save_disabling_plugins;
-    if (nonzero(args, 1)) plugins.insert(calling_plugin_index(context));
-    else plugins.erase(calling_plugin_index(context));
-    return number(0);
-  }
-  if (name == "getjohnnypatch") return johnny_patch(args);
-  if (name == "getdefaultheapsize") return default_heap_size();
-  if (name == "hsvtorgb") return hsv_to_rgb(game, args);
-  if (name == "rgbtohsv") return rgb_to_hsv(game, args);
-  return CommandResult{CommandResult::NotMine{}};
+namespace {
+
+CommandResult ref_add_r(Game&, const DispatchCall&) { return number(0); }
+
+CommandResult exit_game_alt(Game& game, const DispatchCall& call) {
+  own_state(game).ui_requests.push_back({call.name == "exitgamealt" ? 0u : call.name == "rollcredits" ? 1u : 2u, 0, 0});
+  return number(0);
+}
+
+CommandResult set_camera_shake(Game& game, const DispatchCall& call) {
+  const double seconds = number_or(call.args, 2, 0);
+  own_state(game).ui_requests.push_back({3, number_or(call.args, 1, 1), seconds > 0 ? seconds : 0});
+  return number(0);
+}
+
+CommandResult set_hud_shudder_power(Game& game, const DispatchCall& call) {
+  own_state(game).ui_requests.push_back({4, number_or(call.args, 1, 0), 0});
+  return number(0);
+}
+
+CommandResult queue_cinematic_text_command(Game& game, const DispatchCall& call) {
+  return queue_cinematic_text(game, call.args);
+}
+
+CommandResult queue_objective_text(Game& game, const DispatchCall& call) {
+  own_state(game).objective_text_queue.push_back({text_arg(call.args, 1), nonzero(call.args, 2), nonzero(call.args, 3)});
+  return number(0);
+}
+
+CommandResult toggle_pipboy(Game& game, const DispatchCall& call) { return toggle_pip_boy(game, call.args); }
+
+CommandResult is_menu_pause_d(Game& game, const DispatchCall& call) {
+  const std::optional<std::int64_t> forced = whole_arg(call.args, 1);
+  if (forced && *forced != 0) return number(1);
+  return number(game.dialogue.has_value() || game.menu.has_value() || game.loading ? 1 : 0);
+}
+
+CommandResult toggle_combat_music(Game&, const DispatchCall& call) {
+  set_combat_music_disabled(is_zero(call.args, 1));
+  return number(0);
+}
+
+CommandResult is_combat_music_enabled(Game&, const DispatchCall&) { return number(combat_music_disabled() ? 0 : 1); }
+
+CommandResult toggle_levelup_menu(Game& game, const DispatchCall& call) {
+  own_state(game).level_up_menu_disabled = is_zero(call.args, 1);
+  return number(0);
+}
+
+CommandResult is_levelup_menu_enabled(Game& game, const DispatchCall&) {
+  const JgMenuMiscState* s = own_state_if(game);
+  return number(s != nullptr && s->level_up_menu_disabled ? 0 : 1);
+}
+
+CommandResult disable_menu_arrow_keys(Game& game, const DispatchCall& call) {
+  own_state(game).menu_arrow_keys_disabled = call.name == "disablemenuarrowkeys";
+  return number(0);
+}
+
+CommandResult toggle_nth_pipboy_light(Game& game, const DispatchCall& call) {
+  const std::optional<std::int64_t> light = whole_arg(call.args, 1);
+  if (!light || *light < 0 || *light > 2) return number(0);
+  own_state(game).pipboy_lights[static_cast<std::size_t>(*light)] = nonzero(call.args, 2);
+  return number(1);
+}
+
+CommandResult set_viewmodel_clip_distance(Game& game, const DispatchCall& call) {
+  if (const double distance = number_or(call.args, 1, 0); std::isfinite(distance))
+    own_state(game).viewmodel_clip_distance = distance;
+  return number(0);
+}
+
+CommandResult get_viewmodel_clip_distance(Game& game, const DispatchCall&) {
+  const JgMenuMiscState* s = own_state_if(game);
+  return number(s == nullptr ? 0 : s->viewmodel_clip_distance);
+}
+
+CommandResult set_yield_timer(Game& game, const DispatchCall& call) {
+  own_state(game).yield_timer = YieldTimer{number_or(call.args, 1, 0), game.time};
+  return number(0);
+}
+
+CommandResult get_yield_timer(Game& game, const DispatchCall&) {
+  const JgMenuMiscState* s = own_state_if(game);
+  if (s == nullptr || !s->yield_timer) return number(0);
+  const YieldTimer& t = *s->yield_timer;
+  if (t.seconds < 0) return number(t.seconds);
+  const double left = t.seconds - (game.time - t.started);
+  return number(left > 0 ? left : 0);
+}
+
+CommandResult set_nilod_level(Game& game, const DispatchCall& call) {
+  const double* level = num_arg(call.args, 1);
+  own_state(game).nilod_level = level != nullptr && std::isfinite(*level)
+                                    ? std::optional<std::int64_t>(saturate_cast<std::int64_t>(*level))
+                                    : std::nullopt;
+  return number(0);
+}
+
+CommandResult get_nilod_level(Game& game, const DispatchCall&) {
+  const JgMenuMiscState* s = own_state_if(game);
+  return number(s != nullptr && s->nilod_level ? static_cast<double>(*s->nilod_level) : -1);
+}
+
+CommandResult set_disable_player_controls_hud_visibility_flags(Game& game, const DispatchCall& call) {
+  own_state(game).hud_visibility_flags = saturate_cast<std::uint32_t>(number_or(call.args, 1, 0));
+  return number(0);
+}
+
+CommandResult get_location_specific_load_screens_only(Game& game, const DispatchCall&) {
+  return number(game.player.location_load_screens_only ? 1 : 0);
+}
+
+CommandResult push_ui_quest_to_top(Game& game, const DispatchCall& call) {
+  if (const std::optional<FormId> quest = form_arg(call.args, 1); typed_form(game, quest, "QUST"))
+    own_state(game).quest_pushed_to_top = *quest;
+  return number(0);
+}
+
+CommandResult set_ui_update_sound(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> sound = form_arg(call.args, 1);
+  const std::optional<std::int64_t> slot = whole_arg(call.args, 2);
+  if (typed_form(game, sound, "SOUN") && slot && *slot >= 1 && *slot <= 4)
+    own_state(game).ui_update_sounds[static_cast<std::uint8_t>(*slot)] = *sound;
+  return number(0);
+}
+
+CommandResult hide_item_barter_ex(Game& game, const DispatchCall& call) { return hide_item_barter(game, call.args); }
+
+CommandResult set_custom_map_marker_icon_command(Game& game, const DispatchCall& call) {
+  return set_custom_map_marker_icon(game, call.args);
+}
+
+CommandResult get_custom_map_marker_icon(Game& game, const DispatchCall& call) {
+  return custom_map_marker_icon(game, call.explicit_receiver, call.explicit_ref);
+}
+
+CommandResult set_custom_reputation_change_icon(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> reputation = form_arg(call.args, 1);
+  const std::optional<std::int64_t> slot = whole_arg(call.args, 2);
+  if (!typed_form(game, reputation, "REPU") || !slot || *slot < 1 || *slot > 4) return number(0);
+  own_state(game).reputation_change_icons[{*reputation, static_cast<std::uint8_t>(*slot)}] = text_arg(call.args, 3);
+  return number(1);
+}
+
+CommandResult toggle_disable_saves(Game& game, const DispatchCall& call) {
+  std::set<std::uint8_t>& plugins = own_state(game).save_disabling_plugins;
+  if (nonzero(call.args, 1)) plugins.insert(calling_plugin_index(call.context));
+  else plugins.erase(calling_plugin_index(call.context));
+  return number(0);
+}
+
+CommandResult get_johnny_patch(Game&, const DispatchCall& call) { return johnny_patch(call.args); }
+
+CommandResult get_default_heap_size(Game&, const DispatchCall&) { return default_heap_size(); }
+
+CommandResult hsv_to_rgb_command(Game& game, const DispatchCall& call) { return hsv_to_rgb(game, call.args); }
+
+CommandResult rgb_to_hsv_command(Game& game, const DispatchCall& call) { return rgb_to_hsv(game, call.args); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"refaddr", ref_add_r},
+    {"asmbreak", ref_add_r},
+    {"isitembarterhiddenex", ref_add_r},
+    {"exitgamealt", exit_game_alt},
+    {"rollcredits", exit_game_alt},
+    {"stopvatscam", exit_game_alt},
+    {"setcamerashake", set_camera_shake},
+    {"sethudshudderpower", set_hud_shudder_power},
+    {"queuecinematictext", queue_cinematic_text_command},
+    {"queueobjectivetext", queue_objective_text},
+    {"togglepipboy", toggle_pipboy},
+    {"ismenupaused", is_menu_pause_d},
+    {"togglecombatmusic", toggle_combat_music},
+    {"iscombatmusicenabled", is_combat_music_enabled},
+    {"togglelevelupmenu", toggle_levelup_menu},
+    {"islevelupmenuenabled", is_levelup_menu_enabled},
+    {"disablemenuarrowkeys", disable_menu_arrow_keys},
+    {"enablemenuarrowkeys", disable_menu_arrow_keys},
+    {"togglenthpipboylight", toggle_nth_pipboy_light},
+    {"setviewmodelclipdistance", set_viewmodel_clip_distance},
+    {"getviewmodelclipdistance", get_viewmodel_clip_distance},
+    {"setyieldtimer", set_yield_timer},
+    {"getyieldtimer", get_yield_timer},
+    {"setnilodlevel", set_nilod_level},
+    {"getnilodlevel", get_nilod_level},
+    {"setdisableplayercontrolshudvisibilityflags", set_disable_player_controls_hud_visibility_flags},
+    {"getlocationspecificloadscreensonly", get_location_specific_load_screens_only},
+    {"pushuiquesttotop", push_ui_quest_to_top},
+    {"setuiupdatesound", set_ui_update_sound},
+    {"hideitembarterex", hide_item_barter_ex},
+    {"setcustommapmarkericon", set_custom_map_marker_icon_command},
+    {"getcustommapmarkericon", get_custom_map_marker_icon},
+    {"setcustomreputationchangeicon", set_custom_reputation_change_icon},
+    {"toggledisablesaves", toggle_disable_saves},
+    {"getjohnnypatch", get_johnny_patch},
+    {"getdefaultheapsize", get_default_heap_size},
+    {"hsvtorgb", hsv_to_rgb_command},
+    {"rgbtohsv", rgb_to_hsv_command},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames JG_MENU_MISC_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> jg_menu_misc_command_list() { return COMMANDS; }
+
+CommandResult jg_menu_misc_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -13,6 +13,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/record_values.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/form_arrays.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
@@ -42,13 +43,14 @@ JgWorldMenuState& jg_world_menu_state(Game& game) { return game.modules.get<JgWo
 
 namespace {
 
+using answers::number;
+using answers::reference;
+using answers::text;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
 CommandResult array(std::uint32_t id) { return CommandResult{ScriptValue::array(id)}; }
 CommandResult empty_array(Game& game) { return CommandResult{new_array_from_values(game, {})}; }
 
@@ -133,8 +135,8 @@ CommandResult time_played(Args args) {
 
 CommandResult world_zone(Game& game, Args args, bool set) {
   const std::optional<FormId> world = arg_form_id(args, 0);
-  if (!has_type(game, world, "WRLD")) return set ? number(0) : ref(0);
-  if (!set) return ref(sim::worldspace_zone(game.sim, *world).value_or(0));
+  if (!has_type(game, world, "WRLD")) return set ? number(0) : reference(0);
+  if (!set) return reference(sim::worldspace_zone(game.sim, *world).value_or(0));
   const std::optional<FormId> zone = arg_form_id(args, 1);
   if (zone && !game.sim.sim->encounter_zones.contains(*zone)) return number(0);
   game.sim.worldspace_zone_overrides[*world] = zone;
@@ -327,7 +329,7 @@ CommandResult shot_modifier(Game& game, Args args, bool set) {
   const std::optional<FormId> shot = arg_form_id(args, 0);
   if (!set) {
     const snap::CameraShot* data = shot ? camera_shot(game, *shot) : nullptr;
-    return ref(data == nullptr ? 0 : data->link.value_or(0));
+    return reference(data == nullptr ? 0 : data->link.value_or(0));
   }
   const std::optional<FormId> modifier = arg_form_id(args, 1);
   if (!shot || (modifier && !has_type(game, modifier, "IMAD"))) return number(0);
@@ -492,67 +494,177 @@ std::vector<AltTexture> alt_textures(const Game& game, FormId form, std::string_
   return list;
 }
 
-CommandResult jg_world_zone_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                     std::optional<FormId> receiver, Args args) {
-  if (name.size() < 11 || name.size() > 31 || !JG_WORLD_ZONE_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name == "getrgbcolor") return rgb_color(args);
-  if (name == "gettimeplayed") return time_played(args);
-  if (name == "getworldzone" || name == "getworldspaceencounterzone") return world_zone(game, args, false);
-  if (name == "setworldzone" || name == "setworldspaceencounterzone") return world_zone(game, args, true);
-  if (name == "getworldspacemaptexture") {
-    const std::optional<FormId> world = arg_form_id(args, 0);
-    return text(has_type(game, world, "WRLD") ? field_text(game, *world, "ICON") : std::string{});
-  }
-  if (name == "setworldspacemaptexture") {
-    const std::optional<FormId> world = arg_form_id(args, 0);
-    if (const std::string* path = str_arg(args, 1); path != nullptr && has_type(game, world, "WRLD"))
-      store(game, *world, "ICON/", ScriptValue::str(*path));
-    return number(0);
-  }
-  if (name == "getlocationname") {
-    if (!receiver) return CommandResult{CommandResult::Failed{no_reference_error(name)}};
-    return text(location_name_of(game, *receiver));
-  }
-  if (name == "getregionmapname") return region_map_name_of(game, name, args);
-  if (name == "setregionmapname") {
-    const std::optional<FormId> region = arg_form_id(args, 0);
-    const std::string* map_name = str_arg(args, 1);
-    if (map_name == nullptr || !has_type(game, region, "REGN")) return number(0);
-    game.region_map_name_edits[*region] = *map_name;
-    return number(1);
-  }
-  if (name == "setequiptype") return set_equip_type(game, receiver, args);
-  if (name == "getactoreffecttype") {
-    const std::optional<FormId> effect = arg_form_id(args, 0);
-    const std::optional<std::int64_t> type = effect ? equip_type(game, *effect) : std::nullopt;
-    return number(type ? static_cast<double>(*type) : -1);
-  }
-  if (name == "getrecipecategoryflags") {
-    const std::optional<FormId> category = arg_form_id(args, 0);
-    const snap::NameFlag* entry = category ? recipe_category_entry(game.data, *category) : nullptr;
-    return number(entry != nullptr && entry->flag ? 1 : 0);
-  }
-  if (name == "getformrecipesalt") return form_recipes(game, args);
-  if (name == "getbodyparttraitstring") return body_part_text(game, args);
-  if (name == "setexplosionsound") return set_explosion_sound(game, args);
-  if (name == "setprojectilesound") return set_projectile_sound(game, args);
-  if (name == "getweaponsformod") return weapons_for_mod(game, args);
-  if (name == "setbipediconpathalt") return set_biped_icon_path(game, receiver, args);
-  if (name == "getfacegenmodelflag") return facegen_model_flag(game, receiver, args, false);
-  if (name == "setfacegenmodelflag") return facegen_model_flag(game, receiver, args, true);
-  if (name == "getcamerashottraitnumeric") return get_shot_trait(game, args);
-  if (name == "setcamerashottraitnumeric") return set_shot_trait(game, args);
-  if (name == "getcamerashotflags") return shot_flags(game, args, false);
-  if (name == "setcamerashotflags") return shot_flags(game, args, true);
-  if (name == "getcamerashotimagespacemodifier") return shot_modifier(game, args, false);
-  if (name == "setcamerashotimagespacemodifier") return shot_modifier(game, args, true);
-  if (name == "getalttexturesex") return alt_textures_ex(game, args);
-  if (name == "getweaponalttextures") return weapon_alt_textures(game, args);
-  if (name == "getarmoralttextures") return armor_alt_textures(game, args);
-  if (name == "setweaponalttexture") return set_alt_texture(game, args, false);
-  if (name == "setarmoralttexture") return set_alt_texture(game, args, true);
-  if (name == "clearweaponalttexture") return clear_weapon_alt_texture(game, args);
-  return CommandResult{CommandResult::NotMine{}};
+namespace {
+
+CommandResult get_rgb_color(Game&, const DispatchCall& call) { return rgb_color(call.args); }
+
+CommandResult gettime_played(Game&, const DispatchCall& call) { return time_played(call.args); }
+
+CommandResult get_world_zone(Game& game, const DispatchCall& call) { return world_zone(game, call.args, false); }
+
+CommandResult set_world_zone(Game& game, const DispatchCall& call) { return world_zone(game, call.args, true); }
+
+CommandResult get_worldspace_map_texture(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> world = arg_form_id(call.args, 0);
+  return text(has_type(game, world, "WRLD") ? field_text(game, *world, "ICON") : std::string{});
+}
+
+CommandResult set_worldspace_map_texture(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> world = arg_form_id(call.args, 0);
+  if (const std::string* path = str_arg(call.args, 1); path != nullptr && has_type(game, world, "WRLD"))
+    store(game, *world, "ICON/", ScriptValue::str(*path));
+  return number(0);
+}
+
+CommandResult get_location_name(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return CommandResult{CommandResult::Failed{no_reference_error(call.name)}};
+  return text(location_name_of(game, *call.receiver));
+}
+
+CommandResult get_region_map_name(Game& game, const DispatchCall& call) {
+  return region_map_name_of(game, call.name, call.args);
+}
+
+CommandResult set_region_map_name(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> region = arg_form_id(call.args, 0);
+  const std::string* map_name = str_arg(call.args, 1);
+  if (map_name == nullptr || !has_type(game, region, "REGN")) return number(0);
+  game.region_map_name_edits[*region] = *map_name;
+  return number(1);
+}
+
+CommandResult set_equip_type_command(Game& game, const DispatchCall& call) {
+  return set_equip_type(game, call.receiver, call.args);
+}
+
+CommandResult get_actor_effect_type(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> effect = arg_form_id(call.args, 0);
+  const std::optional<std::int64_t> type = effect ? equip_type(game, *effect) : std::nullopt;
+  return number(type ? static_cast<double>(*type) : -1);
+}
+
+CommandResult get_recipe_category_flags(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> category = arg_form_id(call.args, 0);
+  const snap::NameFlag* entry = category ? recipe_category_entry(game.data, *category) : nullptr;
+  return number(entry != nullptr && entry->flag ? 1 : 0);
+}
+
+CommandResult get_form_recipes_alt(Game& game, const DispatchCall& call) { return form_recipes(game, call.args); }
+
+CommandResult get_body_part_trait_string(Game& game, const DispatchCall& call) {
+  return body_part_text(game, call.args);
+}
+
+CommandResult set_explosion_sound_command(Game& game, const DispatchCall& call) {
+  return set_explosion_sound(game, call.args);
+}
+
+CommandResult set_projectile_sound_command(Game& game, const DispatchCall& call) {
+  return set_projectile_sound(game, call.args);
+}
+
+CommandResult get_weapons_for_mod(Game& game, const DispatchCall& call) { return weapons_for_mod(game, call.args); }
+
+CommandResult set_biped_icon_path_alt(Game& game, const DispatchCall& call) {
+  return set_biped_icon_path(game, call.receiver, call.args);
+}
+
+CommandResult get_facegen_model_flag(Game& game, const DispatchCall& call) {
+  return facegen_model_flag(game, call.receiver, call.args, false);
+}
+
+CommandResult set_facegen_model_flag(Game& game, const DispatchCall& call) {
+  return facegen_model_flag(game, call.receiver, call.args, true);
+}
+
+CommandResult get_camera_shot_trait_numeric(Game& game, const DispatchCall& call) {
+  return get_shot_trait(game, call.args);
+}
+
+CommandResult set_camera_shot_trait_numeric(Game& game, const DispatchCall& call) {
+  return set_shot_trait(game, call.args);
+}
+
+CommandResult get_camera_shot_flags(Game& game, const DispatchCall& call) { return shot_flags(game, call.args, false); }
+
+CommandResult set_camera_shot_flags(Game& game, const DispatchCall& call) { return shot_flags(game, call.args, true); }
+
+CommandResult get_camera_shot_imagespace_modifier(Game& game, const DispatchCall& call) {
+  return shot_modifier(game, call.args, false);
+}
+
+CommandResult set_camera_shot_imagespace_modifier(Game& game, const DispatchCall& call) {
+  return shot_modifier(game, call.args, true);
+}
+
+CommandResult get_alt_texture_sex(Game& game, const DispatchCall& call) { return alt_textures_ex(game, call.args); }
+
+CommandResult get_weapon_alt_textures(Game& game, const DispatchCall& call) {
+  return weapon_alt_textures(game, call.args);
+}
+
+CommandResult get_armor_alt_textures(Game& game, const DispatchCall& call) {
+  return armor_alt_textures(game, call.args);
+}
+
+CommandResult set_weapon_alt_texture(Game& game, const DispatchCall& call) {
+  return set_alt_texture(game, call.args, false);
+}
+
+CommandResult set_armor_alt_texture(Game& game, const DispatchCall& call) {
+  return set_alt_texture(game, call.args, true);
+}
+
+CommandResult clear_weapon_alt_texture_command(Game& game, const DispatchCall& call) {
+  return clear_weapon_alt_texture(game, call.args);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getrgbcolor", get_rgb_color},
+    {"getworldzone", get_world_zone},
+    {"setworldzone", set_world_zone},
+    {"setequiptype", set_equip_type_command},
+    {"gettimeplayed", gettime_played},
+    {"getlocationname", get_location_name},
+    {"getalttexturesex", get_alt_texture_sex},
+    {"getregionmapname", get_region_map_name},
+    {"setregionmapname", set_region_map_name},
+    {"getweaponsformod", get_weapons_for_mod},
+    {"setexplosionsound", set_explosion_sound_command},
+    {"getformrecipesalt", get_form_recipes_alt},
+    {"getactoreffecttype", get_actor_effect_type},
+    {"getcamerashotflags", get_camera_shot_flags},
+    {"setcamerashotflags", set_camera_shot_flags},
+    {"setarmoralttexture", set_armor_alt_texture},
+    {"setprojectilesound", set_projectile_sound_command},
+    {"getarmoralttextures", get_armor_alt_textures},
+    {"getfacegenmodelflag", get_facegen_model_flag},
+    {"setfacegenmodelflag", set_facegen_model_flag},
+    {"setbipediconpathalt", set_biped_icon_path_alt},
+    {"setweaponalttexture", set_weapon_alt_texture},
+    {"getweaponalttextures", get_weapon_alt_textures},
+    {"clearweaponalttexture", clear_weapon_alt_texture_command},
+    {"getbodyparttraitstring", get_body_part_trait_string},
+    {"getrecipecategoryflags", get_recipe_category_flags},
+    {"getworldspacemaptexture", get_worldspace_map_texture},
+    {"setworldspacemaptexture", set_worldspace_map_texture},
+    {"getcamerashottraitnumeric", get_camera_shot_trait_numeric},
+    {"setcamerashottraitnumeric", set_camera_shot_trait_numeric},
+    {"getworldspaceencounterzone", get_world_zone},
+    {"setworldspaceencounterzone", set_world_zone},
+    {"getcamerashotimagespacemodifier", get_camera_shot_imagespace_modifier},
+    {"setcamerashotimagespacemodifier", set_camera_shot_imagespace_modifier},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames JG_WORLD_ZONE_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> jg_world_zone_command_list() { return COMMANDS; }
+
+CommandResult jg_world_zone_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -432,7 +432,7 @@ TEST(JgWorldMenuNames, EveryNameLandsAtItsEntry) {
     for (std::string_view name : t.names) {
       const CommandResult r = call_function_by_name(g.game, CommandContext{}, name, false, 0, {});
       EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(r.v)) << name;
-      EXPECT_EQ(testing::cached_command_entry(name), t.entry) << name;
+      EXPECT_EQ(command_entry_of(name), t.entry) << name;
     }
   }
   set_combat_music_disabled(false);

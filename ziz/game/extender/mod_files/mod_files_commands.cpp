@@ -21,6 +21,7 @@
 #include "ziz/game/data/file_writes.hpp"
 #include "ziz/game/data/ini_settings.hpp"
 #include "ziz/game/data/scripts.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/files/array_text.hpp"
 #include "ziz/game/files/ini_text.hpp"
 #include "ziz/game/files/json_documents.hpp"
@@ -35,6 +36,9 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::text;
+
 namespace fs = std::filesystem;
 using script::ArrayElement;
 using script::ArrayKind;
@@ -45,9 +49,7 @@ using Args = std::span<const ScriptValue>;
 // A name's place in MOD_FILE_COMMAND_NAMES; a name not there does not compile.
 constexpr std::size_t id(std::string_view name) { return MOD_FILE_COMMAND_NAMES.find(name).value(); }
 
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult str(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
-CommandResult zero() { return num(0); }
+CommandResult zero() { return number(0); }
 
 std::optional<std::string> text(Args args, std::size_t i) { return arg_text(args, i); }
 std::string text_or_empty(Args args, std::size_t i) { return arg_text(args, i).value_or(std::string()); }
@@ -63,7 +65,6 @@ std::optional<double> number(Args args, std::size_t i) {
   if (const auto* n = args[i].as_num()) return n->value;
   return std::nullopt;
 }
-
 
 // A count argument: negative values and NaN are 0, fractions cut toward
 // zero, values past 64 bits saturate.
@@ -172,8 +173,8 @@ CommandResult get_ini(Game& game, std::string_view cmd, Args args) {
   std::optional<std::string> value;
   if (const std::optional<std::string> file = ini_text_to_read(game, ini_path_arg(game, args, 1)))
     value = ini_get_value(*file, s->section, s->key);
-  if (cmd == "getinistring") return str(value.value_or(std::string()));
-  return num(text_to_number(value));
+  if (cmd == "getinistring") return text(value.value_or(std::string()));
+  return number(text_to_number(value));
 }
 
 CommandResult set_ini(Game& game, std::string_view cmd, Args args) {
@@ -276,8 +277,8 @@ CommandResult get_mod_ini_setting(Game& game, Args args) {
   if (!file) return zero();
   const std::optional<std::string> value = ini_get_value(*file, ascii_lowercase(p->section), p->key);
   if (!value) return zero();
-  if (const std::optional<double> x = parse_decimal_number(*value)) return num(*x);
-  return str(*value);
+  if (const std::optional<double> x = parse_decimal_number(*value)) return number(*x);
+  return text(*value);
 }
 
 CommandResult set_mod_ini_setting(Game& game, Args args) {
@@ -296,13 +297,13 @@ CommandResult set_mod_ini_setting(Game& game, Args args) {
 CommandResult read_ini_from_file(Game& game, std::string_view cmd, Args args) {
   const double missing = cmd == "readinifloatfromfilealt" ? std::numeric_limits<double>::quiet_NaN() : 0.0;
   const std::optional<std::string> file = paid_read(game, read_script_text_file(game, args));
-  if (!file) return cmd == "readinistringfromfile" ? str("") : num(missing);
+  if (!file) return cmd == "readinistringfromfile" ? text("") : number(missing);
   const std::string section = ascii_lowercase(trim_white_space(text_or_empty(args, 1)));
   const std::string key(trim_white_space(text_or_empty(args, 2)));
   const std::optional<std::string> value = ini_get_value(*file, section, key);
-  if (cmd == "readinistringfromfile") return str(value.value_or(std::string()));
-  if (!value) return num(missing);
-  return num(text_to_number(value));
+  if (cmd == "readinistringfromfile") return text(value.value_or(std::string()));
+  if (!value) return number(missing);
+  return number(text_to_number(value));
 }
 
 CommandResult read_ini_names_from_file(Game& game, std::string_view cmd, Args args) {
@@ -343,17 +344,17 @@ CommandResult cached_ini(Game& game, std::string_view cmd, Args args) {
   std::optional<std::string> value;
   if (const std::string* found = settings.find(s->section, s->key)) value = *found;
   switch (id(cmd)) {
-    case id("getinifloatordefault_cached"): return num(text_to_number_or(value, number(args, 2).value_or(0)));
+    case id("getinifloatordefault_cached"): return number(text_to_number_or(value, number(args, 2).value_or(0)));
     case id("getinistringordefault_cached"):
-      return str(text_or_third_arg(value, args, args.size()).value_or(std::string()));
+      return text(text_or_third_arg(value, args, args.size()).value_or(std::string()));
     case id("getinifloatorcreate_cached"):
     case id("getinistringorcreate_cached"):
       if (!value) {
         value = text_or_empty(args, 2);
         settings.set(s->section, s->key, *value);
       }
-      if (cmd == "getinistringorcreate_cached") return str(*value);
-      return num(text_to_number(value));
+      if (cmd == "getinistringorcreate_cached") return text(*value);
+      return number(text_to_number(value));
     default: break;
   }
   const std::string written = cmd == "setinivalue_cached" ? text_or_empty(args, 1)
@@ -366,14 +367,14 @@ CommandResult cached_ini(Game& game, std::string_view cmd, Args args) {
   if (!charge_work(game, text.size())) return zero();
   settings.set(s->section, s->key, written);
   (void)write_data_text(game.mod_files, path, text);
-  return num(1);
+  return number(1);
 }
 
 CommandResult has_cached_ini(Game& game, Args args) {
   const std::optional<IniSetting> s = setting_arg(args);
   if (!s) return zero();
   const IniValues* settings = cached_settings(game, ini_path_arg(game, args, 1));
-  return num(settings != nullptr && settings->find(s->section, s->key) != nullptr ? 1 : 0);
+  return number(settings != nullptr && settings->find(s->section, s->key) != nullptr ? 1 : 0);
 }
 
 CommandResult reload_ini_cache(Game& game, Args args) {
@@ -385,7 +386,7 @@ CommandResult reload_ini_cache(Game& game, Args args) {
   std::optional<IniValues> values = ini_values_within(*text, INI_CACHE_ENTRY_LIMIT);
   if (!values) return zero();
   game.mod_files.ini_values.insert_or_assign(backslash_path(path), std::move(*values));
-  return num(1);
+  return number(1);
 }
 
 CommandResult save_cached_ini(Game& game, Args args) {
@@ -417,8 +418,8 @@ CommandResult save_cached_ini(Game& game, Args args) {
   const std::optional<std::string> text = ini_set_values(current, edits, MOD_FILE_WRITE_LIMIT);
   if (!text) return zero();
   // A file that holds every setting as the cache has it is left as it is.
-  if (held && *text == *held) return num(1);
-  return num(write_paid_ini_text(game, path, *text) ? 1 : 0);
+  if (held && *text == *held) return number(1);
+  return number(write_paid_ini_text(game, path, *text) ? 1 : 0);
 }
 
 template <class Map>
@@ -441,7 +442,7 @@ CommandResult clear_file_cache(Game& game, Args args) {
   const bool held = has_key_ending(m.ini_values, suffix) || has_key_ending(m.json_documents, suffix);
   erase_keys_ending(m.ini_values, suffix);
   erase_keys_ending(m.json_documents, suffix);
-  return num(held ? 1 : 0);
+  return number(held ? 1 : 0);
 }
 
 // ---- JSON files -------------------------------------------------------------------
@@ -484,11 +485,11 @@ CommandResult write_to_json(Game& game, Args args) {
     if (written && !charge_work(game, out.size())) return zero();
   }
   if (cache) game.mod_files.json_documents.insert_or_assign(key, std::move(document));
-  if (!save) return num(1);
+  if (!save) return number(1);
   if (!written) return zero();
   if (!write_game_root_text(game.mod_files, *path, out, FileEncoding::utf8)) return zero();
   if (!cache) game.mod_files.json_documents.erase(key);
-  return num(1);
+  return number(1);
 }
 
 // ---- line and array files ---------------------------------------------------------
@@ -521,7 +522,7 @@ CommandResult pwrite_file(Game& game, std::string_view cmd, Args args) {
     written = (data_file ? append_data_text(m, *path, out, "\n") : append_game_root_text(m, *path, out, "\n")).has_value();
   else
     written = data_file ? write_data_text(m, *path, out) : write_game_root_text(m, *path, out);
-  return num(written ? 1 : 0);
+  return number(written ? 1 : 0);
 }
 
 CommandResult read_array_from_file(Game& game, Args args) {
@@ -553,8 +554,8 @@ CommandResult write_array_to_file(Game& game, Args args) {
   const std::optional<std::string> text = array_file_text(values, game.arrays, flag(args, 3), MOD_FILE_WRITE_LIMIT);
   // The rows of the array's inner arrays, as written out.
   if (!text || !charge_work(game, text->size())) return zero();
-  if (flag(args, 1)) return num(append_game_root_text(game.mod_files, path, *text, "\n") ? 1 : 0);
-  return num(write_game_root_text(game.mod_files, path, *text) ? 1 : 0);
+  if (flag(args, 1)) return number(append_game_root_text(game.mod_files, path, *text, "\n") ? 1 : 0);
+  return number(write_game_root_text(game.mod_files, path, *text) ? 1 : 0);
 }
 
 CommandResult dump_form_list(Game& game, Args args) {
@@ -597,15 +598,15 @@ CommandResult file_exists(Game& game, Args args) {
   if (!check_relative_path({}, path)) return zero();
   const FileSettings s = file_settings();
   if (flag(args, 1)) {
-    if (host_serves_roots(s) && !host_folder_listing(s, path).empty()) return num(1);
+    if (host_serves_roots(s) && !host_folder_listing(s, path).empty()) return number(1);
     for (const fs::path& root : search_roots(s))
-      if (find_folder_ignoring_case(root, path)) return num(1);
+      if (find_folder_ignoring_case(root, path)) return number(1);
     return zero();
   }
-  if (s.exists_hook && (*s.exists_hook)(path)) return num(1);
-  if (game.mod_files.written_texts.contains(backslash_path(path))) return num(1);
+  if (s.exists_hook && (*s.exists_hook)(path)) return number(1);
+  if (game.mod_files.written_texts.contains(backslash_path(path))) return number(1);
   for (const fs::path& root : roots_for_path(s, path))
-    if (find_file_ignoring_case(root, path)) return num(1);
+    if (find_file_ignoring_case(root, path)) return number(1);
   return zero();
 }
 
@@ -613,13 +614,13 @@ CommandResult create_folder(Args args) {
   const std::string path = folder_path_arg(args);
   if (trim_white_space(path).empty() || !check_relative_path({}, path)) return zero();
   const FileSettings s = file_settings();
-  if (!s.write_folder) return num(1);  // nothing is made without a place to make it
+  if (!s.write_folder) return number(1);  // nothing is made without a place to make it
   const std::optional<fs::path> location = check_relative_path(*s.write_folder / path_of(GAME_ROOT_FOLDER), path);
   if (!location || location->native().size() > longest_opened_path() || !may_write_path(*location)) return zero();
   std::error_code ec;
   fs::create_directories(*location, ec);
   if (ec || !fs::is_directory(*location, ec)) return zero();
-  return num(1);
+  return number(1);
 }
 
 CommandResult folder_listing(Game& game, std::string_view cmd, Args args) {

@@ -178,7 +178,7 @@ TEST_F(ModFileCommands, NamesOutsideTheTableAreNotTaken) {
   // The dispatcher hands the module's names to entry 70.
   const CommandResult r = call_function_by_name(g, CommandContext{}, "getinisectionnames", false, 0, {});
   EXPECT_EQ(shown(g, r), "[]");
-  EXPECT_EQ(testing::cached_command_entry("getinisectionnames"), 70);
+  EXPECT_EQ(command_entry_of("getinisectionnames"), 70);
 }
 
 // The first text of every file below is the store's; none of it is on disk.

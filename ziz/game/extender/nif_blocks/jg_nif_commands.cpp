@@ -12,6 +12,7 @@
 #include "ziz/game/anim/overrides.hpp"
 #include "ziz/game/data/activation.hpp"
 #include "ziz/game/data/actors.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/nif_blocks/nif_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
@@ -27,12 +28,13 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
 
 std::string text_at(Args args, std::size_t i) {
   if (i >= args.size()) return {};

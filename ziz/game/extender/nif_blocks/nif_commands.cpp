@@ -376,29 +376,117 @@ CommandResult model_has_block(Game& game, Args args) {
 
 }  // namespace
 
-CommandResult nif_blocks_commands(Game& game, const CommandContext&, std::string_view name, bool explicit_receiver,
-                                  FormId explicit_ref, std::optional<FormId>, Args args) {
-  const FormId r = explicit_receiver ? explicit_ref : 0;
-  if (name == "getnifblocktranslation") return get_translation(game, r, args);
-  if (name == "getnifblocktranslationalt") return get_translation_alt(game, r, args);
-  if (name == "setnifblocktranslation") return set_transform(game, r, args, Part::Translation);
-  if (name == "getnifblockrotation") return get_rotation(game, r, args);
-  if (name == "getnifblockrotationalt") return get_rotation_alt(game, r, args);
-  if (name == "setnifblockrotation") return set_transform(game, r, args, Part::Rotation);
-  if (name == "getnifblockscale") return get_scale(game, r, args);
-  if (name == "setnifblockscale") return set_transform(game, r, args, Part::Scale);
-  if (name == "getnifblockflag") return get_flag(game, r, args);
-  if (name == "setnifblockflag") return set_flag(game, r, args);
-  if (name == "getchildblocks") return child_blocks(game, r, args);
-  if (name == "getnifblockparentnodes") return parent_nodes(game, r, args);
-  if (name == "renamenifblock") return rename_block(game, r, args);
-  if (name == "removenifblock") return remove_block(game, r, args);
-  if (name == "getmaterialpropertyvalue") return get_material(game, r, args);
-  if (name == "setmaterialpropertyvalue") return set_material(game, r, args);
-  if (name == "insertnode") return runtime_node(game, r, args, false);
-  if (name == "attachmodel") return runtime_node(game, r, args, true);
-  if (name == "modelhasblock") return model_has_block(game, args);
-  return CommandResult{CommandResult::NotMine{}};
+namespace {
+
+// The reference the script wrote before the command; none is 0.
+FormId written_ref(const DispatchCall& call) { return call.explicit_receiver ? call.explicit_ref : 0; }
+
+CommandResult get_nif_block_translation(Game& game, const DispatchCall& call) {
+  return get_translation(game, written_ref(call), call.args);
 }
+
+CommandResult get_nif_block_translation_alt(Game& game, const DispatchCall& call) {
+  return get_translation_alt(game, written_ref(call), call.args);
+}
+
+CommandResult set_nif_block_translation(Game& game, const DispatchCall& call) {
+  return set_transform(game, written_ref(call), call.args, Part::Translation);
+}
+
+CommandResult get_nif_block_rotation(Game& game, const DispatchCall& call) {
+  return get_rotation(game, written_ref(call), call.args);
+}
+
+CommandResult get_nif_block_rotation_alt(Game& game, const DispatchCall& call) {
+  return get_rotation_alt(game, written_ref(call), call.args);
+}
+
+CommandResult set_nif_block_rotation(Game& game, const DispatchCall& call) {
+  return set_transform(game, written_ref(call), call.args, Part::Rotation);
+}
+
+CommandResult get_nif_block_scale(Game& game, const DispatchCall& call) {
+  return get_scale(game, written_ref(call), call.args);
+}
+
+CommandResult set_nif_block_scale(Game& game, const DispatchCall& call) {
+  return set_transform(game, written_ref(call), call.args, Part::Scale);
+}
+
+CommandResult get_nif_block_flag(Game& game, const DispatchCall& call) {
+  return get_flag(game, written_ref(call), call.args);
+}
+
+CommandResult set_nif_block_flag(Game& game, const DispatchCall& call) {
+  return set_flag(game, written_ref(call), call.args);
+}
+
+CommandResult get_child_blocks(Game& game, const DispatchCall& call) {
+  return child_blocks(game, written_ref(call), call.args);
+}
+
+CommandResult get_nif_block_parent_nodes(Game& game, const DispatchCall& call) {
+  return parent_nodes(game, written_ref(call), call.args);
+}
+
+CommandResult rename_nif_block(Game& game, const DispatchCall& call) {
+  return rename_block(game, written_ref(call), call.args);
+}
+
+CommandResult remove_nif_block(Game& game, const DispatchCall& call) {
+  return remove_block(game, written_ref(call), call.args);
+}
+
+CommandResult get_material_property_value(Game& game, const DispatchCall& call) {
+  return get_material(game, written_ref(call), call.args);
+}
+
+CommandResult set_material_property_value(Game& game, const DispatchCall& call) {
+  return set_material(game, written_ref(call), call.args);
+}
+
+CommandResult insert_node(Game& game, const DispatchCall& call) {
+  return runtime_node(game, written_ref(call), call.args, false);
+}
+
+CommandResult attach_model(Game& game, const DispatchCall& call) {
+  return runtime_node(game, written_ref(call), call.args, true);
+}
+
+CommandResult model_has_block_command(Game& game, const DispatchCall& call) { return model_has_block(game, call.args); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getnifblocktranslation", get_nif_block_translation},
+    {"getnifblocktranslationalt", get_nif_block_translation_alt},
+    {"setnifblocktranslation", set_nif_block_translation},
+    {"getnifblockrotation", get_nif_block_rotation},
+    {"getnifblockrotationalt", get_nif_block_rotation_alt},
+    {"setnifblockrotation", set_nif_block_rotation},
+    {"getnifblockscale", get_nif_block_scale},
+    {"setnifblockscale", set_nif_block_scale},
+    {"getnifblockflag", get_nif_block_flag},
+    {"setnifblockflag", set_nif_block_flag},
+    {"getchildblocks", get_child_blocks},
+    {"getnifblockparentnodes", get_nif_block_parent_nodes},
+    {"renamenifblock", rename_nif_block},
+    {"removenifblock", remove_nif_block},
+    {"getmaterialpropertyvalue", get_material_property_value},
+    {"setmaterialpropertyvalue", set_material_property_value},
+    {"insertnode", insert_node},
+    {"attachmodel", attach_model},
+    {"modelhasblock", model_has_block_command},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NIF_BLOCK_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nif_blocks_command_list() { return COMMANDS; }
+
+CommandResult nif_blocks_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
+}
+
 
 }  // namespace ziz::game

@@ -17,27 +17,9 @@
 
 namespace ziz::game {
 
-inline constexpr CommandNames NIF_BLOCK_NAMES{
-    "\x16" "getnifblocktranslation"
-    "\x19" "getnifblocktranslationalt"
-    "\x16" "setnifblocktranslation"
-    "\x13" "getnifblockrotation"
-    "\x16" "getnifblockrotationalt"
-    "\x13" "setnifblockrotation"
-    "\x10" "getnifblockscale"
-    "\x10" "setnifblockscale"
-    "\x0f" "getnifblockflag"
-    "\x0f" "setnifblockflag"
-    "\x0e" "getchildblocks"
-    "\x16" "getnifblockparentnodes"
-    "\x0e" "renamenifblock"
-    "\x0e" "removenifblock"
-    "\x18" "getmaterialpropertyvalue"
-    "\x18" "setmaterialpropertyvalue"
-    "\x0a" "insertnode"
-    "\x0b" "attachmodel"
-    "\x0d" "modelhasblock"};
-static_assert(NIF_BLOCK_NAMES.well_formed() && NIF_BLOCK_NAMES.size() == 19);
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nif_blocks_command_list();
+extern const CommandNames NIF_BLOCK_NAMES;
 
 inline constexpr CommandNames JG_NIF_NAMES{
     "\x0a" "getnibound"
@@ -63,10 +45,7 @@ inline constexpr CommandNames JG_NIF_NAMES{
     "\x1c" "get3ddistancefromhittoninode"};
 static_assert(JG_NIF_NAMES.well_formed() && JG_NIF_NAMES.size() == 21);
 
-script::CommandResult nif_blocks_commands(Game& game, const CommandContext& context, std::string_view name,
-                                          bool explicit_receiver, FormId explicit_ref,
-                                          std::optional<FormId> receiver,
-                                          std::span<const script::ScriptValue> args);
+script::CommandResult nif_blocks_commands(Game& game, const DispatchCall& call);
 
 script::CommandResult jg_nif_commands(Game& game, const CommandContext& context, std::string_view name,
                                       bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,

@@ -37,8 +37,7 @@ class NifCommands : public ::testing::Test {
   Game& game = g.game;
 
   CommandResult nif(std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> receiver = REF) {
-    return nif_blocks_commands(game, CommandContext{}, name, receiver.has_value(), receiver.value_or(0), receiver,
-                               args);
+    return nif_blocks_commands(game, DispatchCall{CommandContext{}, name, receiver.has_value(), receiver.value_or(0), receiver, args});
   }
   CommandResult jg(std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> receiver = REF) {
     return jg_nif_commands(game, CommandContext{}, name, false, 0, receiver, args);

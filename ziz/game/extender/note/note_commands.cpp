@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -14,12 +15,13 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::reference;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(std::optional<FormId> id) { return CommandResult{ScriptValue::ref(id.value_or(0))}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 // The note is always a reference value: a number naming a form is no note.
@@ -69,86 +71,156 @@ const snap::NoteData* note_data(const Game& game, FormId note) {
   return it == game.data.notes.end() ? nullptr : &it->second;
 }
 
-CommandResult note_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                            std::optional<FormId>, Args args) {
-  const std::size_t n = name.size();
-  if (n != 11 && n != 12 && n != 14 && n != 15 && n != 16) return not_mine();
-  const std::optional<FormId> note = note_arg(args);
+namespace {
+
+CommandResult get_note_read(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
   const snap::NoteData* data = note ? note_data(game, *note) : nullptr;
 
-  if (name == "getnoteread") {
-    if (data == nullptr) return number(0);
-    const JgEditState* state = game.modules.find<JgEditState>();
-    if (state == nullptr) return number(0);
-    auto it = state->note_read_overrides.find(*note);
-    if (it != state->note_read_overrides.end()) return number(it->second ? 1 : 0);
-    return number(state->read_notes.contains(*note) ? 1 : 0);
-  }
-  if (name == "setnoteread") {
-    if (data == nullptr) return number(0);
-    const bool read = flag_arg(args, 1);
-    JgEditState& edits = jg_edit_state(game);
-    if (!flag_arg(args, 2)) {
-      edits.note_read_overrides[*note] = read;
-    } else {
-      edits.note_read_overrides.erase(*note);
-      if (read) edits.read_notes.insert(*note);
-      else edits.read_notes.erase(*note);
-    }
-    return number(0);
-  }
-  if (name == "getnotetype") return number(data != nullptr ? data->type : 0);
-  if (name == "setnotetype") {
-    const auto* k = args.size() > 1 ? args[1].as_num() : nullptr;
-    const double kind = k != nullptr ? k->value : 0;
-    if (!(kind >= 0 && kind <= 3)) return number(0);
-    return store_edit(game, note, [&](snap::NoteData& d) {
-      d.type = saturate_cast<std::uint8_t>(kind);
-      return true;
-    });
-  }
-  if (name == "getnotesound") return reference(data != nullptr && data->type == 0 ? data->number_a : std::nullopt);
-  if (name == "getnotespeaker") return reference(data != nullptr && data->type == 3 ? data->number_a : std::nullopt);
-  if (name == "setnotesound" || name == "setnotespeaker") {
-    const std::uint8_t kind = name == "setnotesound" ? 0 : 3;
-    return store_edit(game, note, [&](snap::NoteData& d) {
-      if (d.type != kind) return false;
-      d.number_a = ref_arg(args, 1);
-      return true;
-    });
-  }
-  if (name == "getnotetopic") return reference(data != nullptr ? data->number_b : std::nullopt);
-  if (name == "setnotetopic")
-    return store_edit(game, note, [&](snap::NoteData& d) {
-      d.number_b = ref_arg(args, 1);
-      return true;
-    });
-  if (name == "getnoteimage")
-    return CommandResult{ScriptValue::str(data != nullptr && data->text_c ? *data->text_c : std::string())};
-  if (name == "setnoteimage")
-    return store_edit(game, note, [&](snap::NoteData& d) {
-      const auto* s = args.size() > 1 ? args[1].as_str() : nullptr;
-      if (s != nullptr && !s->text.empty()) d.text_c = s->text;
-      else d.text_c.reset();
-      return true;
-    });
-  if (name == "getnotequestlist") {
-    std::vector<ScriptValue> quests;
-    if (data != nullptr)
-      for (FormId q : data->quests) quests.push_back(ScriptValue::ref(q));
-    return CommandResult{new_array_from_values(game, std::move(quests))};
-  }
-  if (name == "addnotequest" || name == "removenotequest") {
-    const std::optional<FormId> quest = ref_arg(args, 1);
-    if (!is_quest(game, quest)) return number(0);
-    const bool add = name == "addnotequest";
-    return store_edit(game, note, [&](snap::NoteData& d) {
-      if (add) d.quests.push_back(*quest);
-      else std::erase(d.quests, *quest);
-      return true;
-    });
-  }
-  return not_mine();
+  if (data == nullptr) return number(0);
+  const JgEditState* state = game.modules.find<JgEditState>();
+  if (state == nullptr) return number(0);
+  auto it = state->note_read_overrides.find(*note);
+  if (it != state->note_read_overrides.end()) return number(it->second ? 1 : 0);
+  return number(state->read_notes.contains(*note) ? 1 : 0);
 }
+
+CommandResult set_note_read(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+  const snap::NoteData* data = note ? note_data(game, *note) : nullptr;
+
+  if (data == nullptr) return number(0);
+  const bool read = flag_arg(call.args, 1);
+  JgEditState& edits = jg_edit_state(game);
+  if (!flag_arg(call.args, 2)) {
+    edits.note_read_overrides[*note] = read;
+  } else {
+    edits.note_read_overrides.erase(*note);
+    if (read) edits.read_notes.insert(*note);
+    else edits.read_notes.erase(*note);
+  }
+  return number(0);
+}
+
+CommandResult get_note_type(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+  const snap::NoteData* data = note ? note_data(game, *note) : nullptr;
+  return number(data != nullptr ? data->type : 0);
+}
+
+CommandResult set_note_type(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+
+  const auto* k = call.args.size() > 1 ? call.args[1].as_num() : nullptr;
+  const double kind = k != nullptr ? k->value : 0;
+  if (!(kind >= 0 && kind <= 3)) return number(0);
+  return store_edit(game, note, [&](snap::NoteData& d) {
+    d.type = saturate_cast<std::uint8_t>(kind);
+    return true;
+  });
+}
+
+CommandResult get_note_sound(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+  const snap::NoteData* data = note ? note_data(game, *note) : nullptr;
+  return reference(data != nullptr && data->type == 0 ? data->number_a : std::nullopt);
+}
+
+CommandResult get_note_speaker(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+  const snap::NoteData* data = note ? note_data(game, *note) : nullptr;
+  return reference(data != nullptr && data->type == 3 ? data->number_a : std::nullopt);
+}
+
+CommandResult set_note_sound(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+
+  const std::uint8_t kind = call.name == "setnotesound" ? 0 : 3;
+  return store_edit(game, note, [&](snap::NoteData& d) {
+    if (d.type != kind) return false;
+    d.number_a = ref_arg(call.args, 1);
+    return true;
+  });
+}
+
+CommandResult get_note_topic(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+  const snap::NoteData* data = note ? note_data(game, *note) : nullptr;
+  return reference(data != nullptr ? data->number_b : std::nullopt);
+}
+
+CommandResult set_note_topic(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+  return store_edit(game, note, [&](snap::NoteData& d) {
+        d.number_b = ref_arg(call.args, 1);
+        return true;
+      });
+}
+
+CommandResult get_note_image(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+  const snap::NoteData* data = note ? note_data(game, *note) : nullptr;
+  return CommandResult{ScriptValue::str(data != nullptr && data->text_c ? *data->text_c : std::string())};
+}
+
+CommandResult set_note_image(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+  return store_edit(game, note, [&](snap::NoteData& d) {
+        const auto* s = call.args.size() > 1 ? call.args[1].as_str() : nullptr;
+        if (s != nullptr && !s->text.empty()) d.text_c = s->text;
+        else d.text_c.reset();
+        return true;
+      });
+}
+
+CommandResult get_note_quest_list(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+  const snap::NoteData* data = note ? note_data(game, *note) : nullptr;
+
+  std::vector<ScriptValue> quests;
+  if (data != nullptr)
+    for (FormId q : data->quests) quests.push_back(ScriptValue::ref(q));
+  return CommandResult{new_array_from_values(game, std::move(quests))};
+}
+
+CommandResult add_note_quest(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> note = note_arg(call.args);
+
+  const std::optional<FormId> quest = ref_arg(call.args, 1);
+  if (!is_quest(game, quest)) return number(0);
+  const bool add = call.name == "addnotequest";
+  return store_edit(game, note, [&](snap::NoteData& d) {
+    if (add) d.quests.push_back(*quest);
+    else std::erase(d.quests, *quest);
+    return true;
+  });
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getnoteread", get_note_read},
+    {"setnoteread", set_note_read},
+    {"getnotetype", get_note_type},
+    {"setnotetype", set_note_type},
+    {"getnotesound", get_note_sound},
+    {"setnotesound", set_note_sound},
+    {"getnotespeaker", get_note_speaker},
+    {"setnotespeaker", set_note_sound},
+    {"getnotetopic", get_note_topic},
+    {"setnotetopic", set_note_topic},
+    {"getnoteimage", get_note_image},
+    {"setnoteimage", set_note_image},
+    {"getnotequestlist", get_note_quest_list},
+    {"addnotequest", add_note_quest},
+    {"removenotequest", add_note_quest},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NOTE_COMMAND_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> note_command_list() { return COMMANDS; }
+
+CommandResult note_commands(Game& game, const DispatchCall& call) { return run_listed_command(COMMANDS, game, call); }
 
 }  // namespace ziz::game

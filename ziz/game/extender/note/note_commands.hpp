@@ -17,15 +17,10 @@ namespace ziz::game {
 // record; none for an id that names no note.
 const snap::NoteData* note_data(const Game& game, FormId note);
 
-script::CommandResult note_commands(Game& game, const CommandContext& context, std::string_view name,
-                                    bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                    std::span<const script::ScriptValue> args);
+script::CommandResult note_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames NOTE_COMMAND_NAMES{
-    "\x0b" "getnoteread" "\x0b" "setnoteread" "\x0b" "getnotetype" "\x0b" "setnotetype"
-    "\x0c" "getnotesound" "\x0c" "setnotesound" "\x0e" "getnotespeaker" "\x0e" "setnotespeaker"
-    "\x0c" "getnotetopic" "\x0c" "setnotetopic" "\x0c" "getnoteimage" "\x0c" "setnoteimage"
-    "\x10" "getnotequestlist" "\x0c" "addnotequest" "\x0f" "removenotequest"};
-static_assert(NOTE_COMMAND_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> note_command_list();
+extern const CommandNames NOTE_COMMAND_NAMES;
 
 }  // namespace ziz::game

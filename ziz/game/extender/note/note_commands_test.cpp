@@ -193,10 +193,10 @@ TEST_F(NoteCommands, ALoadedGameHasNoNoteEdits) {
 TEST_F(NoteCommands, OnlyTheListedNamesAreTheModules) {
   const ScriptValue args[] = {r(TEXT_NOTE)};
   EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
-      note_commands(g.game, {}, "getnotefont", false, 0, std::nullopt, args).v));
+      note_commands(g.game, DispatchCall{{}, "getnotefont", false, 0, std::nullopt, args}).v));
   EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
-      note_commands(g.game, {}, "getnotetitle1", false, 0, std::nullopt, args).v));
-  EXPECT_EQ(note_commands(g.game, {}, "getnotetype", false, 0, std::nullopt, args), num(1));
+      note_commands(g.game, DispatchCall{{}, "getnotetitle1", false, 0, std::nullopt, args}).v));
+  EXPECT_EQ(note_commands(g.game, DispatchCall{{}, "getnotetype", false, 0, std::nullopt, args}), num(1));
 }
 
 // Every command the module takes is listed, so the dispatcher finds it.

@@ -21,7 +21,7 @@ using script::ScriptValue;
 
 namespace {
 
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 using answers::text;
 
 const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
@@ -52,14 +52,14 @@ CommandResult flags_byte(Game& game, std::string_view name, std::span<const Scri
   const double* v = number_at(args, 1);
   if (v == nullptr) {
     const std::uint16_t flags = info ? info_flags(game, *info) : 0;
-    return num(low ? flags >> 8 : flags & 0xFF);
+    return number(low ? flags >> 8 : flags & 0xFF);
   }
-  if (!info) return num(0);
+  if (!info) return number(0);
   const auto b = static_cast<std::uint16_t>(saturate_cast<std::int64_t>(*v) & 0xFF);
   const std::uint16_t flags = info_flags(game, *info);
   set_info_flags(game, *info, low ? static_cast<std::uint16_t>((b << 8) | (flags & 0x00FF))
                                   : static_cast<std::uint16_t>(b | (flags & 0xFF00)));
-  return num(0);
+  return number(0);
 }
 
 CommandResult topic_setter(Game& game, std::string_view name, std::span<const ScriptValue> args) {
@@ -68,19 +68,19 @@ CommandResult topic_setter(Game& game, std::string_view name, std::span<const Sc
   const bool priority = name == "topicsetpriority";
   if (v == nullptr || (priority && !std::isfinite(*v))) {
     const TopicView record = topic ? topic_record_lookup(game, *topic) : TopicView{};
-    if (!record) return num(0);
-    return num(priority ? static_cast<double>(record->float_value) : record->setting_byte);
+    if (!record) return number(0);
+    return number(priority ? static_cast<double>(record->float_value) : record->setting_byte);
   }
   // The change orders every topic of the game data again: the running
   // script's steps pay for them first, and a run that cannot pay changes
   // nothing.
-  if (!topic || !charge_work(game, game.data.dialogue_records.size())) return num(0);
+  if (!topic || !charge_work(game, game.data.dialogue_records.size())) return number(0);
   snap::TopicData* record = edited_topic(game, *topic);
-  if (record == nullptr) return num(0);
+  if (record == nullptr) return number(0);
   if (priority) record->float_value = static_cast<float>(*v);
   else record->setting_byte = static_cast<std::uint8_t>(saturate_cast<std::int64_t>(*v) & 0xFF);
   rebuild_top_level_topics(game);
-  return num(0);
+  return number(0);
 }
 
 }  // namespace
@@ -105,18 +105,18 @@ CommandResult nvse_dialogue_commands(Game& game, const CommandContext&, std::str
     return refs_array(game, infos);
   }
   const std::optional<FormId> info = info_arg(game, args, 0);
-  if (name == "getsaidonce") return num(info && info_said(game, *info) ? 1 : 0);
+  if (name == "getsaidonce") return number(info && info_said(game, *info) ? 1 : 0);
   if (name == "setsaidonce") {
     const double* said = number_at(args, 1);
     const double* direct = number_at(args, 2);
     if (info) set_said_once(game, *info, said != nullptr && !(*said == 0), direct != nullptr && !(*direct == 0));
-    return num(0);
+    return number(0);
   }
   if (name == "topicinfosetsaidonce") {
     const double* v = number_at(args, 1);
-    if (v == nullptr) return num(info && info_said(game, *info) ? 1 : 0);
+    if (v == nullptr) return number(info && info_said(game, *info) ? 1 : 0);
     if (info) set_said_once(game, *info, !(*v == 0), false);
-    return num(0);
+    return number(0);
   }
   // The parent topic is found by searching the info lists of every topic:
   // the running script's steps pay for the infos of the game data first.
@@ -135,27 +135,27 @@ CommandResult nvse_dialogue_commands(Game& game, const CommandContext&, std::str
   }
   if (name == "dialogresponseaddrelatedtopic") {
     const double* list = number_at(args, 2);
-    if (!info || list == nullptr || std::isnan(*list)) return num(0);
+    if (!info || list == nullptr || std::isnan(*list)) return number(0);
     const std::int64_t kind = saturate_cast<std::int64_t>(*list);
-    if (kind < 0 || kind > 2) return num(0);
+    if (kind < 0 || kind > 2) return number(0);
     const std::optional<FormId> target = kind == 2 ? info_arg(game, args, 1) : topic_arg(game, args, 1);
     const double* index = number_at(args, 3);
     // A link-from topic is linked to the info's parent topic, which is searched for.
-    if (kind == LINK_FROM_TOPICS && !charge_work(game, game.data.dialogue_entries.size())) return num(0);
+    if (kind == LINK_FROM_TOPICS && !charge_work(game, game.data.dialogue_entries.size())) return number(0);
     if (target) add_related_topic(game, *info, *target, static_cast<std::uint8_t>(kind), index != nullptr ? *index : -1, false);
-    return num(0);
+    return number(0);
   }
   if (name == "topicinfoaddchoice") {
     const std::optional<FormId> topic = topic_arg(game, args, 1);
     const double* index = number_at(args, 2);
     if (info && topic) add_related_topic(game, *info, *topic, CHOICES, index != nullptr ? *index : -1, true);
-    return num(0);
+    return number(0);
   }
   if (name == "topicinforeplacechoice") {
     const std::optional<FormId> topic = topic_arg(game, args, 1);
     const double* index = number_at(args, 2);
     if (info && topic && index != nullptr) replace_choice(game, *info, *topic, *index);
-    return num(0);
+    return number(0);
   }
   if (name == "topicinfosetprompt") {
     if (!info) return text({});
@@ -172,21 +172,21 @@ CommandResult nvse_dialogue_commands(Game& game, const CommandContext&, std::str
   }
   if (name == "topicinfosetnthresponsestring") {
     const double* index = number_at(args, 1);
-    if (!info || index == nullptr || args.size() < 3 || !args[2].as_str() || !(*index >= 0)) return num(0);
+    if (!info || index == nullptr || args.size() < 3 || !args[2].as_str() || !(*index >= 0)) return number(0);
     // The lookup's view holds the edit overlay: let it go before writing, or
     // the write copies the whole overlay.
     const std::optional<std::size_t> responses = [&]() -> std::optional<std::size_t> {
       const InfoView record = dialogue_info_lookup(game, *info);
       return record ? std::optional(record->responses.size()) : std::nullopt;
     }();
-    if (!responses || std::trunc(*index) >= static_cast<double>(*responses)) return num(0);
+    if (!responses || std::trunc(*index) >= static_cast<double>(*responses)) return number(0);
     snap::DialogueInfo* edited = edited_info(game, *info);
-    if (edited == nullptr) return num(0);
+    if (edited == nullptr) return number(0);
     dialogue_edit_text(*index, args[2].as_str()->text, *edited);
-    return num(1);
+    return number(1);
   }
   // topicinfosetresponsestrings: arguments checked, responses kept
-  return num(info && args.size() >= 2 && args[1].as_array() ? 1 : 0);
+  return number(info && args.size() >= 2 && args[1].as_array() ? 1 : 0);
 }
 
 }  // namespace ziz::game

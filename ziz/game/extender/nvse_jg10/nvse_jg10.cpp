@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
 #include "ziz/game/runs/equipped.hpp"
 #include "ziz/game/data/clones.hpp"
@@ -30,6 +31,8 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using Args = std::span<const ScriptValue>;
 
@@ -39,7 +42,6 @@ constexpr std::int64_t MELEE_WEAPONS = 38, UNARMED = 45;
 constexpr std::uint8_t LAND_LAYER = 4;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
 
 // A finite number; infinities and NaN count as not given.
 std::optional<double> finite(Args args, std::size_t i) {

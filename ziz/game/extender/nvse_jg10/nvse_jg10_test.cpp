@@ -103,7 +103,7 @@ TEST_F(Jg10, NamesGoThroughTheDispatcher) {
         nvse_jg10_commands(game, {}, name, false, 0, std::nullopt, {}).v))
         << name;
   EXPECT_EQ(run("updatecrosshairprompt"), num(0));
-  EXPECT_EQ(testing::cached_command_entry("updatecrosshairprompt"), 32);
+  EXPECT_EQ(command_entry_of("updatecrosshairprompt"), 32);
 }
 
 TEST_F(Jg10, PathRequestsKeepOnePerActor) {

@@ -9,6 +9,7 @@
 #include "ziz/game/data/casinos.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/data/terminal_menus.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
 #include "ziz/game/extender/jip_shared/field_readers.hpp"
@@ -23,13 +24,14 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::reference;
+using answers::text;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 CommandResult no_reference(std::string_view name) { return CommandResult{CommandResult::Failed{no_reference_error(name)}}; }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_edit_state.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
@@ -25,12 +26,13 @@ JgEditState& jg_edit_state(Game& game) { return game.modules.get<JgEditState>();
 
 namespace {
 
+using answers::number;
+using answers::reference;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 const ScriptValue::Num* num_at(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }

@@ -13,6 +13,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/game/actors/identity_functions.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/gaps/gaps_state.hpp"
 #include "ziz/game/extender/jg_world_zone/jg_world_menu_state.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
@@ -49,6 +50,10 @@ namespace ziz::game {
 
 namespace {
 
+using answers::failed;
+using answers::number;
+using answers::reference;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
@@ -59,10 +64,6 @@ constexpr std::uint16_t ACTOR_VALUE_LIMIT = 77;  // the built-in actor values
 constexpr std::uint16_t HEALTH = 16;
 constexpr FormId NO_TEMPORARY_EFFECT = 0x0000014F;
 constexpr double DEGREES = 57.29577951308232;
-
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult failed(std::string text) { return CommandResult{CommandResult::Failed{std::move(text)}}; }
 
 const double* num_arg(Args args, std::size_t i) {
   if (i >= args.size()) return nullptr;
@@ -380,19 +381,19 @@ const snap::PlacedRef* placed(const Game& game, FormId reference) {
 
 CommandResult talking_activator_actor(const Game& game, std::optional<FormId> receiver, Args args) {
   const std::optional<FormId> subject = arg_form_id(args, 0).or_else([&] { return receiver; });
-  if (!subject) return ref(0);
+  if (!subject) return reference(0);
   const auto talker = [&](FormId r) -> std::optional<FormId> {
     const ActorEntry* e = actor_entry(game, r);
     return e == nullptr ? std::nullopt : e->talking_actor;
   };
-  if (placed(game, *subject) != nullptr) return ref(talker(*subject).value_or(0));
+  if (placed(game, *subject) != nullptr) return reference(talker(*subject).value_or(0));
   std::vector<FormId> references;
   for (const auto& [id, p] : game.sim.world_data->refs)
     if (p.base == *subject) references.push_back(id);
   std::sort(references.begin(), references.end());
   for (FormId r : references)
-    if (const std::optional<FormId> actor = talker(r)) return ref(*actor);
-  return ref(0);
+    if (const std::optional<FormId> actor = talker(r)) return reference(*actor);
+  return reference(0);
 }
 
 // The player's temporary effects, in list order.
@@ -474,127 +475,247 @@ bool form_type_matches(const Game& game, FormId reference, std::int64_t code) {
   return ref_matches_type_code(game, reference, static_cast<std::uint64_t>(code));
 }
 
-CommandResult nvse_jg6_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                                std::optional<FormId> receiver, Args args) {
-  if (name.size() < 7 || name.size() > 30 || !NVSE_JG6_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name == "modactorvaluealt" || name == "modavalt") return forward_actor_value(game, receiver, args, MOD_ACTOR_VALUE);
-  if (name == "setactorvaluealt" || name == "setavalt") return forward_actor_value(game, receiver, args, SET_ACTOR_VALUE);
-  if (name == "forceactorvaluealt" || name == "forceavalt")
-    return forward_actor_value(game, receiver, args, FORCE_ACTOR_VALUE);
-  if (name == "damageactorvaluealt" || name == "damageavalt")
-    return forward_actor_value(game, receiver, args, DAMAGE_ACTOR_VALUE);
-  if (name == "restoreactorvaluealt" || name == "restoreavalt")
-    return forward_actor_value(game, receiver, args, RESTORE_ACTOR_VALUE);
-  if (name == "unsetav") return unset_actor_value(game, receiver, args);
-  if (name == "unforceav") return number(0);
-  if (name == "getactorvaluemodifieralt" || name == "getavmodalt") return actor_value_modifier(game, receiver, args);
-  if (name == "getlifestate") return receiver ? life_state(game, *receiver) : number(0);
-  if (name == "hashealthdamageeffect") return number(receiver && has_health_damage(game, *receiver) ? 1 : 0);
-  if (name == "callperref") return call_per_ref(game, context, receiver, args, false);
-  if (name == "callperrefex") return call_per_ref(game, context, receiver, args, true);
-  if (name == "callpermobileobject") return call_per_mobile_object(game, context, receiver, args, false);
-  if (name == "callpermobileobjectex") return call_per_mobile_object(game, context, receiver, args, true);
-  if (name == "iscellvisited") {
-    const std::optional<FormId> cell = arg_form_id(args, 0);
-    return number(cell && game.forms.visited_cells.contains(*cell) ? 1 : 0);
-  }
-  if (name == "iscellexpired") return cell_expired(game, args);
-  if (name == "getlightingtemplatecell") {
-    const std::optional<FormId> lighting = arg_form_id(args, 0);
-    const JgActorCellState* s = own_state_if(game);
-    if (!lighting || s == nullptr) return ref(0);
-    auto it = s->lighting_template_cells.find(*lighting);
-    return ref(it == s->lighting_template_cells.end() ? 0 : it->second);
-  }
-  if (name == "setlightingtemplatecell") {
-    const std::optional<FormId> lighting = arg_form_id(args, 0);
-    if (!lighting || !has_record_type(game.data, *lighting, "LGTM")) return number(0);
-    const std::optional<FormId> cell = arg_form_id(args, 1);
-    if (!cell) own_state(game).lighting_template_cells.erase(*lighting);
-    else if (is_cell(game, *cell)) own_state(game).lighting_template_cells[*lighting] = *cell;
+namespace {
+
+CommandResult mod_actor_value_alt(Game& game, const DispatchCall& call) {
+  return forward_actor_value(game, call.receiver, call.args, MOD_ACTOR_VALUE);
+}
+
+CommandResult set_actor_value_alt(Game& game, const DispatchCall& call) {
+  return forward_actor_value(game, call.receiver, call.args, SET_ACTOR_VALUE);
+}
+
+CommandResult force_actor_value_alt(Game& game, const DispatchCall& call) {
+  return forward_actor_value(game, call.receiver, call.args, FORCE_ACTOR_VALUE);
+}
+
+CommandResult damage_actor_value_alt(Game& game, const DispatchCall& call) {
+  return forward_actor_value(game, call.receiver, call.args, DAMAGE_ACTOR_VALUE);
+}
+
+CommandResult restore_actor_value_alt(Game& game, const DispatchCall& call) {
+  return forward_actor_value(game, call.receiver, call.args, RESTORE_ACTOR_VALUE);
+}
+
+CommandResult unset_av(Game& game, const DispatchCall& call) {
+  return unset_actor_value(game, call.receiver, call.args);
+}
+
+CommandResult un_force_av(Game&, const DispatchCall&) { return number(0); }
+
+CommandResult get_actor_value_modifier_alt(Game& game, const DispatchCall& call) {
+  return actor_value_modifier(game, call.receiver, call.args);
+}
+
+CommandResult get_life_state(Game& game, const DispatchCall& call) {
+  return call.receiver ? life_state(game, *call.receiver) : number(0);
+}
+
+CommandResult has_health_damage_effect(Game& game, const DispatchCall& call) {
+  return number(call.receiver && has_health_damage(game, *call.receiver) ? 1 : 0);
+}
+
+CommandResult call_per_ref_command(Game& game, const DispatchCall& call) {
+  return call_per_ref(game, call.context, call.receiver, call.args, false);
+}
+
+CommandResult call_per_ref_ex(Game& game, const DispatchCall& call) {
+  return call_per_ref(game, call.context, call.receiver, call.args, true);
+}
+
+CommandResult call_per_mobile_object_command(Game& game, const DispatchCall& call) {
+  return call_per_mobile_object(game, call.context, call.receiver, call.args, false);
+}
+
+CommandResult call_per_mobile_object_ex(Game& game, const DispatchCall& call) {
+  return call_per_mobile_object(game, call.context, call.receiver, call.args, true);
+}
+
+CommandResult is_cell_visited(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> cell = arg_form_id(call.args, 0);
+  return number(cell && game.forms.visited_cells.contains(*cell) ? 1 : 0);
+}
+
+CommandResult is_cell_expired(Game& game, const DispatchCall& call) { return cell_expired(game, call.args); }
+
+CommandResult get_lighting_template_cell(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> lighting = arg_form_id(call.args, 0);
+  const JgActorCellState* s = own_state_if(game);
+  if (!lighting || s == nullptr) return reference(0);
+  auto it = s->lighting_template_cells.find(*lighting);
+  return reference(it == s->lighting_template_cells.end() ? 0 : it->second);
+}
+
+CommandResult set_lighting_template_cell(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> lighting = arg_form_id(call.args, 0);
+  if (!lighting || !has_record_type(game.data, *lighting, "LGTM")) return number(0);
+  const std::optional<FormId> cell = arg_form_id(call.args, 1);
+  if (!cell) own_state(game).lighting_template_cells.erase(*lighting);
+  else if (is_cell(game, *cell)) own_state(game).lighting_template_cells[*lighting] = *cell;
+  return number(0);
+}
+
+CommandResult get_moon_phase(Game& game, const DispatchCall&) { return moon_phase(game); }
+
+CommandResult game_getsecondspassed(Game& game, const DispatchCall&) { return number(game.config.frame_seconds); }
+
+CommandResult get_buffered_cells_alt(Game&, const DispatchCall&) { return CommandResult{ScriptValue::array(0)}; }
+
+CommandResult get_hotkey_slot(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> subject = call.receiver.or_else([&] { return arg_form_id(call.args, 0); });
+  if (!subject) return number(0);
+  const FormId item = resolve_form_id(game, *subject).value_or(*subject);
+  if (const ExtenderModuleState* m = module_state_if(game))
+    for (std::size_t slot = 0; slot < m->hotkeys.size(); ++slot)
+      if (m->hotkeys[slot] == item) return number(static_cast<double>(slot + 1));
+  return number(0);
+}
+
+CommandResult get_available_perks(Game& game, const DispatchCall&) {
+  const auto level = static_cast<std::int32_t>(player_level(game));
+  const PerkOffer offer = offered_perks(game, level);
+  std::vector<ScriptValue> perks;
+  for (std::size_t i = 0; i < offer.perks.size(); ++i)
+    if (i < offer.eligible.size() && offer.eligible[i]) perks.push_back(ScriptValue::ref(offer.perks[i]));
+  return CommandResult{new_array_from_values(game, std::move(perks))};
+}
+
+CommandResult reward_karma_alt(Game& game, const DispatchCall& call) {
+  const double amount = num_arg(call.args, 0) != nullptr ? *num_arg(call.args, 0) : 0;
+  const std::size_t logged = game.crime_log.size();
+  change_karma(game, amount, "a script (RewardKarmaAlt)");
+  game.crime_log.resize(std::min(logged, game.crime_log.size()));
+  return number(0);
+}
+
+CommandResult send_trespass_alarm_alt_command(Game& game, const DispatchCall& call) {
+  if (call.receiver) send_trespass_alarm_alt(game, *call.receiver);
+  return number(0);
+}
+
+CommandResult get_ref_activation_prompt_override(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return CommandResult{ScriptValue::str({})};
+  if (const JgActorCellState* s = own_state_if(game))
+    if (auto it = s->activation_prompt_overrides.find(*call.receiver); it != s->activation_prompt_overrides.end())
+      return CommandResult{ScriptValue::str(it->second)};
+  const snap::PlacedRef* p = placed(game, *call.receiver);
+  return CommandResult{ScriptValue::str(p != nullptr ? p->extras->activation_prompt.value_or("") : "")};
+}
+
+CommandResult set_ref_activation_prompt_override(Game& game, const DispatchCall& call) {
+  if (const auto* s = call.args.empty() ? nullptr : call.args[0].as_str(); s != nullptr && call.receiver)
+    own_state(game).activation_prompt_overrides[*call.receiver] = s->text;
+  return number(0);
+}
+
+CommandResult get_primitive_type(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  if (const JgActorCellState* s = own_state_if(game); s != nullptr && s->removed_primitives.contains(*call.receiver))
     return number(0);
-  }
-  if (name == "getmoonphase") return moon_phase(game);
-  if (name == "gamegetsecondspassed" || name == "ggetsecpass") return number(game.config.frame_seconds);
-  if (name == "getbufferedcellsalt") return CommandResult{ScriptValue::array(0)};
-  if (name == "gethotkeyslot") {
-    const std::optional<FormId> subject = receiver.or_else([&] { return arg_form_id(args, 0); });
-    if (!subject) return number(0);
-    const FormId item = resolve_form_id(game, *subject).value_or(*subject);
-    if (const ExtenderModuleState* m = module_state_if(game))
-      for (std::size_t slot = 0; slot < m->hotkeys.size(); ++slot)
-        if (m->hotkeys[slot] == item) return number(static_cast<double>(slot + 1));
-    return number(0);
-  }
-  if (name == "getavailableperks") {
-    const auto level = static_cast<std::int32_t>(player_level(game));
-    const PerkOffer offer = offered_perks(game, level);
-    std::vector<ScriptValue> perks;
-    for (std::size_t i = 0; i < offer.perks.size(); ++i)
-      if (i < offer.eligible.size() && offer.eligible[i]) perks.push_back(ScriptValue::ref(offer.perks[i]));
-    return CommandResult{new_array_from_values(game, std::move(perks))};
-  }
-  if (name == "rewardkarmaalt") {
-    const double amount = num_arg(args, 0) != nullptr ? *num_arg(args, 0) : 0;
-    const std::size_t logged = game.crime_log.size();
-    change_karma(game, amount, "a script (RewardKarmaAlt)");
-    game.crime_log.resize(std::min(logged, game.crime_log.size()));
-    return number(0);
-  }
-  if (name == "sendtrespassalarmalt") {
-    if (receiver) send_trespass_alarm_alt(game, *receiver);
-    return number(0);
-  }
-  if (name == "getrefactivationpromptoverride") {
-    if (!receiver) return CommandResult{ScriptValue::str({})};
-    if (const JgActorCellState* s = own_state_if(game))
-      if (auto it = s->activation_prompt_overrides.find(*receiver); it != s->activation_prompt_overrides.end())
-        return CommandResult{ScriptValue::str(it->second)};
-    const snap::PlacedRef* p = placed(game, *receiver);
-    return CommandResult{ScriptValue::str(p != nullptr ? p->extras->activation_prompt.value_or("") : "")};
-  }
-  if (name == "setrefactivationpromptoverride") {
-    if (const auto* s = args.empty() ? nullptr : args[0].as_str(); s != nullptr && receiver)
-      own_state(game).activation_prompt_overrides[*receiver] = s->text;
-    return number(0);
-  }
-  if (name == "getprimitivetype") {
-    if (!receiver) return number(0);
-    if (const JgActorCellState* s = own_state_if(game); s != nullptr && s->removed_primitives.contains(*receiver))
-      return number(0);
-    const snap::PlacedRef* p = placed(game, *receiver);
-    return number(p != nullptr && p->extras->primitive ? p->extras->primitive->type_number() : 0);
-  }
-  if (name == "removeprimitive") {
-    const snap::PlacedRef* p = receiver ? placed(game, *receiver) : nullptr;
-    if (p == nullptr || !p->extras->primitive) return number(0);
-    return number(own_state(game).removed_primitives.insert(*receiver).second ? 1 : 0);
-  }
-  if (name == "getminearmedex") {
-    const JgActorCellState* cells = own_state_if(game);
-    const GapsState* gaps = game.modules.find<GapsState>();
-    return number(receiver && ((cells != nullptr && cells->jg_armed_mines.contains(*receiver)) ||
-                               (gaps != nullptr && gaps->armed_mines.contains(*receiver)))
-                      ? 1
-                      : 0);
-  }
-  if (name == "getcurrentfurnitureref") {
-    const ActorEntry* e = receiver ? actor_entry(game, *receiver) : nullptr;
-    return ref(e != nullptr && e->furniture ? e->furniture->reference : 0);
-  }
-  if (name == "isindialoguewithplayer") return number(receiver && game.dialogue && game.dialogue->actor == *receiver ? 1 : 0);
-  if (name == "gettalkingactivatoractor") return talking_activator_actor(game, receiver, args);
-  if (name == "getallgameradios") return all_game_radios(game);
-  if (name == "getplayingeffectshaders") {
-    std::vector<ScriptValue> shaders;
-    if (receiver)
-      for (const ShaderVisual& v : game.shader_visuals.active)
-        if (v.target == *receiver) shaders.push_back(ScriptValue::ref(v.shader));
-    return CommandResult{new_array_from_values(game, std::move(shaders))};
-  }
-  if (name == "gettempingestibleeffects") return temp_ingestible_effects(game);
-  if (name == "modnthtempeffecttimeleft") return mod_nth_temp_effect(game, receiver, args);
-  return CommandResult{CommandResult::NotMine{}};
+  const snap::PlacedRef* p = placed(game, *call.receiver);
+  return number(p != nullptr && p->extras->primitive ? p->extras->primitive->type_number() : 0);
+}
+
+CommandResult remove_primitive(Game& game, const DispatchCall& call) {
+  const snap::PlacedRef* p = call.receiver ? placed(game, *call.receiver) : nullptr;
+  if (p == nullptr || !p->extras->primitive) return number(0);
+  return number(own_state(game).removed_primitives.insert(*call.receiver).second ? 1 : 0);
+}
+
+CommandResult get_mine_armed_ex(Game& game, const DispatchCall& call) {
+  const JgActorCellState* cells = own_state_if(game);
+  const GapsState* gaps = game.modules.find<GapsState>();
+  return number(call.receiver && ((cells != nullptr && cells->jg_armed_mines.contains(*call.receiver)) ||
+                             (gaps != nullptr && gaps->armed_mines.contains(*call.receiver)))
+                    ? 1
+                    : 0);
+}
+
+CommandResult get_current_furniture_ref(Game& game, const DispatchCall& call) {
+  const ActorEntry* e = call.receiver ? actor_entry(game, *call.receiver) : nullptr;
+  return reference(e != nullptr && e->furniture ? e->furniture->reference : 0);
+}
+
+CommandResult is_in_dialogue_with_player(Game& game, const DispatchCall& call) {
+  return number(call.receiver && game.dialogue && game.dialogue->actor == *call.receiver ? 1 : 0);
+}
+
+CommandResult get_talking_activator_actor(Game& game, const DispatchCall& call) {
+  return talking_activator_actor(game, call.receiver, call.args);
+}
+
+CommandResult get_all_game_radios(Game& game, const DispatchCall&) { return all_game_radios(game); }
+
+CommandResult get_playing_effect_shaders(Game& game, const DispatchCall& call) {
+  std::vector<ScriptValue> shaders;
+  if (call.receiver)
+    for (const ShaderVisual& v : game.shader_visuals.active)
+      if (v.target == *call.receiver) shaders.push_back(ScriptValue::ref(v.shader));
+  return CommandResult{new_array_from_values(game, std::move(shaders))};
+}
+
+CommandResult get_temp_ingestible_effects(Game& game, const DispatchCall&) { return temp_ingestible_effects(game); }
+
+CommandResult mod_nth_temp_effect_time_left(Game& game, const DispatchCall& call) {
+  return mod_nth_temp_effect(game, call.receiver, call.args);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"modactorvaluealt", mod_actor_value_alt},
+    {"modavalt", mod_actor_value_alt},
+    {"setactorvaluealt", set_actor_value_alt},
+    {"setavalt", set_actor_value_alt},
+    {"forceactorvaluealt", force_actor_value_alt},
+    {"forceavalt", force_actor_value_alt},
+    {"damageactorvaluealt", damage_actor_value_alt},
+    {"damageavalt", damage_actor_value_alt},
+    {"restoreactorvaluealt", restore_actor_value_alt},
+    {"restoreavalt", restore_actor_value_alt},
+    {"unsetav", unset_av},
+    {"unforceav", un_force_av},
+    {"getactorvaluemodifieralt", get_actor_value_modifier_alt},
+    {"getavmodalt", get_actor_value_modifier_alt},
+    {"getlifestate", get_life_state},
+    {"hashealthdamageeffect", has_health_damage_effect},
+    {"callperref", call_per_ref_command},
+    {"callperrefex", call_per_ref_ex},
+    {"callpermobileobject", call_per_mobile_object_command},
+    {"callpermobileobjectex", call_per_mobile_object_ex},
+    {"iscellvisited", is_cell_visited},
+    {"iscellexpired", is_cell_expired},
+    {"getlightingtemplatecell", get_lighting_template_cell},
+    {"setlightingtemplatecell", set_lighting_template_cell},
+    {"getmoonphase", get_moon_phase},
+    {"gamegetsecondspassed", game_getsecondspassed},
+    {"ggetsecpass", game_getsecondspassed},
+    {"getbufferedcellsalt", get_buffered_cells_alt},
+    {"gethotkeyslot", get_hotkey_slot},
+    {"getavailableperks", get_available_perks},
+    {"rewardkarmaalt", reward_karma_alt},
+    {"sendtrespassalarmalt", send_trespass_alarm_alt_command},
+    {"getrefactivationpromptoverride", get_ref_activation_prompt_override},
+    {"setrefactivationpromptoverride", set_ref_activation_prompt_override},
+    {"getprimitivetype", get_primitive_type},
+    {"removeprimitive", remove_primitive},
+    {"getminearmedex", get_mine_armed_ex},
+    {"getcurrentfurnitureref", get_current_furniture_ref},
+    {"isindialoguewithplayer", is_in_dialogue_with_player},
+    {"gettalkingactivatoractor", get_talking_activator_actor},
+    {"getallgameradios", get_all_game_radios},
+    {"getplayingeffectshaders", get_playing_effect_shaders},
+    {"gettempingestibleeffects", get_temp_ingestible_effects},
+    {"modnthtempeffecttimeleft", mod_nth_temp_effect_time_left},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_JG6_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jg6_command_list() { return COMMANDS; }
+
+CommandResult nvse_jg6_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

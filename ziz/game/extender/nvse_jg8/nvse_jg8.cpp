@@ -13,6 +13,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/file_access.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
@@ -28,6 +29,8 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using Args = std::span<const ScriptValue>;
 
@@ -35,7 +38,6 @@ constexpr std::uint16_t SLEEP_WAIT_MENU = 1012;
 constexpr FormId REF_ANY_SENTINEL = 0x3B;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
 
 const std::string* text_arg(Args args, std::size_t i) {
   const ScriptValue::Str* s = i < args.size() ? args[i].as_str() : nullptr;

@@ -69,7 +69,7 @@ TEST_F(Jg8, NamesAreTheModulesAndGoThroughTheDispatcher) {
   for (std::string_view other : {"md5fil", "setoneventhandler", "setjohnnyonfailquesteventhandlers", "sha1files"})
     EXPECT_TRUE(not_mine(nvse_jg8_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
   EXPECT_EQ(run("isradiorefplaying"), num(0));
-  EXPECT_EQ(testing::cached_command_entry("isradiorefplaying"), 30);
+  EXPECT_EQ(command_entry_of("isradiorefplaying"), 30);
 }
 
 TEST_F(Jg8, EventKindsFollowTheName) {

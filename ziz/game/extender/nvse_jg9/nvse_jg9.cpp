@@ -26,12 +26,14 @@
 #include "ziz/game/data/spells.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
 #include "ziz/game/data/terminal_menus.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/jg_shared/jg_shared.hpp"
 #include "ziz/game/extender/jip_module_state.hpp"
 #include "ziz/game/extender/jip_shared/sound_players.hpp"
 #include "ziz/game/extender/note/note_commands.hpp"
 #include "ziz/game/extender/nvse_jg9/jg_live_state.hpp"
+#include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 #include "ziz/game/data/actor_value_forms.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/rules/perks.hpp"
@@ -52,15 +54,15 @@ JgLiveState& jg_live_state(Game& game) { return game.modules.get<JgLiveState>();
 
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using Args = std::span<const ScriptValue>;
 
 constexpr FormId HOLOTAPE_START_SOUND = 0x0007DFF4;
 constexpr FormId HOLOTAPE_STOP_SOUND = 0x0007DFF5;
-constexpr std::size_t CAMERA_MODULE = 64;
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
-CommandResult number(double x) { return value(ScriptValue::num(x)); }
 
 // Arguments count from 1 here, as the commands' documentation does.
 const ScriptValue* arg(Args args, std::size_t n) { return n >= 1 && n <= args.size() ? &args[n - 1] : nullptr; }
@@ -303,8 +305,8 @@ CommandResult player_cam_fov(Game& game, const CommandContext& context, Args arg
   if (view == 0 || view == 1) camera = static_cast<double>(*view);
   else camera = game.first_person ? 1 : 0;
   const ScriptValue which[] = {ScriptValue::num(camera)};
-  CommandResult r = COMMAND_MODULES[CAMERA_MODULE].call(game, context, "getcamerafov", false, 0, std::nullopt,
-                                                         std::span<const ScriptValue>(which));
+  CommandResult r = nvse_small_commands(game, context, "getcamerafov", false, 0, std::nullopt,
+                                      std::span<const ScriptValue>(which));
   if (std::holds_alternative<ScriptValue>(r.v)) return r;
   return number(0);
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
+
 #include "testing/command_calls.hpp"
 #include "testing/cpu_time.hpp"
 #include "testing/data_fixture.hpp"
@@ -133,7 +135,7 @@ TEST_F(Jg9, NamesGoThroughTheDispatcher) {
         nvse_jg9_commands(game, {}, name, false, 0, std::nullopt, {}).v))
         << name;
   EXPECT_EQ(run("amkgetcur"), ref(0));
-  EXPECT_EQ(testing::cached_command_entry("amkgetcur"), 31);
+  EXPECT_EQ(command_entry_of("amkgetcur"), 31);
 }
 
 TEST(Jg9Paths, DataPathNormalization) {
@@ -377,7 +379,7 @@ TEST_F(Jg9, ItemEffectTextFollowsTheScriptsEdits) {
 TEST_F(Jg9, CameraFieldOfViewComesFromTheCameraModule) {
   const auto camera = [&](double which) {
     const ScriptValue a[] = {n(which)};
-    return COMMAND_MODULES[64].call(game, {}, "getcamerafov", false, 0, std::nullopt, std::span<const ScriptValue>(a));
+    return nvse_small_commands(game, {}, "getcamerafov", false, 0, std::nullopt, std::span<const ScriptValue>(a));
   };
   EXPECT_EQ(run("getplayercamfov", {n(0)}), camera(0));
   EXPECT_EQ(run("getplayercamfov", {n(1)}), camera(1));

@@ -80,7 +80,7 @@ TEST_F(WorldMenus, TheModuleTakesItsThirtyFourNames) {
   for (std::string_view other : {"forceclimat", "getstringhashes", "getactiveimod", "getlightamountatpoints"})
     EXPECT_TRUE(not_mine(nvse_jip12_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
   EXPECT_EQ(call("getstringhash", {s("anything")}), num(0));
-  EXPECT_EQ(testing::cached_command_entry("getstringhash"), 50);
+  EXPECT_EQ(command_entry_of("getstringhash"), 50);
 }
 
 TEST_F(WorldMenus, ClimateWindAndMoon) {

@@ -133,7 +133,7 @@ TEST_F(Physics, NamesAreMatchedWholeAndAliasesShareABody) {
   }
   // Through the table: entry 49 answers.
   EXPECT_EQ(call_function_by_name(game, CommandContext{}, "getrigidbodymass", true, ROCK_REF, {}), num(100));
-  EXPECT_EQ(testing::cached_command_entry("getrigidbodymass"), 49);
+  EXPECT_EQ(command_entry_of("getrigidbodymass"), 49);
 }
 
 TEST(PhysicsPieces, AxesAndMaterialClasses) {

@@ -79,7 +79,7 @@ TEST_F(Jip14, NamesOfTheTable) {
   for (std::string_view name : NVSE_JIP14_NAMES) EXPECT_FALSE(not_mine(run(name))) << name;
   EXPECT_EQ(call_function_by_name(game, CommandContext{}, "getblocktextureset", false, 0, {}),
             CommandResult{ScriptValue::array(0)});
-  EXPECT_EQ(testing::cached_command_entry("getblocktextureset"), 47);
+  EXPECT_EQ(command_entry_of("getblocktextureset"), 47);
 }
 
 TEST_F(Jip14, ActorAndReferenceCommandsRecordInCallOrder) {

@@ -5,6 +5,7 @@
 
 #include "ziz/base/json_unique.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/nvse_json/json_cache.hpp"
 #include "ziz/game/state/game.hpp"
@@ -17,7 +18,7 @@ using script::ScriptValue;
 
 namespace {
 
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 // A cache flag is any number but 0; NaN counts as set.
 bool flag_at(std::span<const ScriptValue> args, std::size_t index) {
@@ -61,11 +62,11 @@ void remove_if(JsonList<T>& list, Drop drop) {
 template <class Edit>
 CommandResult edit_document(Game& game, std::string_view path, bool cached, Edit edit) {
   auto document = load_json_document(game, path, cached);
-  if (!document) return num(document.error());
+  if (!document) return number(document.error());
   JsonObject* o = document->get_if<JsonObject>();
-  if (o == nullptr) return num(JSON_NOT_JSON);
+  if (o == nullptr) return number(JSON_NOT_JSON);
   edit(*o);
-  return num(store_json_document(game, path, cached, std::move(*document)));
+  return number(store_json_document(game, path, cached, std::move(*document)));
 }
 
 int type_code(const JsonValue& v) {
@@ -99,22 +100,22 @@ CommandResult nvse_json_commands(Game& game, const CommandContext&, std::string_
 
   if (name == "jsoncachefile") {
     auto document = load_json_document(game, path, false);
-    if (!document) return num(document.error());
+    if (!document) return number(document.error());
     store_json_document(game, path, true, std::move(*document));
-    return num(0);
+    return number(0);
   }
   if (name == "jsoncachefilefromstring") {
     // The text is parsed whole, at the run's cost; past what it has left the cache stays as it was.
-    if (!charge_work(game, path.size())) return num(JSON_NOT_JSON);
+    if (!charge_work(game, path.size())) return number(JSON_NOT_JSON);
     Result<JsonValue> parsed = parse_json_unique_keys(path);
-    if (!parsed) return num(JSON_NOT_JSON);
+    if (!parsed) return number(JSON_NOT_JSON);
     store_json_document(game, key, true, std::move(*parsed));
-    return num(0);
+    return number(0);
   }
   if (name == "jsonclosefile") {
-    if (!flag_at(args, 1)) return num(-5);
+    if (!flag_at(args, 1)) return number(-5);
     if (DataModuleState* data = game.modules.find<DataModuleState>()) data->json_cache.erase(json_cache_key(path));
-    return num(0);
+    return number(0);
   }
   if (name == "jsonisfilecached" || name == "jsontostring") {
     const DataModuleState* state = game.modules.find<DataModuleState>();
@@ -123,7 +124,7 @@ CommandResult nvse_json_commands(Game& game, const CommandContext&, std::string_
       const auto it = state->json_cache.find(json_cache_key(path));
       if (it != state->json_cache.end()) cached = &it->second;
     }
-    if (name == "jsonisfilecached") return num(cached != nullptr ? 1 : 0);
+    if (name == "jsonisfilecached") return number(cached != nullptr ? 1 : 0);
     if (cached == nullptr) return CommandResult{ScriptValue::str({})};
     Result<std::string> text = to_json_text(*cached);
     // The text is the run's to pay for, byte by byte.
@@ -139,8 +140,8 @@ CommandResult nvse_json_commands(Game& game, const CommandContext&, std::string_
       if (v == nullptr || !(v->is_array() || v->is_object())) return CommandResult{ScriptValue::array(0)};
       return CommandResult{json_to_array(game, *v)};
     }
-    if (!document) return num(document.error());
-    return num(v != nullptr ? type_code(*v) : -2);
+    if (!document) return number(document.error());
+    return number(v != nullptr ? type_code(*v) : -2);
   }
   if (name == "jsonsetvaluefloat" || name == "jsonsetvaluestring" || name == "jsonappendvaluefloat" ||
       name == "jsonappendvaluestring") {

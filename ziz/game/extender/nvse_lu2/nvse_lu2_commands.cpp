@@ -8,6 +8,7 @@
 #include "ziz/game/actors/item_counts.hpp"
 #include "ziz/game/actors/map_markers.hpp"
 #include "ziz/game/data/clones.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/jip_shared/form_keys.hpp"
@@ -28,8 +29,9 @@ using script::ScriptValue;
 
 namespace {
 
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult zero() { return num(0); }
+using answers::number;
+
+CommandResult zero() { return number(0); }
 
 const double* number_at(std::span<const ScriptValue> args, std::size_t i) {
   return i < args.size() && args[i].as_num() ? &args[i].as_num()->value : nullptr;
@@ -129,7 +131,7 @@ CommandResult form_count_type(Game& game, std::span<const ScriptValue> args) {
     if (it == game.data.record_types.end()) continue;
     if (const auto t = form_type_of_signature(it->second); t && *t == type) ++count;
   }
-  return num(count);
+  return number(count);
 }
 
 CommandResult set_ingestible_flag(Game& game, std::span<const ScriptValue> args) {
@@ -171,53 +173,108 @@ CommandResult marker_or_radio(Game& game, std::string_view name, std::optional<F
     return CommandResult{ScriptValue::ref(radio && radio->pos_ref ? *radio->pos_ref : 0)};
   }
   if (!receiver) return zero();
-  if (name == "ismapmarker") return num(map_marker_flags(game, *receiver) ? 1 : 0);
-  if (name == "getmapmarkerhidden") return num((map_marker_flags(game, *receiver).value_or(0) & MARKER_HIDDEN) ? 1 : 0);
-  if (name == "getmapmarkertravel") return num(map_marker_can_travel(game, *receiver) ? 1 : 0);
-  if (name == "getmapmarkertype") return num(map_marker_type(game, *receiver).value_or(0));
+  if (name == "ismapmarker") return number(map_marker_flags(game, *receiver) ? 1 : 0);
+  if (name == "getmapmarkerhidden") return number((map_marker_flags(game, *receiver).value_or(0) & MARKER_HIDDEN) ? 1 : 0);
+  if (name == "getmapmarkertravel") return number(map_marker_can_travel(game, *receiver) ? 1 : 0);
+  if (name == "getmapmarkertype") return number(map_marker_type(game, *receiver).value_or(0));
   const auto radio = radio_data_of(game, *receiver);
-  if (name == "isradioref") return num(radio ? 1 : 0);
+  if (name == "isradioref") return number(radio ? 1 : 0);
   if (!radio) return zero();
-  if (name == "getradioradius") return num(radio->radius);
-  if (name == "getradiostatic") return num(radio->static_level);
-  return num(radio->broadcast_type);  // getradiobroadcasttype
+  if (name == "getradioradius") return number(radio->radius);
+  if (name == "getradiostatic") return number(radio->static_level);
+  return number(radio->broadcast_type);  // getradiobroadcasttype
 }
 
 }  // namespace
 
-CommandResult nvse_lu2_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (!NVSE_LU2_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name == "sethotkey") return set_hotkey(game, args);
-  if (name == "savehotkeys") return save_hotkeys(game);
-  if (name == "restorehotkeys") return restore_hotkeys(game, args);
-  if (name == "clearallhotkeys") {
-    if (module_state_if(game) != nullptr) {
-      module_state(game).hotkeys = {};
-      data_modules_state(game).hotkey_details = {};
-    }
-    return zero();
+namespace {
+
+CommandResult set_hotkey_command(Game& game, const DispatchCall& call) { return set_hotkey(game, call.args); }
+
+CommandResult save_hotkeys_command(Game& game, const DispatchCall&) { return save_hotkeys(game); }
+
+CommandResult restore_hotkeys_command(Game& game, const DispatchCall& call) { return restore_hotkeys(game, call.args); }
+
+CommandResult clear_all_hotkeys(Game& game, const DispatchCall&) {
+  if (module_state_if(game) != nullptr) {
+    module_state(game).hotkeys = {};
+    data_modules_state(game).hotkey_details = {};
   }
-  if (name == "getformmods") {
-    const std::optional<FormId> form = arg_form_id(args, 0);
-    if (!form) return CommandResult{ScriptValue::array(0)};
-    std::vector<ScriptValue> plugins;
-    for (std::string& p : form_plugins(game.data, *form)) plugins.push_back(ScriptValue::str(std::move(p)));
-    return CommandResult{new_list(game, std::move(plugins))};
-  }
-  if (name == "getformcounttype") return form_count_type(game, args);
-  if (name == "isskillmagazine") {
-    const std::optional<FormId> form = arg_form_id(args, 0);
-    return num(form && is_skill_magazine(game, *form) ? 1 : 0);
-  }
-  if (name == "setingestibleflag") return set_ingestible_flag(game, args);
-  if (name == "getshowquestitems") return num(game.player.show_quest_items.value_or(true) ? 1 : 0);
-  if (name == "setshowquestitems") {
-    const double* on = number_at(args, 0);
-    game.player.show_quest_items = on == nullptr || !(*on == 0);
-    return zero();
-  }
-  return marker_or_radio(game, name, receiver, args);
+  return zero();
+}
+
+CommandResult get_form_mods(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  if (!form) return CommandResult{ScriptValue::array(0)};
+  std::vector<ScriptValue> plugins;
+  for (std::string& p : form_plugins(game.data, *form)) plugins.push_back(ScriptValue::str(std::move(p)));
+  return CommandResult{new_list(game, std::move(plugins))};
+}
+
+CommandResult get_form_count_type(Game& game, const DispatchCall& call) { return form_count_type(game, call.args); }
+
+CommandResult is_skill_magazine_command(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  return number(form && is_skill_magazine(game, *form) ? 1 : 0);
+}
+
+CommandResult set_ingestible_flag_command(Game& game, const DispatchCall& call) {
+  return set_ingestible_flag(game, call.args);
+}
+
+CommandResult get_show_quest_items(Game& game, const DispatchCall&) {
+  return number(game.player.show_quest_items.value_or(true) ? 1 : 0);
+}
+
+CommandResult set_show_quest_items(Game& game, const DispatchCall& call) {
+  const double* on = number_at(call.args, 0);
+  game.player.show_quest_items = on == nullptr || !(*on == 0);
+  return zero();
+}
+
+CommandResult is_map_marker(Game& game, const DispatchCall& call) {
+  return marker_or_radio(game, call.name, call.receiver, call.args);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"sethotkey", set_hotkey_command},
+    {"savehotkeys", save_hotkeys_command},
+    {"restorehotkeys", restore_hotkeys_command},
+    {"clearallhotkeys", clear_all_hotkeys},
+    {"getformmods", get_form_mods},
+    {"getformcounttype", get_form_count_type},
+    {"isskillmagazine", is_skill_magazine_command},
+    {"setingestibleflag", set_ingestible_flag_command},
+    {"getshowquestitems", get_show_quest_items},
+    {"setshowquestitems", set_show_quest_items},
+    {"ismapmarker", is_map_marker},
+    {"getmapmarkertype", is_map_marker},
+    {"setmapmarkertype", is_map_marker},
+    {"getmapmarkerhidden", is_map_marker},
+    {"getmapmarkertravel", is_map_marker},
+    {"setmapmarkervisible", is_map_marker},
+    {"setmapmarkerhidden", is_map_marker},
+    {"setmapmarkertravel", is_map_marker},
+    {"isradioref", is_map_marker},
+    {"getradioradius", is_map_marker},
+    {"setradioradius", is_map_marker},
+    {"getradiostatic", is_map_marker},
+    {"setradiostatic", is_map_marker},
+    {"getradioposref", is_map_marker},
+    {"setradioposref", is_map_marker},
+    {"getradiobroadcasttype", is_map_marker},
+    {"setradiobroadcasttype", is_map_marker},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_LU2_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_lu2_command_list() { return COMMANDS; }
+
+CommandResult nvse_lu2_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

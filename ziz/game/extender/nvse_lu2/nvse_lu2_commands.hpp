@@ -11,38 +11,10 @@
 
 namespace ziz::game {
 
-script::CommandResult nvse_lu2_commands(Game& game, const CommandContext& context, std::string_view name,
-                                        bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                        std::span<const script::ScriptValue> args);
+script::CommandResult nvse_lu2_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames NVSE_LU2_NAMES{
-    "\x09" "sethotkey"
-    "\x0b" "savehotkeys"
-    "\x0e" "restorehotkeys"
-    "\x0f" "clearallhotkeys"
-    "\x0b" "getformmods"
-    "\x10" "getformcounttype"
-    "\x0f" "isskillmagazine"
-    "\x11" "setingestibleflag"
-    "\x11" "getshowquestitems"
-    "\x11" "setshowquestitems"
-    "\x0b" "ismapmarker"
-    "\x10" "getmapmarkertype"
-    "\x10" "setmapmarkertype"
-    "\x12" "getmapmarkerhidden"
-    "\x12" "getmapmarkertravel"
-    "\x13" "setmapmarkervisible"
-    "\x12" "setmapmarkerhidden"
-    "\x12" "setmapmarkertravel"
-    "\x0a" "isradioref"
-    "\x0e" "getradioradius"
-    "\x0e" "setradioradius"
-    "\x0e" "getradiostatic"
-    "\x0e" "setradiostatic"
-    "\x0e" "getradioposref"
-    "\x0e" "setradioposref"
-    "\x15" "getradiobroadcasttype"
-    "\x15" "setradiobroadcasttype"};
-static_assert(NVSE_LU2_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_lu2_command_list();
+extern const CommandNames NVSE_LU2_NAMES;
 
 }  // namespace ziz::game

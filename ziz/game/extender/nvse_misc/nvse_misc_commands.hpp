@@ -12,42 +12,15 @@
 
 namespace ziz::game {
 
-script::CommandResult nvse_misc_commands(Game& game, const CommandContext& context, std::string_view name,
-                                         bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args);
+script::CommandResult nvse_misc_commands(Game& game, const DispatchCall& call);
 
 // The game-setting name a command's first argument gives: a text as it
 // stands, a game-setting form as its editor id, else the empty text.
 std::string setting_name_arg(const Game& game, std::span<const script::ScriptValue> args);
 
-inline constexpr CommandNames NVSE_MISC_NAMES{
-    "\x0b" "getbaseform"
-    "\x0b" "getrefcount"
-    "\x0f" "getcurrentquest"
-    "\x0c" "getlistforms"
-    "\x0b" "isrefinlist"
-    "\x09" "pickoneof"
-    "\x10" "listaddreference"
-    "\x0f" "listreplaceform"
-    "\x12" "listreplacenthform"
-    "\x12" "getrawformidstring"
-    "\x14" "getstringgamesetting"
-    "\x15" "getnumericgamesetting"
-    "\x15" "setnumericgamesetting"
-    "\x0b" "ismodloaded"
-    "\x0b" "getfontfile"
-    "\x0a" "isloaddoor"
-    "\x0d" "getlinkeddoor"
-    "\x0f" "getteleportcell"
-    "\x0a" "isplayable"
-    "\x0c" "comparenames"
-    "\x08" "getclass"
-    "\x08" "setclass"
-    "\x0b" "isquestitem"
-    "\x0c" "ispowerarmor"
-    "\x12" "actorvaluetostring"
-    "\x13" "actorvaluetostringc"};
-static_assert(NVSE_MISC_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_misc_command_list();
+extern const CommandNames NVSE_MISC_NAMES;
 
 // The game's own font files, fonts 1 to 8.
 inline constexpr std::string_view BUILTIN_FONT_FILES[8] = {

@@ -10,6 +10,7 @@
 #include "ziz/base/unicode.hpp"
 #include "ziz/game/actors/form_lists.hpp"
 #include "ziz/game/data/templates.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/data/form_resolver.hpp"
 #include "ziz/game/state/game.hpp"
@@ -24,7 +25,7 @@ using script::ScriptValue;
 
 namespace {
 
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
+using answers::number;
 
 // The three variable kinds share their steps; each knows its map and how a
 // value goes in and out of a script value.
@@ -67,13 +68,13 @@ struct NxCall {
 
 template <class T>
 CommandResult set_var(NxCall& c) {
-  if (!c.caller || c.name.empty()) return num(0);
+  if (!c.caller || c.name.empty()) return number(0);
   T value = Kind<T>::take(c.arg(1));
   // A number the save cannot write is not kept.
   if constexpr (std::is_same_v<T, double>)
-    if (!sim::storable_f64(value)) return num(0);
+    if (!sim::storable_f64(value)) return number(0);
   Kind<T>::map(c.game.nx[c.owner]).insert_or_assign(c.key, NxVar<T>{c.name, std::move(value)});
-  return num(0);
+  return number(0);
 }
 
 template <class T>
@@ -88,7 +89,7 @@ CommandResult get_var(const NxCall& c) {
 template <class T>
 CommandResult clear_var(NxCall& c) {
   const auto owner = c.game.nx.find(c.owner);
-  if (owner == c.game.nx.end()) return num(0);
+  if (owner == c.game.nx.end()) return number(0);
   auto& map = Kind<T>::map(owner->second);
   const ScriptValue* mode = c.arg(1);
   if (mode != nullptr && mode->as_num() && mode->as_num()->value == 2.0) {
@@ -100,7 +101,7 @@ CommandResult clear_var(NxCall& c) {
   }
   const NxVars& vars = owner->second;
   if (vars.fl.empty() && vars.fo.empty() && vars.st.empty()) c.game.nx.erase(owner);
-  return num(0);
+  return number(0);
 }
 
 template <class T>
@@ -126,20 +127,20 @@ CommandResult is_in_list(const NxCall& c) {
   const ScriptValue* l = c.arg(0);
   const ScriptValue* f = c.arg(1);
   if (l == nullptr || f == nullptr || !l->as_ref() || !f->as_ref() || l->as_ref()->id == 0 || f->as_ref()->id == 0)
-    return num(0);
+    return number(0);
   const FormId form = f->as_ref()->id;
-  if (!charge_work(c.game, form_list_work(c.game, l->as_ref()->id))) return num(0);
+  if (!charge_work(c.game, form_list_work(c.game, l->as_ref()->id))) return number(0);
   const std::vector<FormId> members = form_list_members(c.game, l->as_ref()->id);
   const std::optional<FormId> base = other_base(c.game, form);
   std::vector<FormId> member_bases;
   for (FormId m : members)
     if (const auto b = other_base(c.game, m)) member_bases.push_back(*b);
   const auto holds = [](const std::vector<FormId>& v, FormId x) { return std::ranges::find(v, x) != v.end(); };
-  if (holds(members, form)) return num(1);
-  if (base && holds(members, *base)) return num(2);
-  if (holds(member_bases, form)) return num(3);
-  if (base && holds(member_bases, *base)) return num(4);
-  return num(0);
+  if (holds(members, form)) return number(1);
+  if (base && holds(members, *base)) return number(2);
+  if (holds(member_bases, form)) return number(3);
+  if (base && holds(member_bases, *base)) return number(4);
+  return number(0);
 }
 
 std::int64_t whole_arg(const ScriptValue* a) {
@@ -149,13 +150,13 @@ std::int64_t whole_arg(const ScriptValue* a) {
 CommandResult random_number(const NxCall& c) {
   const std::int64_t lo = whole_arg(c.arg(0));
   const std::int64_t hi = whole_arg(c.arg(1));
-  if (hi <= lo) return num(static_cast<double>(lo));
+  if (hi <= lo) return number(static_cast<double>(lo));
   const std::uint64_t word = c.game.rng.next_u32();
   const std::uint64_t count = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
   // The whole signed range has 2^64 values: the count wraps to 0, and the
   // word itself is already a fair offset.
   const std::uint64_t offset = count == 0 ? word : word % count;
-  return num(static_cast<double>(static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + offset)));
+  return number(static_cast<double>(static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + offset)));
 }
 
 // The pieces of the model path of a reference's base (through templates for
@@ -190,12 +191,12 @@ CommandResult using_skeleton(const NxCall& c) {
   if (const ScriptValue* a = c.arg(1); a != nullptr && a->as_ref() && a->as_ref()->id != 0) actor = a->as_ref()->id;
   std::vector<std::string> pieces = model_pieces(c.game, actor);
   if (!pieces.empty()) pieces.pop_back();  // the file name
-  if (c.key.empty()) return num(0);
+  if (c.key.empty()) return number(0);
   for (const std::string& piece : pieces) {
     const std::string folded = unicode_lowercase(piece);
-    if (folded != "meshes" && folded == c.key) return num(1);
+    if (folded != "meshes" && folded == c.key) return number(1);
   }
-  return num(0);
+  return number(0);
 }
 
 CommandResult conversation_partner(const NxCall& c) {

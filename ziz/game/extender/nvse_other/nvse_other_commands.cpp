@@ -21,6 +21,7 @@
 #include "ziz/game/data/form_flags.hpp"
 #include "ziz/game/extender/module_state.hpp"
 #include "ziz/game/extender/nvse_other/other_call.hpp"
+#include "ziz/game/extender/nvse_refs/nvse_refs_commands.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/ir/value.hpp"
@@ -235,8 +236,8 @@ std::optional<CommandResult> script_and_form_commands(const Call& call) {
     const std::optional<FormId> f = call.form(0);
     if (!f) {
       // The reference module's own answer, whatever it is.
-      return COMMAND_MODULES[13].call(game, call.context, "ispersistent", call.receiver.has_value(),
-                                      call.receiver.value_or(0), call.receiver, {});
+      return nvse_refs_commands(game, DispatchCall{call.context, "ispersistent", call.receiver.has_value(),
+                                                  call.receiver.value_or(0), call.receiver, {}});
     }
     return num(is_permanent_base(game, call.base_of(*f)) || is_persistent_ref(game, *f) ? 1 : 0);
   }

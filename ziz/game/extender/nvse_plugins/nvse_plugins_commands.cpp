@@ -19,6 +19,7 @@
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/dialogue/idle_requests.hpp"
 #include "ziz/game/dialogue/weapon_sounds.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/easing.hpp"
 #include "ziz/game/extender/form_list_edits.hpp"
@@ -42,15 +43,15 @@ using script::ScriptValue;
 
 namespace {
 
+using answers::number;
+using answers::reference;
+
 constexpr FormId PLAYER = 0x14;
 constexpr double DEFAULT_MESSAGE_SECONDS = 2.0;
 
 constexpr std::string_view LOADED_PLUGINS[] = {
     "mcm", "knvse", "jip_nvse", "nvse_1_4", "showoffnvse", "johnnyguitar", "nvse_steam_loader",
 };
-
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 
 struct PluginCall {
   Game& game;
@@ -78,9 +79,9 @@ struct PluginCall {
 
 // A reference stored in a record field, else the null reference.
 CommandResult field_ref(const Game& game, std::optional<FormId> form, std::string_view tag) {
-  if (!form) return ref(0);
+  if (!form) return reference(0);
   const std::optional<ScriptValue> v = get_form_field(game, *form, tag, "");
-  return ref(v && v->is_ref() ? v->as_ref()->id : 0);
+  return reference(v && v->is_ref() ? v->as_ref()->id : 0);
 }
 
 void set_field(Game& game, FormId form, std::string_view tag, ScriptValue value) {
@@ -107,25 +108,25 @@ const script::ArrayEntry* held_array(const Game& game, const ScriptValue* value)
 
 CommandResult add_to_list(const PluginCall& call, std::vector<FormId> ids) {
   const std::optional<FormId> list = call.form(0);
-  if (!list) return num(0);
-  if (!charge_work(call.game, form_list_work(call.game, *list) + ids.size())) return num(0);
+  if (!list) return number(0);
+  if (!charge_work(call.game, form_list_work(call.game, *list) + ids.size())) return number(0);
   std::vector<FormId> members = form_list_members(call.game, *list);
   std::int64_t index = call.whole(2).value_or(0);
   if (index == -2) index = static_cast<std::int64_t>(members.size());
-  if (index < 0 || static_cast<std::uint64_t>(index) > members.size()) return num(0);
+  if (index < 0 || static_cast<std::uint64_t>(index) > members.size()) return number(0);
   // A list added to itself doubles: past what one array may hold (what the
   // list's members become when a script asks for them) nothing is added.
-  if (members.size() + ids.size() > script::ARRAY_ELEMENT_CAP) return num(0);
+  if (members.size() + ids.size() > script::ARRAY_ELEMENT_CAP) return number(0);
   members.insert(members.begin() + index, ids.begin(), ids.end());
   form_list_mut(call.game, *list) = std::move(members);
-  return num(1);
+  return number(1);
 }
 
 // The subcategory commands are the names of 20 characters.
 CommandResult recipe_category(const PluginCall& call, std::string_view name) {
   const std::uint8_t which = name.size() == 20 ? 1 : 0;
   const FormId recipe = call.form(0).value_or(0);
-  return ref(recipe_category_of(call.game, recipe, which == 1).value_or(0));
+  return reference(recipe_category_of(call.game, recipe, which == 1).value_or(0));
 }
 
 CommandResult idle_anim_path(const PluginCall& call) {
@@ -142,18 +143,18 @@ CommandResult idle_anim_path(const PluginCall& call) {
 CommandResult item_sound(const PluginCall& call, std::string_view name) {
   const std::optional<FormId> item = call.form(0);
   if (name == "getputdownsound") {
-    if (!item) return ref(0);
-    if (has_sound_slots(call.game, *item)) return ref(weapon_sound(call.game, *item, PUTDOWN_SOUND_SLOT).value_or(0));
+    if (!item) return reference(0);
+    if (has_sound_slots(call.game, *item)) return reference(weapon_sound(call.game, *item, PUTDOWN_SOUND_SLOT).value_or(0));
     return field_ref(call.game, item, "ZNAM");
   }
   const bool pickup = name == "setpickupsound";
   const std::optional<FormId> sound = call.form(1);
-  if (!item || !sound || !is_sound_id(call.game, *sound)) return num(0);
+  if (!item || !sound || !is_sound_id(call.game, *sound)) return number(0);
   if (has_sound_slots(call.game, *item))
     set_weapon_sound(call.game, *item, pickup ? PICKUP_SOUND_SLOT : PUTDOWN_SOUND_SLOT, *sound);
   else
     set_field(call.game, *item, pickup ? "YNAM" : "ZNAM", ScriptValue::ref(*sound));
-  return num(0);
+  return number(0);
 }
 
 // The melee-weapons and unarmed skills.
@@ -162,10 +163,10 @@ constexpr std::int64_t MELEE_SKILL = 38, UNARMED_SKILL = 45;
 CommandResult is_weapon_ranged(const PluginCall& call) {
   std::optional<FormId> weapon = call.form(0);
   if (!weapon && call.receiver) weapon = has_equipped_weapon(call.game, *call.receiver);
-  if (!weapon) return num(0);
+  if (!weapon) return number(0);
   const std::optional<std::int64_t> skill = weapon_skill_code(call.game, *weapon);
-  if (!skill) return num(0);
-  return num(*skill != MELEE_SKILL && *skill != UNARMED_SKILL ? 1 : 0);
+  if (!skill) return number(0);
+  return number(*skill != MELEE_SKILL && *skill != UNARMED_SKILL ? 1 : 0);
 }
 
 CommandResult actor_base_flag_commands(const PluginCall& call, std::string_view name) {
@@ -175,23 +176,23 @@ CommandResult actor_base_flag_commands(const PluginCall& call, std::string_view 
     FormId base = call.resolved(subject);
     if (const FormId templated = template_source(call.game, base, subject, TemplateAspect::BaseData).base)
       base = templated;
-    if (!(bit >= 0 && bit < 32)) return num(0);
-    return num((actor_base_flags(call.game, base) >> saturate_cast<unsigned>(bit)) & 1);
+    if (!(bit >= 0 && bit < 32)) return number(0);
+    return number((actor_base_flags(call.game, base) >> saturate_cast<unsigned>(bit)) & 1);
   }
   const bool set = name == "setactorbaseflagslow";
   const std::optional<FormId> subject = set ? call.form(1) : call.form(0);
   const std::optional<FormId> chosen = subject ? subject : call.receiver;
-  if (!chosen) return num(0);
+  if (!chosen) return number(0);
   const FormId base = base_form_of_ref(call.game, *chosen);
   const std::uint32_t flags = actor_base_flags(call.game, base);
-  if (!set) return num(flags & 0xFFFF);
+  if (!set) return number(flags & 0xFFFF);
   const double x = call.number(0).value_or(0);
   // The whole number first, then its low half: 1e10 keeps 0xE400.
   const std::uint64_t value = saturate_cast<std::uint64_t>(std::isnan(x) ? 0.0 : std::max(x, 0.0));
   const std::uint32_t word = (flags & 0xFFFF0000u) | static_cast<std::uint32_t>(value & 0xFFFFu);
   call.game.base_flags_overrides.insert_or_assign(base, word);
   set_form_field(call.game.field_edits, base, "ACBS/flags", ScriptValue::num(word));
-  return num(0);
+  return number(0);
 }
 
 std::optional<std::size_t> own_plugin_position(const Game& game) {
@@ -204,19 +205,19 @@ std::optional<std::size_t> own_plugin_position(const Game& game) {
 }
 
 CommandResult load_order_commands(const PluginCall& call, std::string_view name) {
-  if (name == "getselfmodindex") return num(static_cast<double>(own_plugin_position(call.game).value_or(0)));
+  if (name == "getselfmodindex") return number(static_cast<double>(own_plugin_position(call.game).value_or(0)));
   const std::optional<FormId> form = call.form(0) ? call.form(0) : call.receiver;
-  if (!form) return num(0);
+  if (!form) return number(0);
   if (name == "isformoverridden") {
     const ExtenderModuleState* side = module_state_if(call.game);
-    return num(side != nullptr && is_form_overridden(call.game.data, *form, side->own_plugin) ? 1 : 0);
+    return number(side != nullptr && is_form_overridden(call.game.data, *form, side->own_plugin) ? 1 : 0);
   }
-  if (const std::optional<std::uint8_t> index = form_override_index(call.game.data, *form)) return num(*index);
+  if (const std::optional<std::uint8_t> index = form_override_index(call.game.data, *form)) return number(*index);
   // Run-time forms belong to no plugin.
-  if (*form >= 0xFE000000u) return num(255);
+  if (*form >= 0xFE000000u) return number(255);
   if (call.game.sim.world_data != nullptr && sim::placed_ref(*call.game.sim.world_data, *form) != nullptr)
-    return num(*form >> 24);
-  return num(0);
+    return number(*form >> 24);
+  return number(0);
 }
 
 }  // namespace
@@ -235,7 +236,7 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
     const std::optional<FormId> recipe = call.form(0), category = call.form(1);
     if (recipe && category)
       module_state(game).recipe_categories.insert_or_assign({*recipe, n.size() == 20 ? 1 : 0}, *category);
-    return num(0);
+    return number(0);
   }
   if (n == "getrecipeinputforms") {
     const std::optional<FormId> recipe = call.form(0);
@@ -248,7 +249,7 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
   if (n == "getidleanimpath") return idle_anim_path(call);
   if (n == "setidleanimpath") {
     if (const std::optional<FormId> idle = call.form(0)) set_field(game, *idle, "MODL", ScriptValue::str(call.text(1)));
-    return num(0);
+    return number(0);
   }
   if (n == "getputdownsound" || n == "setpickupsound" || n == "setputdownsound") return item_sound(call, n);
   if (n == "isweaponranged") return is_weapon_ranged(call);
@@ -256,8 +257,8 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
     const std::optional<FormId> item = call.form(0);
     const std::optional<double> mask = call.number(1);
     const std::optional<snap::IngestibleData> data = item ? ingestible_data(game, *item) : std::nullopt;
-    if (!data || !mask || !(*mask > 0 && *mask <= 4294967295.0) || std::trunc(*mask) != *mask) return num(0);
-    return num((data->flags & saturate_cast<std::uint32_t>(*mask)) != 0 ? 1 : 0);
+    if (!data || !mask || !(*mask > 0 && *mask <= 4294967295.0) || std::trunc(*mask) != *mask) return number(0);
+    return number((data->flags & saturate_cast<std::uint32_t>(*mask)) != 0 ? 1 : 0);
   }
   if (n == "actorhasbaseflag" || n == "getactorbaseflagslow" || n == "setactorbaseflagslow")
     return actor_base_flag_commands(call, n);
@@ -266,21 +267,21 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
 
   if (n == "isdllloaded") {
     const std::string plugin = ascii_lowercase(call.text(0));
-    return num(std::find(std::begin(LOADED_PLUGINS), std::end(LOADED_PLUGINS), plugin) != std::end(LOADED_PLUGINS));
+    return number(std::find(std::begin(LOADED_PLUGINS), std::end(LOADED_PLUGINS), plugin) != std::end(LOADED_PLUGINS));
   }
   if (n == "isitemunique") {
     const std::optional<FormId> item = call.form(0);
-    return num(item && is_item_unique(game, *item) ? 1 : 0);
+    return number(item && is_item_unique(game, *item) ? 1 : 0);
   }
   if (n == "toggleitemunique") {
     const std::optional<FormId> form = call.form(0);
-    if (!form) return num(0);
+    if (!form) return number(0);
     const bool on = call.number(1).value_or(0) != 0;
     const FormId resolved = call.resolved(*form);
     std::vector<FormId> candidates;
     if (is_form_list_form(resolved, game).is) {
       // Every member is marked: the run pays for the list, or nothing changes.
-      if (!charge_work(game, form_list_work(game, resolved))) return num(0);
+      if (!charge_work(game, form_list_work(game, resolved))) return number(0);
       for (const FormId member : form_list_members(game, resolved)) candidates.push_back(call.resolved(member));
     } else {
       candidates.push_back(resolved);
@@ -291,43 +292,43 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
       if (on) game.unique_items.insert(c);
       else game.unique_items.erase(c);
     }
-    return num(0);
+    return number(0);
   }
   if (n == "getquestfailed") {
     const std::optional<FormId> quest = call.form(0);
-    return num(quest && quest_failed(game, *quest) ? 1 : 0);
+    return number(quest && quest_failed(game, *quest) ? 1 : 0);
   }
-  if (n == "getnthperkentryvalue2" || n == "setnthperkentryvalue2") return num(-1);
+  if (n == "getnthperkentryvalue2" || n == "setnthperkentryvalue2") return number(-1);
 
   if (n == "remap") {
     const double x = call.number(0).value_or(0), a = call.number(1).value_or(0), b = call.number(2).value_or(1),
                  c = call.number(3).value_or(0), d = call.number(4).value_or(1);
-    if (b == a) return num(c);
-    return num((d - c) * (x - a) / (b - a) + c);
+    if (b == a) return number(c);
+    return number((d - c) * (x - a) / (b - a) + c);
   }
   if (n == "getvector3ddistance") {
     const std::vector<double> v = numeric_args(args, 0, 6);
     const double dx = v[3] - v[0], dy = v[4] - v[1], dz = v[5] - v[2];
-    return num(std::sqrt(dx * dx + dy * dy + dz * dz));
+    return number(std::sqrt(dx * dx + dy * dy + dz * dz));
   }
   if (n == "applyeasing") {
     const double given = call.number(0).value_or(0);
     const double t = std::isnan(given) ? 0.0 : std::clamp(given, 0.0, 1.0);  // NaN is no point of the curve
     const std::string curve = call.text(1);
-    if (curve.empty()) return num(-1);
-    return num(apply_easing(t, curve, call.whole(2).value_or(0)));
+    if (curve.empty()) return number(-1);
+    return number(apply_easing(t, curve, call.whole(2).value_or(0)));
   }
 
   if (n == "getbipedmodellist") return field_ref(game, call.form(0), "BIPL");
   if (n == "setbipedmodellist") {
     const FormTest armor = is_armor_form(call.form(0), game);
-    if (!armor.is) return num(0);
+    if (!armor.is) return number(0);
     if (args.size() < 2) {
       set_field(game, armor.id, "BIPL", ScriptValue::ref(0));
     } else if (const FormTest list = is_form_list_form(call.form(1), game); list.is) {
       set_field(game, armor.id, "BIPL", ScriptValue::ref(list.id));
     }
-    return num(0);
+    return number(0);
   }
   if (n == "getactivatorsoundactivate") return field_ref(game, call.form(0), "VNAM");
   if (n == "getactivatorsoundlooping") return field_ref(game, call.form(0), "SNAM");
@@ -335,31 +336,31 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
   if (n == "setactivatorwatertype") {
     const std::optional<FormId> activator = call.form(0), water = call.form(1);
     if (activator && water) set_field(game, *activator, "WNAM", ScriptValue::ref(*water));
-    return num(0);
+    return number(0);
   }
   if (n == "getweapon1stpersonmodel") {
-    if (args.size() < 2) return ref(0);
+    if (args.size() < 2) return reference(0);
     const std::optional<std::string> tag = model_slot_tag(call.whole(1));
-    if (!tag) return ref(0);
+    if (!tag) return reference(0);
     return field_ref(game, call.form(0).value_or(0), *tag);
   }
   if (n == "setweapon1stpersonmodel") {
     const FormTest weapon = is_weapon_form(call.form(0), game);
     const std::optional<std::string> tag = model_slot_tag(call.whole(1));
-    if (!weapon.is || !tag) return num(0);
+    if (!weapon.is || !tag) return number(0);
     if (args.size() == 2) {
       set_field(game, weapon.id, *tag, ScriptValue::ref(0));
     } else if (const FormTest model = is_static_form(call.form(2), game); model.is) {
       set_field(game, weapon.id, *tag, ScriptValue::ref(model.id));
     }
-    return num(0);
+    return number(0);
   }
   if (n == "setrepairlist") {
     const std::optional<FormId> list = call.form(0);
     std::optional<FormId> item = call.form(1);
     if (!item && receiver) item = resolve_form_id(game, *receiver);
     if (list && item) set_field(game, *item, "REPL", ScriptValue::ref(*list));
-    return num(0);
+    return number(0);
   }
   if (n == "getnpcheight" || n == "setnpcheight") {
     const bool set = n == "setnpcheight";
@@ -368,17 +369,17 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
     if (target) target = call.resolved(*target);
     const double before = npc_height(game, target);
     if (set && target) set_field(game, *target, "NAM6", ScriptValue::num(call.number(0).value_or(1.0)));
-    return num(before);
+    return number(before);
   }
   if (n == "cleararmoralttexture") {
     const std::optional<double> slot = call.number(1);
     const bool valid = call.form(0) && slot && *slot >= 1 && *slot <= 4 && call.number(2) == -1.0;
-    return num(valid ? 1 : 0);
+    return number(valid ? 1 : 0);
   }
   if (n == "setequipmentslotsmask" || n == "setequipmentbipedmask") {
     std::optional<FormId> target = call.form(1);
     if (!target && receiver) target = resolve_form_id(game, *receiver);
-    if (!target) return num(0);
+    if (!target) return number(0);
     const std::optional<double> x = call.number(0);
     const std::uint32_t mask = x ? saturate_cast<std::uint32_t>(std::max(*x, 0.0)) : 0;
     const bool biped = n == "setequipmentbipedmask";
@@ -389,23 +390,23 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
       set_form_field(game.field_edits, *target, biped ? "BMDT/general_flags" : "BMDT/biped_flags",
                      ScriptValue::num(mask));
     }
-    return num(0);
+    return number(0);
   }
   if (n == "getraceflag") {
     const std::optional<ScriptValue> v = get_form_field(game, call.form(0).value_or(0), "DATA", "flags");
     const std::optional<double> x = v ? value_as_number(*v) : std::nullopt;
     const std::uint64_t flags = x ? flags_u64(*x) : 0;
     const std::optional<double> bit = call.number(1);
-    if (!bit || !(*bit >= 0 && *bit < 32)) return num(0);
-    return num(static_cast<double>(flags & (std::uint64_t{1} << saturate_cast<unsigned>(*bit))));
+    if (!bit || !(*bit >= 0 && *bit < 32)) return number(0);
+    return number(static_cast<double>(flags & (std::uint64_t{1} << saturate_cast<unsigned>(*bit))));
   }
-  if (n == "getdefaultmessagetime") return num(game.default_message_time.value_or(DEFAULT_MESSAGE_SECONDS));
+  if (n == "getdefaultmessagetime") return number(game.default_message_time.value_or(DEFAULT_MESSAGE_SECONDS));
   if (n == "getequippedweapontype") {
     const std::optional<FormId> weapon = has_equipped_weapon(game, receiver.value_or(PLAYER));
-    if (!weapon) return num(0);
+    if (!weapon) return number(0);
     const std::optional<ScriptValue> v = get_form_field(game, *weapon, "DNAM", "animation_type");
     const std::optional<double> x = v ? value_as_number(*v) : std::nullopt;
-    return num(x.value_or(0));
+    return number(x.value_or(0));
   }
 
   if (n == "listaddarray") {
@@ -415,33 +416,33 @@ CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, s
   }
   if (n == "listaddlist") {
     const std::optional<FormId> source = call.form(1);
-    if (source && !charge_work(game, form_list_work(game, *source))) return num(0);
+    if (source && !charge_work(game, form_list_work(game, *source))) return number(0);
     return add_to_list(call, source ? form_list_members(game, *source) : std::vector<FormId>{});
   }
   if (n == "removeformfromformlist") {
     const std::optional<FormId> list = call.form(0), form = call.form(1);
-    if (!list || !form) return num(-1);
-    if (!charge_work(game, form_list_work(game, *list))) return num(-1);
+    if (!list || !form) return number(-1);
+    if (!charge_work(game, form_list_work(game, *list))) return number(-1);
     std::vector<FormId> members = form_list_members(game, *list);
     const auto at = std::find(members.begin(), members.end(), *form);
-    if (at == members.end()) return num(-1);
+    if (at == members.end()) return number(-1);
     const auto position = at - members.begin();
     members.erase(at);
     if (auto added = game.form_lists.find(*list); added != game.form_lists.end())
       std::erase(added->second, *form);
     form_list_mut(game, *list) = std::move(members);
-    return num(static_cast<double>(position));
+    return number(static_cast<double>(position));
   }
   if (n == "sortformsbytype") {
     const ScriptValue* forms = call.arg(0);
     const ScriptValue* types = call.arg(1);
-    if (forms == nullptr || types == nullptr || !forms->is_array() || !types->is_array()) return num(0);
+    if (forms == nullptr || types == nullptr || !forms->is_array() || !types->is_array()) return number(0);
     std::vector<FormId> ids;
     if (const script::ArrayEntry* a = held_array(game, forms)) ids = array_form_ids(a->entries);
     std::vector<std::int32_t> wanted;
     if (const script::ArrayEntry* a = held_array(game, types)) wanted = array_int_values(a->entries);
     // Each form is matched against each type given, at the run's cost.
-    if (!charge_work(game, ids.size() * (wanted.size() + 1))) return num(0);
+    if (!charge_work(game, ids.size() * (wanted.size() + 1))) return number(0);
     std::vector<ScriptValue> out;
     for (const std::int32_t type : wanted) collect_forms_of_type(game, ids, type, out);
     collect_forms_of_other_types(game, ids, wanted, out);

@@ -12,6 +12,7 @@
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/temp_refs.hpp"
 #include "ziz/game/dialogue/idle_requests.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
@@ -32,6 +33,9 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::reference;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
@@ -40,9 +44,6 @@ constexpr FormId PLAYER = 0x14;
 constexpr std::uint16_t CARRY_WEIGHT = 13;
 // A quest filter of 0x3B stands for no filter.
 constexpr FormId NO_QUEST_FILTER = 0x3B;
-
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 
 using readers::number_arg;
 std::optional<std::int64_t> whole(Args args, std::size_t i) {
@@ -60,7 +61,7 @@ double value_or_zero(const Result<double>& r) { return r ? *r : 0.0; }
 
 CommandResult is_anim_playing_ex(const Game& game, FormId actor, Args args) {
   const auto found = game.animation_states.find(actor);
-  if (found == game.animation_states.end()) return num(0);
+  if (found == game.animation_states.end()) return number(0);
   const AnimationState& anim = found->second;
   const auto begins = [&](std::string_view prefix) {
     return anim.movement && anim.movement->size() >= 4 && anim.movement->starts_with(prefix);
@@ -86,22 +87,22 @@ CommandResult is_anim_playing_ex(const Game& game, FormId actor, Args args) {
     case 4: playing = anim.action == 9 || anim.action == 13; break;
     default: break;
   }
-  return num(playing ? 1 : 0);
+  return number(playing ? 1 : 0);
 }
 
 CommandResult idle_command(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
   if (name == "getplayedidle") {
     const ActorEntry* entry = receiver ? actor_entry(game, *receiver) : nullptr;
-    return ref(entry != nullptr ? entry->playing_idle.value_or(0) : 0);
+    return reference(entry != nullptr ? entry->playing_idle.value_or(0) : 0);
   }
-  if (!receiver) return num(0);
+  if (!receiver) return number(0);
   if (name == "forceplayidle") {
     const std::optional<FormId> idle = arg_form_id(args, 0);
-    if (!idle) return num(0);
+    if (!idle) return number(0);
     const std::optional<std::int64_t> mode = whole(args, 1);
     const std::uint8_t mode_byte = mode == 1 ? 0 : mode == 2 ? 1 : 2;
     if (request_idle(game, *receiver, *idle, 0, mode_byte)) actor_entry_mut(game, *receiver).playing_idle = *idle;
-    return num(0);
+    return number(0);
   }
   ExtenderModuleState& side = module_state(game);
   const std::optional<std::int64_t> mode = name == "forcestopidle" ? whole(args, 0) : std::nullopt;
@@ -109,7 +110,7 @@ CommandResult idle_command(Game& game, std::string_view name, std::optional<Form
     side.forced_stop_idle_requests.emplace_back(*receiver, static_cast<std::uint8_t>(*mode - 1));
   else
     side.stop_idle_requests.push_back(*receiver);
-  return num(0);
+  return number(0);
 }
 
 // ---- the player ----
@@ -126,22 +127,22 @@ CommandResult set_always_run(Game& game, Args args) {
     moves[Game::MOVE_RUN] = on;
     moves[Game::MOVE_RUN_B] = on;
   }
-  return num(1);
+  return number(1);
 }
 
 CommandResult thresholded_value(Game& game, FormId actor, Args args) {
-  if (args.empty()) return num(0);
+  if (args.empty()) return number(0);
   std::uint16_t code = 0;
   if (const auto* n = args[0].as_num()) {
     code = code_of(n->value);
   } else if (const auto* s = args[0].as_str()) {
     const Result<std::uint16_t> parsed = parse_paid_actor_value(game, s->text);
-    if (!parsed) return num(0);
+    if (!parsed) return number(0);
     code = *parsed;
   } else {
-    return num(0);
+    return number(0);
   }
-  return num(clamped_actor_value(game, actor, code));
+  return number(clamped_actor_value(game, actor, code));
 }
 
 // ---- inventory ----
@@ -150,21 +151,21 @@ CommandResult base_item_count(Game& game, std::optional<FormId> receiver, Args a
   const FormId item = arg_form_id(args, 0).value_or(0);
   std::optional<FormId> container = arg_form_id(args, 1);
   if (!container) container = receiver;
-  if (!container) return num(0);
+  if (!container) return number(0);
   const FormId base = resolve_form_id(game, *container).value_or(*container);
   const std::optional<std::vector<sim::ItemEntry>> entries = sim::base_contents(game.sim, base);
   double total = 0;
   if (entries)
     for (const sim::ItemEntry& e : *entries)
       if (e.item == item) total += e.count;
-  return num(total);
+  return number(total);
 }
 
 CommandResult equipped_data(Game& game, const CommandContext& context, FormId actor, Args args) {
   const CommandResult object = call_function_by_name(game, context, "getequippedobject", true, actor, args);
   const auto* value = std::get_if<ScriptValue>(&object.v);
   const ScriptValue::Ref* item = value != nullptr ? value->as_ref() : nullptr;
-  if (item == nullptr || item->id == 0) return num(0);
+  if (item == nullptr || item->id == 0) return number(0);
   const std::optional<ScriptValue> field = get_form_field(game, item->id, "DATA", "health");
   const double health = field ? value_as_number(*field).value_or(0) : 0;
   std::optional<EquippedStack> stack;
@@ -177,11 +178,11 @@ CommandResult equipped_data(Game& game, const CommandContext& context, FormId ac
 // A temporary inventory reference stands for one item in its owner's inventory.
 CommandResult no_unequip(const Game& game, std::optional<FormId> receiver) {
   const auto held = receiver ? temp_inventory_pair(game, *receiver) : std::nullopt;
-  if (!held) return num(0);
+  if (!held) return number(0);
   const auto [owner, item] = *held;
   const sim::RefState* live = game.sim.live_ref(owner);
-  if (live == nullptr || !live->inventory || !live->inventory->items.contains(item)) return num(0);
-  return num(sim::equip_lock_of(game.sim, owner, item) == sim::EquipLock::NoUnequip ? 1 : 0);
+  if (live == nullptr || !live->inventory || !live->inventory->items.contains(item)) return number(0);
+  return number(sim::equip_lock_of(game.sim, owner, item) == sim::EquipLock::NoUnequip ? 1 : 0);
 }
 
 // ---- map markers ----
@@ -196,26 +197,26 @@ CommandResult marker_command(Game& game, std::string_view name, std::optional<Fo
   if (name == "getmapmarkerrep") {
     if (const ExtenderModuleState* side = module_state_if(game)) {
       if (auto it = side->marker_reputations.find(marker); it != side->marker_reputations.end())
-        return ref(it->second.first != 0 ? it->second.second : 0);
+        return reference(it->second.first != 0 ? it->second.second : 0);
     }
     const snap::PlacedRef* placed =
         game.sim.world_data != nullptr ? sim::placed_ref(*game.sim.world_data, marker) : nullptr;
-    return ref(placed != nullptr ? placed->extras->map_marker_rep.value_or(0u) : 0);
+    return reference(placed != nullptr ? placed->extras->map_marker_rep.value_or(0u) : 0);
   }
-  if (!receiver) return num(0);
+  if (!receiver) return number(0);
   if (name == "setmapmarkername") {
     const ScriptValue::Str* text = !args.empty() ? args[0].as_str() : nullptr;
     game.map_marker_names.insert_or_assign(marker, text != nullptr ? text->text : std::string());
-    return num(0);
+    return number(0);
   }
   if (args.empty()) {
     module_state(game).marker_reputations.insert_or_assign(marker, std::pair<std::uint32_t, FormId>{0, 0});
-    return num(0);
+    return number(0);
   }
   const std::optional<FormId> reputation = arg_form_id(args, 0);
-  if (!is_reputation_form(reputation, game).is) return num(0);
+  if (!is_reputation_form(reputation, game).is) return number(0);
   module_state(game).marker_reputations.insert_or_assign(marker, std::pair<std::uint32_t, FormId>{1, *reputation});
-  return num(0);
+  return number(0);
 }
 
 // ---- handler registrations ----
@@ -223,7 +224,7 @@ CommandResult marker_command(Game& game, std::string_view name, std::optional<Fo
 // Registering again replaces the entry of the same handler and filter;
 // a first argument of 0 only removes it.
 CommandResult quest_handler(Game& game, std::uint8_t kind, Args args) {
-  if (args.size() < 2) return num(0);
+  if (args.size() < 2) return number(0);
   const ScriptValue& handler = args[1];
   std::optional<FormId> filter = args.size() >= 4 ? arg_form_id(args, 3) : std::nullopt;
   if (filter == NO_QUEST_FILTER) filter.reset();
@@ -237,13 +238,13 @@ CommandResult quest_handler(Game& game, std::uint8_t kind, Args args) {
     return h.kind == kind && h.callable == handler && filter_of(h) == filter;
   });
   const ScriptValue::Num* first = args[0].as_num();
-  if (first != nullptr && first->value == 0) return num(0);
+  if (first != nullptr && first->value == 0) return number(0);
   add_handler(game, game.jg_quest_handlers, std::move(entry), "JohnnyGuitar quest handlers");
-  return num(0);
+  return number(0);
 }
 
 CommandResult actor_value_handler(Game& game, Args args) {
-  if (args.size() < 2) return num(0);
+  if (args.size() < 2) return number(0);
   const ScriptValue& handler = args[1];
   const bool exact = args.size() >= 3 && (whole(args, 2).value_or(0) & 1) != 0;
   std::optional<std::uint16_t> code;
@@ -254,9 +255,9 @@ CommandResult actor_value_handler(Game& game, Args args) {
     return h.callable == handler && h.actor_value == code;
   });
   const ScriptValue::Num* first = args[0].as_num();
-  if (first != nullptr && first->value == 0) return num(0);
+  if (first != nullptr && first->value == 0) return number(0);
   add_handler(game, game.jg_actor_value_handlers, std::move(entry), "JohnnyGuitar actor-value handlers");
-  return num(0);
+  return number(0);
 }
 
 }  // namespace
@@ -268,11 +269,11 @@ std::optional<CommandResult> plugin_actor_command(Game& game, const CommandConte
     return idle_command(game, name, receiver, args);
   if (name == "isanimplayingex") return is_anim_playing_ex(game, actor, args);
   if (name == "isaiming" || name == "isblockingoraiming")
-    return num(!receiver || *receiver == PLAYER ? static_cast<std::int8_t>(game.player_aiming) : 0);
+    return number(!receiver || *receiver == PLAYER ? static_cast<std::int8_t>(game.player_aiming) : 0);
   if (name == "setalwaysrun") return set_always_run(game, args);
   if (name == "getalwaysrun") {
     const ExtenderModuleState* side = module_state_if(game);
-    return num(side != nullptr ? side->always_run[0] : 0);
+    return number(side != nullptr ? side->always_run[0] : 0);
   }
   if (name == "rewardxpexact") {
     const double amount = number_arg(args, 0).value_or(0);
@@ -280,20 +281,20 @@ std::optional<CommandResult> plugin_actor_command(Game& game, const CommandConte
     // largest number) is not given.
     if (const std::optional<double> grown = sim::storable_f64(game.player.xp + std::trunc(amount)))
       game.player.xp = *grown;
-    return num(0);
+    return number(0);
   }
   if (name == "hasperkrank") {
-    if (receiver && *receiver != PLAYER) return num(0);
+    if (receiver && *receiver != PLAYER) return number(0);
     const auto rank = game.player.perks.find(arg_form_id(args, 0).value_or(0));
-    return num(rank != game.player.perks.end() ? rank->second : 0);
+    return number(rank != game.player.perks.end() ? rank->second : 0);
   }
   if (name == "getisplayeroverencumbered") {
     const sim::SimResult<double> carried = sim::inventory_weight(game.sim, PLAYER);
     const double capacity = value_or_zero(actor_value(game, PLAYER, CARRY_WEIGHT));
-    return num(capacity < (carried ? *carried : 0.0) ? 1 : 0);
+    return number(capacity < (carried ? *carried : 0.0) ? 1 : 0);
   }
   if (name == "getactorvaluealt")
-    return num(value_or_zero(actor_value(game, actor, code_of(number_arg(args, 0).value_or(0)))));
+    return number(value_or_zero(actor_value(game, actor, code_of(number_arg(args, 0).value_or(0)))));
   if (name == "getthresholdedactorvalue") return thresholded_value(game, actor, args);
   if (name == "basegetitemcount") return base_item_count(game, receiver, args);
   if (name == "getequippeddata") return equipped_data(game, context, actor, args);

@@ -8,6 +8,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/ai/persistence.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/gaps/reference_collection.hpp"
@@ -23,7 +24,7 @@ using script::ScriptValue;
 
 namespace {
 
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+using answers::reference;
 
 // An inventory reference speaks for its container's first stack of the
 // item; without an owner there, the reference's own owner answers.
@@ -81,47 +82,79 @@ void keep_within(const Game& game, std::span<const ScriptValue> rest, FormId sub
 
 }  // namespace
 
-CommandResult nvse_refs_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (name == "getrefs" || name == "getrefsincell") {
-    std::span<const ScriptValue> rest;
-    std::vector<FormId> refs = gather(game, name, args, rest);
-    keep_within(game, rest, receiver.value_or(PLAYER_REF), refs);
-    std::vector<ScriptValue> values;
-    values.reserve(refs.size());
-    for (FormId r : refs) values.push_back(ScriptValue::ref(r));
-    return CommandResult{new_array_from_values(game, std::move(values))};
-  }
-  if (name == "getnumrefs" || name == "getnumrefsincell") {
-    std::span<const ScriptValue> rest;
-    return CommandResult{ScriptValue::num(static_cast<double>(gather(game, name, args, rest).size()))};
-  }
-  if (name == "getfirstref" || name == "getfirstrefincell") {
-    std::span<const ScriptValue> rest;
-    const std::vector<FormId> refs = gather(game, name, args, rest);
-    // A new walk replaces the old one, also when it found nothing.
-    auto& walk = data_modules_state(game).ref_walk;
-    walk.assign(refs.begin() + (refs.empty() ? 0 : 1), refs.end());
-    return ref(refs.empty() ? 0 : refs.front());
-  }
-  if (name == "ispersistent") return CommandResult{ScriptValue::num(receiver && is_persistent_ref(game, *receiver) ? 1 : 0)};
-  if (name == "getnextref") {
-    DataModuleState* data = game.modules.find<DataModuleState>();
-    if (data == nullptr) return ref(0);
-    auto& walk = data->ref_walk;
-    if (walk.empty()) return ref(0);
-    const FormId next = walk.front();
-    walk.pop_front();
-    return ref(next);
-  }
-  if (name == "getowner") return ref(receiver ? owner_of(game, *receiver) : 0);
-  if (name == "getparentworldspace") {
-    if (!receiver) return ref(0);
-    const std::optional<FormId> cell = reference_cell(game, *receiver);
-    const std::optional<FormId> space = cell ? sim::cell_worldspace(*game.sim.world_data, *cell) : std::nullopt;
-    return ref(space.value_or(0));
-  }
-  return CommandResult{CommandResult::NotMine{}};
+namespace {
+
+CommandResult get_refs(Game& game, const DispatchCall& call) {
+  std::span<const ScriptValue> rest;
+  std::vector<FormId> refs = gather(game, call.name, call.args, rest);
+  keep_within(game, rest, call.receiver.value_or(PLAYER_REF), refs);
+  std::vector<ScriptValue> values;
+  values.reserve(refs.size());
+  for (FormId r : refs) values.push_back(ScriptValue::ref(r));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
+CommandResult get_num_refs(Game& game, const DispatchCall& call) {
+  std::span<const ScriptValue> rest;
+  return CommandResult{ScriptValue::num(static_cast<double>(gather(game, call.name, call.args, rest).size()))};
+}
+
+CommandResult get_first_ref(Game& game, const DispatchCall& call) {
+  std::span<const ScriptValue> rest;
+  const std::vector<FormId> refs = gather(game, call.name, call.args, rest);
+  // A new walk replaces the old one, also when it found nothing.
+  auto& walk = data_modules_state(game).ref_walk;
+  walk.assign(refs.begin() + (refs.empty() ? 0 : 1), refs.end());
+  return reference(refs.empty() ? 0 : refs.front());
+}
+
+CommandResult is_persistent(Game& game, const DispatchCall& call) {
+  return CommandResult{ScriptValue::num(call.receiver && is_persistent_ref(game, *call.receiver) ? 1 : 0)};
+}
+
+CommandResult get_next_ref(Game& game, const DispatchCall&) {
+  DataModuleState* data = game.modules.find<DataModuleState>();
+  if (data == nullptr) return reference(0);
+  auto& walk = data->ref_walk;
+  if (walk.empty()) return reference(0);
+  const FormId next = walk.front();
+  walk.pop_front();
+  return reference(next);
+}
+
+CommandResult get_owner(Game& game, const DispatchCall& call) {
+  return reference(call.receiver ? owner_of(game, *call.receiver) : 0);
+}
+
+CommandResult get_parent_worldspace(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return reference(0);
+  const std::optional<FormId> cell = reference_cell(game, *call.receiver);
+  const std::optional<FormId> space = cell ? sim::cell_worldspace(*game.sim.world_data, *cell) : std::nullopt;
+  return reference(space.value_or(0));
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getrefs", get_refs},
+    {"getrefsincell", get_refs},
+    {"getnumrefs", get_num_refs},
+    {"getnumrefsincell", get_num_refs},
+    {"getfirstref", get_first_ref},
+    {"getfirstrefincell", get_first_ref},
+    {"getnextref", get_next_ref},
+    {"ispersistent", is_persistent},
+    {"getowner", get_owner},
+    {"getparentworldspace", get_parent_worldspace},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_REFS_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_refs_command_list() { return COMMANDS; }
+
+CommandResult nvse_refs_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -13,22 +13,10 @@
 
 namespace ziz::game {
 
-script::CommandResult nvse_refs_commands(Game& game, const CommandContext& context, std::string_view name,
-                                         bool explicit_receiver, FormId explicit_ref,
-                                         std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args);
+script::CommandResult nvse_refs_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames NVSE_REFS_NAMES{
-    "\x07" "getrefs"
-    "\x0d" "getrefsincell"
-    "\x0a" "getnumrefs"
-    "\x10" "getnumrefsincell"
-    "\x0b" "getfirstref"
-    "\x11" "getfirstrefincell"
-    "\x0a" "getnextref"
-    "\x0c" "ispersistent"
-    "\x08" "getowner"
-    "\x13" "getparentworldspace"};
-static_assert(NVSE_REFS_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_refs_command_list();
+extern const CommandNames NVSE_REFS_NAMES;
 
 }  // namespace ziz::game

@@ -35,13 +35,14 @@ NvseRestState& nvse_rest_state(Game& game) { return game.modules.get<NvseRestSta
 
 namespace {
 
+using answers::failed;
+
 using script::ArrayKind;
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 using answers::number, answers::reference;
-CommandResult failed(std::string t) { return CommandResult{CommandResult::Failed{std::move(t)}}; }
 
 using readers::number_arg;
 

@@ -21,6 +21,7 @@
 #include "ziz/game/data/record_types.hpp"
 #include "ziz/game/data/scripts.hpp"
 #include "ziz/game/data/terminal_locks.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arg_readers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/ini_setting_commands.hpp"
@@ -29,6 +30,7 @@
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/record_fields.hpp"
 #include "ziz/game/extender/typewriter.hpp"
+#include "ziz/game/extender/ui_functions/ui_functions.hpp"
 #include "ziz/game/formats/tweaks.hpp"
 #include "ziz/game/functions/console/run_by_name.hpp"
 #include "ziz/game/functions/locks.hpp"
@@ -49,10 +51,10 @@ using script::ScriptValue;
 
 namespace {
 
-constexpr FormId PLAYER = 0x14;
+using answers::number;
+using answers::reference;
 
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
+constexpr FormId PLAYER = 0x14;
 
 const ScriptValue* arg(std::span<const ScriptValue> args, std::size_t i) { return i < args.size() ? &args[i] : nullptr; }
 using readers::number_arg;
@@ -220,25 +222,25 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     return ysi_trait_commands(game, context, name, explicit_receiver, explicit_ref, receiver, args);
   if (!NVSE_SMALL_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
   const std::string_view n = name;
-  if (std::find(std::begin(ZERO_NAMES), std::end(ZERO_NAMES), n) != std::end(ZERO_NAMES)) return num(0);
+  if (std::find(std::begin(ZERO_NAMES), std::end(ZERO_NAMES), n) != std::end(ZERO_NAMES)) return number(0);
 
   // Switches of the menus.
   if (n == "togglecontainermenuitemtransfer") {
     module_state(game).container_item_transfer = nonzero(args, 0);
-    return num(0);
+    return number(0);
   }
   if (n == "toggleitemquantitysuffix") {
     module_state(game).item_quantity_suffix = nonzero(args, 0);
-    return num(0);
+    return number(0);
   }
   if (n == "togglemuzzleflashlights") {
     bool& lights = module_state(game).muzzle_flash_lights;
     lights = number_arg(args, 0) ? nonzero(args, 0) : !lights;
-    return num(0);
+    return number(0);
   }
   if (n == "ttw_enableradiofix") {
     module_state(game).radio_fix = nonzero(args, 0);
-    return num(0);
+    return number(0);
   }
 
   // Commands that hand on to another.
@@ -272,21 +274,21 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     const CommandResult r = call_function_by_name(game, context, "getselecteditemref", receiver.has_value(),
                                                   receiver.value_or(0), std::span<const ScriptValue>{});
     const auto* v = std::get_if<ScriptValue>(&r.v);
-    if (v == nullptr || !v->is_ref() || v->as_ref()->id == 0) return ref(0);
-    return ref(resolve_form_id(game, v->as_ref()->id).value_or(v->as_ref()->id));
+    if (v == nullptr || !v->is_ref() || v->as_ref()->id == 0) return reference(0);
+    return reference(resolve_form_id(game, v->as_ref()->id).value_or(v->as_ref()->id));
   }
   if (n == "createoclightclone") {
     const std::optional<FormId> light = value_form_id(arg(args, 0));
-    if (!light || record_type(game.data, *light) != "LIGH") return ref(0);
+    if (!light || record_type(game.data, *light) != "LIGH") return reference(0);
     const std::vector<ScriptValue> one{ScriptValue::ref(*light)};
     return call_function_by_name(game, context, "tempcloneform", false, 0, one);
   }
   if (n == "printactiveuicomponentfullname") {
-    const CommandResult r = COMMAND_MODULES[85].call(game, context, "getactiveuicomponentfullname", false, 0,
-                                                     receiver, std::span<const ScriptValue>{});
+    const CommandResult r = ui_functions_commands(game, context, "getactiveuicomponentfullname", false, 0,
+                                                  receiver, std::span<const ScriptValue>{});
     if (const auto* v = std::get_if<ScriptValue>(&r.v); v != nullptr && v->is_str())
       game.console_output.push_back(v->as_str()->text);
-    return num(0);
+    return number(0);
   }
   if (n == "showbookmenu") {
     if (receiver && resolve_form_id(game, *receiver)) {
@@ -294,41 +296,41 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
           run_vanilla_command_by_name(game, receiver, "Activate", {"PlayerREF"}, "ShowBookMenu");
       if (!run) game.console_output.push_back(fmt::format("Script error: ShowBookMenu: {}", run.error().message));
     }
-    return num(0);
+    return number(0);
   }
 
   // Camera and frame.
-  if (n == "getfps") return num(game.config.frame_seconds > 0 ? 1 / game.config.frame_seconds : 0);
+  if (n == "getfps") return number(game.config.frame_seconds > 0 ? 1 / game.config.frame_seconds : 0);
   if (n == "setfovratio") {
     module_state(game).fov_ratio =
         std::pair{number_arg(args, 0).value_or(75), std::clamp(number_arg(args, 1).value_or(0), 0.0, 1.0)};
-    return num(0);
+    return number(0);
   }
-  if (n == "getcamerafov") return num(camera_fov(game, nonzero(args, 0)));
+  if (n == "getcamerafov") return number(camera_fov(game, nonzero(args, 0)));
 
   // TTW.
-  if (n == "ttw_crc32") return num(file_crc32(game, text(args, 0)));
+  if (n == "ttw_crc32") return number(file_crc32(game, text(args, 0)));
   if (n == "ttw_showgeneprojector") {
     game.race_menu_mode = 0;
     game.gene_projector = true;
     open_menu(game, 1036);
-    return num(0);
+    return number(0);
   }
   if (n == "ttw_getequippedweaponskill") {
     const std::optional<FormId> weapon = has_equipped_weapon(game, receiver.value_or(PLAYER));
-    if (!weapon) return num(0);
+    if (!weapon) return number(0);
     const std::optional<ScriptValue> skill = get_form_field(game, *weapon, "DNAM", "skill");
-    return num(skill && skill->is_num() ? skill->as_num()->value : 0);
+    return number(skill && skill->is_num() ? skill->as_num()->value : 0);
   }
 
   // The OC tables.
   if (n == "getocsettings") {
     const std::int64_t key = saturate_cast<std::int64_t>(number_arg(args, 0).value_or(0));
-    if (key < 0 || key >= 256) return num(0);
+    if (key < 0 || key >= 256) return number(0);
     const ExtenderModuleState* side = module_state_if(game);
-    if (side == nullptr) return num(0);
+    if (side == nullptr) return number(0);
     const auto it = side->oc_settings.find(static_cast<std::uint8_t>(key));
-    return num(it == side->oc_settings.end() ? 0 : it->second);
+    return number(it == side->oc_settings.end() ? 0 : it->second);
   }
   if (n == "setocsettings") {
     if (const std::optional<double> key = number_arg(args, 0)) {
@@ -336,21 +338,21 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
       if (k >= 1 && k <= 12)
         module_state(game).oc_settings.insert_or_assign(static_cast<std::uint8_t>(k), number_arg(args, 1).value_or(0));
     }
-    return num(0);
+    return number(0);
   }
   if (n == "getocweaponstate" || n == "setocweaponstate") {
     const std::optional<std::pair<FormId, std::uint8_t>> slot = oc_weapon_slot(args);
-    if (!slot) return num(0);
+    if (!slot) return number(0);
     const std::tuple key{receiver.value_or(PLAYER), slot->first, slot->second};
     if (n == "setocweaponstate") {
       const double value = number_arg(args, 2).value_or(0);
       module_state(game).oc_weapon_states.insert_or_assign(key, value);
-      return num(value);
+      return number(value);
     }
     const ExtenderModuleState* side = module_state_if(game);
-    if (side == nullptr) return num(0);
+    if (side == nullptr) return number(0);
     const auto it = side->oc_weapon_states.find(key);
-    return num(it == side->oc_weapon_states.end() ? 0 : it->second);
+    return number(it == side->oc_weapon_states.end() ? 0 : it->second);
   }
 
   if (n == "stewiegetvalue" || n == "stewval") return CommandResult{tweaks_value(game, text(args, 0))};
@@ -368,29 +370,29 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
                        ScriptValue::num(std::isnan(x) ? 0 : std::trunc(x)));
       }
     }
-    return num(0);
+    return number(0);
   }
   if (n == "getlockedalt") {
-    if (!receiver) return num(0);
+    if (!receiver) return number(0);
     if (is_terminal_ref(game, *receiver)) {
       if (auto it = game.terminals.find(*receiver); it != game.terminals.end())
-        return num(it->second == TerminalState::LockedOut ? 2 : 0);
+        return number(it->second == TerminalState::LockedOut ? 2 : 0);
       const std::uint8_t state = form_flag_lookup(game, *receiver);
-      if (state == 0) return num(0);
-      return num(form_u32_lookup(game, *receiver) >= 5 ? 2 : state);
+      if (state == 0) return number(0);
+      return number(form_u32_lookup(game, *receiver) >= 5 ? 2 : state);
     }
     const sim::SimResult<bool> locked = sim::ref_is_locked(game.sim, *receiver);
-    if (!locked || !*locked) return num(0);
-    return num(game.locks.broken.contains(sim::lock_holder(game.sim, *receiver)) ? 2 : 1);
+    if (!locked || !*locked) return number(0);
+    return number(game.locks.broken.contains(sim::lock_holder(game.sim, *receiver)) ? 2 : 1);
   }
   if (n == "isplayeridleplaying") {
     const std::optional<FormId> idle = arg_form_id(args, 0);
     const auto player = game.extra.find(PLAYER);
-    return num(idle && player != game.extra.end() && player->second.playing_idle == *idle ? 1 : 0);
+    return number(idle && player != game.extra.end() && player->second.playing_idle == *idle ? 1 : 0);
   }
   if (n == "getoutgoingweather") {
     const ExtenderModuleState* side = module_state_if(game);
-    return ref(side != nullptr ? side->outgoing_weather.value_or(0) : 0);
+    return reference(side != nullptr ? side->outgoing_weather.value_or(0) : 0);
   }
   if (n == "sfcl" || n == "setframecontrollerloop") {
     const ScriptValue key = args.empty() ? ScriptValue::num(0) : args[0];
@@ -401,7 +403,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
       const std::uint64_t count = saturate_cast<std::uint64_t>(number_arg(args, 3).value_or(0));
       loops.push_back(FrameControllerLoop{{}, key, std::isnan(period) ? 0 : period, count, std::isnan(period) ? 0 : period});
     }
-    return num(0);
+    return number(0);
   }
 
   // Tile scripts.
@@ -419,7 +421,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     }
     auto ui_call = [&](std::string_view command, ScriptValue trait, ScriptValue value) {
       const std::vector<ScriptValue> two{std::move(trait), std::move(value)};
-      (void)COMMAND_MODULES[85].call(game, context, command, false, 0, std::nullopt, two);
+      (void)ui_functions_commands(game, context, command, false, 0, std::nullopt, two);
     };
     for (std::size_t i = 0; i < characters.size(); ++i)
       ui_call("setuistring", ScriptValue::str(fmt::format("{}_TS{}", path, i)), ScriptValue::str(characters[i]));
@@ -431,7 +433,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     if (!(duration > 0 && std::isfinite(duration)) || fade == INFINITY) {
       for (std::size_t i = 0; i < characters.size(); ++i)
         ui_call("setuifloat", ScriptValue::str(fmt::format("{}_TA{}", path, i)), ScriptValue::num(0));
-      return num(0);
+      return number(0);
     }
     const std::int64_t mode = saturate_cast<std::int64_t>(number_arg(args, 4).value_or(0));
     const bool reverse = nonzero(args, 5);
@@ -445,7 +447,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     entry.inverted = (mode == 5 || mode == 6) && reverse;
     typewriters.push_back(std::move(entry));
     advance_typewriters(game);
-    return num(0);
+    return number(0);
   }
   if (n == "settilescript" || n == "removetilescript") {
     const std::string path = text(args, 0);
@@ -457,7 +459,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
       if (added) scripts.emplace_back(path, callable);
       log::info("ziz_game::nvse_small", fmt::format("tile script: path={} callable={}", path, added ? "true" : "false"));
     }
-    return num(0);
+    return number(0);
   }
   return CommandResult{CommandResult::NotMine{}};
 }

@@ -84,9 +84,9 @@ TEST_F(ProjectilesAndSounds, TheModulesTakeTheirOwnNames) {
   }
   EXPECT_EQ(call("stopsoundalt", {s("x")}), num(0));
   EXPECT_EQ(call("issoundplayingfrompath", {s("fx\\a.wav")}), num(0));
-  EXPECT_EQ(testing::cached_command_entry("stopsoundalt"), 72);
+  EXPECT_EQ(command_entry_of("stopsoundalt"), 72);
   EXPECT_EQ(call("getprojectilerefweapon", {}, SHOT), ref(0));
-  EXPECT_EQ(testing::cached_command_entry("getprojectilerefweapon"), 71);
+  EXPECT_EQ(command_entry_of("getprojectilerefweapon"), 71);
 }
 
 TEST_F(ProjectilesAndSounds, ProjectileReferences) {

@@ -34,6 +34,8 @@ namespace ziz::game {
 
 namespace {
 
+using answers::failed;
+
 using script::CommandResult;
 using script::ScriptValue;
 
@@ -59,7 +61,6 @@ constexpr std::array<Cmd, 42> COMMAND_OF{
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
 using answers::number;
-CommandResult failed(std::string text) { return CommandResult{CommandResult::Failed{std::move(text)}}; }
 
 const ScriptValue* arg(std::span<const ScriptValue> args, std::size_t i) {
   return i < args.size() ? &args[i] : nullptr;

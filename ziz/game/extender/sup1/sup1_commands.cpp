@@ -11,6 +11,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/clones.hpp"
 #include "ziz/game/data/combat_style.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/rules/actor_values.hpp"
 #include "ziz/game/dialogue/edits.hpp"
 #include "ziz/game/extender/arguments.hpp"
@@ -28,14 +29,14 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::reference;
+
 using script::CommandResult;
 using script::ScriptValue;
 
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
 constexpr std::uint16_t CARRY_WEIGHT = 13;
-
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult ref(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
 
 // A number argument; any other kind, or none, reads as 0.
 double number_arg(std::span<const ScriptValue> args, std::size_t i) {
@@ -103,9 +104,9 @@ CommandResult find_actor(Game& game, std::string_view name, std::span<const Scri
   std::array<double, 3> origin{};
   std::size_t options = 3;
   if (from_ref) {
-    if (!receiver) return ref(0);
+    if (!receiver) return reference(0);
     const sim::RefState* live = live_ref_opt(game.sim, *receiver);
-    if (live == nullptr) return ref(0);
+    if (live == nullptr) return reference(0);
     origin = {live->pos[0], live->pos[1], live->pos[2]};
     options = 0;
   } else {
@@ -142,15 +143,15 @@ CommandResult find_actor(Game& game, std::string_view name, std::span<const Scri
       if (radius > 0 && !(d <= radius)) continue;
       candidates.push_back({r, d});
     }
-  if (candidates.empty()) return ref(0);
-  if (!closest) return ref(candidates[game.rng.next_u32() % candidates.size()].id);
+  if (candidates.empty()) return reference(0);
+  if (!closest) return reference(candidates[game.rng.next_u32() % candidates.size()].id);
   const Candidate* best = &candidates.front();
   for (const Candidate& c : candidates)
     // A distance that is no number loses to any that is one.
     if (c.distance < best->distance || (c.distance == best->distance && c.id < best->id) ||
         (std::isnan(best->distance) && !std::isnan(c.distance)))
       best = &c;
-  return ref(best->id);
+  return reference(best->id);
 }
 
 CommandResult refs_array(Game& game, const std::vector<FormId>& ids) {
@@ -180,21 +181,21 @@ CommandResult topic_command(Game& game, std::string_view name, std::span<const S
   if (name == "topicgettype") {
     const std::optional<FormId> topic = arg_form_id(args, 0);
     const TopicView record = topic ? topic_record_lookup(game, *topic) : TopicView{};
-    return num(record ? record->kind_byte : 0);
+    return number(record ? record->kind_byte : 0);
   }
   if (name == "topicgetalltopicinfos") return topic_infos(game, args);
-  if (name == "topicinfohaschoice" && args.empty()) return num(-1);
+  if (name == "topicinfohaschoice" && args.empty()) return number(-1);
   const std::optional<FormId> info = arg_form_id(args, 0);
   const InfoView record = info ? dialogue_info_lookup(game, *info) : InfoView{};
   const std::vector<std::uint32_t> no_choices;
   const std::vector<std::uint32_t>& choices = record ? *related_list(*record, CHOICES) : no_choices;
   if (name == "topicinfogetallchoices") return refs_array(game, {choices.begin(), choices.end()});
-  if (name == "topicinfogetchoicecount") return num(choices.empty() ? -1 : static_cast<double>(choices.size()));
+  if (name == "topicinfogetchoicecount") return number(choices.empty() ? -1 : static_cast<double>(choices.size()));
   // topicinfohaschoice
-  if (choices.empty()) return num(-1);
+  if (choices.empty()) return number(-1);
   const std::optional<FormId> topic = arg_form_id(args, 1);
-  if (!topic) return num(0);
-  return num(std::ranges::find(choices, *topic) != choices.end() ? 1 : 0);
+  if (!topic) return number(0);
+  return number(std::ranges::find(choices, *topic) != choices.end() ? 1 : 0);
 }
 
 // English words, joined by spaces, without "and" or hyphens: 115 is
@@ -260,44 +261,44 @@ double round_to_places(double value, std::optional<double> places, bool add_half
 CommandResult nvse_sup1_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   if (!NVSE_SUP1_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name == "round") return num(std::round(number_arg(args, 0)));
+  if (name == "round") return number(std::round(number_arg(args, 0)));
   if (name == "roundalt") {
     const std::optional<double> third = number_opt(args, 2);
     const bool add_half = third && std::trunc(*third) == 1;
     // A missing places argument reads as 0 like every number argument.
-    return num(round_to_places(number_arg(args, 0), number_arg(args, 1), add_half));
+    return number(round_to_places(number_arg(args, 0), number_arg(args, 1), add_half));
   }
   if (name == "isnumbernan") {
     const std::optional<double> v = number_opt(args, 0);
-    return num(!v ? std::numeric_limits<double>::quiet_NaN() : std::isnan(*v) ? 1 : 0);
+    return number(!v ? std::numeric_limits<double>::quiet_NaN() : std::isnan(*v) ? 1 : 0);
   }
   if (name == "numbertowords")
     return CommandResult{ScriptValue::str(number_to_words(saturate_cast<std::int64_t>(number_arg(args, 0))))};
-  if (name == "getsupversion") return num(-1);
+  if (name == "getsupversion") return number(-1);
   if (name == "getdistancebetweenpoints") {
     const double dx = number_arg(args, 3) - number_arg(args, 0), dy = number_arg(args, 4) - number_arg(args, 1),
                  dz = number_arg(args, 5) - number_arg(args, 2);
-    return num(std::sqrt(dx * dx + dy * dy + dz * dz));
+    return number(std::sqrt(dx * dx + dy * dy + dz * dz));
   }
   if (name == "getheadinganglebetweenpoints")
-    return num(heading_between(number_arg(args, 0), number_arg(args, 1), number_arg(args, 2), number_arg(args, 3),
+    return number(heading_between(number_arg(args, 0), number_arg(args, 1), number_arg(args, 2), number_arg(args, 3),
                                number_arg(args, 4)));
   if (name == "getheadinganglealt") {
     const std::optional<FormId> to = args.size() >= 4 ? arg_form_id(args, 3) : std::nullopt;
     const sim::RefState* live = to ? live_ref_opt(game.sim, *to) : nullptr;
-    if (live == nullptr) return num(0);
-    return num(heading_between(number_arg(args, 0), number_arg(args, 1), number_arg(args, 2), live->pos[0],
+    if (live == nullptr) return number(0);
+    return number(heading_between(number_arg(args, 0), number_arg(args, 1), number_arg(args, 2), live->pos[0],
                                live->pos[1]));
   }
   if (name.starts_with("find")) return find_actor(game, name, args, receiver);
   if (name == "stringcontainscyrillic") {
     const ScriptValue::Str* s = args.empty() ? nullptr : args[0].as_str();
-    return num(s != nullptr && contains_cyrillic(s->text) ? 1 : 0);
+    return number(s != nullptr && contains_cyrillic(s->text) ? 1 : 0);
   }
   if (name == "isplayeroverencumbered") {
     const double carried = sim::inventory_weight(game.sim, PLAYER_REF).value_or(0);
     const double carry = actor_value(game, PLAYER_REF, CARRY_WEIGHT).value_or(0);
-    return num(carry < carried ? 1 : 0);
+    return number(carry < carried ? 1 : 0);
   }
   return topic_command(game, name, args);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/sim/world/refs.hpp"
@@ -11,6 +12,8 @@
 namespace ziz::game {
 
 namespace {
+
+using answers::number;
 
 using script::ArrayElement;
 using script::ArrayKind;
@@ -23,8 +26,6 @@ constexpr double TO_DEGREES = 57.29577951308232;
 // The fly camera's pose: x, y, z, then the rotations about x and about z.
 constexpr std::size_t ROT_X = 3;
 constexpr std::size_t ROT_Z = 4;
-
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
 
 double arg(Args args, std::size_t i) {
   if (i >= args.size()) return 0;

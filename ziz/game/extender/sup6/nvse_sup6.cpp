@@ -8,6 +8,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/game/data/file_access.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/game_state_ops.hpp"
 #include "ziz/game/extender/sup_files/sup_state.hpp"
 #include "ziz/game/state/game.hpp"
@@ -18,6 +19,8 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+
 using script::ArrayElement;
 using script::ArrayKind;
 using script::CommandResult;
@@ -25,8 +28,6 @@ using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 constexpr std::size_t SLOTS = 6;
-
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
 
 std::optional<double> num(Args args, std::size_t i) {
   if (i >= args.size()) return std::nullopt;

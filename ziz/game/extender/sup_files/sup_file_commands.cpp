@@ -8,6 +8,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/result.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/sup_files/sup_media.hpp"
 #include "ziz/game/extender/sup_files/sup_paths.hpp"
@@ -23,6 +24,9 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::text;
+
 using script::ArrayElement;
 using script::ArrayKind;
 using script::CommandResult;
@@ -31,8 +35,6 @@ using Args = std::span<const ScriptValue>;
 
 constexpr std::string_view LOAD_ORDER_LOG = "SUPNVSE.log";
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
 CommandResult string_map(Game& game, std::vector<ArrayElement> elements) {
   return CommandResult{ScriptValue::array(script::new_array(game.arrays, ArrayKind::StringMap, std::move(elements)))};
 }

@@ -9,6 +9,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/data_modules_state.hpp"
 #include "ziz/game/extender/nvse_json/json_cache.hpp"
@@ -28,6 +29,8 @@ SupState& sup_state(Game& game) { return game.modules.get<SupState>(); }
 
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
@@ -35,8 +38,6 @@ using Args = std::span<const ScriptValue>;
 constexpr std::string_view SCREENSHOT_FOLDER = "textures\\SUPScreenshots\\";
 constexpr std::uint32_t QR_SCALE = 13;
 constexpr std::uint32_t QR_BORDER = 1;
-
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
 
 CommandResult list(Game& game, std::vector<ScriptValue> values) {
   return CommandResult{new_array_from_values(game, std::move(values))};

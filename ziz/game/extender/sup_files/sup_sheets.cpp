@@ -10,6 +10,7 @@
 #include "ziz/base/unicode.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/game/data/form_names.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/extender/sup_files/sup_paths.hpp"
 #include "ziz/game/files/mod_files.hpp"
@@ -27,6 +28,8 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
@@ -35,8 +38,6 @@ using Workbook = std::vector<Sheet>;
 constexpr std::uint64_t ROW_LIMIT = 65536;
 constexpr std::uint64_t COLUMN_LIMIT = 256;
 constexpr FormId PLAYER = 0x14;
-
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
 
 std::optional<std::string> sheet_file_path(Args args) {
   const std::optional<std::string> text = sup_arg_text(args, 0);

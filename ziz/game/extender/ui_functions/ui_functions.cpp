@@ -7,6 +7,7 @@
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/unicode.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/ui_functions/mcm_commands.hpp"
 #include "ziz/game/menus/hud.hpp"
 #include "ziz/game/menus/ui_state.hpp"
@@ -23,13 +24,14 @@
 namespace ziz::game {
 namespace {
 
+using answers::number;
+using answers::text;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
-CommandResult flag(bool b) { return num(b ? 1 : 0); }
+CommandResult flag(bool b) { return number(b ? 1 : 0); }
 
 // Clamped to [lo, hi] and truncated; NaN reads lo.
 double clamp_truncate(double v, double lo, double hi) {
@@ -143,9 +145,9 @@ CommandResult ui_function_command(Game& game, std::string_view lower, Args args)
 
   if (lower == "getuifloat") {
     const auto v = value_at(true);
-    return num(v ? ui::value_to_number(*v) : -999);
+    return number(v ? ui::value_to_number(*v) : -999);
   }
-  if (lower == "getuifloatalt") return num(ui::trait_number_at_path(ui, path).value_or(-999));
+  if (lower == "getuifloatalt") return number(ui::trait_number_at_path(ui, path).value_or(-999));
   if (lower == "setuifloat" || lower == "setuifloatalt")
     return flag(ui::set_trait_at_path(ui, path, lower == "setuifloat", ui_number_arg(args, 1)));
   if (lower == "moduifloat") return flag(ui::add_to_trait_at_path(ui, path, ui_number_arg(args, 1)));
@@ -157,29 +159,29 @@ CommandResult ui_function_command(Game& game, std::string_view lower, Args args)
   if (lower == "setuistring" || lower == "setuistringex")
     return flag(ui::set_trait_at_path(ui, path, true, text_arg(args, 1)));
   if (lower == "setuistringalt") return flag(ui::set_trait_text_at_path(ui, path, text_arg(args, 1)));
-  if (lower == "getuifloatinherited") return num(inherited_float(game, path, args));
+  if (lower == "getuifloatinherited") return number(inherited_float(game, path, args));
   if (lower == "iscomponentloaded")
     return flag(ui::path_exists(ui, path));
   if (lower == "injectuixml") {
-    if (!state.ui_host) return num(0);
+    if (!state.ui_host) return number(0);
     // The menu file is read, parsed and built into tiles whole: the run pays
     // for its text before any tile is made.
     const std::optional<std::string> xml = ui::read_menu_text(*state.ui_host, text_arg(args, 1));
-    if (!xml || !charge_work(game, xml->size())) return num(0);
+    if (!xml || !charge_work(game, xml->size())) return number(0);
     return flag(ui::inject_text(ui, *state.ui_host, path, *xml));
   }
   if (lower == "injectuicomponent") {
     // Reading the menu text and building its tiles is the run's to pay for.
     const std::string xml = text_arg(args, 1);
-    if (!charge_work(game, xml.size())) return num(0);
+    if (!charge_work(game, xml.size())) return number(0);
     ui::GameUiHost fresh;
     return flag(ui::inject_text(ui, state.ui_host ? *state.ui_host : fresh, path, xml));
   }
   if (lower == "unloaduicomponent") {
     const auto t = ui::find_tile(ui, path);
-    if (!t) return num(0);
+    if (!t) return number(0);
     ui::unload_tile(ui, *t);
-    return num(1);
+    return number(1);
   }
   if (lower == "addtilefromtemplate") return flag(add_tile_from_template(game, path));
   if (lower == "clickmenutile") {
@@ -194,11 +196,11 @@ CommandResult ui_function_command(Game& game, std::string_view lower, Args args)
   }
   if (lower == "menutapkey") {
     state.tapped_menu_keys.push_back(saturate_cast<std::uint32_t>(clamp_truncate(ui_number_arg(args, 0), 0, 4294967295.0)));
-    return num(0);
+    return number(0);
   }
   if (lower == "printactivetile") {
     if (const auto t = active_tile(game)) game.console_output.push_back(ui::tile_or_empty(ui, *t).name);
-    return num(0);
+    return number(0);
   }
   if (lower == "getactiveuicomponentname") {
     const auto t = active_tile(game);
@@ -210,7 +212,7 @@ CommandResult ui_function_command(Game& game, std::string_view lower, Args args)
   }
   if (lower == "getactiveuicomponentid") {
     const auto t = active_tile(game);
-    return num(t ? ui::trait_number(ui, *t, "id").value_or(-1.0) : -1.0);
+    return number(t ? ui::trait_number(ui, *t, "id").value_or(-1.0) : -1.0);
   }
   return CommandResult{CommandResult::NotMine{}};
 }

@@ -7,6 +7,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/ui_hudbar/hud_bar_commands.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/ui_args.hpp"
@@ -22,11 +23,11 @@
 namespace ziz::game {
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
-
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 
 double a(Args args, std::size_t i) { return finite_number_arg(args, i); }
 std::int64_t int_arg(Args args, std::size_t i) { return code_integer(number_arg(args, i)); }
@@ -200,35 +201,35 @@ std::optional<CommandResult> hud_bar_command(Game& game, std::string_view n, Arg
   MenuUiState& st = menu_ui(game);
   if (n == "hudbargetallbars") {
     const std::string mod = current_mod(game);
-    if (!flag_arg(args, 0)) return num(text_list(game, bar_names(bars_of_owner(st.hud_bars, mod, false))));
+    if (!flag_arg(args, 0)) return number(text_list(game, bar_names(bars_of_owner(st.hud_bars, mod, false))));
     const std::uint32_t names = text_list(game, bar_names(st.hud_bars));
     const std::uint32_t owners = text_list(game, bar_owners(st.hud_bars));
     const std::uint32_t indexes = new_list(game, bar_owner_indexes(st.hud_bars, game.data.plugin_names));
-    return num(new_list(game, {ScriptValue::array(names), ScriptValue::array(owners), ScriptValue::array(indexes)}));
+    return number(new_list(game, {ScriptValue::array(names), ScriptValue::array(owners), ScriptValue::array(indexes)}));
   }
   if (n == "hudbardestroyallbars") {
     auto [mine, others] = partition_bars_by_owner(std::move(st.hud_bars), current_mod(game));
     st.hud_bars = std::move(others);
     for (const HudBar& b : mine) unload_bar_tile(game, b.id);
-    return num(0);
+    return number(0);
   }
   if (n == "hudbargetdebuginfoall") {
     emit_dump_lines(game, true, all_bar_debug_lines(st.hud_bars));
-    return num(0);
+    return number(0);
   }
   const std::string name = text_arg(args, 0);
-  if (n == "hudbarcreate") return num(create(game, args, name));
-  if (n == "hudbargetbartrait") return num(bar_code_value(game, bar_of_plugin(game, args, name), args));
+  if (n == "hudbarcreate") return number(create(game, args, name));
+  if (n == "hudbargetbartrait") return number(bar_code_value(game, bar_of_plugin(game, args, name), args));
   if (n == "hudbargetvisible") {
     const auto i = bar_of_plugin(game, args, name);
-    if (!i) return num(0);
+    if (!i) return number(0);
     const std::int64_t c = int_arg(args, 1);
     const HudBar& bar = st.hud_bars[*i];
-    if (c == 0 || c == 1 || c == 3) return num(bar.elements[static_cast<std::size_t>(c)].visible ? 1 : 0);
-    if (c != 10) return num(0);
-    if (!bar.shown) return num(0);
+    if (c == 0 || c == 1 || c == 3) return number(bar.elements[static_cast<std::size_t>(c)].visible ? 1 : 0);
+    if (c != 10) return number(0);
+    if (!bar.shown) return number(0);
     const auto [condition_hidden, mode_hidden] = hud_bar_visibility(game, *i);
-    return num(condition_hidden || mode_hidden ? -1 : 1);
+    return number(condition_hidden || mode_hidden ? -1 : 1);
   }
 
   const std::optional<std::size_t> i = find_hud_bar(game, name);
@@ -238,27 +239,27 @@ std::optional<CommandResult> hud_bar_command(Game& game, std::string_view n, Arg
         st.hud_bars[*i].x = a(args, 2);
         st.hud_bars[*i].y = a(args, 3);
         (void)refresh_hud_bar(game, *i);
-        return num(1);
+        return number(1);
       }
-      return num(apply_to_bar_elements(game, i, args, s.allowed, s.set));
+      return number(apply_to_bar_elements(game, i, args, s.allowed, s.set));
     }
   if (n == "hudbarsetrotation") {
     const std::int64_t axis = int_arg(args, 2);
-    if (axis < 0 || axis > 2) return num(-1);
-    return num(apply_to_bar_elements(game, i, args, ALL_FIVE, rotate));
+    if (axis < 0 || axis > 2) return number(-1);
+    return number(apply_to_bar_elements(game, i, args, ALL_FIVE, rotate));
   }
-  if (n == "hudbarexists") return num(i ? 1 : 0);
+  if (n == "hudbarexists") return number(i ? 1 : 0);
   if (n == "hudbardestroy") {
     if (i) {
       const std::uint32_t id = st.hud_bars[*i].id;
       st.hud_bars.erase(st.hud_bars.begin() + static_cast<std::ptrdiff_t>(*i));
       unload_bar_tile(game, id);
     }
-    return num(0);
+    return number(0);
   }
-  if (n == "hudbarshowbar") return num(i ? show(game, *i, args) : 0);
+  if (n == "hudbarshowbar") return number(i ? show(game, *i, args) : 0);
   if (n == "hudbarsetvaluefloat" || n == "hudbarsetvaluemax" || n == "hudbarsetvaluepercentage")
-    return num(set_value(game, i, args, n));
+    return number(set_value(game, i, args, n));
   if (n == "hudbargetelementuipath") {
     if (!i) return CommandResult{ScriptValue::str("")};
     const std::int64_t c = int_arg(args, 1);
@@ -270,38 +271,38 @@ std::optional<CommandResult> hud_bar_command(Game& game, std::string_view n, Arg
   }
   if (n == "hudbargetdebuginfo") {
     if (i) emit_dump_lines(game, true, hud_bar_debug_line(st.hud_bars[*i]));
-    return num(0);
+    return number(0);
   }
-  if (n == "hudbarsetautopos") return num(i ? auto_position(game, *i, args) : 0);
-  if (!i) return num(n == "hudbarsetbartrait" || n == "hudbarsetitem" || n == "hudbarsetformlist" ||
+  if (n == "hudbarsetautopos") return number(i ? auto_position(game, *i, args) : 0);
+  if (!i) return number(n == "hudbarsetbartrait" || n == "hudbarsetitem" || n == "hudbarsetformlist" ||
                              n == "hudbarsetmetertrait" || n == "hudbarsettextstring" || n == "hudbarsettexttrait"
                          ? -1
                          : 0);
   HudBar& bar = st.hud_bars[*i];
   if (n == "hudbarsetmetertrait") {
     const std::int64_t k = int_arg(args, 1);
-    if (k < 0 || k > 6) return num(-1);
+    if (k < 0 || k > 6) return number(-1);
     bar.type_params[static_cast<std::size_t>(k)] = a(args, 2);
   } else if (n == "hudbarsettextstring") {
     const std::int64_t k = int_arg(args, 1);
-    if (k < 0 || k > 2) return num(-1);
+    if (k < 0 || k > 2) return number(-1);
     bar.texts[static_cast<std::size_t>(k)] = text_arg(args, 2);
   } else if (n == "hudbarsettexttrait") {
     const std::int64_t which = code_integer(a(args, 2));
-    if (int_arg(args, 1) != 0 || (which != 0 && which != 1)) return num(-1);
+    if (int_arg(args, 1) != 0 || (which != 0 && which != 1)) return number(-1);
     (which == 0 ? bar.elements[TEXT].font : bar.elements[TEXT].justify) = a(args, 3);
   } else if (n == "hudbarsetbartrait") {
     bar.codes.insert_or_assign(int_arg(args, 1), a(args, 2));
-    return num(1);
+    return number(1);
   } else if (n == "hudbarsetitem" || n == "hudbarsetformlist") {
     std::optional<FormId> form;
     if (args.size() > 1)
       if (const auto* r = args[1].as_ref(); r && r->id != 0) form = r->id;
     (n == "hudbarsetitem" ? bar.item : bar.item_list) = form;
-    return num(1);
+    return number(1);
   }
   (void)refresh_hud_bar(game, *i);
-  return num(1);
+  return number(1);
 }
 
 }  // namespace ziz::game

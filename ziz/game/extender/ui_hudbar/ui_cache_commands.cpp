@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/ui_args.hpp"
 #include "ziz/game/menus/ui_gradient.hpp"
@@ -19,11 +20,11 @@
 namespace ziz::game {
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
-
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 
 std::int64_t int_arg(Args args, std::size_t i) { return code_integer(number_arg(args, i)); }
 double finite_or_zero(double v) { return std::isfinite(v) ? v : 0; }
@@ -61,22 +62,22 @@ std::optional<CommandResult> ui_cache_command(Game& game, std::string_view name,
 
   if (n == "cacheui") {
     const auto t = ui::find_tile(ui, text_arg(args, 1));
-    if (!t) return num(0);
+    if (!t) return number(0);
     tiles.insert_or_assign(std::pair{key, int_arg(args, 0)}, *t);
-    return num(1);
+    return number(1);
   }
   if (n == "cacheuidump") {
     const std::int64_t wanted = int_arg(args, 0);
     // One number is looked up; -1 walks the key's registrations, which the
     // run pays for.
     const std::vector<std::int64_t> ids = wanted == -1 ? registered_ids(tiles, key) : std::vector{wanted};
-    if (!charge_work(game, ids.size())) return num(0);
+    if (!charge_work(game, ids.size())) return number(0);
     std::vector<std::string> lines;
     for (std::int64_t id : ids)
       if (const auto t = ui::registered_tile(tiles, ui, key, id))
         lines.push_back(fmt::format("CacheUI [{}] {}", id, ui::tile_path(ui, *t)));
     emit_dump_lines(game, false, lines);
-    return num(0);
+    return number(0);
   }
   if (n == "cacheuierase") {
     const std::int64_t from = int_arg(args, 0);
@@ -87,7 +88,7 @@ std::optional<CommandResult> ui_cache_command(Game& game, std::string_view name,
     constexpr std::int64_t HIGHEST = std::numeric_limits<std::int64_t>::max();
     const auto [lo, hi] = from == -1 ? std::pair{LOWEST, HIGHEST} : std::pair{from, to};
     if (lo <= hi) tiles.erase(tiles.lower_bound({key, lo}), tiles.upper_bound({key, hi}));
-    return num(0);
+    return number(0);
   }
   if (n == "cacheuirange" || n == "cacheuirangemod") {
     const bool path_first = !args.empty() && args[0].as_str() != nullptr;
@@ -96,7 +97,7 @@ std::optional<CommandResult> ui_cache_command(Game& game, std::string_view name,
     const double to = number_arg(args, path_first ? 2 : 1);
     const double value = finite_number_arg(args, 3);
     const std::vector<std::int64_t> ids = registered_ids_in_range(tiles, key, from, to);
-    if (!charge_work(game, ids.size())) return num(0);
+    if (!charge_work(game, ids.size())) return number(0);
     double count = 0;
     for (std::int64_t id : ids)
       if (const auto t = cached_trait_target(game, key, id, path)) {
@@ -106,13 +107,13 @@ std::optional<CommandResult> ui_cache_command(Game& game, std::string_view name,
           add_to(game, *t, value);
         count += 1;
       }
-    return num(count);
+    return number(count);
   }
   if (n == "cacheuirangegradual" || n == "cacheuirangegradualdelay") {
     const std::string path = text_arg(args, 2);
     const Args rest = args.size() > 3 ? args.subspan(3) : Args{};
     const std::vector<std::int64_t> ids = registered_ids_in_range(tiles, key, number_arg(args, 0), number_arg(args, 1));
-    if (!charge_work(game, ids.size())) return num(0);
+    if (!charge_work(game, ids.size())) return number(0);
     double count = 0;
     for (std::int64_t id : ids)
       if (const auto t = cached_trait_target(game, key, id, path)) {
@@ -120,15 +121,15 @@ std::optional<CommandResult> ui_cache_command(Game& game, std::string_view name,
                                                         : set_gradual_delay(game, t->tile, t->trait, rest);
         if (started) count += 1;
       }
-    return num(count);
+    return number(count);
   }
 
   const std::optional<Target> t = cached_trait_target(game, key, int_arg(args, 0), text_arg(args, 1));
   if (n == "cacheuigetfloat")
-    return num(cached_trait_number(ui, t ? std::optional{std::pair{t->tile, t->trait}} : std::nullopt));
+    return number(cached_trait_number(ui, t ? std::optional{std::pair{t->tile, t->trait}} : std::nullopt));
   if (n == "cacheuigetstring")
     return CommandResult{ScriptValue::str(t ? ui::trait_text(ui, t->tile, t->trait) : std::string())};
-  if (!t) return num(0);
+  if (!t) return number(0);
   const Args rest = args.size() > 2 ? args.subspan(2) : Args{};
   if (n == "cacheuifloat") {
     ui::set_trait(ui, t->tile, t->trait, finite_number_arg(args, 2));
@@ -137,13 +138,13 @@ std::optional<CommandResult> ui_cache_command(Game& game, std::string_view name,
   } else if (n == "cacheuimodfloat") {
     add_to(game, *t, finite_number_arg(args, 2));
   } else if (n == "cacheuigradual") {
-    return num(set_float_gradual(game, 1, t->tile, t->trait, rest) ? 1 : 0);
+    return number(set_float_gradual(game, 1, t->tile, t->trait, rest) ? 1 : 0);
   } else if (n == "cacheuigradualdelay") {
-    return num(set_gradual_delay(game, t->tile, t->trait, rest) ? 1 : 0);
+    return number(set_gradual_delay(game, t->tile, t->trait, rest) ? 1 : 0);
   } else {  // cacheuistringreveal
     set_string_reveal(game, t->tile, t->trait, rest);
   }
-  return num(1);
+  return number(1);
 }
 
 }  // namespace ziz::game

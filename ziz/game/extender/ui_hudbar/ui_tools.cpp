@@ -5,6 +5,7 @@
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/overloaded.hpp"
 #include "ziz/base/unicode.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/menus/hud_bars.hpp"
 #include "ziz/game/menus/list_sort.hpp"
 #include "ziz/game/menus/ui_args.hpp"
@@ -22,11 +23,11 @@
 namespace ziz::game {
 namespace {
 
+using answers::number;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
-
-CommandResult num(double x) { return CommandResult{ScriptValue::num(x)}; }
 
 // A text path through `find_tile`, else the live active tile.
 std::optional<ui::TileId> tile_or_active(Game& game, Args args, std::size_t i) {
@@ -90,53 +91,53 @@ std::optional<CommandResult> ui_tool_command(Game& game, std::string_view n, Arg
   const bool flag0 = number_arg(args, 0) != 0;
   if (n == "dumptileinfo") {
     if (const auto t = tile_or_active(game, args, 1)) emit_dump_lines(game, flag0, tile_dump_lines(ui, *t));
-    return num(0);
+    return number(0);
   }
   if (n == "dumptileinfoall") {
     emit_dump_lines(game, flag0, all_menus_dump_lines(ui));
-    return num(0);
+    return number(0);
   }
-  if (n == "getuielementtype") return num(element_type_code(ui, tile_or_active(game, args, 0)));
+  if (n == "getuielementtype") return number(element_type_code(ui, tile_or_active(game, args, 0)));
   if (n == "getstringuidimensions") {
     const std::vector<double> numbers = string_dimensions(game, args);
-    return num(script::new_array(game.arrays, script::ArrayKind::List, numbers_to_array_elements(numbers, 0)));
+    return number(script::new_array(game.arrays, script::ArrayKind::List, numbers_to_array_elements(numbers, 0)));
   }
   const std::string path = text_arg(args, 0);
   if (n == "dumptileinfotoarray") {
     const auto t = ui::find_tile(ui, path);
-    return num(t ? dump_to_array(game, *t) : 0);
+    return number(t ? dump_to_array(game, *t) : 0);
   }
-  if (n == "getuivaluetype") return num(value_type_code(ui, ui::resolve_trait_path(ui, path, false)));
+  if (n == "getuivaluetype") return number(value_type_code(ui, ui::resolve_trait_path(ui, path, false)));
   if (n == "addtraittotile") {
     const auto t = ui::find_tile(ui, path);
     const std::string trait = text_arg(args, 1);
-    if (!t || trim_white_space(trait).empty()) return num(0);
+    if (!t || trim_white_space(trait).empty()) return number(0);
     ui::set_trait(ui, *t, trait, finite_number_arg(args, 2));
-    return num(1);
+    return number(1);
   }
   if (n == "setuifloatmultiple") {
     set_float_multiple(game, args);
-    return num(0);
+    return number(0);
   }
-  if (n == "sortuilistbox") return num(sort_list_box(ui, path, text_arg(args, 1)) ? 1 : 0);
+  if (n == "sortuilistbox") return number(sort_list_box(ui, path, text_arg(args, 1)) ? 1 : 0);
   if (n == "getuifloatgradualactivefortile") {
     const auto t = ui::find_tile(ui, path);
-    return num(t && tile_has_running_gradient(menu_ui(game).ui_gradients, *t) ? 1 : 0);
+    return number(t && tile_has_running_gradient(menu_ui(game).ui_gradients, *t) ? 1 : 0);
   }
-  if (n == "getuifloatgradualmode") return num(gradient_mode_value(running_gradient_at_path(game, path)));
+  if (n == "getuifloatgradualmode") return number(gradient_mode_value(running_gradient_at_path(game, path)));
   if (n == "getuifloatgradualtimer") {
     const auto g = running_gradient_at_path(game, path);
-    return num(g ? gradual_timer(*g, args) : -1);
+    return number(g ? gradual_timer(*g, args) : -1);
   }
-  if (n == "getuifloatgradualactivefortiletrait") return num(running_gradient_at_path(game, path) ? 1 : 0);
+  if (n == "getuifloatgradualactivefortiletrait") return number(running_gradient_at_path(game, path) ? 1 : 0);
   // setuifloatgradual, setuistringreveal
   const auto r = ui::resolve_trait_path(ui, path, false);
-  if (!r) return num(0);
+  if (!r) return number(0);
   const std::string trait = trait_name_at(ui, r->first, r->second);
   const Args rest = args.empty() ? args : args.subspan(1);
-  if (n == "setuifloatgradual") return num(set_float_gradual(game, 0, r->first, trait, rest) ? 1 : 0);
+  if (n == "setuifloatgradual") return number(set_float_gradual(game, 0, r->first, trait, rest) ? 1 : 0);
   set_string_reveal(game, r->first, trait, rest);
-  return num(1);
+  return number(1);
 }
 
 }  // namespace ziz::game

@@ -21,12 +21,13 @@ namespace ziz::game {
 
 namespace {
 
+using answers::failed;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 using answers::number, answers::reference;
-CommandResult failed(std::string_view text) { return CommandResult{CommandResult::Failed{std::string(text)}}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 // An actor: a reference whose base leads, without template hops, to an
@@ -80,23 +81,42 @@ CommandResult max_aniso_commands(Game& game, const CommandContext&, std::string_
   return number(0);
 }
 
-CommandResult grabbed_ref_merchant_commands(Game& game, const CommandContext&, std::string_view name, bool,
-                                            FormId, std::optional<FormId> receiver, Args args) {
-  if (name == "getpackagetarget") {
-    if (!receiver || *receiver == 0 || !is_actor_ref(game, *receiver)) return reference(0);
-    return reference(package_target(game, *receiver));
+namespace {
+
+CommandResult get_package_target(Game& game, const DispatchCall& call) {
+  if (!call.receiver || *call.receiver == 0 || !is_actor_ref(game, *call.receiver)) return reference(0);
+  return reference(package_target(game, *call.receiver));
+}
+
+CommandResult get_player_grabbed_ref(Game& game, const DispatchCall&) {
+  return reference(game.player_grab.grabbing ? game.player_grab.reference : 0);
+}
+
+CommandResult remove_merchant_container(Game& game, const DispatchCall& call) {
+  const auto* r = call.args.empty() ? nullptr : call.args[0].as_ref();
+  if (r != nullptr && r->id != 0 && is_actor_ref(game, r->id)) {
+    ActorEntry& entry = actor_entry_mut(game, r->id);
+    entry.merchant_container.reset();
+    entry.merchant_container_cleared = true;
   }
-  if (name == "getplayergrabbedref") return reference(game.player_grab.grabbing ? game.player_grab.reference : 0);
-  if (name == "removemerchantcontainer") {
-    const auto* r = args.empty() ? nullptr : args[0].as_ref();
-    if (r != nullptr && r->id != 0 && is_actor_ref(game, r->id)) {
-      ActorEntry& entry = actor_entry_mut(game, r->id);
-      entry.merchant_container.reset();
-      entry.merchant_container_cleared = true;
-    }
-    return number(0);
-  }
-  return not_mine();
+  return number(0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getpackagetarget", get_package_target},
+    {"getplayergrabbedref", get_player_grabbed_ref},
+    {"removemerchantcontainer", remove_merchant_container},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames GRABBED_REF_MERCHANT_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> grabbed_ref_merchant_command_list() { return COMMANDS; }
+
+CommandResult grabbed_ref_merchant_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 CommandResult casino_winnings_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,

@@ -16,10 +16,7 @@ namespace ziz::game {
 script::CommandResult max_aniso_commands(Game& game, const CommandContext& context, std::string_view name,
                                          bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
                                          std::span<const script::ScriptValue> args);
-script::CommandResult grabbed_ref_merchant_commands(Game& game, const CommandContext& context, std::string_view name,
-                                                    bool explicit_receiver, FormId explicit_ref,
-                                                    std::optional<FormId> receiver,
-                                                    std::span<const script::ScriptValue> args);
+script::CommandResult grabbed_ref_merchant_commands(Game& game, const DispatchCall& call);
 script::CommandResult casino_winnings_commands(Game& game, const CommandContext& context, std::string_view name,
                                                bool explicit_receiver, FormId explicit_ref,
                                                std::optional<FormId> receiver,
@@ -30,11 +27,11 @@ script::CommandResult hardcore_tracking_commands(Game& game, const CommandContex
                                                  std::span<const script::ScriptValue> args);
 
 inline constexpr CommandNames MAX_ANISO_NAMES{"\x0b" "setmaxaniso"};
-inline constexpr CommandNames GRABBED_REF_MERCHANT_NAMES{
-    "\x10" "getpackagetarget" "\x13" "getplayergrabbedref" "\x17" "removemerchantcontainer"};
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> grabbed_ref_merchant_command_list();
+extern const CommandNames GRABBED_REF_MERCHANT_NAMES;
 inline constexpr CommandNames CASINO_WINNINGS_NAMES{"\x16" "setcasinowinningslevel"};
 inline constexpr CommandNames HARDCORE_TRACKING_NAMES{"\x17" "disablehardcoretracking"};
-static_assert(MAX_ANISO_NAMES.well_formed() && GRABBED_REF_MERCHANT_NAMES.well_formed() &&
-              CASINO_WINNINGS_NAMES.well_formed() && HARDCORE_TRACKING_NAMES.well_formed());
+static_assert(MAX_ANISO_NAMES.well_formed() && CASINO_WINNINGS_NAMES.well_formed() && HARDCORE_TRACKING_NAMES.well_formed());
 
 }  // namespace ziz::game

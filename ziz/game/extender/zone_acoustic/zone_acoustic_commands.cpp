@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/extender/arguments.hpp"
 #include "ziz/game/runs/form_predicates.hpp"
 #include "ziz/game/data/record_types.hpp"
@@ -18,13 +19,14 @@ namespace ziz::game {
 
 namespace {
 
+using answers::number;
+using answers::reference;
+using answers::text;
+
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }
-CommandResult reference(FormId id) { return CommandResult{ScriptValue::ref(id)}; }
-CommandResult text(std::string t) { return CommandResult{ScriptValue::str(std::move(t))}; }
 CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 const ScriptValue::Num* num_at(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
@@ -90,84 +92,137 @@ double field_as_number(const std::optional<ScriptValue>& value) {
   return 0;
 }
 
-CommandResult zone_acoustic_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                     std::optional<FormId> receiver, Args args) {
-  if (name.size() < 10 || name.size() > 31) return not_mine();
-  const std::optional<FormId> form = arg_form_id(args, 0);
+namespace {
+
+CommandResult get_acoustic_space(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
   const FormTest cell = form_has_type(form, game.data, "CELL");
 
-  if (name == "getacousticspace") {
-    if (!cell.is) return reference(0);
-    const std::optional<ScriptValue> v = get_form_field(game, cell.id, "XCAS", "");
-    const auto* r = v ? v->as_ref() : nullptr;
-    return reference(r != nullptr ? r->id : 0);
-  }
-  if (name == "setacousticspace") {
-    if (cell.is) set_form_field(game.field_edits, cell.id, "XCAS/", ScriptValue::ref(arg1_form_id(args).value_or(0)));
-    return number(0);
-  }
-  if (name == "getrefencounterzone" || name == "getrefzone") {
-    if (!receiver) return reference(0);
-    const auto& overrides = game.sim.ref_zone_overrides;
-    if (auto it = overrides.find(*receiver); it != overrides.end()) return reference(it->second.value_or(0));
-    const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, *receiver);
-    return reference(placed != nullptr ? placed->extras->encounter_zone.value_or(0) : 0);
-  }
-  if (name == "setrefencounterzone" || name == "setrefzone") {
-    if (!receiver) return number(0);
-    return set_zone(game, game.sim.ref_zone_overrides, *receiver, form);
-  }
-  if (name == "setcellencounterzone" || name == "setcellzone") {
-    if (!cell.is) return number(0);
-    return set_zone(game, game.sim.cell_zone_overrides, cell.id, arg1_form_id(args));
-  }
-  if (name == "getweaponvatstraitnumeric" || name == "setweaponvatstraitnumeric") {
-    const FormTest weapon = form_has_type(form, game.data, "WEAP");
-    const std::optional<std::string_view> trait = vats_trait(args);
-    if (!weapon.is || !trait) return number(0);
-    if (name[0] == 'g') return number(field_as_number(get_form_field(game, weapon.id, "VATS", *trait)));
-    const auto* value = num_at(args, 2);
-    set_form_field(game.field_edits, weapon.id, field_key("VATS", *trait),
-                   ScriptValue::num(value != nullptr ? value->value : 0));
-    return number(0);
-  }
-  if (name == "getimodanimatable" || name == "setimodanimatable") {
-    const FormTest imod = form_has_type(form, game.data, "IMAD");
-    if (!imod.is) return number(0);
-    if (name[0] == 'g')
-      return number(field_as_number(get_form_field(game, imod.id, "DNAM", "animatable")) != 0 ? 1 : 0);
-    const auto* flag = num_at(args, 1);
-    set_form_field(game.field_edits, imod.id, "DNAM/animatable",
-                   ScriptValue::num(flag != nullptr && flag->value != 0 ? 1 : 0));
-    return number(0);
-  }
-  if (name == "getmessageiconpath") {
-    if (!form) return text({});
-    const std::string key = icon_key(game, *form, args, 1);
-    const std::optional<ScriptValue> v = get_form_field(game, *form, std::string_view(key).substr(0, 4), "");
-    const auto* s = v ? v->as_str() : nullptr;
-    return text(s != nullptr ? s->text : std::string());
-  }
-  if (name == "setmessageiconpath") {
-    const std::optional<FormId> target = arg1_form_id(args);
-    if (!target) return text({});
-    const auto* path = !args.empty() ? args[0].as_str() : nullptr;
-    set_form_field(game.field_edits, *target, icon_key(game, *target, args, 2),
-                   ScriptValue::str(path != nullptr ? path->text : std::string()));
-    return number(0);
-  }
-  if (name == "getinteriorlightingtraitnumeric" || name == "setinteriorlightingtraitnumeric") {
-    const std::optional<std::string_view> trait = lighting_trait(args);
-    if (!cell.is || !trait) return number(0);
-    if (name[0] == 'g') return number(field_as_number(get_form_field(game, cell.id, "XCLL", *trait)));
-    const auto* given = num_at(args, 2);
-    double value = given != nullptr ? given->value : 0;
-    if (trait->ends_with(".red") || trait->ends_with(".green") || trait->ends_with(".blue"))
-      value = static_cast<double>(static_cast<std::uint64_t>(saturate_cast<std::int64_t>(value)) & 0xFF);
-    set_form_field(game.field_edits, cell.id, field_key("XCLL", *trait), ScriptValue::num(value));
-    return number(0);
-  }
-  return not_mine();
+  if (!cell.is) return reference(0);
+  const std::optional<ScriptValue> v = get_form_field(game, cell.id, "XCAS", "");
+  const auto* r = v ? v->as_ref() : nullptr;
+  return reference(r != nullptr ? r->id : 0);
+}
+
+CommandResult set_acoustic_space(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  const FormTest cell = form_has_type(form, game.data, "CELL");
+
+  if (cell.is) set_form_field(game.field_edits, cell.id, "XCAS/", ScriptValue::ref(arg1_form_id(call.args).value_or(0)));
+  return number(0);
+}
+
+CommandResult get_ref_encounter_zone(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return reference(0);
+  const auto& overrides = game.sim.ref_zone_overrides;
+  if (auto it = overrides.find(*call.receiver); it != overrides.end()) return reference(it->second.value_or(0));
+  const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, *call.receiver);
+  return reference(placed != nullptr ? placed->extras->encounter_zone.value_or(0) : 0);
+}
+
+CommandResult set_ref_encounter_zone(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  if (!call.receiver) return number(0);
+  return set_zone(game, game.sim.ref_zone_overrides, *call.receiver, form);
+}
+
+CommandResult set_cell_encounter_zone(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  const FormTest cell = form_has_type(form, game.data, "CELL");
+
+  if (!cell.is) return number(0);
+  return set_zone(game, game.sim.cell_zone_overrides, cell.id, arg1_form_id(call.args));
+}
+
+CommandResult get_weapon_vats_trait_numeric(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  const FormTest weapon = form_has_type(form, game.data, "WEAP");
+  const std::optional<std::string_view> trait = vats_trait(call.args);
+  if (!weapon.is || !trait) return number(0);
+  if (call.name[0] == 'g') return number(field_as_number(get_form_field(game, weapon.id, "VATS", *trait)));
+  const auto* value = num_at(call.args, 2);
+  set_form_field(game.field_edits, weapon.id, field_key("VATS", *trait),
+                 ScriptValue::num(value != nullptr ? value->value : 0));
+  return number(0);
+}
+
+CommandResult get_imod_anim_a_table(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  const FormTest imod = form_has_type(form, game.data, "IMAD");
+  if (!imod.is) return number(0);
+  if (call.name[0] == 'g')
+    return number(field_as_number(get_form_field(game, imod.id, "DNAM", "animatable")) != 0 ? 1 : 0);
+  const auto* flag = num_at(call.args, 1);
+  set_form_field(game.field_edits, imod.id, "DNAM/animatable",
+                 ScriptValue::num(flag != nullptr && flag->value != 0 ? 1 : 0));
+  return number(0);
+}
+
+CommandResult get_message_icon_path(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+
+  if (!form) return text({});
+  const std::string key = icon_key(game, *form, call.args, 1);
+  const std::optional<ScriptValue> v = get_form_field(game, *form, std::string_view(key).substr(0, 4), "");
+  const auto* s = v ? v->as_str() : nullptr;
+  return text(s != nullptr ? s->text : std::string());
+}
+
+CommandResult set_message_icon_path(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> target = arg1_form_id(call.args);
+  if (!target) return text({});
+  const auto* path = !call.args.empty() ? call.args[0].as_str() : nullptr;
+  set_form_field(game.field_edits, *target, icon_key(game, *target, call.args, 2),
+                 ScriptValue::str(path != nullptr ? path->text : std::string()));
+  return number(0);
+}
+
+CommandResult get_interior_lighting_trait_numeric(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  const FormTest cell = form_has_type(form, game.data, "CELL");
+
+  const std::optional<std::string_view> trait = lighting_trait(call.args);
+  if (!cell.is || !trait) return number(0);
+  if (call.name[0] == 'g') return number(field_as_number(get_form_field(game, cell.id, "XCLL", *trait)));
+  const auto* given = num_at(call.args, 2);
+  double value = given != nullptr ? given->value : 0;
+  if (trait->ends_with(".red") || trait->ends_with(".green") || trait->ends_with(".blue"))
+    value = static_cast<double>(static_cast<std::uint64_t>(saturate_cast<std::int64_t>(value)) & 0xFF);
+  set_form_field(game.field_edits, cell.id, field_key("XCLL", *trait), ScriptValue::num(value));
+  return number(0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getacousticspace", get_acoustic_space},
+    {"setacousticspace", set_acoustic_space},
+    {"getrefencounterzone", get_ref_encounter_zone},
+    {"getrefzone", get_ref_encounter_zone},
+    {"setrefencounterzone", set_ref_encounter_zone},
+    {"setrefzone", set_ref_encounter_zone},
+    {"setcellencounterzone", set_cell_encounter_zone},
+    {"setcellzone", set_cell_encounter_zone},
+    {"getweaponvatstraitnumeric", get_weapon_vats_trait_numeric},
+    {"setweaponvatstraitnumeric", get_weapon_vats_trait_numeric},
+    {"getimodanimatable", get_imod_anim_a_table},
+    {"setimodanimatable", get_imod_anim_a_table},
+    {"getmessageiconpath", get_message_icon_path},
+    {"setmessageiconpath", set_message_icon_path},
+    {"getinteriorlightingtraitnumeric", get_interior_lighting_trait_numeric},
+    {"setinteriorlightingtraitnumeric", get_interior_lighting_trait_numeric},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames ZONE_ACOUSTIC_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> zone_acoustic_command_list() { return COMMANDS; }
+
+CommandResult zone_acoustic_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

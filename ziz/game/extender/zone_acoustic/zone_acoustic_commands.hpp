@@ -11,10 +11,7 @@
 
 namespace ziz::game {
 
-script::CommandResult zone_acoustic_commands(Game& game, const CommandContext& context, std::string_view name,
-                                             bool explicit_receiver, FormId explicit_ref,
-                                             std::optional<FormId> receiver,
-                                             std::span<const script::ScriptValue> args);
+script::CommandResult zone_acoustic_commands(Game& game, const DispatchCall& call);
 
 // The second argument as a form; none with fewer than two arguments.
 std::optional<FormId> arg1_form_id(std::span<const script::ScriptValue> args);
@@ -23,12 +20,8 @@ std::optional<FormId> arg1_form_id(std::span<const script::ScriptValue> args);
 // in any letter case as 1, anything else (no value too) as 0.
 double field_as_number(const std::optional<script::ScriptValue>& value);
 
-inline constexpr CommandNames ZONE_ACOUSTIC_NAMES{
-    "\x10" "getacousticspace" "\x10" "setacousticspace" "\x13" "getrefencounterzone" "\x0a" "getrefzone"
-    "\x13" "setrefencounterzone" "\x0a" "setrefzone" "\x14" "setcellencounterzone" "\x0b" "setcellzone"
-    "\x19" "getweaponvatstraitnumeric" "\x19" "setweaponvatstraitnumeric" "\x11" "getimodanimatable"
-    "\x11" "setimodanimatable" "\x12" "getmessageiconpath" "\x12" "setmessageiconpath"
-    "\x1f" "getinteriorlightingtraitnumeric" "\x1f" "setinteriorlightingtraitnumeric"};
-static_assert(ZONE_ACOUSTIC_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> zone_acoustic_command_list();
+extern const CommandNames ZONE_ACOUSTIC_NAMES;
 
 }  // namespace ziz::game

@@ -11,15 +11,10 @@
 
 namespace ziz::game {
 
-script::CommandResult zone_armor_alt_commands(Game& game, const CommandContext& context, std::string_view name,
-                                              bool explicit_receiver, FormId explicit_ref,
-                                              std::optional<FormId> receiver,
-                                              std::span<const script::ScriptValue> args);
+script::CommandResult zone_armor_alt_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames ZONE_ARMOR_ALT_NAMES{
-    "\x0c" "getzonelevel" "\x0c" "getzoneowner" "\x0c" "setzoneowner" "\x0f" "getzoneminlevel"
-    "\x0f" "setzoneminlevel" "\x11" "getzonematchlevel" "\x14" "getquestcompletedalt"
-    "\x16" "getarmorarmorratingalt" "\x0d" "getarmoraralt" "\x16" "setarmorarmorratingalt" "\x0d" "setarmoraralt"};
-static_assert(ZONE_ARMOR_ALT_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> zone_armor_alt_command_list();
+extern const CommandNames ZONE_ARMOR_ALT_NAMES;
 
 }  // namespace ziz::game
