@@ -126,6 +126,9 @@ constexpr CommandNames ENTRY_64_NAMES[] = {NVSE_SMALL_NAMES, YSI_TRAIT_NAMES};
 constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_NAMES, ONE111_CONDITION_NAMES};
 constexpr CommandNames ENTRY_76_NAMES[] = {CONTROLLER_INPUT_NAMES, INPUT_QUERY_NAMES};
 constexpr CommandNames ENTRY_85_NAMES[] = {UI_FUNCTION_NAMES, MCM_NAMES};
+// The menu module matches names without case, and brings the HUD main menu
+// up to date for every name of its bar and cache families, its own or not.
+constexpr std::string_view HUD_PREFIXES[] = {"hudbar", "cacheui"};
 constexpr CommandNames ENTRY_86_NAMES[] = {HUD_BAR_NAMES, UI_QUEUE_NAMES, UI_CACHE_NAMES, UI_TOOL_NAMES,
                                           UI_ATTACH_NAMES};
 
@@ -234,7 +237,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"script_runner_registration_command", module_of<script_runner_registration_command>, nullptr,
      {&SCRIPT_RUNNER_REGISTRATION_NAMES, 1}, {}},
     {"ui_functions_commands", module_of<ui_functions_commands>, nullptr, ENTRY_85_NAMES, {}},  // 85
-    {"ui_hudbar_commands", module_of<ui_hudbar_commands>, nullptr, ENTRY_86_NAMES, {}},  // 86
+    {"ui_hudbar_commands", module_of<ui_hudbar_commands>, nullptr, ENTRY_86_NAMES, {}, {}, HUD_PREFIXES, true},  // 86
     {"ini_setting_module", module_of<ini_setting_module>, nullptr, {&INI_SETTING_COMMAND_NAMES, 1}, {}},  // 87
     {"token_commands", module_of<token_commands>, nullptr, {&TOKEN_COMMAND_NAMES, 1}, {}},  // 88
     {"event_listing_commands", module_of<event_listing_commands>, nullptr, {&EVENT_LISTING_NAMES, 1}, {}},  // 89
@@ -309,10 +312,11 @@ CommandIndex::CommandIndex(std::span<const CommandModuleEntry> table, std::span<
     const CommandModuleEntry& e = table[k];
     const auto entry = static_cast<std::uint8_t>(k);
     if (e.commands != nullptr)
-      for (const ModuleCommand& c : e.commands()) claim(c.name, {entry, c.run});
+      for (const ModuleCommand& c : e.commands()) claim(c.name, {entry, c.run, e.folds_case});
     for (const CommandNames& names : e.packed)
-      for (std::string_view n : names) claim(n, {entry, e.call});
-    if (!e.suffix.empty()) suffixes_.push_back({e.suffix, {entry, e.call}});
+      for (std::string_view n : names) claim(n, {entry, e.call, e.folds_case});
+    if (!e.suffix.empty()) patterns_.push_back({e.suffix, false, {entry, e.call, e.folds_case}});
+    for (std::string_view p : e.prefixes) patterns_.push_back({p, true, {entry, e.call, e.folds_case}});
   }
   storage_.assign(own_names.begin(), own_names.end());
   for (const std::string& n : storage_) {
@@ -346,12 +350,6 @@ constexpr SharedCommandName SHARED_COMMAND_NAMES[] = {
 
 std::span<const SharedCommandName> shared_command_names() { return SHARED_COMMAND_NAMES; }
 
-std::optional<CommandIndex::Claim> CommandIndex::by_suffix(std::string_view name) const {
-  for (const Suffix& s : suffixes_)
-    if (name.ends_with(s.suffix)) return s.claim;
-  return std::nullopt;
-}
-
 const CommandIndex& command_index() {
   static const CommandIndex index(COMMAND_MODULES, dispatcher_own_names());
   return index;
@@ -363,33 +361,53 @@ std::optional<std::uint8_t> command_entry_of(std::string_view name) {
   return names->claims.front().entry;
 }
 
+namespace {
+
+// The claims of a listed name in entry order, then, when every one declines,
+// the record-field commands and the dispatcher's own; or, for a name no
+// entry lists, the modules taking it by suffix or prefix. With
+// `folding_only`, only the modules that fold case are asked.
+CommandResult run_claims(const CommandIndex& index, Game& game, const DispatchCall& call, bool folding_only) {
+  if (const std::optional<CommandIndex::Names> names = index.find(call.name)) {
+    // A module may hand a name it lists on to the next that lists it (a
+    // short name that answers what its full name answers, which may be
+    // nothing).
+    for (const CommandIndex::Claim& c : names->claims) {
+      if (folding_only && !c.folds_case) continue;
+      CommandResult r = c.run(game, call);
+      if (!is_not_mine(r)) return r;
+    }
+    if (folding_only) return CommandResult{CommandResult::NotMine{}};
+    if (call.name.starts_with("set"))
+      if (std::optional<CommandResult> r = record_field_setter(game, call)) return std::move(*r);
+    if (std::optional<CommandResult> r = record_field_getter(game, call)) return std::move(*r);
+    if (std::optional<CommandResult> r = dispatcher_command(game, call)) return std::move(*r);
+    return CommandResult{CommandResult::NotMine{}};
+  }
+  for (const CommandIndex::Pattern& p : index.patterns()) {
+    if ((folding_only && !p.claim.folds_case) || !p.matches(call.name)) continue;
+    CommandResult r = p.claim.run(game, call);
+    if (!is_not_mine(r)) return r;
+  }
+  return CommandResult{CommandResult::NotMine{}};
+}
+
+bool has_capital(std::string_view name) {
+  return std::ranges::any_of(name, [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+}  // namespace
+
 CommandResult call_function_by_name(const CommandIndex& index, Game& game, const CommandContext& context,
                                     std::string_view name, bool explicit_receiver, FormId receiver,
                                     std::span<const ScriptValue> args) {
-  // Scripts' names reach here folded already; a caller's own spelling is
-  // folded once, so no module meets a capital.
-  if (std::ranges::any_of(name, [](char c) { return c >= 'A' && c <= 'Z'; })) {
-    const std::string folded = ascii_lowercase(name);
-    return call_function_by_name(index, game, context, folded, explicit_receiver, receiver, args);
-  }
-  const std::optional<CommandIndex::Names> names = index.find(name);
-  const DispatchCall call{context, name, explicit_receiver, receiver,
-                          explicit_receiver ? std::optional<FormId>(receiver) : context.self_ref, args};
-  if (!names) {
-    if (const std::optional<CommandIndex::Claim> c = index.by_suffix(name)) return c->run(game, call);
-    return CommandResult{CommandResult::NotMine{}};
-  }
-  // A module may hand a name it lists on to the next that lists it (a short
-  // name that answers what its full name answers, which may be nothing).
-  for (const CommandIndex::Claim& c : names->claims) {
-    CommandResult r = c.run(game, call);
-    if (!is_not_mine(r)) return r;
-  }
-  if (name.starts_with("set"))
-    if (std::optional<CommandResult> r = record_field_setter(game, call)) return std::move(*r);
-  if (std::optional<CommandResult> r = record_field_getter(game, call)) return std::move(*r);
-  if (std::optional<CommandResult> r = dispatcher_command(game, call)) return std::move(*r);
-  return CommandResult{CommandResult::NotMine{}};
+  const std::optional<FormId> self = explicit_receiver ? std::optional<FormId>(receiver) : context.self_ref;
+  CommandResult r = run_claims(index, game, {context, name, explicit_receiver, receiver, self, args}, false);
+  // Scripts' names reach here folded already; a caller's own spelling with
+  // capitals is still a name to the modules that match without case.
+  if (!is_not_mine(r) || !has_capital(name)) return r;
+  const std::string folded = ascii_lowercase(name);
+  return run_claims(index, game, {context, folded, explicit_receiver, receiver, self, args}, true);
 }
 
 CommandResult call_function_by_name(Game& game, const CommandContext& context, std::string_view name,

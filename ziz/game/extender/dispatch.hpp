@@ -149,8 +149,10 @@ constexpr PackedCommandNames<N> pack_command_names(const List& list) {
 // One entry of the module table: the module's function (the name it is
 // known by is the function's own), and its names: the list of commands of a
 // module that keeps one, else its packed name tables; the opcodes of those
-// the opcode catalogue carries; and a suffix whose names, when no module
-// lists them, the module answers too (the "_old" forms of every name).
+// the opcode catalogue carries; the names no module lists that the module
+// is asked about too, those ending in its suffix (the "_old" forms of every
+// name) or beginning with one of its prefixes; and whether it matches names
+// without regard to ASCII case.
 struct CommandModuleEntry {
   std::string_view name;
   CommandModule call = nullptr;
@@ -158,6 +160,8 @@ struct CommandModuleEntry {
   std::span<const CommandNames> packed;
   std::span<const CommandOpcode> opcodes;
   std::string_view suffix;
+  std::span<const std::string_view> prefixes;
+  bool folds_case = false;
 };
 
 // The names of one name table of an entry, for the sweep, the fuzz seeds and
@@ -182,13 +186,21 @@ const std::vector<std::string>& dispatcher_own_names();
 
 // Each name of a table's entries with the handlers that list it, lowest
 // entry first, and whether the dispatcher answers it itself. A name outside
-// the index is answered by nothing but a module taking its suffix: one
-// look-up settles it.
+// the index is asked of nothing but the modules taking it by its suffix or
+// prefix: one look-up settles it.
 class CommandIndex {
  public:
   struct Claim {
     std::uint8_t entry = 0;
     CommandModule run = nullptr;
+    bool folds_case = false;
+  };
+  // A module asked about the names no entry lists that end or begin so.
+  struct Pattern {
+    std::string_view text;
+    bool prefix = false;
+    Claim claim;
+    bool matches(std::string_view name) const { return prefix ? name.starts_with(text) : name.ends_with(text); }
   };
   struct Names {
     std::span<const Claim> claims;
@@ -199,8 +211,8 @@ class CommandIndex {
   CommandIndex& operator=(const CommandIndex&) = delete;
 
   std::optional<Names> find(std::string_view name) const;
-  // The module taking `name` by its suffix, for a name no entry lists.
-  std::optional<Claim> by_suffix(std::string_view name) const;
+  // The suffixes and prefixes of the entries, lowest entry first.
+  std::span<const Pattern> patterns() const { return patterns_; }
   // Every name with the entries that list it, for the duplicate check.
   template <class F>
   void for_each(F&& f) const {
@@ -213,12 +225,8 @@ class CommandIndex {
     std::uint32_t count = 0;
     bool own = false;
   };
-  struct Suffix {
-    std::string_view suffix;
-    Claim claim;
-  };
   std::vector<Claim> claims_;
-  std::vector<Suffix> suffixes_;
+  std::vector<Pattern> patterns_;
   HashMap<std::string_view, At> names_;
   std::vector<std::string> storage_;
 };
@@ -239,10 +247,13 @@ struct SharedCommandName {
 };
 std::span<const SharedCommandName> shared_command_names();
 
-// Runs the command `name` (its case folded first) with the explicit receiver when the
+// Runs the command `name` with the explicit receiver when the
 // script named one: each module listing the name, lowest entry first, until
 // one takes it, then the record-field commands and the commands the
-// dispatcher answers itself. Not-mine when nothing takes the name.
+// dispatcher answers itself; a name no entry lists goes to the modules
+// taking its suffix or prefix. A name written with capitals that nothing
+// takes so is asked, folded to lower case, of the modules that fold case.
+// Not-mine when nothing takes the name.
 script::CommandResult call_function_by_name(Game& game, const CommandContext& context, std::string_view name,
                                             bool explicit_receiver, FormId receiver,
                                             std::span<const script::ScriptValue> args);

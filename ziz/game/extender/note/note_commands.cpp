@@ -22,7 +22,6 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 // The note is always a reference value: a number naming a form is no note.
 std::optional<FormId> note_arg(Args args) {
