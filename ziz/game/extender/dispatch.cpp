@@ -1,9 +1,12 @@
 #include "ziz/game/extender/dispatch.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "ziz/base/ascii.hpp"
+#include "ziz/base/hash.hpp"
 #include "ziz/game/extender/actor_detail/actor_detail.hpp"
 #include "ziz/game/extender/ammo_impact/ammo_impact.hpp"
 #include "ziz/game/extender/angle_raycast/reference_misc.hpp"
@@ -116,6 +119,55 @@ using SevenPartModule = CommandResult (*)(Game&, const CommandContext&, std::str
 template <SevenPartModule M>
 CommandResult module_of(Game& game, const DispatchCall& c) {
   return M(game, c.context, c.name, c.explicit_receiver, c.explicit_ref, c.receiver, c.args);
+}
+
+// The index's hash. The index is filled once, from the modules' own tables,
+// and never from a script, so no key is needed to keep filling it linear: a
+// crafted name can at worst walk the longest run of slots a listed name
+// needed at build time. Eight bytes a step, the length mixed in first.
+std::uint64_t name_hash(std::string_view name) {
+  std::uint64_t h = (name.size() + 1) * 0x9e3779b97f4a7c15ull;
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, name.data() + at, 8);
+    h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 31;
+  }
+  if (at < name.size()) {
+    // The last eight bytes, overlapping the words before, when there are
+    // eight: a fixed-size read where a short copy would be a library call.
+    std::uint64_t w = 0;
+    if (name.size() >= 8)
+      std::memcpy(&w, name.data() + name.size() - 8, 8);
+    else
+      for (std::size_t k = at; k < name.size(); ++k) w = (w << 8) | static_cast<unsigned char>(name[k]);
+    h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+  }
+  // The slot is taken from the low bits, which a product alone fills from
+  // the low bits of the words only: mix the high bits down.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  return h ^ (h >> 33);
+}
+
+// A listed name against a looked-up one, eight bytes a step and inline: the
+// look-up's one full compare would otherwise be a library call.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t at = 0;
+  for (; at + 8 <= a.size(); at += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + at, 8);
+    std::memcpy(&y, b.data() + at, 8);
+    if (x != y) return false;
+  }
+  for (; at < a.size(); ++at)
+    if (a[at] != b[at]) return false;
+  return true;
 }
 
 // The packed name tables of the entries that keep more than one.
@@ -326,16 +378,38 @@ CommandIndex::CommandIndex(std::span<const CommandModuleEntry> table, std::span<
   names_.reserve(order.size());
   for (std::string_view n : order) {
     const std::vector<Claim>& claims = gathered.at(n);
-    names_.emplace(n, At{static_cast<std::uint32_t>(claims_.size()), static_cast<std::uint32_t>(claims.size()), false});
+    names_.push_back({n, static_cast<std::uint32_t>(claims_.size()), static_cast<std::uint32_t>(claims.size()), false});
     claims_.insert(claims_.end(), claims.begin(), claims.end());
   }
-  for (const std::string& n : storage_) names_.at(n).own = true;
+  slots_.assign(std::bit_ceil(2 * names_.size() + 1), 0);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t k = 0; k < names_.size(); ++k) {
+    std::size_t at = name_hash(names_[k].name) & mask;
+    std::size_t walk = 0;
+    for (; slots_[at] != 0; at = (at + 1) & mask) ++walk;
+    slots_[at] = static_cast<std::uint32_t>(k + 1);
+    longest_walk_ = std::max(longest_walk_, walk);
+  }
+  for (const std::string& n : storage_)
+    if (const std::uint32_t k = slot_of(n); k != NONE) names_[k].own = true;
+}
+
+std::uint32_t CommandIndex::slot_of(std::string_view name) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = name_hash(name) & mask;
+  for (std::size_t walk = 0; walk <= longest_walk_; ++walk, at = (at + 1) & mask) {
+    const std::uint32_t s = slots_[at];
+    if (s == 0) return NONE;
+    if (same_name(names_[s - 1].name, name)) return s - 1;
+  }
+  return NONE;
 }
 
 std::optional<CommandIndex::Names> CommandIndex::find(std::string_view name) const {
-  const auto it = names_.find(name);
-  if (it == names_.end()) return std::nullopt;
-  return Names{std::span(claims_).subspan(it->second.first, it->second.count), it->second.own};
+  const std::uint32_t k = slot_of(name);
+  if (k == NONE) return std::nullopt;
+  const At& at = names_[k];
+  return Names{std::span(claims_).subspan(at.first, at.count), at.own};
 }
 
 namespace {
@@ -367,7 +441,8 @@ namespace {
 // the record-field commands and the dispatcher's own; or, for a name no
 // entry lists, the modules taking it by suffix or prefix. With
 // `folding_only`, only the modules that fold case are asked.
-CommandResult run_claims(const CommandIndex& index, Game& game, const DispatchCall& call, bool folding_only) {
+[[gnu::always_inline]] inline CommandResult run_claims(const CommandIndex& index, Game& game, const DispatchCall& call,
+                                                       bool folding_only) {
   if (const std::optional<CommandIndex::Names> names = index.find(call.name)) {
     // A module may hand a name it lists on to the next that lists it (a
     // short name that answers what its full name answers, which may be
@@ -398,21 +473,43 @@ bool has_capital(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// Both entries' one body, inlined into each: handing the arguments on
+// through a call of its own costs the cached call a tenth of its time.
+[[gnu::always_inline]] inline CommandResult dispatch(const CommandIndex& index, Game& game,
+                                                     const CommandContext& context, std::string_view name,
+                                                     bool explicit_receiver, FormId receiver,
+                                                     std::span<const ScriptValue> args) {
+  // The receiver is built in the call itself: built apart and copied in,
+  // the optional is written in parts and read back whole, a stall each time.
+  CommandResult r = run_claims(index, game,
+                               {context, name, explicit_receiver, receiver,
+                                explicit_receiver ? std::optional<FormId>(receiver) : context.self_ref, args},
+                               false);
+  // Scripts' names reach here folded already; a caller's own spelling with
+  // capitals is still a name to the modules that match without case.
+  if (is_not_mine(r) && has_capital(name)) {
+    const std::string folded = ascii_lowercase(name);
+    r = run_claims(index, game,
+                   {context, folded, explicit_receiver, receiver,
+                    explicit_receiver ? std::optional<FormId>(receiver) : context.self_ref, args},
+                   true);
+  }
+  return r;
+}
+
+}  // namespace
+
 CommandResult call_function_by_name(const CommandIndex& index, Game& game, const CommandContext& context,
                                     std::string_view name, bool explicit_receiver, FormId receiver,
                                     std::span<const ScriptValue> args) {
-  const std::optional<FormId> self = explicit_receiver ? std::optional<FormId>(receiver) : context.self_ref;
-  CommandResult r = run_claims(index, game, {context, name, explicit_receiver, receiver, self, args}, false);
-  // Scripts' names reach here folded already; a caller's own spelling with
-  // capitals is still a name to the modules that match without case.
-  if (!is_not_mine(r) || !has_capital(name)) return r;
-  const std::string folded = ascii_lowercase(name);
-  return run_claims(index, game, {context, folded, explicit_receiver, receiver, self, args}, true);
+  return dispatch(index, game, context, name, explicit_receiver, receiver, args);
 }
 
 CommandResult call_function_by_name(Game& game, const CommandContext& context, std::string_view name,
                                     bool explicit_receiver, FormId receiver, std::span<const ScriptValue> args) {
-  return call_function_by_name(command_index(), game, context, name, explicit_receiver, receiver, args);
+  return dispatch(command_index(), game, context, name, explicit_receiver, receiver, args);
 }
 
 const std::vector<std::string>& global_table_lookup(std::uint16_t opcode) {

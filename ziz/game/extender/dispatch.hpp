@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ziz/base/hash.hpp"
 #include "ziz/game/functions/opcodes.hpp"
 #include "ziz/script/vm/host.hpp"
 
@@ -216,19 +215,30 @@ class CommandIndex {
   // Every name with the entries that list it, for the duplicate check.
   template <class F>
   void for_each(F&& f) const {
-    for (const auto& [name, at] : names_) f(name, Names{std::span(claims_).subspan(at.first, at.count), at.own});
+    for (const At& at : names_) f(at.name, Names{std::span(claims_).subspan(at.first, at.count), at.own});
   }
 
  private:
   struct At {
+    std::string_view name;
     std::uint32_t first = 0;
     std::uint32_t count = 0;
     bool own = false;
   };
   std::vector<Claim> claims_;
   std::vector<Pattern> patterns_;
-  HashMap<std::string_view, At> names_;
+  std::vector<At> names_;
+  // Open addressing over `names_`: a slot holds an entry's place plus one,
+  // zero when empty; a look-up walks at most `longest_walk_` slots, the
+  // longest run any listed name needed when the index was built.
+  std::vector<std::uint32_t> slots_;
+  std::size_t longest_walk_ = 0;
   std::vector<std::string> storage_;
+
+  // The place of `name` in `names_`, or `NONE`: a plain number, as an
+  // optional one comes back through memory in two parts and is read whole.
+  static constexpr std::uint32_t NONE = ~std::uint32_t{0};
+  std::uint32_t slot_of(std::string_view name) const;
 };
 
 // The index of the module table and the dispatcher's own names.
