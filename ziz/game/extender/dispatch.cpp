@@ -171,9 +171,6 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 // The packed name tables of the entries that keep more than one.
-constexpr CommandNames ENTRY_11_NAMES[] = {ANIM_UI_MISC_NAMES, NOOP_COMMAND_NAMES};
-constexpr CommandNames ENTRY_59_NAMES[] = {ITR1_PACKED_NAMES.names()};
-constexpr CommandNames ENTRY_60_NAMES[] = {NVSE_ITR2_PACKED_NAMES.names()};
 constexpr CommandNames ENTRY_64_NAMES[] = {NVSE_SMALL_NAMES, YSI_TRAIT_NAMES};
 constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_NAMES, ONE111_CONDITION_NAMES};
 constexpr CommandNames ENTRY_76_NAMES[] = {CONTROLLER_INPUT_NAMES, INPUT_QUERY_NAMES};
@@ -202,7 +199,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_lutana_commands", module_of<nvse_lutana_commands>, nullptr, {&NVSE_LUTANA_NAMES, 1}, {}},  // 8
     {"nvse_ttw_commands", module_of<nvse_ttw_commands>, nullptr, {&NVSE_TTW_NAMES, 1}, {}},  // 9
     {"ccc_light_commands", module_of<ccc_light_commands>, nullptr, {&CCC_LIGHT_NAMES, 1}, {}},  // 10
-    {"anim_ui_misc_commands", module_of<anim_ui_misc_commands>, nullptr, ENTRY_11_NAMES, {}, "_old"},  // 11
+    {"anim_ui_misc_commands", anim_ui_misc_commands, anim_ui_misc_command_list, {}, {}, "_old"},  // 11
     {"nvse_json_commands", module_of<nvse_json_commands>, nullptr, {&NVSE_JSON_NAMES, 1}, {}},  // 12
     {"nvse_refs_commands", nvse_refs_commands, nvse_refs_command_list, {}, {}},  // 13
     {"nvse_misc_commands", nvse_misc_commands, nvse_misc_command_list, {}, {}},  // 14
@@ -212,8 +209,8 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"note_commands", note_commands, note_command_list, {}, {}},  // 16
     {"nvse_nx_commands", module_of<nvse_nx_commands>, nullptr, {&NVSE_NX_NAMES, 1}, {}},  // 17
     {"form_query_commands", module_of<form_query_commands>, nullptr, {&FORM_QUERY_NAMES, 1}, {}},  // 18
-    {"inventory_ref_commands", module_of<inventory_ref_commands>, nullptr, {&INVENTORY_REF_NAMES, 1}, {}},  // 19
-    {"item_ref_commands", module_of<item_ref_commands>, nullptr, {&ITEM_REF_NAMES, 1}, {}},  // 20
+    {"inventory_ref_commands", inventory_ref_commands, inventory_ref_command_list, {}, {}},  // 19
+    {"item_ref_commands", item_ref_commands, item_ref_command_list, {}, {}},  // 20
     {"item_clock_commands", item_clock_commands, item_clock_command_list, {}, {}},  // 21
     {"nvse_other_commands", module_of<nvse_other_commands>, nullptr, {&NVSE_OTHER_NAMES, 1}, {}},  // 22
     {"jg_base_form_commands", jg_base_form_commands, jg_base_form_command_list, {}, {}},  // 23
@@ -233,7 +230,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"sup_file_commands", module_of<sup_file_commands>, nullptr, {&SUP_FILE_NAMES, 1}, {}},  // 37
     {"hud_bar_extra_commands", hud_bar_extra_commands, hud_bar_extra_command_list, {}, {}},  // 38
     {"jg_nif_commands", module_of<jg_nif_commands>, nullptr, {&JG_NIF_NAMES, 1}, {}},  // 39
-    {"save_array_misc_commands", module_of<save_array_misc_commands>, nullptr, {&SAVE_ARRAY_MISC_NAMES, 1}, {}},  // 40
+    {"save_array_misc_commands", save_array_misc_commands, save_array_misc_command_list, {}, {}},  // 40
     {"nvse_jip5_commands", module_of<nvse_jip5_commands>, nullptr, {&NVSE_JIP5_NAMES, 1}, {}},  // 41
     {"nvse_jip6_commands", module_of<nvse_jip6_commands>, nullptr, {&NVSE_JIP6_NAMES, 1}, {}},  // 42
     {"ammo_impact_commands", module_of<ammo_impact_commands>, nullptr, {&AMMO_IMPACT_NAMES, 1}, {}},  // 43
@@ -254,8 +251,8 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"seed_easing_commands", module_of<seed_easing_commands>, nullptr, {&SEED_EASING_NAMES, 1}, {}},  // 56
     {"nvse_showoff4_commands", module_of<nvse_showoff4_commands>, nullptr, {&SHOWOFF4_NAMES, 1}, {}},  // 57
     {"zone_armor_alt_commands", zone_armor_alt_commands, zone_armor_alt_command_list, {}, {}},  // 58
-    {"nvse_itr1_commands", module_of<nvse_itr1_commands>, nullptr, ENTRY_59_NAMES, {}},  // 59
-    {"nvse_itr2_commands", module_of<nvse_itr2_commands>, nullptr, ENTRY_60_NAMES, {}},  // 60
+    {"nvse_itr1_commands", nvse_itr1_commands, nvse_itr1_command_list, {}, {}},  // 59
+    {"nvse_itr2_commands", nvse_itr2_commands, nvse_itr2_command_list, {}, {}},  // 60
     {"anim_blend_commands", anim_blend_commands, anim_blend_command_list, {}, {}},  // 61
     {"extender_builtin_call", extender_builtin_call, extender_builtin_call_list, {}, {}},  // 62
     {"moon_ref_clone_commands", module_of<moon_ref_clone_commands>, nullptr, {&MOON_REF_CLONE_NAMES, 1}, {}},  // 63
@@ -266,8 +263,8 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_lists_commands", module_of<nvse_lists_commands>, nullptr, {&NVSE_LISTS_NAMES, 1}, {}},  // 68
     {"nvse_leveled_commands", module_of<nvse_leveled_commands>, nullptr, {&NVSE_LEVELED_NAMES, 1}, {}},  // 69
     {"mod_files_commands", module_of<mod_files_commands>, nullptr, {&MOD_FILE_COMMAND_NAMES, 1}, {}},  // 70
-    {"projectile_ref_commands", module_of<projectile_ref_commands>, nullptr, {&PROJECTILE_REF_NAMES, 1}, {}},  // 71
-    {"sound_commands", module_of<sound_commands>, nullptr, {&SOUND_COMMAND_NAMES, 1}, {}},  // 72
+    {"projectile_ref_commands", projectile_ref_commands, projectile_ref_command_list, {}, {}},  // 71
+    {"sound_commands", sound_commands, sound_command_list, {}, {}},  // 72
     {"nvse_traits_commands", module_of<nvse_traits_commands>, nullptr, {&NVSE_TRAITS_NAMES, 1}, {}},  // 73
     {"anim_path_commands", anim_path_commands, anim_path_command_list, {}, {}},  // 74
     {"nif_blocks_commands", nif_blocks_commands, nif_blocks_command_list, {}, {}},  // 75
@@ -279,7 +276,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     // 79
     {"weapon_hud_compass_commands", module_of<weapon_hud_compass_commands>, nullptr,
      {&WEAPON_HUD_COMPASS_NAMES, 1}, {}},
-    {"reference_misc_commands", module_of<reference_misc_commands>, nullptr, {&REFERENCE_MISC_NAMES, 1}, {}},  // 80
+    {"reference_misc_commands", reference_misc_commands, reference_misc_command_list, {}, {}},  // 80
     {"form_trait_commands", module_of<form_trait_commands>, nullptr, {&FORM_TRAIT_NAMES, 1}, {}},  // 81
     // 82
     {"nvse_gaps_commands", module_of<nvse_gaps_commands>, nullptr,
@@ -292,7 +289,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"ui_hudbar_commands", module_of<ui_hudbar_commands>, nullptr, ENTRY_86_NAMES, {}, {}, HUD_PREFIXES, true},  // 86
     {"ini_setting_module", module_of<ini_setting_module>, nullptr, {&INI_SETTING_COMMAND_NAMES, 1}, {}},  // 87
     {"token_commands", module_of<token_commands>, nullptr, {&TOKEN_COMMAND_NAMES, 1}, {}},  // 88
-    {"event_listing_commands", module_of<event_listing_commands>, nullptr, {&EVENT_LISTING_NAMES, 1}, {}},  // 89
+    {"event_listing_commands", event_listing_commands, event_listing_command_list, {}, {}},  // 89
     {"opcode_debug_commands", opcode_debug_commands, opcode_debug_command_list, {}, OPCODE_DEBUG_OPCODES},  // 90
 }};
 

@@ -370,14 +370,6 @@ void register_jg(Game& game, std::uint8_t kind, std::span<const ScriptValue> arg
   if (!list.push_back(std::move(handler))) report_full_handler_list(game, "JohnnyGuitar form-event handlers");
 }
 
-std::optional<std::uint8_t> jg_kind(std::string_view name) {
-  if (name == "setjohnnyondyingeventhandler") return 1;
-  if (name == "setjohnnyonrendereventhandler" || name == "setjohnnyonrenderupdateeventhandler") return 0;
-  if (name == "setjohnnyoncompletequesteventhandler") return 2;
-  if (name == "setjohnnyonchallengecompleteeventhandler") return 3;
-  return std::nullopt;
-}
-
 // A menu's target or selected item as a reference: an inventory entry
 // stands for its temporary reference, Ref 0 once those are exhausted.
 CommandResult menu_thing(Game& game, FormId owner, std::optional<FormId> item) {
@@ -404,6 +396,178 @@ CommandResult selected_item_ref(Game& game) {
   return menu_thing(game, *picked->reference, picked->item);
 }
 
+// The registration kinds of the form-event list: 0 render, 1 dying,
+// 2 quest completed, 3 challenge completed.
+template <std::uint8_t KIND>
+CommandResult set_jg_event_handler(Game& game, const DispatchCall& call) {
+  register_jg(game, KIND, call.args);
+  return number(0);
+}
+
+CommandResult get_ray_cast_pos(Game& game, const DispatchCall& call) {
+  return ray_cast_pos(game, call.receiver, call.args);
+}
+
+CommandResult get_ray_cast_ref(Game& game, const DispatchCall& call) { return ray_cast_ref(game, call.receiver); }
+
+CommandResult get_point_ray_cast_pos(Game& game, const DispatchCall& call) {
+  return point_ray_cast_pos(game, call.args);
+}
+
+CommandResult get_angle_ex(Game& game, const DispatchCall& call) { return angle_ex(game, call.receiver, call.args); }
+
+CommandResult get_angles_between_points(Game& game, const DispatchCall& call) {
+  return angles_between(game, call.args);
+}
+
+CommandResult get_is_ragdolled(Game& game, const DispatchCall& call) {
+  const ActorEntry* entry = call.receiver ? actor_entry(game, *call.receiver) : nullptr;
+  return number(entry != nullptr && (entry->knocked_out || entry->dead) ? 1 : 0);
+}
+
+CommandResult get_ash_pile_source(Game& game, const DispatchCall& call) {
+  const ActorEntry* entry = call.receiver ? actor_entry(game, *call.receiver) : nullptr;
+  return reference(entry != nullptr ? entry->ash_pile_source.value_or(0) : 0);
+}
+
+CommandResult get_is_compass_hostile(Game& game, const DispatchCall& call) {
+  return number(call.receiver && is_compass_hostile(game, *call.receiver) ? 1 : 0);
+}
+
+CommandResult is_hostiles_nearby(Game& game, const DispatchCall&) { return number(hostiles_nearby(game) ? 1 : 0); }
+
+CommandResult get_actor_template_flag(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const std::optional<FormId> actor = args.size() >= 2 && ref_arg(args, 1) ? ref_arg(args, 1) : call.receiver;
+  return number(actor_template_flag(game, actor, args) ? 1 : 0);
+}
+
+CommandResult is_race_in_list(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> list = ref_arg(call.args, 0);
+  const std::optional<FormId> race = list && call.receiver ? actor_race(game, *call.receiver) : std::nullopt;
+  return number(race && paid_form_list_contains(game, *list, *race) ? 1 : 0);
+}
+
+CommandResult get_is_immobile(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> id = ref_arg(call.args, 0) ? ref_arg(call.args, 0) : call.receiver;
+  return number(id && is_immobile(game, *id) ? 1 : 0);
+}
+
+CommandResult has_effect_shader(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> shader = ref_arg(call.args, 0);
+  return number(shader && call.receiver ? static_cast<double>(shaders_on(game, *call.receiver, *shader)) : 0);
+}
+
+CommandResult is_crime_or_enemy(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
+  if (!receiver) return number(0);
+  return number(is_alarmed(game, *receiver) || is_hostile_to_player(game, *receiver) ||
+                        foreign_owner(game, *receiver)
+                    ? 1
+                    : 0);
+}
+
+CommandResult get_temp_effects(Game& game, const DispatchCall& call) {
+  return call.receiver ? temp_effects(game, *call.receiver) : number(0);
+}
+
+CommandResult drop_me_alt_command(Game& game, const DispatchCall& call) {
+  return drop_me_alt(game, call.receiver, call.args);
+}
+
+CommandResult remove_me_ir_alt_command(Game& game, const DispatchCall& call) {
+  remove_me_ir_alt(game, call.receiver, call.args);
+  return number(0);
+}
+
+CommandResult move_to_container_command(Game& game, const DispatchCall& call) {
+  move_to_container(game, call.receiver, call.args);
+  return number(0);
+}
+
+CommandResult fail_quest_command(Game& game, const DispatchCall& call) {
+  if (const std::optional<FormId> quest = ref_arg(call.args, 0)) fail_quest(game, *quest);
+  return number(0);
+}
+
+CommandResult set_delay_elapsed_command(Game& game, const DispatchCall& call) {
+  if (const std::optional<FormId> quest = ref_arg(call.args, 0)) set_delay_elapsed(game, *quest, call.args);
+  return number(0);
+}
+
+CommandResult get_pc_moved_cell(Game& game, const DispatchCall& call) {
+  // The first call of a script only notes where the player stands.
+  auto& marks = data_modules_state(game).moved_cell_marks;
+  const std::optional<FormId> now = reference_cell(game, PLAYER_REF);
+  const auto [it, first] = marks.try_emplace({call.context.self_ref, call.context.quest}, now);
+  if (first) return number(0);
+  const bool moved = it->second != now;
+  it->second = now;
+  return number(moved ? 1 : 0);
+}
+
+CommandResult get_menu_target_ref(Game& game, const DispatchCall& call) { return menu_target_ref(game, call.args); }
+
+CommandResult get_selected_item_ref(Game& game, const DispatchCall&) { return selected_item_ref(game); }
+
+CommandResult get_pc_last_exterior_door(Game& game, const DispatchCall&) {
+  return reference(game.last_exterior_door.value_or(0));
+}
+
+CommandResult get_debug_mode_state(Game& game, const DispatchCall& call) { return debug_mode_state(game, call.args); }
+
+CommandResult freeze_time(Game& game, const DispatchCall& call) {
+  if (const double* on = number_at(call.args, 0)) game.time_frozen = !(*on == 0);
+  return number(game.time_frozen ? 1 : 0);
+}
+
+CommandResult get_loaded_type(Game& game, const DispatchCall& call) {
+  loaded_type(game, call.args);
+  return number(0);
+}
+
+CommandResult refresh_items_list(Game& game, const DispatchCall&) {
+  data_modules_state(game).items_list_refresh = true;
+  return number(0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getisragdolled", get_is_ragdolled},
+    {"getashpilesource", get_ash_pile_source},
+    {"iscompasshostile", get_is_compass_hostile},
+    {"ishostilesnearby", is_hostiles_nearby},
+    {"getactortemplateflag", get_actor_template_flag},
+    {"israceinlist", is_race_in_list},
+    {"getpclastexteriordoor", get_pc_last_exterior_door},
+    {"getdebugmodestate", get_debug_mode_state},
+    {"freezetime", freeze_time},
+    {"refreshitemslist", refresh_items_list},
+    {"getloadedtype", get_loaded_type},
+    {"getraycastpos", get_ray_cast_pos},
+    {"getraycastref", get_ray_cast_ref},
+    {"getpointraycastpos", get_point_ray_cast_pos},
+    {"getangleex", get_angle_ex},
+    {"getanglesbetweenpoints", get_angles_between_points},
+    {"setjohnnyondyingeventhandler", set_jg_event_handler<1>},
+    {"setjohnnyonrendereventhandler", set_jg_event_handler<0>},
+    {"setjohnnyonrenderupdateeventhandler", set_jg_event_handler<0>},
+    {"setjohnnyoncompletequesteventhandler", set_jg_event_handler<2>},
+    {"setjohnnyonchallengecompleteeventhandler", set_jg_event_handler<3>},
+    {"getisimmobile", get_is_immobile},
+    {"haseffectshader", has_effect_shader},
+    {"gettempeffects", get_temp_effects},
+    {"dropmealt", drop_me_alt_command},
+    {"removemeiralt", remove_me_ir_alt_command},
+    {"movetocontainer", move_to_container_command},
+    {"failquest", fail_quest_command},
+    {"setdelayelapsed", set_delay_elapsed_command},
+    {"iscrimeorenemy", is_crime_or_enemy},
+    {"getpcmovedcell", get_pc_moved_cell},
+    {"getmenutargetref", get_menu_target_ref},
+    {"getselecteditemref", get_selected_item_ref},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
 
 std::array<double, 3> world_euler_angles(double x, double y, double z) {
@@ -415,94 +579,12 @@ std::array<double, 3> world_euler_angles(double x, double y, double z) {
   return {a * RAD_TO_DEG, b * RAD_TO_DEG, c * RAD_TO_DEG};
 }
 
-CommandResult reference_misc_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                                      std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (!REFERENCE_MISC_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (const auto kind = jg_kind(name)) {
-    register_jg(game, *kind, args);
-    return number(0);
-  }
-  if (name == "getraycastpos") return ray_cast_pos(game, receiver, args);
-  if (name == "getraycastref") return ray_cast_ref(game, receiver);
-  if (name == "getpointraycastpos") return point_ray_cast_pos(game, args);
-  if (name == "getangleex") return angle_ex(game, receiver, args);
-  if (name == "getanglesbetweenpoints") return angles_between(game, args);
-  if (name == "getisragdolled") {
-    const ActorEntry* entry = receiver ? actor_entry(game, *receiver) : nullptr;
-    return number(entry != nullptr && (entry->knocked_out || entry->dead) ? 1 : 0);
-  }
-  if (name == "getashpilesource") {
-    const ActorEntry* entry = receiver ? actor_entry(game, *receiver) : nullptr;
-    return reference(entry != nullptr ? entry->ash_pile_source.value_or(0) : 0);
-  }
-  if (name == "iscompasshostile") return number(receiver && is_compass_hostile(game, *receiver) ? 1 : 0);
-  if (name == "ishostilesnearby") return number(hostiles_nearby(game) ? 1 : 0);
-  if (name == "getactortemplateflag") {
-    const std::optional<FormId> actor = args.size() >= 2 && ref_arg(args, 1) ? ref_arg(args, 1) : receiver;
-    return number(actor_template_flag(game, actor, args) ? 1 : 0);
-  }
-  if (name == "israceinlist") {
-    const std::optional<FormId> list = ref_arg(args, 0);
-    const std::optional<FormId> race = list && receiver ? actor_race(game, *receiver) : std::nullopt;
-    return number(race && paid_form_list_contains(game, *list, *race) ? 1 : 0);
-  }
-  if (name == "getisimmobile") {
-    const std::optional<FormId> id = ref_arg(args, 0) ? ref_arg(args, 0) : receiver;
-    return number(id && is_immobile(game, *id) ? 1 : 0);
-  }
-  if (name == "haseffectshader") {
-    const std::optional<FormId> shader = ref_arg(args, 0);
-    return number(shader && receiver ? static_cast<double>(shaders_on(game, *receiver, *shader)) : 0);
-  }
-  if (name == "iscrimeorenemy") {
-    if (!receiver) return number(0);
-    return number(is_alarmed(game, *receiver) || is_hostile_to_player(game, *receiver) ||
-                       foreign_owner(game, *receiver)
-                   ? 1
-                   : 0);
-  }
-  if (name == "gettempeffects") return receiver ? temp_effects(game, *receiver) : number(0);
-  if (name == "dropmealt") return drop_me_alt(game, receiver, args);
-  if (name == "removemeiralt") {
-    remove_me_ir_alt(game, receiver, args);
-    return number(0);
-  }
-  if (name == "movetocontainer") {
-    move_to_container(game, receiver, args);
-    return number(0);
-  }
-  if (name == "failquest" || name == "setdelayelapsed") {
-    if (const std::optional<FormId> quest = ref_arg(args, 0)) {
-      if (name == "failquest") fail_quest(game, *quest);
-      else set_delay_elapsed(game, *quest, args);
-    }
-    return number(0);
-  }
-  if (name == "getpcmovedcell") {
-    // The first call of a script only notes where the player stands.
-    auto& marks = data_modules_state(game).moved_cell_marks;
-    const std::optional<FormId> now = reference_cell(game, PLAYER_REF);
-    const auto [it, first] = marks.try_emplace({context.self_ref, context.quest}, now);
-    if (first) return number(0);
-    const bool moved = it->second != now;
-    it->second = now;
-    return number(moved ? 1 : 0);
-  }
-  if (name == "getmenutargetref") return menu_target_ref(game, args);
-  if (name == "getselecteditemref") return selected_item_ref(game);
-  if (name == "getpclastexteriordoor") return reference(game.last_exterior_door.value_or(0));
-  if (name == "getdebugmodestate") return debug_mode_state(game, args);
-  if (name == "freezetime") {
-    if (const double* on = number_at(args, 0)) game.time_frozen = !(*on == 0);
-    return number(game.time_frozen ? 1 : 0);
-  }
-  if (name == "getloadedtype") {
-    loaded_type(game, args);
-    return number(0);
-  }
-  // refreshitemslist
-  data_modules_state(game).items_list_refresh = true;
-  return number(0);
+constinit const CommandNames REFERENCE_MISC_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> reference_misc_command_list() { return COMMANDS; }
+
+CommandResult reference_misc_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

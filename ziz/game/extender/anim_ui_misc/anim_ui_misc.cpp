@@ -84,7 +84,9 @@ std::optional<std::string> anim_group_name(const Game& game, std::uint16_t code)
   return std::string(*n);
 }
 
-CommandResult play_group_alt(Game& game, std::optional<FormId> receiver, Args args) {
+CommandResult play_group_alt(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
+  const Args args = call.args;
   if (!receiver || args.empty()) return number(0);
   std::uint16_t code = 0;
   if (const std::optional<double> x = number_arg(args, 0)) {
@@ -107,9 +109,9 @@ std::string path_arg_key(Args args) {
   return t == nullptr ? std::string() : anim_path_key(*t);
 }
 
-CommandResult anim_weight(const Game& game, std::optional<FormId> receiver, Args args) {
-  const FormId actor = receiver.value_or(PLAYER);
-  const std::string path = path_arg_key(args);
+CommandResult anim_weight(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER);
+  const std::string path = path_arg_key(call.args);
   const std::uint8_t view = current_view(game, actor);
   auto it = game.active_anims.find(ActiveAnimKey{actor, view, path});
   if (it == game.active_anims.end() && actor == PLAYER)
@@ -125,16 +127,18 @@ bool additive_anim_entry(const Game& game, FormId actor, std::uint8_t view, cons
   return it != game.additive_anims.end() && it->second.view == view;
 }
 
-CommandResult is_anim_additive(const Game& game, std::optional<FormId> receiver, Args args) {
-  const FormId actor = receiver.value_or(PLAYER);
-  const std::string path = path_arg_key(args);
+CommandResult is_anim_additive(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER);
+  const std::string path = path_arg_key(call.args);
   const std::uint8_t view = current_view(game, actor);
   if (additive_anim_entry(game, actor, view, path)) return number(1);
   if (actor == PLAYER && additive_anim_entry(game, actor, view ^ 1, path)) return number(1);
   return number(game.additive_anims.contains({actor, path}) ? 1 : 0);
 }
 
-CommandResult anim_path_by_sequence_type(const Game& game, std::optional<FormId> receiver, Args args) {
+CommandResult anim_path_by_sequence_type(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
+  const Args args = call.args;
   if (!receiver) return failed("GetAnimPathBySequenceType: no actor");
   if (const std::optional<double> type = number_arg(args, 0); type && !(*type == 0)) return text("");
   const AnimFileList* files = anim_group_entry_player(game, *receiver);
@@ -142,44 +146,52 @@ CommandResult anim_path_by_sequence_type(const Game& game, std::optional<FormId>
   return text(files->front());
 }
 
-CommandResult anim_file_check(Args args) {
+CommandResult anim_file_check(Game&, const DispatchCall& call) {
+  const Args args = call.args;
   const std::string* t = text_arg(args, 0);
   return number(anim_path_exists(t == nullptr ? std::string_view{} : std::string_view(*t)) ? 1 : 0);
 }
 
 // ---- actors, races, casinos, the world map ----------------------------------------
 
-CommandResult toggle_hit_effects(Game& game, Args args) {
+CommandResult toggle_hit_effects(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   AnimUiMiscState& s = anim_ui_misc_state(game);
   const bool were_on = s.hit_effects_disabled == 0;
   if (const std::optional<double> on = number_arg(args, 0)) s.hit_effects_disabled = *on == 0 ? 1 : 0;
   return number(were_on ? 1 : 0);
 }
 
-CommandResult message_ex_alt_showoff(Game& game) {
+CommandResult message_ex_alt_showoff(Game& game, const DispatchCall&) {
   AnimUiMiscState& s = anim_ui_misc_state(game);
   if (s.queued_corner_messages == 0 && s.corner_message_hold == 0) s.corner_message_end = game.time + 2.0;
   ++s.queued_corner_messages;
   return number(0);
 }
 
-CommandResult race_form(const Game& game, Args args, bool voice) {
+// A race's voice type (`VOICE`) or age race.
+template <bool VOICE>
+CommandResult race_form(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<FormId> race = ref_arg(args, 0);
   const std::optional<double> second = number_arg(args, 1);
   if (args.size() < 2 || !race || !second) return reference(0);
-  return reference(race_default_form(game, *race, voice, *second != 0).value_or(0));
+  return reference(race_default_form(game, *race, VOICE, *second != 0).value_or(0));
 }
 
-CommandResult set_race_form(Game& game, Args args, bool voice) {
+template <bool VOICE>
+CommandResult set_race_form(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<FormId> race = ref_arg(args, 0);
   const std::optional<double> second = number_arg(args, 1);
   const std::optional<FormId> form = ref_arg(args, 2);
   if (args.size() >= 3 && race && second && form)
-    race_form_edits(game).race_form_overrides[{*race, voice ? 1 : 0, *second != 0 ? 1 : 0}] = *form;
+    race_form_edits(game).race_form_overrides[{*race, VOICE ? 1 : 0, *second != 0 ? 1 : 0}] = *form;
   return number(0);
 }
 
-CommandResult base_copy_facegen_from(Game& game, Args args) {
+CommandResult base_copy_facegen_from(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<FormId> target = ref_arg(args, 0);
   const std::optional<FormId> source = ref_arg(args, 1);
   if (target && source && *target != *source && has_record_type(game.data, *target, "NPC_") &&
@@ -196,7 +208,8 @@ std::optional<std::string> casino_deck_texture(const Game& game, FormId casino, 
   return std::nullopt;
 }
 
-CommandResult get_casino_deck_texture(const Game& game, Args args) {
+CommandResult get_casino_deck_texture(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   if (args.empty()) return text("");
   std::uint64_t index = 0;
   if (const std::optional<double> i = number_arg(args, 1))
@@ -206,7 +219,8 @@ CommandResult get_casino_deck_texture(const Game& game, Args args) {
   return text(casino_deck_texture(game, *casino, index).value_or(""));
 }
 
-CommandResult set_casino_deck_texture(Game& game, Args args) {
+CommandResult set_casino_deck_texture(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<FormId> casino = ref_arg(args, 0);
   if (!casino || !has_record_type(game.data, clone_source(game, *casino), "CSNO")) return number(0);
   const std::optional<double> i = number_arg(args, 1);
@@ -232,7 +246,12 @@ bool has_action_ref(const Game& game, const CommandContext& context, std::option
   return false;
 }
 
-CommandResult equipped_armor_refs(Game& game, std::optional<FormId> receiver) {
+CommandResult has_action_ref_command(Game& game, const DispatchCall& call) {
+  return number(has_action_ref(game, call.context, call.receiver) ? 1 : 0);
+}
+
+CommandResult equipped_armor_refs(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
   if (!receiver) return value(ScriptValue::array(new_empty(game, ArrayKind::List)));
   auto inv = sim::inventory_mut(game.sim, *receiver);
   if (!inv) return value(ScriptValue::array(new_empty(game, ArrayKind::List)));
@@ -251,7 +270,8 @@ CommandResult equipped_armor_refs(Game& game, std::optional<FormId> receiver) {
   return new_list_of(game, std::move(refs));
 }
 
-CommandResult topic_info_quest(const Game& game, Args args) {
+CommandResult topic_info_quest(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<FormId> info = ref_arg(args, 0);
   if (!info) return reference(0);
   auto it = game.data.dialogue_entries.find(*info);
@@ -265,7 +285,8 @@ std::optional<std::int32_t> map_bound(const Game& game, FormId worldspace, std::
   return saturate_cast<std::int32_t>(v->as_num()->value);
 }
 
-CommandResult world_map_pos_mults(Game& game, std::optional<FormId> receiver) {
+CommandResult world_map_pos_mults(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
   if (!receiver) return number(0);
   const std::optional<FormId> cell = reference_cell(game, *receiver);
   if (!cell) return number(0);
@@ -292,7 +313,8 @@ CommandResult world_map_pos_mults(Game& game, std::optional<FormId> receiver) {
   return new_list_of(game, {ScriptValue::num(0), ScriptValue::num(mx), ScriptValue::num(my)});
 }
 
-CommandResult world_offset_pos(Game& game, std::optional<FormId> receiver) {
+CommandResult world_offset_pos(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
   std::array<float, 3> pos{};
   if (receiver)
     if (auto ref = sim::ref_mut(game.sim, *receiver)) pos = {(*ref)->pos[0], (*ref)->pos[1], (*ref)->pos[2]};
@@ -301,13 +323,15 @@ CommandResult world_offset_pos(Game& game, std::optional<FormId> receiver) {
 
 // ---- command names, arrays, texts, folders ----------------------------------------
 
-CommandResult func_code_by_name(Args args) {
+CommandResult func_code_by_name(Game&, const DispatchCall& call) {
+  const Args args = call.args;
   const std::string* t = text_arg(args, 0);
   const std::optional<std::uint32_t> code = opcode_by_name(ascii_lowercase(t == nullptr ? "" : *t));
   return number(code ? static_cast<double>(*code) : -1);
 }
 
-CommandResult func_name_by_code(const Game& game, Args args) {
+CommandResult func_name_by_code(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<double> x = number_arg(args, 0);
   if (!x || !(*x >= 0)) return failed("GetFuncNameByCode: no such command");
   const auto code = saturate_cast<std::uint32_t>(*x);
@@ -315,7 +339,8 @@ CommandResult func_name_by_code(const Game& game, Args args) {
   return failed(fmt::format("GetFuncNameByCode: no command {}", code));
 }
 
-CommandResult array_value_at_number_key(Game& game, Args args) {
+CommandResult array_value_at_number_key(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<double> key = number_arg(args, 1);
   const ScriptValue* a = arg(args, 0);
   if (args.size() < 2 || !key || a == nullptr || !a->is_array()) return number(0);
@@ -327,13 +352,15 @@ CommandResult array_value_at_number_key(Game& game, Args args) {
   return number(0);
 }
 
-CommandResult only_ascii(Args args) {
+CommandResult only_ascii(Game&, const DispatchCall& call) {
+  const Args args = call.args;
   const std::string* t = text_arg(args, 0);
   if (t == nullptr) return number(0);
   return number(std::ranges::all_of(*t, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ? 1 : 0);
 }
 
-CommandResult directory_files_command(Game& game, Args args) {
+CommandResult directory_files_command(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::string* t = text_arg(args, 0);
   std::string path = t == nullptr ? std::string() : *t;
   std::ranges::replace(path, '/', '\\');
@@ -347,28 +374,213 @@ CommandResult directory_files_command(Game& game, Args args) {
 
 // ---- the fixed answers and the re-dispatches --------------------------------------
 
-std::optional<CommandResult> fixed_answer(Game& game, std::string_view name) {
-  if (AUM_ZERO_NAMES.find(name)) return number(0);
-  if (AUM_ONE_NAMES.find(name)) return number(1);
-  if (AUM_MINUS_ONE_NAMES.find(name)) return number(-1);
-  if (AUM_EMPTY_TEXT_NAMES.find(name)) return text("");
-  if (AUM_NULL_REF_NAMES.find(name)) return reference(0);
-  if (AUM_NO_ARRAY_NAMES.find(name)) return value(ScriptValue::array(0));
-  if (AUM_NEW_LIST_NAMES.find(name)) return value(ScriptValue::array(new_empty(game, ArrayKind::List)));
-  if (AUM_NEW_STRING_MAP_NAMES.find(name))
-    return value(ScriptValue::array(new_empty(game, ArrayKind::StringMap)));
-  return std::nullopt;
+CommandResult answer_zero(Game&, const DispatchCall&) { return number(0); }
+CommandResult answer_one(Game&, const DispatchCall&) { return number(1); }
+CommandResult answer_minus_one(Game&, const DispatchCall&) { return number(-1); }
+CommandResult answer_empty_text(Game&, const DispatchCall&) { return text(""); }
+CommandResult answer_null_ref(Game&, const DispatchCall&) { return reference(0); }
+CommandResult answer_no_array(Game&, const DispatchCall&) { return value(ScriptValue::array(0)); }
+CommandResult answer_new_list(Game& game, const DispatchCall&) {
+  return value(ScriptValue::array(new_empty(game, ArrayKind::List)));
+}
+CommandResult answer_new_string_map(Game& game, const DispatchCall&) {
+  return value(ScriptValue::array(new_empty(game, ArrayKind::StringMap)));
 }
 
-CommandResult container_sound(Game& game, const CommandContext& context, std::optional<FormId> receiver, Args args,
-                              double which) {
-  const ScriptValue* s = arg(args, 0);
+CommandResult camera_movement(Game& game, const DispatchCall&) {
+  std::vector<ArrayElement> zeros;
+  for (int i = 0; i < 3; ++i) zeros.emplace_back(ArrayKey(static_cast<double>(i)), ScriptValue::num(0));
+  return value(ScriptValue::array(script::new_array(game.arrays, ArrayKind::List, std::move(zeros))));
+}
+
+CommandResult is_jumping_broken(Game& game, const DispatchCall& call) {
+  return call_function_by_name(game, call.context, "isinair", call.receiver.has_value(), call.receiver.value_or(0),
+                               Args{});
+}
+
+// The container's open (0) or close (1) sound, set through the command that
+// takes both.
+template <int WHICH>
+CommandResult container_sound(Game& game, const DispatchCall& call) {
+  const ScriptValue* s = arg(call.args, 0);
   const FormId sound = s != nullptr && s->is_ref() ? s->as_ref()->id : 0;
-  const FormId container = ref_arg(args, 1).value_or(receiver.value_or(0));
-  const ScriptValue forwarded[] = {ScriptValue::ref(container), ScriptValue::num(which), ScriptValue::ref(sound)};
-  (void)call_function_by_name(game, context, "setcontainersound", false, 0, Args(forwarded));
+  const FormId container = ref_arg(call.args, 1).value_or(call.receiver.value_or(0));
+  const ScriptValue forwarded[] = {ScriptValue::ref(container), ScriptValue::num(WHICH), ScriptValue::ref(sound)};
+  (void)call_function_by_name(game, call.context, "setcontainersound", false, 0, Args(forwarded));
   return number(0);
 }
+
+CommandResult is_new_game(Game& game, const DispatchCall&) {
+  return number(state_if(game) ? state_if(game)->new_game_flag : 0);
+}
+
+// Most of the HUD and menu names touch state this game keeps none of and
+// answer a fixed value.
+constexpr ModuleCommand COMMANDS[] = {
+    {"ejectweapon", answer_zero},
+    {"initminimap", answer_zero},
+    {"resetclouds", answer_zero},
+    {"isanimqueued", answer_zero},
+    {"addperkentry", answer_zero},
+    {"hudbargetpos", answer_zero},
+    {"queuenextanim", answer_zero},
+    {"setitemfilter", answer_zero},
+    {"swapobjectlod", answer_zero},
+    {"updateminimap", answer_zero},
+    {"executescript", answer_zero},
+    {"getniftypebyid", answer_zero},
+    {"isattackqueued", answer_zero},
+    {"inititemfilter", answer_zero},
+    {"showingoffenable", answer_zero},
+    {"toggledepthclear", answer_zero},
+    {"setwindspeedmult", answer_zero},
+    {"scrollmousewheel", answer_zero},
+    {"gettranslatedpos", answer_zero},
+    {"removeanimtextkey", answer_zero},
+    {"spawntempparticle", answer_zero},
+    {"getnoequipshowoff", answer_zero},
+    {"setnoequipshowoff", answer_zero},
+    {"showingoffdisable", answer_zero},
+    {"setblocktransform", answer_zero},
+    {"togglenozposreset", answer_zero},
+    {"showlevelupmenuex", answer_zero},
+    {"copyanimpriorities", answer_zero},
+    {"getcurrentdialogue", answer_zero},
+    {"getswitchnodeindex", answer_zero},
+    {"getpackedplayerfov", answer_zero},
+    {"initrockitlauncher", answer_zero},
+    {"setondamagecalcflag", answer_zero},
+    {"togglenodecollision", answer_zero},
+    {"reloadcloudtextures", answer_zero},
+    {"ccctaskpackageflags", answer_zero},
+    {"istemporaryreference", answer_zero},
+    {"setlevelupmenupoints", answer_zero},
+    {"calculateshotspersec", answer_zero},
+    {"reloadcharcontroller", answer_zero},
+    {"setaniminterppriority", answer_zero},
+    {"setweapadditionalflag", answer_zero},
+    {"getcalculatedposframe", answer_zero},
+    {"topicreplacetopicinfo", answer_zero},
+    {"suppressquestmessages", answer_zero},
+    {"clearmodelalttextures", answer_zero},
+    {"transformworldtolocal", answer_zero},
+    {"setweapadditionalfloat", answer_zero},
+    {"getliveeffectbasetrait", answer_zero},
+    {"getscriptblockdisabled", answer_zero},
+    {"setscriptblockdisabled", answer_zero},
+    {"togglenomovementcombat", answer_zero},
+    {"settexturetransformkey", answer_zero},
+    {"registercustomanimgroup", answer_zero},
+    {"supgetconditionvarfloat", answer_zero},
+    {"unlockrecipemenuquantity", answer_zero},
+    {"enableimprovedrecipemenu", answer_zero},
+    {"setdismemberedlimbvelocity", answer_zero},
+    {"getlevelupmenuunspentpoints", answer_zero},
+    {"setfactioncombatreactiontemp", answer_zero},
+    {"getnifblocktranslationtovars", answer_zero},
+    {"getrecipemenunumsubcategories", answer_zero},
+    {"setliveeffectmagnitudemodifier", answer_zero},
+    {"setdialogresponseoverridevalues", answer_zero},
+    {"setanimadditiveinterpsweightmult", answer_zero},
+    {"setmusictypepath", answer_one},
+    {"getcamerashotpath", answer_one},
+    {"setcamerashotpath", answer_one},
+    {"erasecurrentanimaction", answer_one},
+    {"getquesttargetschanged", answer_one},
+    {"getextraaccuracypenaltymult", answer_one},
+    {"setextraaccuracypenaltymult", answer_one},
+    {"removeextraaccuracypenaltymult", answer_one},
+    {"setmedialocationcontrolleroverride", answer_one},
+    {"clearmedialocationcontrolleroverride", answer_one},
+    {"getanimhandtype", answer_minus_one},
+    {"getanimtextkeytime", answer_minus_one},
+    {"getactorcoverstate", answer_minus_one},
+    {"hudbarsetforcehide", answer_minus_one},
+    {"getaniminterppriority", answer_minus_one},
+    {"getweapadditionalfloat", answer_minus_one},
+    {"thisanim", answer_empty_text},
+    {"thisanimdir", answer_empty_text},
+    {"getnifstringbyid", answer_empty_text},
+    {"getbodypartvatstarget", answer_empty_text},
+    {"sayto_getquest", answer_null_ref},
+    {"sayto_getspeakingactor", answer_null_ref},
+    {"createidleanimform", answer_null_ref},
+    {"getnifchildrenidsbyid", answer_no_array},
+    {"getobjectiveteleportlinks", answer_no_array},
+    {"comparenifblocks", answer_new_list},
+    {"getcollisionnodes", answer_new_list},
+    {"geteligibleperksex", answer_new_list},
+    {"getnifchildrenidsbyname", answer_new_list},
+    {"getpipboyradiovoiceentrydata", answer_new_list},
+    {"getactorcoverinfo", answer_new_string_map},
+    {"getcameramovement", camera_movement},
+    {"isjumping_broken", is_jumping_broken},
+    {"setcontaineropensound", container_sound<0>},
+    {"setcontainerclosesound", container_sound<1>},
+    {"playgroupalt", play_group_alt},
+    {"getanimweight", anim_weight},
+    {"isanimadditive", is_anim_additive},
+    {"getanimpathbysequencetype", anim_path_by_sequence_type},
+    {"setanimcycletype", anim_file_check},
+    {"setanimdestframe", anim_file_check},
+    {"isnewgame", is_new_game},
+    {"togglehiteffects", toggle_hit_effects},
+    {"messageexaltshowoff", message_ex_alt_showoff},
+    {"getracevoice", race_form<true>},
+    {"setracevoice", set_race_form<true>},
+    {"getraceagerace", race_form<false>},
+    {"setraceagerace", set_race_form<false>},
+    {"basecopyfacegenfrom", base_copy_facegen_from},
+    {"getcasinodecktexture", get_casino_deck_texture},
+    {"setcasinodecktexture", set_casino_deck_texture},
+    {"hasactionref", has_action_ref_command},
+    {"getequippedarmorrefs", equipped_armor_refs},
+    {"topicgettopicinfoquest", topic_info_quest},
+    {"getworldmapposmults", world_map_pos_mults},
+    {"getworldoffsetposarray", world_offset_pos},
+    {"getfunccodebyname", func_code_by_name},
+    {"getfuncnamebycode", func_name_by_code},
+    {"getarrayvalue", array_value_at_number_key},
+    {"stringcontainsonlyascii", only_ascii},
+    {"getdirectoryfiles", directory_files_command},
+    // The bulletin-board, update-checker and debugging plugins would reach the network or a log: each
+    // answers 0 and does nothing.
+    {"bbpostmessage", answer_zero},
+    {"bbreturnallmessagestodefaultcell", answer_zero},
+    {"bboncellchange", answer_zero},
+    {"bbgetinfoforreference", answer_zero},
+    {"bbisreferencenote", answer_zero},
+    {"bbnexusapikeyexist", answer_zero},
+    {"bbapikeyexist", answer_zero},
+    {"bbgetbbkey", answer_zero},
+    {"bbisbbloaded", answer_zero},
+    {"bbaremessagesfetched", answer_zero},
+    {"bbgetusermessages", answer_zero},
+    {"bbdeleteusermessage", answer_zero},
+    {"bblikemessage", answer_zero},
+    {"bbistexteditmenuactive", answer_zero},
+    {"bbgettextmenustring", answer_zero},
+    {"bbgetuserinfo", answer_zero},
+    {"bbsettextmenutitle", answer_zero},
+    {"bbreportmessage", answer_zero},
+    {"bbhidemessage", answer_zero},
+    {"bbgetcurrentnotesincell", answer_zero},
+    {"updatecheckercheckforupdates", answer_zero},
+    {"updatecheckerreturnarray", answer_zero},
+    {"getsupdatecheckercurrentstage", answer_zero},
+    {"getsupdatecheckerdonestage", answer_zero},
+    {"getpastebinreaderdonestage", answer_zero},
+    {"getpastebinreadercurrentstage", answer_zero},
+    {"suptest", answer_zero},
+    {"erdtestfunc", answer_zero},
+    {"lunettecmd", answer_zero},
+    {"refaddrxdata", answer_zero},
+    {"nullargs", answer_zero},
+    {"knvsereset", answer_zero},
+    {"dumptileinfochilds", answer_zero},
+    {"supwritetolog", answer_zero},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
 
 }  // namespace
 
@@ -383,58 +595,21 @@ std::optional<FormId> race_default_form(const Game& game, FormId race, bool voic
   return form_id_of_text(v->get_ref<const std::string&>());
 }
 
-CommandResult anim_ui_misc_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                                    std::optional<FormId> receiver, Args args) {
-  if (NOOP_COMMAND_NAMES.find(name)) return number(0);
-  if (name.ends_with("_old")) {
+constinit const CommandNames ANIM_UI_MISC_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> anim_ui_misc_command_list() { return COMMANDS; }
+
+CommandResult anim_ui_misc_commands(Game& game, const DispatchCall& call) {
+  if (call.name.ends_with("_old")) {
     // No command's own name ends in "_old", so each suffix would only come
     // back here: all of them go at once and the plain name is asked once,
     // however many a line stacks up.
+    std::string_view name = call.name;
     while (name.ends_with("_old")) name.remove_suffix(4);
-    return call_function_by_name(game, context, name, receiver.has_value(), receiver.value_or(0), args);
+    return call_function_by_name(game, call.context, name, call.receiver.has_value(), call.receiver.value_or(0),
+                                 call.args);
   }
-  if (name.size() < 8 || name.size() > 36 || name.size() == 10 || name.size() == 33 || name.size() == 35)
-    return CommandResult{CommandResult::NotMine{}};
-  if (std::optional<CommandResult> r = fixed_answer(game, name)) return std::move(*r);
-  if (!AUM_OWN_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-
-  if (name == "getcameramovement") {
-    std::vector<ArrayElement> zeros;
-    for (int i = 0; i < 3; ++i) zeros.emplace_back(ArrayKey(static_cast<double>(i)), ScriptValue::num(0));
-    return value(ScriptValue::array(script::new_array(game.arrays, ArrayKind::List, std::move(zeros))));
-  }
-  if (name == "isjumping_broken")
-    return call_function_by_name(game, context, "isinair", receiver.has_value(), receiver.value_or(0), Args{});
-  if (name == "setcontaineropensound") return container_sound(game, context, receiver, args, 0);
-  if (name == "setcontainerclosesound") return container_sound(game, context, receiver, args, 1);
-
-  if (name == "playgroupalt") return play_group_alt(game, receiver, args);
-  if (name == "getanimweight") return anim_weight(game, receiver, args);
-  if (name == "isanimadditive") return is_anim_additive(game, receiver, args);
-  if (name == "getanimpathbysequencetype") return anim_path_by_sequence_type(game, receiver, args);
-  if (name == "setanimcycletype" || name == "setanimdestframe") return anim_file_check(args);
-
-  if (name == "isnewgame") return number(state_if(game) ? state_if(game)->new_game_flag : 0);
-  if (name == "togglehiteffects") return toggle_hit_effects(game, args);
-  if (name == "messageexaltshowoff") return message_ex_alt_showoff(game);
-  if (name == "getracevoice") return race_form(game, args, true);
-  if (name == "getraceagerace") return race_form(game, args, false);
-  if (name == "setracevoice") return set_race_form(game, args, true);
-  if (name == "setraceagerace") return set_race_form(game, args, false);
-  if (name == "basecopyfacegenfrom") return base_copy_facegen_from(game, args);
-  if (name == "getcasinodecktexture") return get_casino_deck_texture(game, args);
-  if (name == "setcasinodecktexture") return set_casino_deck_texture(game, args);
-  if (name == "hasactionref") return number(has_action_ref(game, context, receiver) ? 1 : 0);
-  if (name == "getequippedarmorrefs") return equipped_armor_refs(game, receiver);
-  if (name == "topicgettopicinfoquest") return topic_info_quest(game, args);
-  if (name == "getworldmapposmults") return world_map_pos_mults(game, receiver);
-  if (name == "getworldoffsetposarray") return world_offset_pos(game, receiver);
-
-  if (name == "getfunccodebyname") return func_code_by_name(args);
-  if (name == "getfuncnamebycode") return func_name_by_code(game, args);
-  if (name == "getarrayvalue") return array_value_at_number_key(game, args);
-  if (name == "stringcontainsonlyascii") return only_ascii(args);
-  return directory_files_command(game, args);  // getdirectoryfiles, the last of the own names
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -89,7 +89,8 @@ class AnimUiMisc : public ::testing::Test {
 
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {},
                     std::optional<FormId> receiver = std::nullopt, CommandContext context = {}) {
-    return anim_ui_misc_commands(game, context, name, receiver.has_value(), receiver.value_or(0), receiver, args);
+    return anim_ui_misc_commands(
+        game, DispatchCall{context, name, receiver.has_value(), receiver.value_or(0), receiver, args});
   }
   // The array an answer names, or null.
   const script::ArrayEntry* array_of(const CommandResult& c) {

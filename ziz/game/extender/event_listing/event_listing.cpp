@@ -116,7 +116,7 @@ std::uint32_t priority_map(Game& game, const std::vector<const EventHandler*>& h
   return script::new_array(game.arrays, ArrayKind::Map, std::move(out));
 }
 
-CommandResult get_event_handlers(Game& game, Args args) {
+CommandResult list_event_handlers(Game& game, Args args) {
   // The listing walks and orders the whole list: the run pays for it.
   if (!charge_work(game, game.event_handlers.size())) return array_answer(0);
   const std::vector<const EventHandler*> found = matching(game, args);
@@ -157,7 +157,8 @@ std::string debug_text(const ScriptValue& v) {
   return out;
 }
 
-CommandResult dump_event_handlers(Game& game, Args args) {
+CommandResult dump_event_handlers(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   if (!charge_work(game, game.event_handlers.size())) return number(0);
   for (const EventHandler* h : matching(game, args))
     game.console_output.push_back(fmt::format("{} (priority {}): {}", h->name, h->priority, debug_text(h->callable)));
@@ -191,27 +192,51 @@ Located locate(Game& game, Args args) {
   return out;
 }
 
-}  // namespace
+CommandResult get_event_handlers(Game& game, const DispatchCall& call) { return list_event_handlers(game, call.args); }
 
-CommandResult event_listing_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                     std::optional<FormId>, Args args) {
-  const std::optional<std::size_t> which = EVENT_LISTING_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  if (*which == 0) return get_event_handlers(game, args);
-  if (*which == 1) return dump_event_handlers(game, args);
-  const Located at = locate(game, args);
-  if (at.target == nullptr) return *which <= 3 ? number(0) : array_answer(0);
+// Whether every other handler of the event runs after (`first`) or before
+// the one named; 0 when no handler matches.
+template <bool FIRST>
+CommandResult is_event_handler_at_end(Game& game, const DispatchCall& call) {
+  const Located at = locate(game, call.args);
+  if (at.target == nullptr) return number(0);
   const std::int32_t p = at.target->priority;
-  const auto all = [&](auto keep) { return std::ranges::all_of(at.others, keep); };
-  switch (*which) {
-    case 2: return number(all([&](const EventHandler* h) { return h->priority < p; }) ? 1 : 0);
-    case 3: return number(all([&](const EventHandler* h) { return h->priority > p; }) ? 1 : 0);
-    default: break;
-  }
+  const bool at_end = std::ranges::all_of(
+      at.others, [&](const EventHandler* h) { return FIRST ? h->priority < p : h->priority > p; });
+  return number(at_end ? 1 : 0);
+}
+
+// The other handlers of the event at the named one's priority and above
+// (`higher`) or at it and below, grouped under their priorities.
+template <bool HIGHER>
+CommandResult event_handlers_beside(Game& game, const DispatchCall& call) {
+  const Located at = locate(game, call.args);
+  if (at.target == nullptr) return array_answer(0);
+  const std::int32_t p = at.target->priority;
   std::vector<const EventHandler*> kept;
   for (const EventHandler* h : at.others)
-    if (*which == 4 ? h->priority >= p : h->priority <= p) kept.push_back(h);
+    if (HIGHER ? h->priority >= p : h->priority <= p) kept.push_back(h);
   return array_answer(priority_map(game, kept));
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"geteventhandlers", get_event_handlers},
+    {"dumpeventhandlers", dump_event_handlers},
+    {"iseventhandlerfirst", is_event_handler_at_end<true>},
+    {"iseventhandlerlast", is_event_handler_at_end<false>},
+    {"gethigherpriorityeventhandlers", event_handlers_beside<true>},
+    {"getlowerpriorityeventhandlers", event_handlers_beside<false>},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames EVENT_LISTING_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> event_listing_command_list() { return COMMANDS; }
+
+CommandResult event_listing_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -5,16 +5,12 @@
 // descending, then registration order).
 
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "ziz/game/extender/dispatch.hpp"
 
 namespace ziz::game {
-
-inline constexpr CommandNames EVENT_LISTING_NAMES{
-    "\x10" "geteventhandlers" "\x11" "dumpeventhandlers" "\x13" "iseventhandlerfirst" "\x12" "iseventhandlerlast"
-    "\x1e" "gethigherpriorityeventhandlers" "\x1d" "getlowerpriorityeventhandlers"};
-static_assert(EVENT_LISTING_NAMES.well_formed());
 
 // The events a script may ask about before any handler is registered.
 inline constexpr std::array<std::string_view, 60> KNOWN_EVENT_NAMES{
@@ -30,9 +26,10 @@ inline constexpr std::array<std::string_view, 60> KNOWN_EVENT_NAMES{
     "showoff:onpreactivateinventoryitemalt", "showoff:onpovchange", "showoff:oncompleteobjective",
     "showoff:ondisplayobjective", "showoff:onweaponunholster", "showoff:onfireweapon"};
 
-script::CommandResult event_listing_commands(Game& game, const CommandContext& context, std::string_view name,
-                                             bool explicit_receiver, FormId explicit_ref,
-                                             std::optional<FormId> receiver,
-                                             std::span<const script::ScriptValue> args);
+script::CommandResult event_listing_commands(Game& game, const DispatchCall& call);
+
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> event_listing_command_list();
+extern const CommandNames EVENT_LISTING_NAMES;
 
 }  // namespace ziz::game

@@ -56,7 +56,7 @@ class EventListing : public ::testing::Test {
     game.event_handlers.push_back(std::move(h));
   }
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}) {
-    return event_listing_commands(game, CommandContext{}, name, false, 0, std::nullopt, args);
+    return event_listing_commands(game, DispatchCall{CommandContext{}, name, false, 0, std::nullopt, args});
   }
   const script::ArrayEntry& array(const ScriptValue& v) {
     EXPECT_TRUE(v.is_array());

@@ -46,6 +46,13 @@ CommandResult failed_or_zero(const Result<CommandOutcome>& ran) {
   return number(0);
 }
 
+// The container and item of the receiver, when it is an inventory reference.
+std::optional<std::pair<FormId, FormId>> inventory_pair(const Call& call) {
+  return call.receiver ? temp_inventory_pair(call.game, *call.receiver) : std::nullopt;
+}
+
+}  // namespace
+
 CommandResult create_temp_ref(Call& call) {
   const std::optional<FormId> form = arg_form_id(call.args, 0);
   if (!form) return ref(0);
@@ -54,21 +61,25 @@ CommandResult create_temp_ref(Call& call) {
   return ref(*made);
 }
 
-CommandResult copy_ir(Call& call, std::pair<FormId, FormId> pair) {
+CommandResult copy_ir(Call& call) {
   const bool alt = call.name == "copyiralt";
+  const std::optional<std::pair<FormId, FormId>> pair = inventory_pair(call);
+  if (!pair) return alt ? ref(0) : number(0);
   const std::optional<FormId> target = arg_form_id(call.args, 0);
   if (!target) return alt ? ref(0) : number(0);
-  const bool added = sim::add_item(call.game.sim, *target, pair.second, 1, sim::AddCondition::keep()).has_value();
+  const bool added = sim::add_item(call.game.sim, *target, pair->second, 1, sim::AddCondition::keep()).has_value();
   if (!alt) return number(added ? 1 : 0);
   if (!added) return ref(0);
-  auto made = temp_inventory_ref(call.game, *target, pair.second);
+  auto made = temp_inventory_ref(call.game, *target, pair->second);
   return ref(made ? *made : 0);
 }
 
 // The units go to the destination first, so a destination that takes none
 // leaves the source whole.
-CommandResult remove_me_ir(Call& call, std::pair<FormId, FormId> pair) {
-  const auto [container, item] = pair;
+CommandResult remove_me_ir(Call& call) {
+  const std::optional<std::pair<FormId, FormId>> pair = inventory_pair(call);
+  if (!pair) return number(0);
+  const auto [container, item] = *pair;
   auto inventory = sim::inventory_mut(call.game.sim, container);
   const std::int32_t units = inventory ? sim::item_units(**inventory, item) : 0;
   if (units <= 0) return number(0);
@@ -84,10 +95,12 @@ CommandResult remove_me_ir(Call& call, std::pair<FormId, FormId> pair) {
   return number(1);
 }
 
-CommandResult equip_me(Call& call, std::pair<FormId, FormId> pair) {
+CommandResult equip_me(Call& call) {
+  const std::optional<std::pair<FormId, FormId>> pair = inventory_pair(call);
+  if (!pair) return number(0);
   const std::string function = call.name == "equipme" ? "EquipItem" : "UnequipItem";
   return failed_or_zero(
-      run_vanilla_command_by_name(call.game, pair.first, function, {hex_id(pair.second), "1"}, "EquipMe"));
+      run_vanilla_command_by_name(call.game, pair->first, function, {hex_id(pair->second), "1"}, "EquipMe"));
 }
 
 CommandResult equip_item2(Call& call) {
@@ -104,6 +117,8 @@ CommandResult equip_item2(Call& call) {
   }
   return failed_or_zero(run_vanilla_command_by_name(call.game, call.receiver.value_or(0), "EquipItem", texts, "EquipItem2"));
 }
+
+namespace {
 
 sim::ItemStack* first_stack(sim::Inventory& inventory, FormId item) {
   auto it = inventory.items.find(item);
@@ -166,6 +181,11 @@ std::int64_t slot_arg(Args args, std::size_t i) {
   return n != nullptr ? saturate_cast<std::int64_t>(n->value) : -1;
 }
 
+}  // namespace
+
+CommandResult get_current_health(Call& call) { return current_health(call, false); }
+CommandResult set_current_health(Call& call) { return current_health(call, true); }
+
 CommandResult equipped_health(Call& call) {
   const FormId actor = call.receiver.value_or(0);
   const std::int64_t slot = slot_arg(call.args, 0);
@@ -199,34 +219,56 @@ CommandResult set_equipped_health(Call& call) {
   return number(0);
 }
 
+namespace {
+
 // NAM0: one ammunition, or a form list of them.
 std::vector<FormId> usable_ammo(const Game& game, FormId weapon) { return weapon_ammo_types(game, weapon); }
 
 bool holds(const std::vector<FormId>& list, FormId id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 
-CommandResult ammo_query(Call& call) {
+}  // namespace
+
+CommandResult weapon_can_use_ammo(Call& call) {
   Game& game = call.game;
-  if (call.name == "getweaponcanuseammo") {
-    const std::optional<FormId> ammo = arg_form_id(call.args, 0);
-    if (!call.receiver || !ammo) return number(0);
-    return number(holds(usable_ammo(game, resolve_form_id(game, *call.receiver).value_or(*call.receiver)), *ammo) ? 1 : 0);
-  }
+  const std::optional<FormId> ammo = arg_form_id(call.args, 0);
+  if (!call.receiver || !ammo) return number(0);
+  const FormId weapon = resolve_form_id(game, *call.receiver).value_or(*call.receiver);
+  return number(holds(usable_ammo(game, weapon), *ammo) ? 1 : 0);
+}
+
+CommandResult has_ammo_equipped(Call& call) {
   const std::optional<FormId> form = arg_form_id(call.args, 0);
   if (!form) return number(0);
-  const FormId actor = call.receiver.value_or(0);
-  if (call.name == "hasammoequipped") return number(equipped_ammo_form(game, actor) == form ? 1 : 0);
-  if (call.name == "isequippedammoinlist") {
-    const std::optional<FormId> ammo = equipped_ammo_form(game, actor);
-    if (!charge_work(game, form_list_work(game, *form))) return number(0);
-    return number(ammo && holds(form_list_members(game, *form), *ammo) ? 1 : 0);
-  }
-  const std::optional<FormId> weapon = has_equipped_weapon(game, actor);
+  return number(equipped_ammo_form(call.game, call.receiver.value_or(0)) == form ? 1 : 0);
+}
+
+CommandResult is_equipped_ammo_in_list(Call& call) {
+  Game& game = call.game;
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  if (!form) return number(0);
+  const std::optional<FormId> ammo = equipped_ammo_form(game, call.receiver.value_or(0));
+  if (!charge_work(game, form_list_work(game, *form))) return number(0);
+  return number(ammo && holds(form_list_members(game, *form), *ammo) ? 1 : 0);
+}
+
+CommandResult equipped_weapon_can_use_ammo(Call& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  if (!form) return number(0);
+  const std::optional<FormId> weapon = has_equipped_weapon(call.game, call.receiver.value_or(0));
   if (!weapon) return number(0);
-  if (call.name == "getequippedweaponcanuseammo") return number(holds(usable_ammo(game, *weapon), *form) ? 1 : 0);
-  // getequippedweaponusesammolist
-  const std::optional<ScriptValue> v = get_form_field(game, *weapon, "NAM0", "");
+  return number(holds(usable_ammo(call.game, *weapon), *form) ? 1 : 0);
+}
+
+CommandResult equipped_weapon_uses_ammo_list(Call& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  if (!form) return number(0);
+  const std::optional<FormId> weapon = has_equipped_weapon(call.game, call.receiver.value_or(0));
+  if (!weapon) return number(0);
+  const std::optional<ScriptValue> v = get_form_field(call.game, *weapon, "NAM0", "");
   return number(v && v->as_ref() != nullptr && v->as_ref()->id == *form ? 1 : 0);
 }
+
+CommandResult player_current_ammo(Call& call) { return ref(equipped_ammo_form(call.game, PLAYER_REF).value_or(0)); }
 
 CommandResult player_ammo_rounds(Call& call) {
   Game& game = call.game;
@@ -238,31 +280,6 @@ CommandResult player_ammo_rounds(Call& call) {
   if (const std::optional<FormId> ammo = equipped_ammo_form(game, PLAYER_REF))
     if (auto count = sim::item_count(game.sim, PLAYER_REF, *ammo)) carried = *count;
   return number(std::min(clip, carried));
-}
-
-}  // namespace
-
-std::optional<CommandResult> item_commands(Call& call) {
-  const std::string_view n = call.name;
-  if (n == "createtempref") return create_temp_ref(call);
-  if (n == "copyir" || n == "copyiralt" || n == "removemeir" || n == "equipme" || n == "unequipme") {
-    const std::optional<std::pair<FormId, FormId>> pair =
-        call.receiver ? temp_inventory_pair(call.game, *call.receiver) : std::nullopt;
-    if (!pair) return n == "copyiralt" ? ref(0) : number(0);
-    if (n == "removemeir") return remove_me_ir(call, *pair);
-    if (n == "equipme" || n == "unequipme") return equip_me(call, *pair);
-    return copy_ir(call, *pair);
-  }
-  if (n == "equipitem2") return equip_item2(call);
-  if (n == "getcurrenthealth" || n == "setcurrenthealth") return current_health(call, n == "setcurrenthealth");
-  if (n == "getequippedcurrenthealth") return equipped_health(call);
-  if (n == "setequippedcurrenthealth") return set_equipped_health(call);
-  if (n == "hasammoequipped" || n == "getweaponcanuseammo" || n == "getequippedweaponcanuseammo" ||
-      n == "getequippedweaponusesammolist" || n == "isequippedammoinlist")
-    return ammo_query(call);
-  if (n == "getplayercurrentammo") return ref(equipped_ammo_form(call.game, PLAYER_REF).value_or(0));
-  if (n == "getplayercurrentammorounds") return player_ammo_rounds(call);
-  return std::nullopt;
 }
 
 }  // namespace ziz::game::inventory_refs

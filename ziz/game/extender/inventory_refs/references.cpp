@@ -45,6 +45,8 @@ CommandResult refs(Game& game, const std::vector<FormId>& ids) {
   return CommandResult{new_array_from_values(game, std::move(values))};
 }
 
+}  // namespace
+
 CommandResult build_ref(Call& call) {
   const std::optional<std::int64_t> mod = integer_arg(call.args, 0);
   if (!mod || *mod < 0) return ref(0);
@@ -76,10 +78,27 @@ CommandResult age_class(Call& call) {
   return number(-1);
 }
 
+namespace {
+
 FormId flag_target(Call& call) {
   const std::optional<FormId> form = arg_form_id(call.args, 1) ? arg_form_id(call.args, 1) : call.receiver;
   if (!form) return 0;
   return resolve_form_id(call.game, *form).value_or(*form);
+}
+
+}  // namespace
+
+CommandResult set_quest_item(Call& call) {
+  call.game.sim.quest_objects.insert_or_assign(flag_target(call), truth(call.args, 0));
+  return number(0);
+}
+
+CommandResult set_is_playable(Call& call) {
+  const FormId form = flag_target(call);
+  auto type = call.game.data.record_types.find(clone_source(call.game, form));
+  if (type == call.game.data.record_types.end() || type->second != snap::Signature{'W', 'E', 'A', 'P'})
+    set_form_playable(call.game, form, truth(call.args, 0));
+  return number(0);
 }
 
 CommandResult head_parts(Call& call) {
@@ -107,8 +126,11 @@ CommandResult leveled_refs(Call& call) {
   return refs(call.game, out);
 }
 
-CommandResult in_grid(Call& call) {
-  const bool in_cell = call.name == "getingridincell";
+namespace {
+
+// Whether a reference is in the loaded grid around the player's cell, or
+// around a cell given first (`in_cell`).
+CommandResult grid_test(Call& call, bool in_cell) {
   const std::optional<FormId> centre = in_cell ? arg_form_id(call.args, 0) : reference_cell(call.game, PLAYER_REF);
   const std::optional<FormId> reference = arg_form_id(call.args, in_cell ? 1 : 0);
   const std::int64_t radius =
@@ -122,6 +144,16 @@ CommandResult in_grid(Call& call) {
   // The grid around the centre as the reference walks take it.
   const std::vector<FormId> around = cells_around(*world, *centre, radius);
   return number(std::ranges::find(around, *cell) != around.end() ? 1 : 0);
+}
+
+}  // namespace
+
+CommandResult in_grid(Call& call) { return grid_test(call, false); }
+CommandResult in_grid_in_cell(Call& call) { return grid_test(call, true); }
+
+CommandResult local_ref_index(Call& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0) ? arg_form_id(call.args, 0) : call.receiver;
+  return number(form ? *form & 0xFFFFFF : 0);
 }
 
 CommandResult heading_angle_x(Call& call) {
@@ -146,36 +178,8 @@ CommandResult reset_variables(Call& call) {
   return number(0);
 }
 
-}  // namespace
-
-std::optional<CommandResult> reference_commands(Call& call) {
-  const std::string_view n = call.name;
-  if (n == "buildref") return build_ref(call);
-  if (n == "getselfalt") return ref(call.context.self_ref.value_or(0));
-  if (n == "getageclass") return age_class(call);
-  if (n == "setquestitem") {
-    call.game.sim.quest_objects.insert_or_assign(flag_target(call), truth(call.args, 0));
-    return number(0);
-  }
-  if (n == "setisplayable") {
-    const FormId form = flag_target(call);
-    auto type = call.game.data.record_types.find(clone_source(call.game, form));
-    if (type == call.game.data.record_types.end() || type->second != snap::Signature{'W', 'E', 'A', 'P'})
-      set_form_playable(call.game, form, truth(call.args, 0));
-    return number(0);
-  }
-  if (n == "getheadparts") return head_parts(call);
-  if (n == "getlevcreaturerefs" || n == "getlevcharacterrefs") return leveled_refs(call);
-  if (n == "getingrid" || n == "getingridincell") return in_grid(call);
-  if (n == "getlocalrefindex") {
-    const std::optional<FormId> form = arg_form_id(call.args, 0) ? arg_form_id(call.args, 0) : call.receiver;
-    return number(form ? *form & 0xFFFFFF : 0);
-  }
-  if (n == "getheadinganglex") return heading_angle_x(call);
-  if (n == "resetallvariables") return reset_variables(call);
-  if (n == "getgridstoload") return number(5);
-  if (n == "comparescripts") return number(0);
-  return std::nullopt;
-}
+CommandResult get_self_alt(Call& call) { return ref(call.context.self_ref.value_or(0)); }
+CommandResult grids_to_load(Call&) { return number(5); }
+CommandResult compare_scripts(Call&) { return number(0); }
 
 }  // namespace ziz::game::inventory_refs

@@ -63,19 +63,21 @@ std::optional<FormId> hair_target(const Game& game, std::optional<FormId> receiv
   return resolved(game, *target);
 }
 
-CommandResult set_hair(Game& game, std::optional<FormId> receiver, Args args) {
+CommandResult set_hair(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   if (args.empty()) return number(0);
-  const std::optional<FormId> target = hair_target(game, receiver, args);
+  const std::optional<FormId> target = hair_target(game, call.receiver, args);
   const std::optional<FormId> hair = arg_form_id(args, 0);
   if (!target || !hair) return number(0);
   (void)set_form_field(game.field_edits, *target, "HNAM/", ScriptValue::ref(*hair));
   return number(1);
 }
 
-CommandResult set_hair_color(Game& game, std::optional<FormId> receiver, Args args) {
+CommandResult set_hair_color(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const ScriptValue::Num* n = num_arg(args, 0);
   const std::uint32_t colour = n != nullptr ? saturate_cast<std::uint32_t>(n->value) : 0;
-  const FormId target = hair_target(game, receiver, args).value_or(0);
+  const FormId target = hair_target(game, call.receiver, args).value_or(0);
   (void)set_form_field(game.field_edits, target, "HCLR/red", ScriptValue::num(colour & 0xFF));
   (void)set_form_field(game.field_edits, target, "HCLR/green", ScriptValue::num((colour >> 8) & 0xFF));
   (void)set_form_field(game.field_edits, target, "HCLR/blue", ScriptValue::num((colour >> 16) & 0xFF));
@@ -84,7 +86,9 @@ CommandResult set_hair_color(Game& game, std::optional<FormId> receiver, Args ar
 
 // ---- effect traits: 0 magnitude, 1 area, 2 duration ----
 
-CommandResult effect_trait(Game& game, Args args, bool set) {
+template <bool SET>
+CommandResult effect_trait(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const FormId item = arg_form_id(args, 0).value_or(0);
   const std::optional<std::int64_t> n = index_arg(args, 1);
   const std::optional<std::int64_t> trait = index_arg(args, 2);
@@ -97,12 +101,12 @@ CommandResult effect_trait(Game& game, Args args, bool set) {
   if (at->source == EffectSource::base) {
     const std::vector<std::array<double, 3>> traits = base_effect_traits(game, item);
     if (at->index >= traits.size()) return number(0);
-    if (!set) return number(traits[at->index][t]);
+    if (!SET) return number(traits[at->index][t]);
     game.base_effect_overrides[{item, static_cast<std::uint32_t>(at->index), t}] = value;
     return number(0);
   }
   const std::uint8_t list = at->source == EffectSource::front ? 0 : 1;
-  if (!set) return number(added_effect_trait(game, item, list, at->index, t).value_or(0));
+  if (!SET) return number(added_effect_trait(game, item, list, at->index, t).value_or(0));
   set_added_effect_trait(game, item, list, at->index, t, value);
   return number(0);
 }
@@ -121,8 +125,9 @@ std::optional<std::int64_t> form_type_code(const Game& game, FormId item) {
 
 bool is_quest_item(const Game& game, FormId item) { return sim::is_quest_item(game.sim, item); }
 
-CommandResult all_item_refs(Game& game, std::optional<FormId> receiver, Args args) {
-  const FormId container = receiver.value_or(0);
+CommandResult all_item_refs(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormId container = call.receiver.value_or(0);
   const std::int64_t type = index_arg(args, 0).value_or(0);
   const bool skip_unplayable = nonzero(args, 1), skip_quest = nonzero(args, 2), skip_listed = nonzero(args, 3);
   std::vector<std::pair<FormId, bool>> items;
@@ -147,8 +152,8 @@ CommandResult all_item_refs(Game& game, std::optional<FormId> receiver, Args arg
   return CommandResult{new_array_from_values_alt(game, std::move(refs))};
 }
 
-CommandResult item_ref_health(Game& game, std::optional<FormId> receiver, Args args) {
-  const FormId ref = receiver.value_or(0);
+CommandResult item_ref_health(Game& game, const DispatchCall& call) {
+  const FormId ref = call.receiver.value_or(0);
   FormId item = 0;
   double fraction = 1;
   if (const auto slot = temp_inventory_pair(game, ref)) {
@@ -159,22 +164,23 @@ CommandResult item_ref_health(Game& game, std::optional<FormId> receiver, Args a
     item = resolved(game, ref);
   }
   const double health = form_field_plain_number(game, item, "DATA", "health").value_or(0);
-  const std::int64_t mode = index_arg(args, 0).value_or(0);
+  const std::int64_t mode = index_arg(call.args, 0).value_or(0);
   if (mode == 1) return number(fraction);
   if (mode == 2) return number(health);
   return number(health * fraction);
 }
 
-CommandResult value_alt(Game& game, std::optional<FormId> receiver, Args args) {
-  std::optional<FormId> item = arg_form_id(args, 0);
-  if (!item) item = receiver;
+CommandResult value_alt(Game& game, const DispatchCall& call) {
+  std::optional<FormId> item = arg_form_id(call.args, 0);
+  if (!item) item = call.receiver;
   const FormId id = item ? resolved(game, *item) : 0;
   const std::optional<std::string> type = record_type(game.data, clone_source(game, id));
   return number(form_field_plain_number(game, id, type && *type == "ALCH" ? "ENIT" : "DATA", "value").value_or(0));
 }
 
-CommandResult mod_base_actor_value(Game& game, std::optional<FormId> receiver, Args args) {
-  const FormId actor = arg_form_id(args, 2).value_or(receiver.value_or(0));
+CommandResult mod_base_actor_value(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormId actor = arg_form_id(args, 2).value_or(call.receiver.value_or(0));
   std::uint16_t code = 0;
   if (const ScriptValue::Num* n = num_arg(args, 0)) {
     code = saturate_cast<std::uint16_t>(n->value);
@@ -191,7 +197,9 @@ CommandResult mod_base_actor_value(Game& game, std::optional<FormId> receiver, A
   return number(0);
 }
 
-CommandResult merchant_container(Game& game, FormId actor) {
+CommandResult get_merchant_container(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return reference(std::nullopt);
+  const FormId actor = *call.receiver;
   if (const ActorEntry* e = actor_entry(game, actor)) {
     if (e->merchant_container_cleared) return reference(std::nullopt);
     if (e->merchant_container) return reference(e->merchant_container);
@@ -210,45 +218,63 @@ bool toggle_mark(Game& game, std::optional<FormId> receiver, std::string_view ma
   return had;
 }
 
-enum Command : std::size_t {
-  SET_HAIR, SET_HAIR_COLOR, GET_NTH_EFFECT_TRAIT_NUMERIC, SET_NTH_EFFECT_TRAIT_NUMERIC, GET_CURRENT_AMMO,
-  GET_ALL_ITEM_REFS, GET_ITEM_REF_CURRENT_HEALTH, GET_VALUE_ALT, IS_FLEEING, UPDATE_3D, SET_WHEEL_DISABLED,
-  IS_SPELL_TARGET_ALT, MOD_BASE_ACTOR_VALUE, GET_MERCHANT_CONTAINER, TOGGLE_TEAMMATE_KILLABLE,
-  TOGGLE_NO_HEALTH_RESET,
+CommandResult get_current_ammo(Game& game, const DispatchCall& call) {
+  return reference(call.receiver ? equipped_ammo_form(game, *call.receiver) : std::nullopt);
+}
+
+CommandResult is_fleeing(Game& game, const DispatchCall& call) {
+  return number(call.receiver && game.flee_states.contains(*call.receiver) ? 1 : 0);
+}
+
+CommandResult answers_zero(Game&, const DispatchCall&) { return number(0); }
+
+CommandResult set_wheel_disabled(Game& game, const DispatchCall& call) {
+  (void)toggle_mark(game, call.receiver, "no_wheel", nonzero(call.args, 0));
+  return number(0);
+}
+
+CommandResult is_spell_target_alt(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
+  const std::optional<FormId> spell = arg_form_id(call.args, 0);
+  if (!receiver || !spell) return number(0);
+  refresh_actor_equipment(game, *receiver);
+  const bool hit = std::ranges::any_of(
+      game.effects, [&](const ActiveEffect& e) { return e.target == *receiver && e.source == *spell; });
+  return number(hit ? 1 : 0);
+}
+
+CommandResult toggle_teammate_killable(Game& game, const DispatchCall& call) {
+  return number(toggle_mark(game, call.receiver, "killable", nonzero(call.args, 0)) ? 1 : 0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"sethair", set_hair},
+    {"sethaircolor", set_hair_color},
+    {"getntheffecttraitnumeric", effect_trait<false>},
+    {"setntheffecttraitnumeric", effect_trait<true>},
+    {"getcurrentammo", get_current_ammo},
+    {"getallitemrefs", all_item_refs},
+    {"getitemrefcurrenthealth", item_ref_health},
+    {"getvaluealt", value_alt},
+    {"isfleeing", is_fleeing},
+    {"update3d", answers_zero},
+    {"setwheeldisabled", set_wheel_disabled},
+    {"isspelltargetalt", is_spell_target_alt},
+    {"modbaseactorvalue", mod_base_actor_value},
+    {"getmerchantcontainer", get_merchant_container},
+    {"toggleteammatekillable", toggle_teammate_killable},
+    {"togglenohealthreset", answers_zero},
 };
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
 
 }  // namespace
 
-CommandResult item_ref_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<std::size_t> found = ITEM_REF_NAMES.find(name);
-  if (!found) return CommandResult{CommandResult::NotMine{}};
-  switch (static_cast<Command>(*found)) {
-    case SET_HAIR: return set_hair(game, receiver, args);
-    case SET_HAIR_COLOR: return set_hair_color(game, receiver, args);
-    case GET_NTH_EFFECT_TRAIT_NUMERIC: return effect_trait(game, args, false);
-    case SET_NTH_EFFECT_TRAIT_NUMERIC: return effect_trait(game, args, true);
-    case GET_CURRENT_AMMO: return reference(receiver ? equipped_ammo_form(game, *receiver) : std::nullopt);
-    case GET_ALL_ITEM_REFS: return all_item_refs(game, receiver, args);
-    case GET_ITEM_REF_CURRENT_HEALTH: return item_ref_health(game, receiver, args);
-    case GET_VALUE_ALT: return value_alt(game, receiver, args);
-    case IS_FLEEING: return number(receiver && game.flee_states.contains(*receiver) ? 1 : 0);
-    case UPDATE_3D:
-    case TOGGLE_NO_HEALTH_RESET: return number(0);
-    case SET_WHEEL_DISABLED: (void)toggle_mark(game, receiver, "no_wheel", nonzero(args, 0)); return number(0);
-    case IS_SPELL_TARGET_ALT: {
-      const std::optional<FormId> spell = arg_form_id(args, 0);
-      if (!receiver || !spell) return number(0);
-      refresh_actor_equipment(game, *receiver);
-      const bool hit = std::ranges::any_of(
-          game.effects, [&](const ActiveEffect& e) { return e.target == *receiver && e.source == *spell; });
-      return number(hit ? 1 : 0);
-    }
-    case MOD_BASE_ACTOR_VALUE: return mod_base_actor_value(game, receiver, args);
-    case GET_MERCHANT_CONTAINER: return receiver ? merchant_container(game, *receiver) : reference(std::nullopt);
-    case TOGGLE_TEAMMATE_KILLABLE: return number(toggle_mark(game, receiver, "killable", nonzero(args, 0)) ? 1 : 0);
-  }
-  return number(0);
+constinit const CommandNames ITEM_REF_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> item_ref_command_list() { return COMMANDS; }
+
+CommandResult item_ref_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -13,16 +13,10 @@
 
 namespace ziz::game {
 
-script::CommandResult item_ref_commands(Game& game, const CommandContext& context, std::string_view name,
-                                        bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                        std::span<const script::ScriptValue> args);
+script::CommandResult item_ref_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames ITEM_REF_NAMES{
-    "\x07" "sethair" "\x0c" "sethaircolor" "\x18" "getntheffecttraitnumeric" "\x18" "setntheffecttraitnumeric"
-    "\x0e" "getcurrentammo" "\x0e" "getallitemrefs" "\x17" "getitemrefcurrenthealth" "\x0b" "getvaluealt"
-    "\x09" "isfleeing" "\x08" "update3d" "\x10" "setwheeldisabled" "\x10" "isspelltargetalt"
-    "\x11" "modbaseactorvalue" "\x14" "getmerchantcontainer" "\x16" "toggleteammatekillable"
-    "\x13" "togglenohealthreset"};
-static_assert(ITEM_REF_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> item_ref_command_list();
+extern const CommandNames ITEM_REF_NAMES;
 
 }  // namespace ziz::game

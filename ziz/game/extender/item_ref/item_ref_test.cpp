@@ -87,9 +87,9 @@ struct ItemRefs : ::testing::Test {
 TEST_F(ItemRefs, TheModuleTakesItsSixteenNames) {
   EXPECT_EQ(ITEM_REF_NAMES.size(), 16u);
   for (std::string_view name : ITEM_REF_NAMES)
-    EXPECT_FALSE(not_mine(item_ref_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
+    EXPECT_FALSE(not_mine(item_ref_commands(game, DispatchCall{{}, name}))) << name;
   for (std::string_view other : {"sethai", "sethairs", "update3", "getvaluealts"})
-    EXPECT_TRUE(not_mine(item_ref_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
+    EXPECT_TRUE(not_mine(item_ref_commands(game, DispatchCall{{}, other}))) << other;
   EXPECT_EQ(call("update3d", {n(1), s("x")}), num(0));
   EXPECT_EQ(call("togglenohealthreset", {n(1)}), num(0));
   EXPECT_EQ(command_entry_of("update3d"), 20);

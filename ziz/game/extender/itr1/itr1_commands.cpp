@@ -32,7 +32,7 @@ ScriptValue yes(bool b) { return ScriptValue::num(b ? 1 : 0); }
 
 // ---- alerts, crouching, reference switches ---------------------------------
 
-std::optional<ScriptValue> alerts(const Itr1Call& c) {
+ScriptValue alerts(const Itr1Call& c) {
   const bool set = c.name == "setalertns";
   if (!c.actor_receiver()) return num(0);
   // The game's alerted actors, which GetIsAlerted reads too: the end of a
@@ -56,7 +56,7 @@ std::optional<ScriptValue> alerts(const Itr1Call& c) {
   return num(std::max(*it->second - now, 0.0));
 }
 
-std::optional<ScriptValue> crouching(const Itr1Call& c) {
+ScriptValue crouching(const Itr1Call& c) {
   if (!c.actor_receiver()) return num(0);
   Itr1State& s = c.state();
   const bool on = c.flag(0);
@@ -70,10 +70,13 @@ std::optional<ScriptValue> crouching(const Itr1Call& c) {
   return num(1);
 }
 
-std::optional<ScriptValue> reference_switch(const Itr1Call& c, std::set<FormId>& set, bool actor_only,
-                                            bool setter) {
-  if (actor_only ? !c.actor_receiver() : !c.receiver) return num(0);
-  if (!setter) return yes(set.contains(*c.receiver));
+// A switch kept as the set of references it is on for: the getter answers
+// it, the setter turns it on or off; `ACTOR_ONLY` switches take actors alone.
+template <std::set<FormId> Itr1State::*SWITCH, bool ACTOR_ONLY, bool SETTER>
+ScriptValue reference_switch(const Itr1Call& c) {
+  if (ACTOR_ONLY ? !c.actor_receiver() : !c.receiver) return num(0);
+  std::set<FormId>& set = c.state().*SWITCH;
+  if (!SETTER) return yes(set.contains(*c.receiver));
   if (c.flag(0)) set.insert(*c.receiver);
   else set.erase(*c.receiver);
   return num(1);
@@ -81,21 +84,25 @@ std::optional<ScriptValue> reference_switch(const Itr1Call& c, std::set<FormId>&
 
 // ---- fall damage -----------------------------------------------------------
 
-std::optional<ScriptValue> fall_damage(const Itr1Call& c) {
+ScriptValue get_fall_damage_mult(const Itr1Call& c) {
+  const Game& g = c.game;
+  const std::optional<FormId> who = c.subject(0);
+  return num(who ? fall_damage_mult(g, *who) : g.default_fall_damage_mult.value_or(1.0));
+}
+
+ScriptValue clear_fall_damage_mult(const Itr1Call& c) {
   Game& g = c.game;
-  if (c.name == "getfalldamagemult") {
-    const std::optional<FormId> who = c.subject(0);
-    return num(who ? fall_damage_mult(g, *who) : g.default_fall_damage_mult.value_or(1.0));
+  if (const std::optional<FormId> who = c.subject(0)) {
+    g.fall_damage_mults.erase(*who);
+  } else {
+    g.fall_damage_mults.clear();
+    g.default_fall_damage_mult.reset();
   }
-  if (c.name == "clearfalldamagemult") {
-    if (const std::optional<FormId> who = c.subject(0)) {
-      g.fall_damage_mults.erase(*who);
-    } else {
-      g.fall_damage_mults.clear();
-      g.default_fall_damage_mult.reset();
-    }
-    return num(1);
-  }
+  return num(1);
+}
+
+ScriptValue set_fall_damage_mult(const Itr1Call& c) {
+  Game& g = c.game;
   const double given = c.number(0).value_or(1.0);
   if (!std::isfinite(given)) return num(0);
   const double mult = std::clamp(given, 0.0, static_cast<double>(std::numeric_limits<float>::max()));
@@ -108,7 +115,7 @@ std::optional<ScriptValue> fall_damage(const Itr1Call& c) {
 
 // ---- keys ------------------------------------------------------------------
 
-std::optional<ScriptValue> keys(const Itr1Call& c) {
+ScriptValue keys(const Itr1Call& c) {
   const std::optional<double> given = c.number(0);
   if (!given) return num(0);
   const std::int64_t key = itr1_integer(*given);
@@ -139,7 +146,7 @@ std::optional<ScriptValue> keys(const Itr1Call& c) {
 
 // ---- casinos and challenges ------------------------------------------------
 
-std::optional<ScriptValue> casino_ban(const Itr1Call& c) {
+ScriptValue casino_ban(const Itr1Call& c) {
   const std::optional<FormId> casino = c.form(0);
   if (!casino || !is_casino(FormArg{true, *casino}, c.game.data).present) return num(0);
   const std::optional<snap::CasinoData> record = casino_record(c.game, *casino);
@@ -160,7 +167,7 @@ std::optional<ScriptValue> casino_ban(const Itr1Call& c) {
   return num(1);
 }
 
-std::optional<ScriptValue> mod_challenge(const Itr1Call& c) {
+ScriptValue mod_challenge(const Itr1Call& c) {
   const std::optional<FormId> challenge = c.form(0);
   if (!challenge || !c.game.data.challenges.contains(*challenge)) return num(0);
   std::int64_t amount = c.number(1) ? itr1_integer(*c.number(1)) : 0;
@@ -224,34 +231,86 @@ Itr1State& Itr1Call::state() const { return itr1_state(game); }
 
 std::int64_t itr1_integer(double x) { return saturate_cast<std::int64_t>(x); }
 
-std::optional<ScriptValue> itr1_actor_command(const Itr1Call& c) {
-  const std::string_view n = c.name;
-  if (n == "setalertns" || n == "getalertns") return alerts(c);
-  if (n == "forcecrouch" || n == "disablecrouching") return crouching(c);
-  Itr1State& s = c.state();
-  if (n == "setnoweaponsearch" || n == "getnoweaponsearch")
-    return reference_switch(c, s.no_weapon_search, true, n.starts_with("set"));
-  if (n == "setpreventweaponswitch" || n == "getpreventweaponswitch")
-    return reference_switch(c, s.prevent_weapon_switch, true, n.starts_with("set"));
-  if (n == "setoncontactwatch" || n == "getoncontactwatch")
-    return reference_switch(c, s.on_contact_watch, false, n.starts_with("set"));
-  if (n.ends_with("falldamagemult")) return fall_damage(c);
-  if (n == "enablekeyex" || n == "disablekeyex") return keys(c);
-  if (n == "getcasinoban" || n == "setcasinoban") return casino_ban(c);
-  if (n == "modchallenge") return mod_challenge(c);
-  return std::nullopt;
+namespace {
+
+// A command of the module; each answers a value for any call.
+template <ScriptValue (*F)(const Itr1Call&)>
+CommandResult itr1_command(Game& game, const DispatchCall& call) {
+  return CommandResult{F(Itr1Call{game, call.name, call.receiver, call.args})};
 }
 
-CommandResult nvse_itr1_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  // Names are matched whole and as given: the dispatcher lowers them.
-  if (name.size() < 10 || name.size() > 29 || std::ranges::find(ITR1_NAMES, name) == ITR1_NAMES.end())
-    return CommandResult{CommandResult::NotMine{}};
-  const Itr1Call call{game, name, receiver, args};
-  for (auto family : {itr1_actor_command, itr1_radio_command, itr1_view_command, itr1_tile_command,
-                      itr1_form_command})
-    if (std::optional<ScriptValue> value = family(call)) return CommandResult{std::move(*value)};
-  return CommandResult{ScriptValue::num(0)};
+constexpr ModuleCommand COMMANDS[] = {
+    {"setalertns", itr1_command<alerts>},
+    {"getalertns", itr1_command<alerts>},
+    {"addraceeye", itr1_command<race_eyes>},
+    {"seteyemesh", itr1_command<eye_mesh>},
+    {"forcecrouch", itr1_command<crouching>},
+    {"enablekeyex", itr1_command<keys>},
+    {"disablekeyex", itr1_command<keys>},
+    {"cleareyemesh", itr1_command<eye_mesh>},
+    {"getcasinoban", itr1_command<casino_ban>},
+    {"setcasinoban", itr1_command<casino_ban>},
+    {"modchallenge", itr1_command<mod_challenge>},
+    {"removeraceeye", itr1_command<race_eyes>},
+    {"clearraceeyes", itr1_command<race_eyes>},
+    {"playradiofile", itr1_command<play_radio_file>},
+    {"setuialphamap", itr1_command<set_ui_alpha_map>},
+    {"setcameraangle", itr1_command<set_camera_angle>},
+    {"isradioplaying", itr1_command<is_radio_playing>},
+    {"watchtilevalue", itr1_command<watch_tile_value>},
+    {"setuitexoffset", itr1_command<set_ui_tex_offset>},
+    {"gethaircoloralt", itr1_command<hair_colour>},
+    {"sethaircoloralt", itr1_command<hair_colour>},
+    {"queueradiotrack", itr1_command<queue_radio_track>},
+    {"clearradioqueue", itr1_command<clear_radio_queue>},
+    {"getitemmodflags", itr1_command<item_mod_flags>},
+    {"setitemmodflags", itr1_command<item_mod_flags>},
+    {"disablecrouching", itr1_command<crouching>},
+    {"changeradiotrack", itr1_command<change_radio_track>},
+    {"unwatchtilevalue", itr1_command<unwatch_tile_value>},
+    {"getfalldamagemult", itr1_command<get_fall_damage_mult>},
+    {"setfalldamagemult", itr1_command<set_fall_damage_mult>},
+    {"setnoweaponsearch", itr1_command<reference_switch<&Itr1State::no_weapon_search, true, true>>},
+    {"getnoweaponsearch", itr1_command<reference_switch<&Itr1State::no_weapon_search, true, false>>},
+    {"setoncontactwatch", itr1_command<reference_switch<&Itr1State::on_contact_watch, false, true>>},
+    {"getoncontactwatch", itr1_command<reference_switch<&Itr1State::on_contact_watch, false, false>>},
+    {"getradioqueuesize", itr1_command<radio_queue_size>},
+    {"setradioqueueloop", itr1_command<set_radio_queue_loop>},
+    {"clearfalldamagemult", itr1_command<clear_fall_damage_mult>},
+    {"getplayingradiotext", itr1_command<playing_radio_text>},
+    {"getworldspaceoffsetx", itr1_command<worldspace_offset_x>},
+    {"getworldspaceoffsety", itr1_command<worldspace_offset_y>},
+    {"getdialogueinfoflags", itr1_command<info_flags>},
+    {"setdialogueinfoflags", itr1_command<info_flags>},
+    {"getplayingradiotrack", itr1_command<playing_radio_track>},
+    {"setdialoguecameramode", itr1_command<set_dialogue_camera_mode>},
+    {"setpreventweaponswitch", itr1_command<reference_switch<&Itr1State::prevent_weapon_switch, true, true>>},
+    {"getpreventweaponswitch", itr1_command<reference_switch<&Itr1State::prevent_weapon_switch, true, false>>},
+    {"setdialoguecameraangle", itr1_command<set_dialogue_camera_angle>},
+    {"setdialoguecameradolly", itr1_command<set_dialogue_camera_dolly>},
+    {"setdialoguecamerashake", itr1_command<set_dialogue_camera_shake>},
+    {"setcreaturecombatskill", itr1_command<combat_skill>},
+    {"setweaponemissivecolor", itr1_command<set_weapon_emissive_color>},
+    {"setdialoguecameraenabled", itr1_command<set_dialogue_camera_enabled>},
+    {"getworldspaceoffsetscale", itr1_command<worldspace_offset_scale>},
+    {"clearweaponemissivecolor", itr1_command<clear_weapon_emissive_color>},
+    {"setaimzoomfirstpersononly", itr1_command<set_aim_zoom_first_person_only>},
+    {"getaimzoomfirstpersononly", itr1_command<get_aim_zoom_first_person_only>},
+    {"setdialoguecamerafixedangle", itr1_command<set_dialogue_camera_fixed_angle>},
+    {"getplayingradiotrackfilename", itr1_command<playing_radio_track_file_name>},
+    {"setdialoguecameraangleenabled", itr1_command<set_dialogue_camera_angle_enabled>},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+static_assert(std::size(COMMANDS) == ITR1_NAME_COUNT);
+
+}  // namespace
+
+constinit const CommandNames ITR1_PACKED_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_itr1_command_list() { return COMMANDS; }
+
+CommandResult nvse_itr1_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

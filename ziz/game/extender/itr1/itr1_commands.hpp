@@ -18,27 +18,12 @@
 namespace ziz::game {
 
 inline constexpr std::size_t ITR1_NAME_COUNT = 59;
-inline constexpr std::array<std::string_view, ITR1_NAME_COUNT> ITR1_NAMES{
-    "setalertns", "getalertns", "addraceeye", "seteyemesh", "forcecrouch", "enablekeyex", "disablekeyex",
-    "cleareyemesh", "getcasinoban", "setcasinoban", "modchallenge", "removeraceeye", "clearraceeyes",
-    "playradiofile", "setuialphamap", "setcameraangle", "isradioplaying", "watchtilevalue", "setuitexoffset",
-    "gethaircoloralt", "sethaircoloralt", "queueradiotrack", "clearradioqueue", "getitemmodflags",
-    "setitemmodflags", "disablecrouching", "changeradiotrack", "unwatchtilevalue", "getfalldamagemult",
-    "setfalldamagemult", "setnoweaponsearch", "getnoweaponsearch", "setoncontactwatch", "getoncontactwatch",
-    "getradioqueuesize", "setradioqueueloop", "clearfalldamagemult", "getplayingradiotext",
-    "getworldspaceoffsetx", "getworldspaceoffsety", "getdialogueinfoflags", "setdialogueinfoflags",
-    "getplayingradiotrack", "setdialoguecameramode", "setpreventweaponswitch", "getpreventweaponswitch",
-    "setdialoguecameraangle", "setdialoguecameradolly", "setdialoguecamerashake", "setcreaturecombatskill",
-    "setweaponemissivecolor", "setdialoguecameraenabled", "getworldspaceoffsetscale",
-    "clearweaponemissivecolor", "setaimzoomfirstpersononly", "getaimzoomfirstpersononly",
-    "setdialoguecamerafixedangle", "getplayingradiotrackfilename", "setdialoguecameraangleenabled",
-};
-inline constexpr auto ITR1_PACKED_NAMES = pack_command_names<packed_names_size(ITR1_NAMES)>(ITR1_NAMES);
 
-script::CommandResult nvse_itr1_commands(Game& game, const CommandContext& context, std::string_view name,
-                                         bool explicit_receiver, FormId explicit_ref,
-                                         std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args);
+script::CommandResult nvse_itr1_commands(Game& game, const DispatchCall& call);
+
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_itr1_command_list();
+extern const CommandNames ITR1_PACKED_NAMES;
 
 // Whether a radio file path may be queued: a ".wav", ".ogg" or ".mp3" file
 // below the game's folder (no leading separator, no drive, no ".." part),

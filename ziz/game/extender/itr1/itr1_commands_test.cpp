@@ -92,23 +92,25 @@ class Itr1 : public ::testing::Test {
 TEST_F(Itr1, EveryNameIsAnsweredWithAValueAndNoOtherName) {
   testing::DataGame g(parts);
   std::set<std::size_t> lengths;
-  for (std::string_view name : ITR1_NAMES) {
+  std::vector<std::string_view> names;
+  for (const ModuleCommand& c : nvse_itr1_command_list()) names.push_back(c.name);
+  for (std::string_view name : names) {
     lengths.insert(name.size());
     // With no receiver and no arguments every command still answers a value.
-    const CommandResult direct = nvse_itr1_commands(g.game, {}, name, false, 0, std::nullopt, {});
+    const CommandResult direct = nvse_itr1_commands(g.game, DispatchCall{{}, name});
     EXPECT_TRUE(std::holds_alternative<ScriptValue>(direct.v)) << name;
     std::string changed(name);
     changed.back() = changed.back() == 'z' ? 'y' : 'z';
     EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
-        nvse_itr1_commands(g.game, {}, changed, false, 0, std::nullopt, {}).v))
+        nvse_itr1_commands(g.game, DispatchCall{{}, changed}).v))
         << changed;
     std::string upper(name);
     upper.front() = static_cast<char>(upper.front() - 'a' + 'A');
     EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
-        nvse_itr1_commands(g.game, {}, upper, false, 0, std::nullopt, {}).v))
+        nvse_itr1_commands(g.game, DispatchCall{{}, upper}).v))
         << upper;
   }
-  EXPECT_EQ(std::set<std::string_view>(ITR1_NAMES.begin(), ITR1_NAMES.end()).size(), ITR1_NAMES.size());
+  EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()).size(), names.size());
   for (std::size_t absent : {18u, 23u, 26u}) EXPECT_FALSE(lengths.contains(absent)) << absent;
   // The three radio queries fail with their own kinds of value.
   EXPECT_EQ(call(g.game, "getplayingradiotrack"), r(0));

@@ -67,73 +67,79 @@ double wrap_unit(double x) {
   return f;
 }
 
-std::optional<ScriptValue> tiles(const Itr1Call& c) {
-  Itr1State& s = c.state();
-  const std::string_view n = c.name;
-  if (c.game.ui == nullptr) {
-    if (n == "watchtilevalue" || n == "unwatchtilevalue" || n == "setuialphamap" || n == "setuitexoffset")
-      return num(0);
-    return std::nullopt;
-  }
+}  // namespace
+
+// With no menus the tile commands find nothing: each answers 0.
+ScriptValue watch_tile_value(const Itr1Call& c) {
+  if (c.game.ui == nullptr) return num(0);
   const ui::Ui& ui = *c.game.ui;
-  if (n == "watchtilevalue") {
-    std::string path = c.text(0);
-    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
-    const std::string key = fmt::format("{}/{}", path, c.text(1));
-    TileWatcher w{key, std::monostate{}, 0};
-    if (const ui::Trait* trait = ui::trait_at_path(ui, key)) {
-      if (const double* x = std::get_if<double>(&trait->value)) w.value = *x;
-      else w.value = ui::value_to_text(trait->value);
-    } else if (!ui::find_menu(ui, first_path_component(key))) {
-      return num(0);
-    }
-    const std::string normal = normalize_path_key(key);
-    for (const TileWatcher& known : s.tile_watchers)
-      if (normalize_path_key(known.key) == normal) return num(known.id);
-    if (s.tile_watchers.size() >= TILE_WATCHER_LIMIT) return num(0);
-    w.id = ++s.last_watcher_id;
-    s.tile_watchers.push_back(std::move(w));
-    return num(s.last_watcher_id);
+  Itr1State& s = c.state();
+  std::string path = c.text(0);
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  const std::string key = fmt::format("{}/{}", path, c.text(1));
+  TileWatcher w{key, std::monostate{}, 0};
+  if (const ui::Trait* trait = ui::trait_at_path(ui, key)) {
+    if (const double* x = std::get_if<double>(&trait->value)) w.value = *x;
+    else w.value = ui::value_to_text(trait->value);
+  } else if (!ui::find_menu(ui, first_path_component(key))) {
+    return num(0);
   }
-  if (n == "unwatchtilevalue") {
-    const std::int64_t id = c.number(0) ? itr1_integer(*c.number(0)) : 0;
-    const std::size_t removed = std::erase_if(s.tile_watchers, [&](const TileWatcher& w) { return w.id == id; });
-    return num(removed > 0 ? 1 : 0);
+  const std::string normal = normalize_path_key(key);
+  for (const TileWatcher& known : s.tile_watchers)
+    if (normalize_path_key(known.key) == normal) return num(known.id);
+  if (s.tile_watchers.size() >= TILE_WATCHER_LIMIT) return num(0);
+  w.id = ++s.last_watcher_id;
+  s.tile_watchers.push_back(std::move(w));
+  return num(s.last_watcher_id);
+}
+
+ScriptValue unwatch_tile_value(const Itr1Call& c) {
+  if (c.game.ui == nullptr) return num(0);
+  Itr1State& s = c.state();
+  const std::int64_t id = c.number(0) ? itr1_integer(*c.number(0)) : 0;
+  const std::size_t removed = std::erase_if(s.tile_watchers, [&](const TileWatcher& w) { return w.id == id; });
+  return num(removed > 0 ? 1 : 0);
+}
+
+ScriptValue set_ui_alpha_map(const Itr1Call& c) {
+  if (c.game.ui == nullptr) return num(0);
+  const ui::Ui& ui = *c.game.ui;
+  Itr1State& s = c.state();
+  const std::optional<ui::TileId> tile = ui::find_tile(ui, c.text(0));
+  if (!tile) return num(0);
+  const std::string texture = c.text(1);
+  if (trim_white_space(texture).empty()) return num(0);
+  if (has_host_file_hook(file_settings()) && !mod_file_exists(ui_texture_path(texture))) return num(0);
+  auto it = s.ui_alpha_maps.find(*tile);
+  if (it == s.ui_alpha_maps.end() || it->second != texture) {
+    s.ui_alpha_maps.insert_or_assign(*tile, texture);
+    ++s.ui_texture_edits;
   }
-  if (n == "setuialphamap") {
-    const std::optional<ui::TileId> tile = ui::find_tile(ui, c.text(0));
-    if (!tile) return num(0);
-    const std::string texture = c.text(1);
-    if (trim_white_space(texture).empty()) return num(0);
-    if (has_host_file_hook(file_settings()) && !mod_file_exists(ui_texture_path(texture))) return num(0);
-    auto it = s.ui_alpha_maps.find(*tile);
-    if (it == s.ui_alpha_maps.end() || it->second != texture) {
-      s.ui_alpha_maps.insert_or_assign(*tile, texture);
-      ++s.ui_texture_edits;
-    }
-    return num(1);
+  return num(1);
+}
+
+ScriptValue set_ui_tex_offset(const Itr1Call& c) {
+  if (c.game.ui == nullptr) return num(0);
+  const ui::Ui& ui = *c.game.ui;
+  Itr1State& s = c.state();
+  const double x = c.number(1).value_or(0), y = c.number(2).value_or(0);
+  if (!std::isfinite(x) || !std::isfinite(y)) return num(0);
+  const std::optional<ui::TileId> tile = ui::find_tile(ui, c.text(0));
+  if (!tile) return num(0);
+  const std::string& tag = ui::tile_or_empty(ui, *tile).tag;
+  if (tag != "radial" && tag != "image") return num(0);
+  const std::pair<double, double> offset{wrap_unit(x), wrap_unit(y)};
+  auto it = s.ui_tex_offsets.find(*tile);
+  if (it == s.ui_tex_offsets.end() || it->second != offset) {
+    s.ui_tex_offsets.insert_or_assign(*tile, offset);
+    ++s.ui_texture_edits;
   }
-  if (n == "setuitexoffset") {
-    const double x = c.number(1).value_or(0), y = c.number(2).value_or(0);
-    if (!std::isfinite(x) || !std::isfinite(y)) return num(0);
-    const std::optional<ui::TileId> tile = ui::find_tile(ui, c.text(0));
-    if (!tile) return num(0);
-    const std::string& tag = ui::tile_or_empty(ui, *tile).tag;
-    if (tag != "radial" && tag != "image") return num(0);
-    const std::pair<double, double> offset{wrap_unit(x), wrap_unit(y)};
-    auto it = s.ui_tex_offsets.find(*tile);
-    if (it == s.ui_tex_offsets.end() || it->second != offset) {
-      s.ui_tex_offsets.insert_or_assign(*tile, offset);
-      ++s.ui_texture_edits;
-    }
-    return num(1);
-  }
-  return std::nullopt;
+  return num(1);
 }
 
 // ---- forms -----------------------------------------------------------------
 
-std::optional<ScriptValue> race_eyes(const Itr1Call& c) {
+ScriptValue race_eyes(const Itr1Call& c) {
   Game& g = c.game;
   const std::optional<FormId> race = c.form(0);
   if (!race || !has_record_type(g.data, *race, "RACE")) return num(0);
@@ -155,7 +161,7 @@ std::optional<ScriptValue> race_eyes(const Itr1Call& c) {
   return num(1);
 }
 
-std::optional<ScriptValue> eye_mesh(const Itr1Call& c) {
+ScriptValue eye_mesh(const Itr1Call& c) {
   const std::optional<FormId> eyes = c.form(0);
   if (!is_eyes_record(c.game, eyes)) return num(0);
   Itr1State& s = c.state();
@@ -170,13 +176,17 @@ std::optional<ScriptValue> eye_mesh(const Itr1Call& c) {
   return num(1);
 }
 
+namespace {
+
 // The subject taken to its base, which must have the record type.
 std::optional<FormId> subject_base(const Itr1Call& c, std::size_t form_index,
                                    FormArg (*kind)(FormArg, const snap::GameData&)) {
   return base_of_kind(c.game, c.subject(form_index), kind);
 }
 
-std::optional<ScriptValue> hair_colour(const Itr1Call& c) {
+}  // namespace
+
+ScriptValue hair_colour(const Itr1Call& c) {
   if (c.name == "gethaircoloralt") {
     const std::optional<FormId> base = subject_base(c, 1, is_npc_form);
     if (!base) return num(0);
@@ -196,7 +206,7 @@ std::optional<ScriptValue> hair_colour(const Itr1Call& c) {
   return num(1);
 }
 
-std::optional<ScriptValue> combat_skill(const Itr1Call& c) {
+ScriptValue combat_skill(const Itr1Call& c) {
   const std::optional<FormId> base = subject_base(c, 1, is_creature_form);
   if (!base) return num(0);
   const std::optional<double> given = c.number(0);
@@ -205,7 +215,7 @@ std::optional<ScriptValue> combat_skill(const Itr1Call& c) {
   return num(1);
 }
 
-std::optional<ScriptValue> info_flags(const Itr1Call& c) {
+ScriptValue info_flags(const Itr1Call& c) {
   const std::optional<FormId> info = c.form(0);
   if (c.name == "getdialogueinfoflags") return num(info ? dialogue_info_flags(c.game, *info).value_or(0) : 0);
   if (!dialogue_info_id(c.game.data, info)) return num(0);
@@ -214,7 +224,9 @@ std::optional<ScriptValue> info_flags(const Itr1Call& c) {
   return num(1);
 }
 
-std::optional<ScriptValue> worldspace_value(const Itr1Call& c, std::string_view field) {
+namespace {
+
+ScriptValue worldspace_value(const Itr1Call& c, std::string_view field) {
   const std::optional<FormId> space = c.form(0);
   if (!space || !has_record_type(c.game.data, *space, "WRLD")) return num(0);
   std::optional<ScriptValue> value = get_form_field(c.game, *space, "ONAM", field);
@@ -222,7 +234,13 @@ std::optional<ScriptValue> worldspace_value(const Itr1Call& c, std::string_view 
   return num(value_into_number(std::move(*value)).value_or(0));
 }
 
-std::optional<ScriptValue> item_mod_flags(const Itr1Call& c) {
+}  // namespace
+
+ScriptValue worldspace_offset_x(const Itr1Call& c) { return worldspace_value(c, "cell_x_offset"); }
+ScriptValue worldspace_offset_y(const Itr1Call& c) { return worldspace_value(c, "cell_y_offset"); }
+ScriptValue worldspace_offset_scale(const Itr1Call& c) { return worldspace_value(c, "world_map_scale"); }
+
+ScriptValue item_mod_flags(const Itr1Call& c) {
   Game& g = c.game;
   const auto held = c.receiver ? temp_inventory_pair(g, *c.receiver) : std::nullopt;
   if (!held) return num(0);
@@ -237,24 +255,6 @@ std::optional<ScriptValue> item_mod_flags(const Itr1Call& c) {
   if (first == nullptr) return num(0);
   const sim::ItemExtra pattern = first->extra;
   return num(sim::set_unit_mods(**inventory, item, pattern, flags) ? 1 : 0);
-}
-
-}  // namespace
-
-std::optional<ScriptValue> itr1_tile_command(const Itr1Call& c) { return tiles(c); }
-
-std::optional<ScriptValue> itr1_form_command(const Itr1Call& c) {
-  const std::string_view n = c.name;
-  if (n == "addraceeye" || n == "removeraceeye" || n == "clearraceeyes") return race_eyes(c);
-  if (n == "seteyemesh" || n == "cleareyemesh") return eye_mesh(c);
-  if (n == "gethaircoloralt" || n == "sethaircoloralt") return hair_colour(c);
-  if (n == "setcreaturecombatskill") return combat_skill(c);
-  if (n == "getdialogueinfoflags" || n == "setdialogueinfoflags") return info_flags(c);
-  if (n == "getworldspaceoffsetx") return worldspace_value(c, "cell_x_offset");
-  if (n == "getworldspaceoffsety") return worldspace_value(c, "cell_y_offset");
-  if (n == "getworldspaceoffsetscale") return worldspace_value(c, "world_map_scale");
-  if (n == "getitemmodflags" || n == "setitemmodflags") return item_mod_flags(c);
-  return std::nullopt;
 }
 
 }  // namespace ziz::game

@@ -39,6 +39,8 @@ struct LimbRow {
 constexpr LimbRow TORSO{0, 26};
 constexpr LimbRow LIMBS[] = {{1, 25}, {3, 27}, {5, 28}, {7, 29}, {10, 30}, {13, 31}};
 
+}  // namespace
+
 ScriptValue fake_hit(Itr2Call& call) {
   if (!call.actor_receiver) return num(0);
   Game& game = call.game;
@@ -191,20 +193,6 @@ ScriptValue resurrect_all(Itr2Call& call) {
   return num(static_cast<double>(dead.size()));
 }
 
-}  // namespace
-
-ScriptValue itr2_body(Itr2Call& call) {
-  const std::string_view n = call.name;
-  if (n == "fakehit" || n == "fakehitex") return fake_hit(call);
-  if (n == "isrigidbodyatrest") return num(call.receiver && !call.actor_receiver ? 1 : 0);
-  if (n == "gesture") return gesture(call);
-  if (n == "refillammo") return refill_ammo(call);
-  if (n == "useaiditem") return use_aid_item(call);
-  if (n == "setracealt") return set_race_alt(call);
-  if (n == "forcecombattarget") return force_combat_target(call);
-  if (n == "resurrectactorex") return resurrect_ex(call);
-  if (n == "resurrectall") return resurrect_all(call);
-  return itr2_requests(call);
-}
+ScriptValue is_rigid_body_at_rest(Itr2Call& call) { return num(call.receiver && !call.actor_receiver ? 1 : 0); }
 
 }  // namespace ziz::game

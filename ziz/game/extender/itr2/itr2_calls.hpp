@@ -57,13 +57,59 @@ bool itr2_living_actor(const Itr2Call& call);
 // The base a form stands for, with its record type tested.
 std::optional<FormId> base_of_type(const Game& game, std::optional<FormId> form, std::string_view type);
 
-ScriptValue itr2_perks(Itr2Call& call);
-ScriptValue itr2_navigation(Itr2Call& call);
-ScriptValue itr2_body(Itr2Call& call);
-// Ragdoll, reload and impact requests for the presentation side.
-ScriptValue itr2_requests(Itr2Call& call);
-ScriptValue itr2_positions(Itr2Call& call);
-ScriptValue itr2_dialogue(Itr2Call& call);
-ScriptValue itr2_game_wide(Itr2Call& call);
+// The module's commands, by family: perks, navigation, hits and bodies (with
+// the ragdoll, reload and impact requests for the presentation side),
+// positions and references, dialogue, and the game-wide ones.
+ScriptValue eligibility(Itr2Call& call);
+ScriptValue eligible_perks(Itr2Call& call);
+ScriptValue perks_for_form(Itr2Call& call);
+ScriptValue perk_conditions(Itr2Call& call);
+
+ScriptValue can_path_to_ref(Itr2Call& call);
+ScriptValue path_length_to(Itr2Call& call);
+ScriptValue path_node_count(Itr2Call& call);
+ScriptValue path_to_ref(Itr2Call& call);
+ScriptValue nth_path_node(Itr2Call& call);
+ScriptValue point_on_navmesh(Itr2Call& call);
+ScriptValue cover_in_radius(Itr2Call& call);
+ScriptValue best_cover(Itr2Call& call);
+
+ScriptValue fake_hit(Itr2Call& call);
+ScriptValue gesture(Itr2Call& call);
+ScriptValue refill_ammo(Itr2Call& call);
+ScriptValue use_aid_item(Itr2Call& call);
+ScriptValue set_race_alt(Itr2Call& call);
+ScriptValue force_combat_target(Itr2Call& call);
+ScriptValue resurrect_ex(Itr2Call& call);
+ScriptValue resurrect_all(Itr2Call& call);
+ScriptValue is_rigid_body_at_rest(Itr2Call& call);
+ScriptValue force_reload(Itr2Call& call);
+ScriptValue fake_impact(Itr2Call& call);
+ScriptValue ragdoll(Itr2Call& call);
+
+ScriptValue refs_sorted_by_distance(Itr2Call& call);
+ScriptValue distance_to_ground(Itr2Call& call);
+ScriptValue move_to_ground(Itr2Call& call);
+ScriptValue exterior_door(Itr2Call& call);
+ScriptValue next_teleport_door(Itr2Call& call);
+ScriptValue center_on_cell(Itr2Call& call);
+ScriptValue duplicate(Itr2Call& call);
+ScriptValue visible_inventory_count(Itr2Call& call);
+ScriptValue detection_sound(Itr2Call& call);
+ScriptValue target_location(Itr2Call& call);
+
+ScriptValue force_say(Itr2Call& call);
+ScriptValue is_saying(Itr2Call& call);
+ScriptValue add_topic_entry(Itr2Call& call);
+ScriptValue set_topic_order(Itr2Call& call);
+ScriptValue set_topic_hidden(Itr2Call& call);
+ScriptValue clear_topic_overrides(Itr2Call& call);
+ScriptValue set_entry_alpha(Itr2Call& call);
+ScriptValue displayed_infos(Itr2Call& call);
+
+ScriptValue start_new_game(Itr2Call& call);
+ScriptValue toggle_all_primitives(Itr2Call& call);
+ScriptValue available_recipes(Itr2Call& call);
+ScriptValue barter_menu(Itr2Call& call);
 
 }  // namespace ziz::game

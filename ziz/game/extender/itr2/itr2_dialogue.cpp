@@ -20,6 +20,8 @@ std::optional<FormId> first_info(const snap::GameData& data, FormId topic) {
   return infos.empty() ? std::nullopt : std::optional(infos.front());
 }
 
+}  // namespace
+
 ScriptValue force_say(Itr2Call& call) {
   Game& game = call.game;
   const std::optional<FormId> topic = call.form(0);
@@ -113,20 +115,6 @@ ScriptValue displayed_infos(Itr2Call& call) {
   std::vector<ScriptValue> infos;
   for (const DialogueChoice& c : call.game.dialogue->choices) infos.push_back(ref(c.info));
   return new_array_from_values(call.game, std::move(infos));
-}
-
-}  // namespace
-
-ScriptValue itr2_dialogue(Itr2Call& call) {
-  const std::string_view n = call.name;
-  if (n == "forcesay") return force_say(call);
-  if (n == "issaying") return is_saying(call);
-  if (n == "adddialoguetopicentry") return add_topic_entry(call);
-  if (n == "setdialoguetopicorder") return set_topic_order(call);
-  if (n == "setdialoguetopichidden") return set_topic_hidden(call);
-  if (n == "cleardialoguetopicoverrides") return clear_topic_overrides(call);
-  if (n == "setdialoguetopicentryalpha") return set_entry_alpha(call);
-  return displayed_infos(call);
 }
 
 }  // namespace ziz::game

@@ -14,8 +14,8 @@
 #include "ziz/snap/game_data.hpp"
 
 namespace ziz::game {
-namespace {
 
+// ShowBarterMenuBlacklist and ShowBarterMenuWhitelist.
 ScriptValue barter_menu(Itr2Call& call) {
   const std::optional<FormId> list = call.form(0);
   if (!list || !value_is_form_list(1, *list, call.game.data) || !call.actor_receiver) return num(0);
@@ -25,6 +25,8 @@ ScriptValue barter_menu(Itr2Call& call) {
   call.game.barter_requests.push_back(BarterRequest{*call.receiver, modifier});
   return num(1);
 }
+
+namespace {
 
 bool recipe_available(Game& game, FormId id, const snap::RecipeData& recipe) {
   // A condition list a script edited is the one the recipe is judged by; a
@@ -51,6 +53,8 @@ bool recipe_available(Game& game, FormId id, const snap::RecipeData& recipe) {
                              [&](const snap::U32I32Pair& p) { return held[p.id] >= std::max(p.count, 0); });
 }
 
+}  // namespace
+
 ScriptValue available_recipes(Itr2Call& call) {
   Game& game = call.game;
   std::optional<FormId> category = call.form(0);
@@ -72,21 +76,15 @@ ScriptValue available_recipes(Itr2Call& call) {
   return new_array_from_values(game, std::move(out));
 }
 
-}  // namespace
+ScriptValue start_new_game(Itr2Call& call) {
+  itr2_state(call.game).new_game_requested = true;
+  return num(1);
+}
 
-ScriptValue itr2_game_wide(Itr2Call& call) {
-  const std::string_view n = call.name;
-  if (n == "startnewgame") {
-    itr2_state(call.game).new_game_requested = true;
-    return num(1);
-  }
-  if (n == "toggleallprimitives" || n == "tap") {
-    bool& shown = itr2_state(call.game).show_primitives;
-    shown = !shown;
-    return num(0);
-  }
-  if (n == "getavailablerecipes") return available_recipes(call);
-  return barter_menu(call);
+ScriptValue toggle_all_primitives(Itr2Call& call) {
+  bool& shown = itr2_state(call.game).show_primitives;
+  shown = !shown;
+  return num(0);
 }
 
 }  // namespace ziz::game

@@ -47,19 +47,31 @@ std::optional<std::vector<Point3>> find_path_to(const Itr2Call& call) {
   return nav->find_path(*from, *to);
 }
 
-ScriptValue path_family(Itr2Call& call) {
-  const std::string_view n = call.name;
+}  // namespace
+
+ScriptValue can_path_to_ref(Itr2Call& call) { return num(find_path_to(call) ? 1 : 0); }
+
+// GetPathDistanceToRef and GetPathLength; -1 for no path.
+ScriptValue path_length_to(Itr2Call& call) {
+  const std::optional<std::vector<Point3>> path = find_path_to(call);
+  return num(path ? path_length(*path) + 0.0 : -1);
+}
+
+ScriptValue path_node_count(Itr2Call& call) {
+  const std::optional<std::vector<Point3>> path = find_path_to(call);
+  return num(path ? static_cast<double>(path->size()) : 0);
+}
+
+ScriptValue path_to_ref(Itr2Call& call) {
+  const std::optional<std::vector<Point3>> path = find_path_to(call);
+  std::vector<ScriptValue> points;
+  if (path)
+    for (const Point3& p : *path) points.push_back(vec3_to_array(call.game, p));
+  return new_array_from_values(call.game, std::move(points));
+}
+
+ScriptValue nth_path_node(Itr2Call& call) {
   std::optional<std::vector<Point3>> path = find_path_to(call);
-  if (n == "canpathtoref") return num(path ? 1 : 0);
-  if (n == "getpathdistancetoref" || n == "getpathlength") return num(path ? path_length(*path) + 0.0 : -1);
-  if (n == "getpathnodecount") return num(path ? static_cast<double>(path->size()) : 0);
-  if (n == "getpathtoref") {
-    std::vector<ScriptValue> points;
-    if (path)
-      for (const Point3& p : *path) points.push_back(vec3_to_array(call.game, p));
-    return new_array_from_values(call.game, std::move(points));
-  }
-  // getnthpathnode
   if (!call.number(1)) return num(0);
   std::optional<Point3> p = path_point(std::move(path), call.integer(1, 0));
   return p ? vec3_to_array(call.game, *p) : num(0);
@@ -114,16 +126,6 @@ ScriptValue best_cover(Itr2Call& call) {
   for (const auto& [c, d] : hidden)
     out.push_back(vec3_to_array(call.game, c.pos, {static_cast<double>(c.tag), static_cast<double>(d)}));
   return new_array_from_values(call.game, std::move(out));
-}
-
-}  // namespace
-
-ScriptValue itr2_navigation(Itr2Call& call) {
-  const std::string_view n = call.name;
-  if (n == "ispointonnavmesh") return point_on_navmesh(call);
-  if (n == "getcoverpointsinradius") return cover_in_radius(call);
-  if (n == "getbestcoverfromthreat") return best_cover(call);
-  return path_family(call);
 }
 
 }  // namespace ziz::game

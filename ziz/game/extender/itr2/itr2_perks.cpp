@@ -27,6 +27,8 @@ PerkWhatIf context(const Itr2Call& call, std::size_t i) {
 
 std::uint8_t skip_bits(std::int64_t options) { return static_cast<std::uint8_t>(options & 0xFF); }
 
+}  // namespace
+
 ScriptValue eligibility(Itr2Call& call) {
   const std::optional<FormId> perk = perk_argument(call, 0);
   if (!perk) return num(0);
@@ -47,6 +49,8 @@ ScriptValue eligible_perks(Itr2Call& call) {
   }
   return new_array_from_values(call.game, std::move(records));
 }
+
+namespace {
 
 std::string_view entry_point_name(std::uint8_t index) {
   switch (index) {
@@ -109,6 +113,8 @@ std::optional<MatchedEntry> match_entry(const Game& game, const snap::PerkEntry&
     }
   return std::nullopt;
 }
+
+}  // namespace
 
 ScriptValue perks_for_form(Itr2Call& call) {
   Game& game = call.game;
@@ -185,14 +191,7 @@ ScriptValue perks_for_form(Itr2Call& call) {
   return new_array_from_values(game, std::move(records));
 }
 
-}  // namespace
-
-ScriptValue itr2_perks(Itr2Call& call) {
-  const std::string_view n = call.name;
-  if (n == "getperkeligibility" || n == "getperkblockers") return eligibility(call);
-  if (n == "geteligibleperks") return eligible_perks(call);
-  if (n == "getperksforform") return perks_for_form(call);
-  // getperkconditions
+ScriptValue perk_conditions(Itr2Call& call) {
   const std::optional<FormId> perk = perk_argument(call, 0);
   if (!perk) return num(0);
   return new_array_from_values(call.game, perk_requirement_rows(call.game, *perk));

@@ -22,6 +22,8 @@ double distance(const Point3& a, const Point3& b) {
   return static_cast<double>(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
+}  // namespace
+
 ScriptValue refs_sorted_by_distance(Itr2Call& call) {
   Game& game = call.game;
   const double radius = call.number_or(0, 0);
@@ -64,7 +66,11 @@ ScriptValue refs_sorted_by_distance(Itr2Call& call) {
   return new_array_from_values(game, std::move(out));
 }
 
+namespace {
+
 bool interior_cell(const Game& game, FormId cell) { return !sim::cell_worldspace(*game.sim.world_data, cell); }
+
+}  // namespace
 
 ScriptValue distance_to_ground(Itr2Call& call) {
   if (!call.receiver) return num(0);
@@ -180,22 +186,6 @@ ScriptValue target_location(Itr2Call& call) {
   const auto record = state->second.targets.find(*target);
   if (record == state->second.targets.end()) return num(0);
   return vec3_to_array(call.game, record->second.at);
-}
-
-}  // namespace
-
-ScriptValue itr2_positions(Itr2Call& call) {
-  const std::string_view n = call.name;
-  if (n == "getrefssortedbydistance") return refs_sorted_by_distance(call);
-  if (n == "getdistancetoground" || n == "getdistancetoterrain") return distance_to_ground(call);
-  if (n == "movetoground" || n == "movetoterrain") return move_to_ground(call);
-  if (n == "getrefexteriordoor") return exterior_door(call);
-  if (n == "getrefnextteleportdoor") return next_teleport_door(call);
-  if (n == "centeroncellalt" || n == "coca") return center_on_cell(call);
-  if (n == "duplicate") return duplicate(call);
-  if (n == "getvisiblecontainerinventorycount") return visible_inventory_count(call);
-  if (n == "createdetectionsoundat" || n == "createanonymousdetectionsoundat") return detection_sound(call);
-  return target_location(call);
 }
 
 }  // namespace ziz::game

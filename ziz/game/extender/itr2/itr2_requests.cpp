@@ -3,11 +3,14 @@
 
 namespace ziz::game {
 
-ScriptValue itr2_requests(Itr2Call& call) {
-  const std::string_view n = call.name;
-  if (n == "forcereload") return num(record_forced_reload(call.game, call.receiver) ? 1 : 0);
-  if (n == "fakeimpact") return num(record_fake_impact(call.game, call.receiver, call.args) ? 1 : 0);
-  // ragdoll, ragdolllimb
+ScriptValue force_reload(Itr2Call& call) { return num(record_forced_reload(call.game, call.receiver) ? 1 : 0); }
+
+ScriptValue fake_impact(Itr2Call& call) {
+  return num(record_fake_impact(call.game, call.receiver, call.args) ? 1 : 0);
+}
+
+// Ragdoll and RagdollLimb.
+ScriptValue ragdoll(Itr2Call& call) {
   return num(record_ragdoll_request(call.game, call.receiver, call.args) ? 1 : 0);
 }
 

@@ -15,15 +15,6 @@ namespace ziz::game {
 
 Itr2State& itr2_state(Game& game) { return game.modules.get<Itr2State>(); }
 
-using F = Itr2Family;
-
-const Itr2Name* find_itr2_name(std::string_view name) {
-  if (name.size() < 3 || name.size() > 33) return nullptr;
-  for (const Itr2Name& n : NVSE_ITR2_NAMES)
-    if (n.name == name) return &n;
-  return nullptr;
-}
-
 ScriptValue num(double x) { return ScriptValue::num(x); }
 ScriptValue ref(FormId id) { return ScriptValue::ref(id); }
 
@@ -48,23 +39,94 @@ std::optional<FormId> base_of_type(const Game& game, std::optional<FormId> form,
   return base;
 }
 
-script::CommandResult nvse_itr2_commands(Game& game, const CommandContext&, std::string_view name, bool,
-                                         FormId, std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args) {
-  // The actor test comes before the name is matched.
-  const bool actor = receiver && itr2_actor_reference(game, *receiver);
-  const Itr2Name* n = find_itr2_name(name);
-  if (n == nullptr) return script::CommandResult{script::CommandResult::NotMine{}};
-  Itr2Call call{game, n->name, receiver, actor, args};
-  switch (n->family) {
-    case F::Perks: return script::CommandResult{itr2_perks(call)};
-    case F::Navigation: return script::CommandResult{itr2_navigation(call)};
-    case F::Body: return script::CommandResult{itr2_body(call)};
-    case F::Positions: return script::CommandResult{itr2_positions(call)};
-    case F::Dialogue: return script::CommandResult{itr2_dialogue(call)};
-    case F::GameWide: return script::CommandResult{itr2_game_wide(call)};
-  }
-  return script::CommandResult{script::CommandResult::NotMine{}};
+namespace {
+
+// A command of the module: the receiver is judged an actor once for the
+// command's body.
+template <ScriptValue (*F)(Itr2Call&)>
+script::CommandResult itr2_command(Game& game, const DispatchCall& call) {
+  const bool actor = call.receiver && itr2_actor_reference(game, *call.receiver);
+  Itr2Call c{game, call.name, call.receiver, actor, call.args};
+  return script::CommandResult{F(c)};
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"tap", itr2_command<toggle_all_primitives>},
+    {"coca", itr2_command<center_on_cell>},
+    {"gesture", itr2_command<gesture>},
+    {"fakehit", itr2_command<fake_hit>},
+    {"ragdoll", itr2_command<ragdoll>},
+    {"forcesay", itr2_command<force_say>},
+    {"issaying", itr2_command<is_saying>},
+    {"fakehitex", itr2_command<fake_hit>},
+    {"duplicate", itr2_command<duplicate>},
+    {"fakeimpact", itr2_command<fake_impact>},
+    {"refillammo", itr2_command<refill_ammo>},
+    {"useaiditem", itr2_command<use_aid_item>},
+    {"setracealt", itr2_command<set_race_alt>},
+    {"forcereload", itr2_command<force_reload>},
+    {"ragdolllimb", itr2_command<ragdoll>},
+    {"resurrectall", itr2_command<resurrect_all>},
+    {"canpathtoref", itr2_command<can_path_to_ref>},
+    {"getpathtoref", itr2_command<path_to_ref>},
+    {"movetoground", itr2_command<move_to_ground>},
+    {"startnewgame", itr2_command<start_new_game>},
+    {"getpathlength", itr2_command<path_length_to>},
+    {"movetoterrain", itr2_command<move_to_ground>},
+    {"getnthpathnode", itr2_command<nth_path_node>},
+    {"getperkblockers", itr2_command<eligibility>},
+    {"getperksforform", itr2_command<perks_for_form>},
+    {"centeroncellalt", itr2_command<center_on_cell>},
+    {"resurrectactorex", itr2_command<resurrect_ex>},
+    {"getpathnodecount", itr2_command<path_node_count>},
+    {"ispointonnavmesh", itr2_command<point_on_navmesh>},
+    {"geteligibleperks", itr2_command<eligible_perks>},
+    {"forcecombattarget", itr2_command<force_combat_target>},
+    {"isrigidbodyatrest", itr2_command<is_rigid_body_at_rest>},
+    {"getperkconditions", itr2_command<perk_conditions>},
+    {"getrefexteriordoor", itr2_command<exterior_door>},
+    {"getperkeligibility", itr2_command<eligibility>},
+    {"getdistancetoground", itr2_command<distance_to_ground>},
+    {"getavailablerecipes", itr2_command<available_recipes>},
+    {"toggleallprimitives", itr2_command<toggle_all_primitives>},
+    {"getpathdistancetoref", itr2_command<path_length_to>},
+    {"getdistancetoterrain", itr2_command<distance_to_ground>},
+    {"adddialoguetopicentry", itr2_command<add_topic_entry>},
+    {"setdialoguetopicorder", itr2_command<set_topic_order>},
+    {"setdialoguetopichidden", itr2_command<set_topic_hidden>},
+    {"createdetectionsoundat", itr2_command<detection_sound>},
+    {"getcoverpointsinradius", itr2_command<cover_in_radius>},
+    {"getbestcoverfromthreat", itr2_command<best_cover>},
+    {"getrefnextteleportdoor", itr2_command<next_teleport_door>},
+    {"getrefssortedbydistance", itr2_command<refs_sorted_by_distance>},
+    {"showbartermenublacklist", itr2_command<barter_menu>},
+    {"showbartermenuwhitelist", itr2_command<barter_menu>},
+    {"gettargetinitiallocation", itr2_command<target_location>},
+    {"getdisplayeddialogueinfos", itr2_command<displayed_infos>},
+    {"gettargetdetectedlocation", itr2_command<target_location>},
+    {"gettargetlastseenlocation", itr2_command<target_location>},
+    {"setdialoguetopicentryalpha", itr2_command<set_entry_alpha>},
+    {"cleardialoguetopicoverrides", itr2_command<clear_topic_overrides>},
+    {"createanonymousdetectionsoundat", itr2_command<detection_sound>},
+    {"gettargetlastfullyvisiblelocation", itr2_command<target_location>},
+    {"getvisiblecontainerinventorycount", itr2_command<visible_inventory_count>},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_ITR2_PACKED_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_itr2_command_list() { return COMMANDS; }
+
+const ModuleCommand* find_itr2_name(std::string_view name) {
+  for (const ModuleCommand& c : COMMANDS)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+script::CommandResult nvse_itr2_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -219,7 +219,7 @@ ScriptValue str(std::string s) { return ScriptValue::str(std::move(s)); }
 
 TEST(Itr2Frame, NamesAndWhatIsNotTheirs) {
   std::set<std::string_view> names;
-  for (const Itr2Name& n : NVSE_ITR2_NAMES) {
+  for (const ModuleCommand& n : nvse_itr2_command_list()) {
     names.insert(n.name);
     EXPECT_EQ(find_itr2_name(n.name), &n);
   }
@@ -227,13 +227,13 @@ TEST(Itr2Frame, NamesAndWhatIsNotTheirs) {
   Itr2 g;
   for (std::string_view other : {"getperkblockerz", "GetPerkBlockers", "taps", "ta", "fakehi", ""}) {
     const std::vector<ScriptValue> none;
-    CommandResult r = nvse_itr2_commands(g.game, CommandContext{}, other, false, 0, std::nullopt, none);
+    CommandResult r = nvse_itr2_commands(g.game, DispatchCall{CommandContext{}, other, false, 0, std::nullopt, none});
     EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(r.v)) << other;
   }
   // Every name answers a value with no arguments and no receiver.
-  for (const Itr2Name& n : NVSE_ITR2_NAMES) {
+  for (const ModuleCommand& n : nvse_itr2_command_list()) {
     const std::vector<ScriptValue> none;
-    CommandResult r = nvse_itr2_commands(g.game, CommandContext{}, n.name, false, 0, std::nullopt, none);
+    CommandResult r = nvse_itr2_commands(g.game, DispatchCall{CommandContext{}, n.name, false, 0, std::nullopt, none});
     EXPECT_TRUE(std::holds_alternative<ScriptValue>(r.v)) << n.name;
   }
   EXPECT_EQ(g.value("getperkeligibility", {ref(OPEN_PERK)}).is_array(), true);

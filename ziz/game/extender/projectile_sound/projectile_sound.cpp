@@ -31,16 +31,6 @@ using answers::number, answers::reference;
 using readers::ref_arg;
 const ScriptValue::Num* num_arg(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
 
-enum Projectile : std::size_t {
-  GET_DAMAGE, SET_DAMAGE, GET_SPEED_MULT, SET_SPEED_MULT, GET_SOURCE, SET_SOURCE, GET_WEAPON, GET_LIFETIME,
-  GET_DISTANCE, GET_IMPACT_REF, GET_IMPACT_MATERIAL,
-};
-
-enum Sound : std::size_t {
-  IS_SOUND_PLAYING, GET_SOUND_PLAYERS, STOP_SOUND, GET_SOUND_FLAG, SET_SOUND_FLAG, STOP_SOUND_ALT,
-  IS_SOUND_PLAYING_FROM_PATH,
-};
-
 // True is a number that is not +0 (so -0 counts), a reference or array
 // other than 0, or a non-empty text.
 bool set_value(Args args) {
@@ -53,90 +43,182 @@ bool set_value(Args args) {
   return false;
 }
 
-}  // namespace
+// A live projectile reference: the weapon that fired it and the values the
+// commands keep for it (the defaults until one is set).
+struct LiveShot {
+  FormId ref = 0;
+  FormId weapon = 0;
+  ProjectileRefState values;
+};
 
-CommandResult projectile_ref_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                      std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<std::size_t> found = PROJECTILE_REF_NAMES.find(name);
-  if (!found) return CommandResult{CommandResult::NotMine{}};
-  const auto c = static_cast<Projectile>(*found);
-  const auto& projectiles = jip14_state(std::as_const(game)).projectiles;
-  const auto live = receiver ? projectiles.find(*receiver) : projectiles.end();
-  if (live == projectiles.end())
-    return c == GET_SOURCE || c == GET_WEAPON || c == GET_IMPACT_REF ? reference(0) : number(0);
-  const JipModuleState* side = game.modules.find<JipModuleState>();
-  ProjectileRefState p;
-  if (side != nullptr)
-    if (auto it = side->projectile_refs.find(*receiver); it != side->projectile_refs.end()) p = it->second;
-  const auto store = [&] { jip_state(game).projectile_refs.insert_or_assign(*receiver, p); };
-  switch (c) {
-    case GET_DAMAGE: return number(p.damage);
-    case GET_SPEED_MULT: return number(p.speed_mult);
-    case SET_DAMAGE:
-    case SET_SPEED_MULT:
-      if (const ScriptValue::Num* n = num_arg(args, 0)) {
-        (c == SET_DAMAGE ? p.damage : p.speed_mult) = shape::to_f32(n->value);
-        store();
-      }
-      return number(0);
-    case GET_SOURCE: return reference(p.source);
-    case SET_SOURCE:
-      if (const std::optional<FormId> source = ref_arg(args, 0)) {
-        p.source = *source;
-        store();
-      }
-      return number(0);
-    case GET_WEAPON: return reference(live->second.weapon);
-    case GET_LIFETIME: return number(p.lifetime);
-    case GET_DISTANCE: return number(p.distance);
-    case GET_IMPACT_REF: return reference(p.impact_state == 2 ? 0 : p.impact_ref);
-    case GET_IMPACT_MATERIAL:
-      return number(p.impact_state != 2 && (p.impact_state & 1) != 0 ? p.impact_material : -1);
+// The call's receiver as a live projectile; none when it is not one.
+std::optional<LiveShot> live_shot(const Game& game, const DispatchCall& call) {
+  const auto& projectiles = jip14_state(game).projectiles;
+  const auto live = call.receiver ? projectiles.find(*call.receiver) : projectiles.end();
+  if (live == projectiles.end()) return std::nullopt;
+  LiveShot shot{*call.receiver, live->second.weapon, {}};
+  if (const JipModuleState* side = game.modules.find<JipModuleState>())
+    if (auto it = side->projectile_refs.find(*call.receiver); it != side->projectile_refs.end())
+      shot.values = it->second;
+  return shot;
+}
+
+void store(Game& game, const LiveShot& shot) {
+  jip_state(game).projectile_refs.insert_or_assign(shot.ref, shot.values);
+}
+
+// A getter on a live projectile; a reference that is not one answers 0, or
+// the null reference for a command answering a reference.
+template <bool ANSWERS_REF, class Read>
+CommandResult read_shot(const Game& game, const DispatchCall& call, Read read) {
+  const std::optional<LiveShot> shot = live_shot(game, call);
+  if (!shot) return ANSWERS_REF ? reference(0) : number(0);
+  return read(*shot);
+}
+
+CommandResult get_damage(Game& game, const DispatchCall& call) {
+  return read_shot<false>(game, call, [](const LiveShot& s) { return number(s.values.damage); });
+}
+
+CommandResult get_speed_mult(Game& game, const DispatchCall& call) {
+  return read_shot<false>(game, call, [](const LiveShot& s) { return number(s.values.speed_mult); });
+}
+
+// The damage or the speed factor, as the float the projectile keeps.
+template <float ProjectileRefState::*FIELD>
+CommandResult set_shot_value(Game& game, const DispatchCall& call) {
+  std::optional<LiveShot> shot = live_shot(game, call);
+  if (!shot) return number(0);
+  if (const ScriptValue::Num* n = num_arg(call.args, 0)) {
+    shot->values.*FIELD = shape::to_f32(n->value);
+    store(game, *shot);
   }
   return number(0);
 }
 
-CommandResult sound_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                             std::optional<FormId>, std::span<const ScriptValue> args) {
-  const std::optional<std::size_t> found = SOUND_COMMAND_NAMES.find(name);
-  if (!found) return CommandResult{CommandResult::NotMine{}};
-  const std::optional<FormId> sound = ref_arg(args, 0);
-  switch (static_cast<Sound>(*found)) {
-    case IS_SOUND_PLAYING: {
-      if (!sound) return number(0);
-      const std::optional<FormId> source = ref_arg(args, 1);
-      return number(game.sound_instances.any_playing(*sound, source, game.tick, game.time) ? 1 : 0);
-    }
-    case GET_SOUND_PLAYERS: {
-      if (!sound) return number(0);
-      const std::vector<const SoundInstance*> players = game.sound_instances.playing(*sound, game.tick, game.time);
-      if (!charge_work(game, players.size())) return number(0);
-      std::vector<ScriptValue> sources;
-      for (const SoundInstance* player : players) {
-        const ScriptValue source = ScriptValue::ref(player->emitter.value_or(0));
-        if (sources.empty() || sources.back() != source) sources.push_back(source);
-      }
-      if (sources.empty()) return number(0);
-      return CommandResult{new_array_from_values(game, std::move(sources))};
-    }
-    case STOP_SOUND:
-      if (sound) stop_sound_players(game, *sound, game.tick);
-      return number(0);
-    case GET_SOUND_FLAG: {
-      const BitIndex bit = arg1_bit_index(args);
-      if (!sound || !bit.valid) return number(0);
-      const std::optional<std::uint32_t> flags = sound_flags(game, *sound);
-      return number(flags && ((*flags >> bit.value) & 1) != 0 ? 1 : 0);
-    }
-    case SET_SOUND_FLAG: {
-      const BitIndex bit = arg1_bit_index(args);
-      if (sound && bit.valid) (void)set_sound_flag(game, *sound, bit.value, set_value(args));
-      return number(0);
-    }
-    case STOP_SOUND_ALT:
-    case IS_SOUND_PLAYING_FROM_PATH: return number(0);
+CommandResult get_source(Game& game, const DispatchCall& call) {
+  return read_shot<true>(game, call, [](const LiveShot& s) { return reference(s.values.source); });
+}
+
+CommandResult set_source(Game& game, const DispatchCall& call) {
+  std::optional<LiveShot> shot = live_shot(game, call);
+  if (!shot) return number(0);
+  if (const std::optional<FormId> source = ref_arg(call.args, 0)) {
+    shot->values.source = *source;
+    store(game, *shot);
   }
   return number(0);
+}
+
+CommandResult get_weapon(Game& game, const DispatchCall& call) {
+  return read_shot<true>(game, call, [](const LiveShot& s) { return reference(s.weapon); });
+}
+
+CommandResult get_lifetime(Game& game, const DispatchCall& call) {
+  return read_shot<false>(game, call, [](const LiveShot& s) { return number(s.values.lifetime); });
+}
+
+CommandResult get_distance(Game& game, const DispatchCall& call) {
+  return read_shot<false>(game, call, [](const LiveShot& s) { return number(s.values.distance); });
+}
+
+// An impact state of 2 is a projectile that hit nothing.
+CommandResult get_impact_ref(Game& game, const DispatchCall& call) {
+  return read_shot<true>(game, call, [](const LiveShot& s) {
+    return reference(s.values.impact_state == 2 ? 0 : s.values.impact_ref);
+  });
+}
+
+CommandResult get_impact_material(Game& game, const DispatchCall& call) {
+  return read_shot<false>(game, call, [](const LiveShot& s) {
+    const ProjectileRefState& p = s.values;
+    return number(p.impact_state != 2 && (p.impact_state & 1) != 0 ? p.impact_material : -1);
+  });
+}
+
+CommandResult is_sound_playing(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> sound = ref_arg(call.args, 0);
+  if (!sound) return number(0);
+  const std::optional<FormId> source = ref_arg(call.args, 1);
+  return number(game.sound_instances.any_playing(*sound, source, game.tick, game.time) ? 1 : 0);
+}
+
+CommandResult get_sound_players(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> sound = ref_arg(call.args, 0);
+  if (!sound) return number(0);
+  const std::vector<const SoundInstance*> players = game.sound_instances.playing(*sound, game.tick, game.time);
+  if (!charge_work(game, players.size())) return number(0);
+  std::vector<ScriptValue> sources;
+  for (const SoundInstance* player : players) {
+    const ScriptValue source = ScriptValue::ref(player->emitter.value_or(0));
+    if (sources.empty() || sources.back() != source) sources.push_back(source);
+  }
+  if (sources.empty()) return number(0);
+  return CommandResult{new_array_from_values(game, std::move(sources))};
+}
+
+CommandResult stop_sound(Game& game, const DispatchCall& call) {
+  if (const std::optional<FormId> sound = ref_arg(call.args, 0)) stop_sound_players(game, *sound, game.tick);
+  return number(0);
+}
+
+CommandResult get_sound_flag(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> sound = ref_arg(call.args, 0);
+  const BitIndex bit = arg1_bit_index(call.args);
+  if (!sound || !bit.valid) return number(0);
+  const std::optional<std::uint32_t> flags = sound_flags(game, *sound);
+  return number(flags && ((*flags >> bit.value) & 1) != 0 ? 1 : 0);
+}
+
+CommandResult set_sound_flag_command(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> sound = ref_arg(call.args, 0);
+  const BitIndex bit = arg1_bit_index(call.args);
+  if (sound && bit.valid) (void)set_sound_flag(game, *sound, bit.value, set_value(call.args));
+  return number(0);
+}
+
+CommandResult answers_zero(Game&, const DispatchCall&) { return number(0); }
+
+constexpr ModuleCommand PROJECTILE_COMMANDS[] = {
+    {"getprojectilerefdamage", get_damage},
+    {"setprojectilerefdamage", set_shot_value<&ProjectileRefState::damage>},
+    {"getprojectilerefspeedmult", get_speed_mult},
+    {"setprojectilerefspeedmult", set_shot_value<&ProjectileRefState::speed_mult>},
+    {"getprojectilerefsource", get_source},
+    {"setprojectilerefsource", set_source},
+    {"getprojectilerefweapon", get_weapon},
+    {"getprojectilereflifetime", get_lifetime},
+    {"getprojectilerefdistancetraveled", get_distance},
+    {"getprojectilerefimpactref", get_impact_ref},
+    {"getprojectilerefimpactmaterial", get_impact_material},
+};
+constexpr auto PROJECTILE_PACKED = pack_command_names<packed_names_size(PROJECTILE_COMMANDS)>(PROJECTILE_COMMANDS);
+
+constexpr ModuleCommand SOUND_COMMANDS[] = {
+    {"issoundplaying", is_sound_playing},
+    {"getsoundplayers", get_sound_players},
+    {"stopsound", stop_sound},
+    {"getsoundflag", get_sound_flag},
+    {"setsoundflag", set_sound_flag_command},
+    {"stopsoundalt", answers_zero},
+    {"issoundplayingfrompath", answers_zero},
+};
+constexpr auto SOUND_PACKED = pack_command_names<packed_names_size(SOUND_COMMANDS)>(SOUND_COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames PROJECTILE_REF_NAMES = PROJECTILE_PACKED.names();
+constinit const CommandNames SOUND_COMMAND_NAMES = SOUND_PACKED.names();
+
+std::span<const ModuleCommand> projectile_ref_command_list() { return PROJECTILE_COMMANDS; }
+std::span<const ModuleCommand> sound_command_list() { return SOUND_COMMANDS; }
+
+CommandResult projectile_ref_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(PROJECTILE_COMMANDS, game, call);
+}
+
+CommandResult sound_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(SOUND_COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -12,24 +12,13 @@
 
 namespace ziz::game {
 
-script::CommandResult projectile_ref_commands(Game& game, const CommandContext& context, std::string_view name,
-                                              bool explicit_receiver, FormId explicit_ref,
-                                              std::optional<FormId> receiver,
-                                              std::span<const script::ScriptValue> args);
-script::CommandResult sound_commands(Game& game, const CommandContext& context, std::string_view name,
-                                     bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                     std::span<const script::ScriptValue> args);
+script::CommandResult projectile_ref_commands(Game& game, const DispatchCall& call);
+script::CommandResult sound_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames PROJECTILE_REF_NAMES{
-    "\x16" "getprojectilerefdamage" "\x16" "setprojectilerefdamage" "\x19" "getprojectilerefspeedmult"
-    "\x19" "setprojectilerefspeedmult" "\x16" "getprojectilerefsource" "\x16" "setprojectilerefsource"
-    "\x16" "getprojectilerefweapon" "\x18" "getprojectilereflifetime" "\x20" "getprojectilerefdistancetraveled"
-    "\x19" "getprojectilerefimpactref" "\x1e" "getprojectilerefimpactmaterial"};
-static_assert(PROJECTILE_REF_NAMES.well_formed());
-
-inline constexpr CommandNames SOUND_COMMAND_NAMES{
-    "\x0e" "issoundplaying" "\x0f" "getsoundplayers" "\x09" "stopsound" "\x0c" "getsoundflag"
-    "\x0c" "setsoundflag" "\x0c" "stopsoundalt" "\x16" "issoundplayingfrompath"};
-static_assert(SOUND_COMMAND_NAMES.well_formed());
+// Each module's commands, and its names packed from them.
+std::span<const ModuleCommand> projectile_ref_command_list();
+std::span<const ModuleCommand> sound_command_list();
+extern const CommandNames PROJECTILE_REF_NAMES;
+extern const CommandNames SOUND_COMMAND_NAMES;
 
 }  // namespace ziz::game

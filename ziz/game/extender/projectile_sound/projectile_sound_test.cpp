@@ -75,12 +75,12 @@ TEST_F(ProjectilesAndSounds, TheModulesTakeTheirOwnNames) {
   EXPECT_EQ(PROJECTILE_REF_NAMES.size(), 11u);
   EXPECT_EQ(SOUND_COMMAND_NAMES.size(), 7u);
   for (std::string_view name : PROJECTILE_REF_NAMES) {
-    EXPECT_FALSE(not_mine(projectile_ref_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
-    EXPECT_TRUE(not_mine(sound_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
+    EXPECT_FALSE(not_mine(projectile_ref_commands(game, DispatchCall{{}, name}))) << name;
+    EXPECT_TRUE(not_mine(sound_commands(game, DispatchCall{{}, name}))) << name;
   }
   for (std::string_view name : SOUND_COMMAND_NAMES) {
-    EXPECT_FALSE(not_mine(sound_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
-    EXPECT_TRUE(not_mine(projectile_ref_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
+    EXPECT_FALSE(not_mine(sound_commands(game, DispatchCall{{}, name}))) << name;
+    EXPECT_TRUE(not_mine(projectile_ref_commands(game, DispatchCall{{}, name}))) << name;
   }
   EXPECT_EQ(call("stopsoundalt", {s("x")}), num(0));
   EXPECT_EQ(call("issoundplayingfrompath", {s("fx\\a.wav")}), num(0));

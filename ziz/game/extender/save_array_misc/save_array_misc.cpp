@@ -57,7 +57,7 @@ const script::ArrayEntry* array_arg(const Game& game, Args args, std::size_t i) 
   return id ? script::array_get(game.arrays, *id) : nullptr;
 }
 
-CommandResult kill_all(Game& game) {
+CommandResult kill_all(Game& game, const DispatchCall&) {
   for (const FormId actor : loaded_actors(game)) {
     if (actor == PLAYER || !ref_is_enabled(game, actor)) continue;
     if (const ActorEntry* e = actor_entry(game, actor); e != nullptr && (e->dead || e->teammate)) continue;
@@ -68,7 +68,8 @@ CommandResult kill_all(Game& game) {
   return number(0);
 }
 
-CommandResult save_name(const Game& game, Args args) {
+CommandResult get_save_name(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::int64_t which = saturate_cast<std::int64_t>(number_arg(args, 0).value_or(0));
   const SaveArrayMiscState* s = state_if(game);
   const std::optional<SaveRecord>* rec =
@@ -76,27 +77,38 @@ CommandResult save_name(const Game& game, Args args) {
   return text(rec != nullptr && *rec ? (*rec)->name : std::string());
 }
 
-CommandResult save_size(const Game& game, Args args, bool loaded) {
+// The size of the last saved game, or of the last loaded one (`LOADED`).
+template <bool LOADED>
+CommandResult save_size(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const SaveArrayMiscState* s = state_if(game);
   const std::optional<SaveRecord>* rec =
-      s == nullptr ? nullptr : loaded ? &s->last_loaded_save : &s->last_saved_save;
+      s == nullptr ? nullptr : LOADED ? &s->last_loaded_save : &s->last_saved_save;
   if (rec == nullptr || !*rec) return number(-1);
   const std::optional<double> unit = number_arg(args, 0);
   if (!unit || saturate_cast<std::int64_t>(*unit) == 0) return number(static_cast<double>((*rec)->size));
   return number(0);
 }
 
-CommandResult is_script_marked(const Game& game, Args args) {
-  const std::optional<FormId> form = arg_form_id(args, 0);
+CommandResult mark_script_on_load(Game& game, const DispatchCall& call) {
+  if (const std::optional<FormId> form = arg_form_id(call.args, 0))
+    save_array_misc_state(game).scripts_marked_on_load.insert(*form);
+  return number(1);
+}
+
+CommandResult is_script_marked(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
   const SaveArrayMiscState* s = state_if(game);
   return number(form && s != nullptr && s->scripts_marked_on_load.contains(*form) ? 1 : 0);
 }
 
-CommandResult near_cells(Game& game, Args args, bool markers) {
-  const std::vector<FormId> cells = loaded_cells_near_player(game, number_arg(args, 0).value_or(0));
+// The loaded cells near the player, or the map markers placed in them (`MARKERS`).
+template <bool MARKERS>
+CommandResult near_cells(Game& game, const DispatchCall& call) {
+  const std::vector<FormId> cells = loaded_cells_near_player(game, number_arg(call.args, 0).value_or(0));
   std::vector<ScriptValue> out;
   for (const FormId cell : cells) {
-    if (!markers) {
+    if (!MARKERS) {
       out.push_back(ScriptValue::ref(cell));
       continue;
     }
@@ -116,7 +128,8 @@ std::optional<ArrayKey> random_key(Game& game, Args args) {
   return a->entries[word % a->entries.size()].first;
 }
 
-CommandResult floats_from(Game& game, Args args) {
+CommandResult floats_from(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   std::vector<ArrayElement> out{{ArrayKey(0.0), ScriptValue::num(0)}};
   if (const script::ArrayEntry* a = array_arg(game, args, 0))
     for (std::size_t i = 0; i < a->entries.size() && i < 10; ++i)
@@ -129,7 +142,8 @@ bool valid_ref(const Game& game, FormId id) {
                      game.sim.world_data->placed_ref(id) != nullptr || id == PLAYER);
 }
 
-CommandResult has_invalid_refs(const Game& game, Args args) {
+CommandResult has_invalid_refs(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const script::ArrayEntry* a = array_arg(game, args, 0);
   if (a == nullptr) return number(0);
   if (args.size() >= 2) {
@@ -148,21 +162,24 @@ CommandResult has_invalid_refs(const Game& game, Args args) {
   return number(0);
 }
 
-CommandResult call_next_frame(Game& game, const CommandContext& context, std::optional<FormId> receiver, Args args) {
+CommandResult call_next_frame(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   if (args.empty() || !args[0].is_ref() || args[0].as_ref()->id == 0) return number(0);
   const double frames = number_arg(args, 1).value_or(1);
-  MainLoopCallback call;
-  call.callable = args[0];
+  MainLoopCallback callback;
+  callback.callable = args[0];
   const std::uint64_t count = std::isnan(frames) ? 0 : saturate_cast<std::uint64_t>(std::clamp(frames, 1.0, 1000.0));
-  call.trigger.v = DeferredTrigger::AfterFrames{count};
-  call.receiver = receiver ? receiver : context.self_ref;
+  callback.trigger.v = DeferredTrigger::AfterFrames{count};
+  callback.receiver = call.receiver ? call.receiver : call.context.self_ref;
   const std::optional<double> flag = number_arg(args, 2);
-  call.second_flag = args.size() >= 3 && flag && *flag == 0 ? 1 : 0;
-  add_handler(game, game.main_loop_callbacks, std::move(call), "main-loop callbacks");
+  callback.second_flag = args.size() >= 3 && flag && *flag == 0 ? 1 : 0;
+  add_handler(game, game.main_loop_callbacks, std::move(callback), "main-loop callbacks");
   return number(0);
 }
 
-CommandResult caught_pickpocket(Game& game, std::optional<FormId> receiver, Args args) {
+CommandResult caught_pickpocket(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
+  const Args args = call.args;
   if (!receiver || *receiver == PLAYER) return number(0);
   if (!args.empty()) {
     const bool on = args[0].is_num() && !(args[0].as_num()->value == 0);
@@ -172,46 +189,60 @@ CommandResult caught_pickpocket(Game& game, std::optional<FormId> receiver, Args
   return number(e != nullptr && e->caught_pickpocket ? 1 : 0);
 }
 
+CommandResult translit_text(Game&, const DispatchCall& call) {
+  const Args args = call.args;
+  return text(!args.empty() && args[0].is_str() ? transliterate_text(args[0].as_str()->text) : std::string());
+}
+
+CommandResult allocate_player(Game&, const DispatchCall&) { return number(0); }
+
+CommandResult random_key_number(Game& game, const DispatchCall& call) {
+  const std::optional<ArrayKey> key = random_key(game, call.args);
+  const double* x = key ? key->as_num() : nullptr;
+  return number(x != nullptr ? *x : 0);
+}
+
+CommandResult random_key_text(Game& game, const DispatchCall& call) {
+  const std::optional<ArrayKey> key = random_key(game, call.args);
+  if (!key) return text("");
+  if (const double* x = key->as_num()) return text(fmt::format("{:.6f}", *x));
+  return text(*key->as_str());
+}
+
+CommandResult objective_teleport_links_alt(Game& game, const DispatchCall&) {
+  return CommandResult{objective_teleport_links(game, true)};
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"killall2", kill_all},
+    {"killallalt", kill_all},
+    {"getsavename", get_save_name},
+    {"getsavedsavesize", save_size<false>},
+    {"getloadedsavesize", save_size<true>},
+    {"markscriptonload", mark_script_on_load},
+    {"isscriptmarkedonload", is_script_marked},
+    {"getnearcells", near_cells<false>},
+    {"getnearmapmarkers", near_cells<true>},
+    {"translittext", translit_text},
+    {"allocateplayer", allocate_player},
+    {"ar_getrandomkey", random_key_number},
+    {"ar_getrandomkeymap", random_key_text},
+    {"ar_setfloatsfrom", floats_from},
+    {"ar_hasinvalidrefs", has_invalid_refs},
+    {"callfunctionnextframe", call_next_frame},
+    {"setcaughtpcpickpocketting", caught_pickpocket},
+    {"getcurrentquestobjectiveteleportlinksalt", objective_teleport_links_alt},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
 
-CommandResult save_array_misc_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                                       std::optional<FormId> receiver, Args args) {
-  if (name.size() < 8 || name.size() > 40) return CommandResult{CommandResult::NotMine{}};
-  const std::optional<std::size_t> which = SAVE_ARRAY_MISC_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  switch (*which) {
-    case 0:
-    case 1: return kill_all(game);
-    case 2: return save_name(game, args);
-    case 3: return save_size(game, args, false);
-    case 4: return save_size(game, args, true);
-    case 5:
-      if (const std::optional<FormId> form = arg_form_id(args, 0))
-        save_array_misc_state(game).scripts_marked_on_load.insert(*form);
-      return number(1);
-    case 6: return is_script_marked(game, args);
-    case 7: return near_cells(game, args, false);
-    case 8: return near_cells(game, args, true);
-    case 9:
-      return text(!args.empty() && args[0].is_str() ? transliterate_text(args[0].as_str()->text) : std::string());
-    case 10: return number(0);  // allocateplayer
-    case 11: {
-      const std::optional<ArrayKey> key = random_key(game, args);
-      const double* x = key ? key->as_num() : nullptr;
-      return number(x != nullptr ? *x : 0);
-    }
-    case 12: {
-      const std::optional<ArrayKey> key = random_key(game, args);
-      if (!key) return text("");
-      if (const double* x = key->as_num()) return text(fmt::format("{:.6f}", *x));
-      return text(*key->as_str());
-    }
-    case 13: return floats_from(game, args);
-    case 14: return has_invalid_refs(game, args);
-    case 15: return call_next_frame(game, context, receiver, args);
-    case 16: return caught_pickpocket(game, receiver, args);
-    default: return CommandResult{objective_teleport_links(game, true)};
-  }
+constinit const CommandNames SAVE_ARRAY_MISC_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> save_array_misc_command_list() { return COMMANDS; }
+
+CommandResult save_array_misc_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

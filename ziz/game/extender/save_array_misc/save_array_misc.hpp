@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,14 +16,6 @@
 #include "ziz/game/extender/dispatch.hpp"
 
 namespace ziz::game {
-
-inline constexpr CommandNames SAVE_ARRAY_MISC_NAMES{
-    "\x08" "killall2" "\x0a" "killallalt" "\x0b" "getsavename" "\x10" "getsavedsavesize" "\x11" "getloadedsavesize"
-    "\x10" "markscriptonload" "\x14" "isscriptmarkedonload" "\x0c" "getnearcells" "\x11" "getnearmapmarkers"
-    "\x0c" "translittext" "\x0e" "allocateplayer" "\x0f" "ar_getrandomkey" "\x12" "ar_getrandomkeymap"
-    "\x10" "ar_setfloatsfrom" "\x11" "ar_hasinvalidrefs" "\x15" "callfunctionnextframe"
-    "\x19" "setcaughtpcpickpocketting" "\x28" "getcurrentquestobjectiveteleportlinksalt"};
-static_assert(SAVE_ARRAY_MISC_NAMES.well_formed());
 
 // A save game as the last save or load left it: its name and size in bytes.
 struct SaveRecord {
@@ -41,9 +34,10 @@ struct SaveArrayMiscState {
 // The module's state in a game, made on first use.
 SaveArrayMiscState& save_array_misc_state(Game& game);
 
-script::CommandResult save_array_misc_commands(Game& game, const CommandContext& context, std::string_view name,
-                                               bool explicit_receiver, FormId explicit_ref,
-                                               std::optional<FormId> receiver,
-                                               std::span<const script::ScriptValue> args);
+script::CommandResult save_array_misc_commands(Game& game, const DispatchCall& call);
+
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> save_array_misc_command_list();
+extern const CommandNames SAVE_ARRAY_MISC_NAMES;
 
 }  // namespace ziz::game

@@ -50,7 +50,8 @@ class SaveArrayMisc : public ::testing::Test {
   Game& game = g.game;
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {},
                     std::optional<FormId> receiver = std::nullopt, CommandContext context = {}) {
-    return save_array_misc_commands(game, context, name, receiver.has_value(), receiver.value_or(0), receiver, args);
+    return save_array_misc_commands(
+        game, DispatchCall{context, name, receiver.has_value(), receiver.value_or(0), receiver, args});
   }
   std::uint32_t array(ArrayKind kind, std::vector<script::ArrayElement> elements) {
     return script::new_array(game.arrays, kind, std::move(elements));
