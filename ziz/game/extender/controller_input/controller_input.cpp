@@ -126,20 +126,11 @@ CommandResult on_pad(Game& game, const DispatchCall& call) {
   return F(jip_state(game).pad, call.args);
 }
 
-CommandResult hold_button(PadState& pad, Args args) {
-  pad.held_buttons |= mask_arg(args, 0);
-  return number(0);
-}
-CommandResult release_button(PadState& pad, Args args) {
-  pad.held_buttons &= ~mask_arg(args, 0);
-  return number(0);
-}
-CommandResult disable_button(PadState& pad, Args args) {
-  pad.disabled_buttons |= mask_arg(args, 0);
-  return number(0);
-}
-CommandResult enable_button(PadState& pad, Args args) {
-  pad.disabled_buttons &= ~mask_arg(args, 0);
+// Buttons of the mask put in or taken out of the held or disabled ones.
+template <std::uint32_t PadState::* Buttons, bool In>
+CommandResult mark_buttons(PadState& pad, Args args) {
+  if (In) pad.*Buttons |= mask_arg(args, 0);
+  else pad.*Buttons &= ~mask_arg(args, 0);
   return number(0);
 }
 CommandResult is_button_held(PadState& pad, Args args) {
@@ -154,20 +145,10 @@ CommandResult is_button_disabled(PadState& pad, Args args) {
 CommandResult get_pressed_buttons(PadState& pad, Args) {
   return number(static_cast<double>(pad.held_buttons | pad.pressed_buttons));
 }
-CommandResult hold_trigger(PadState& pad, Args args) {
-  pad.triggers_held[side_arg(args)] = 1;
-  return number(0);
-}
-CommandResult release_trigger(PadState& pad, Args args) {
-  pad.triggers_held[side_arg(args)] = 0;
-  return number(0);
-}
-CommandResult disable_trigger(PadState& pad, Args args) {
-  pad.triggers_disabled[side_arg(args)] = 1;
-  return number(0);
-}
-CommandResult enable_trigger(PadState& pad, Args args) {
-  pad.triggers_disabled[side_arg(args)] = 0;
+// The trigger of the side argument held or released, disabled or enabled.
+template <std::array<std::uint8_t, 2> PadState::* Triggers, std::uint8_t Value>
+CommandResult mark_trigger(PadState& pad, Args args) {
+  (pad.*Triggers)[side_arg(args)] = Value;
   return number(0);
 }
 CommandResult is_trigger_held(PadState& pad, Args args) { return number(pad.triggers_held[side_arg(args)]); }
@@ -210,20 +191,20 @@ CommandResult get_pc_using(Game& game, const DispatchCall&) {
 }
 
 constexpr ModuleCommand PAD_COMMANDS[] = {
-    {"tapbutton", on_pad<hold_button>},
-    {"holdbutton", on_pad<hold_button>},
-    {"releasebutton", on_pad<release_button>},
-    {"disablebutton", on_pad<disable_button>},
-    {"enablebutton", on_pad<enable_button>},
+    {"tapbutton", on_pad<mark_buttons<&PadState::held_buttons, true>>},
+    {"holdbutton", on_pad<mark_buttons<&PadState::held_buttons, true>>},
+    {"releasebutton", on_pad<mark_buttons<&PadState::held_buttons, false>>},
+    {"disablebutton", on_pad<mark_buttons<&PadState::disabled_buttons, true>>},
+    {"enablebutton", on_pad<mark_buttons<&PadState::disabled_buttons, false>>},
     {"isbuttonheld", on_pad<is_button_held>},
     {"isbuttonpressed", on_pad<is_button_pressed>},
     {"isbuttondisabled", on_pad<is_button_disabled>},
     {"getpressedbuttons", on_pad<get_pressed_buttons>},
-    {"taptrigger", on_pad<hold_trigger>},
-    {"holdtrigger", on_pad<hold_trigger>},
-    {"releasetrigger", on_pad<release_trigger>},
-    {"disabletrigger", on_pad<disable_trigger>},
-    {"enabletrigger", on_pad<enable_trigger>},
+    {"taptrigger", on_pad<mark_trigger<&PadState::triggers_held, 1>>},
+    {"holdtrigger", on_pad<mark_trigger<&PadState::triggers_held, 1>>},
+    {"releasetrigger", on_pad<mark_trigger<&PadState::triggers_held, 0>>},
+    {"disabletrigger", on_pad<mark_trigger<&PadState::triggers_disabled, 1>>},
+    {"enabletrigger", on_pad<mark_trigger<&PadState::triggers_disabled, 0>>},
     {"istriggerheld", on_pad<is_trigger_held>},
     {"istriggerdisabled", on_pad<is_trigger_disabled>},
     {"getlefttrigger", on_pad<get_trigger<0>>},

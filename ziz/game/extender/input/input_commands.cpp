@@ -110,22 +110,16 @@ ScriptValue tap_key(KeyState& keys, Args args) {
   if (const std::optional<std::uint16_t> code = code_arg(args, 0)) keys.tapped_keys.push_back(*code);
   return num(0);
 }
-ScriptValue hold_key(KeyState& keys, Args args) {
-  if (const std::optional<std::uint16_t> code = code_arg(args, 0)) keys.held_keys.insert(*code);
+// A key put in or taken out of the held or the disabled keys.
+template <std::set<std::uint16_t> KeyState::* Keys, bool In>
+ScriptValue mark_key(KeyState& keys, Args args) {
+  if (const std::optional<std::uint16_t> code = code_arg(args, 0)) {
+    if (In) (keys.*Keys).insert(*code);
+    else (keys.*Keys).erase(*code);
+  }
   return num(0);
 }
-ScriptValue release_key(KeyState& keys, Args args) {
-  if (const std::optional<std::uint16_t> code = code_arg(args, 0)) keys.held_keys.erase(*code);
-  return num(0);
-}
-ScriptValue disable_key(KeyState& keys, Args args) {
-  if (const std::optional<std::uint16_t> code = code_arg(args, 0)) keys.disabled_keys.insert(*code);
-  return num(0);
-}
-ScriptValue enable_key(KeyState& keys, Args args) {
-  if (const std::optional<std::uint16_t> code = code_arg(args, 0)) keys.disabled_keys.erase(*code);
-  return num(0);
-}
+constexpr auto enable_key = mark_key<&KeyState::disabled_keys, false>;
 ScriptValue is_key_disabled(KeyState& keys, Args args) {
   const std::optional<std::uint16_t> code = code_arg(args, 0);
   return num(code && keys.disabled_keys.contains(*code) ? 1 : 0);
@@ -213,9 +207,9 @@ struct KeyCommand {
 };
 constexpr KeyCommand KEY_COMMANDS[] = {
     {"tapkey", tap_key},
-    {"holdkey", hold_key},
-    {"releasekey", release_key},
-    {"disablekey", disable_key},
+    {"holdkey", mark_key<&KeyState::held_keys, true>},
+    {"releasekey", mark_key<&KeyState::held_keys, false>},
+    {"disablekey", mark_key<&KeyState::disabled_keys, true>},
     {"enablekey", enable_key},
     {"iskeydisabled", is_key_disabled},
     {"iskeypressed", is_key_pressed},
