@@ -173,7 +173,6 @@ bool same_name(std::string_view a, std::string_view b) {
 // The packed name tables of the entries that keep more than one.
 constexpr CommandNames ENTRY_64_NAMES[] = {NVSE_SMALL_NAMES, YSI_TRAIT_NAMES};
 constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_NAMES, ONE111_CONDITION_NAMES};
-constexpr CommandNames ENTRY_76_NAMES[] = {CONTROLLER_INPUT_NAMES, INPUT_QUERY_NAMES};
 constexpr CommandNames ENTRY_85_NAMES[] = {UI_FUNCTION_NAMES, MCM_NAMES};
 // The menu module matches names without case, and brings the HUD main menu
 // up to date for every name of its bar and cache families, its own or not.
@@ -191,7 +190,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"grabbed_ref_merchant_commands", grabbed_ref_merchant_commands, grabbed_ref_merchant_command_list, {}, {}},  // 2
     {"casino_winnings_commands", module_of<casino_winnings_commands>, nullptr, {&CASINO_WINNINGS_NAMES, 1}, {}},  // 3
     {"deferred_call_commands", module_of<deferred_call_commands>, nullptr, {&DEFERRED_CALL_NAMES, 1}, {}},  // 4
-    {"input_forward_commands", module_of<input_forward_commands>, nullptr, {&INPUT_COMMAND_NAMES, 1}, {}},  // 5
+    {"input_forward_commands", input_forward_commands, input_forward_command_list, {}, {}},  // 5
     // 6
     {"hardcore_tracking_commands", module_of<hardcore_tracking_commands>, nullptr,
      {&HARDCORE_TRACKING_NAMES, 1}, {}},
@@ -208,7 +207,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
      {&CLONE_LOCAL_DATA_NAMES, 1}, {}},
     {"note_commands", note_commands, note_command_list, {}, {}},  // 16
     {"nvse_nx_commands", module_of<nvse_nx_commands>, nullptr, {&NVSE_NX_NAMES, 1}, {}},  // 17
-    {"form_query_commands", module_of<form_query_commands>, nullptr, {&FORM_QUERY_NAMES, 1}, {}},  // 18
+    {"form_query_commands", form_query_commands, form_query_command_list, {}, {}},  // 18
     {"inventory_ref_commands", inventory_ref_commands, inventory_ref_command_list, {}, {}},  // 19
     {"item_ref_commands", item_ref_commands, item_ref_command_list, {}, {}},  // 20
     {"item_clock_commands", item_clock_commands, item_clock_command_list, {}, {}},  // 21
@@ -223,11 +222,11 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_jg8_commands", module_of<nvse_jg8_commands>, nullptr, {&NVSE_JG8_NAMES, 1}, {}},  // 30
     {"nvse_jg9_commands", module_of<nvse_jg9_commands>, nullptr, {&NVSE_JG9_NAMES, 1}, {}},  // 31
     {"nvse_jg10_commands", module_of<nvse_jg10_commands>, nullptr, {&NVSE_JG10_NAMES, 1}, {}},  // 32
-    {"nvse_sup1_commands", module_of<nvse_sup1_commands>, nullptr, {&NVSE_SUP1_NAMES, 1}, {}},  // 33
+    {"nvse_sup1_commands", nvse_sup1_commands, nvse_sup1_command_list, {}, {}},  // 33
     {"nvse_dialogue_commands", module_of<nvse_dialogue_commands>, nullptr, {&NVSE_DIALOGUE_NAMES, 1}, {}},  // 34
-    {"nvse_sup3_commands", module_of<nvse_sup3_commands>, nullptr, {&NVSE_SUP3_NAMES, 1}, {}},  // 35
-    {"nvse_sup6_commands", module_of<nvse_sup6_commands>, nullptr, {&NVSE_SUP6_NAMES, 1}, {}},  // 36
-    {"sup_file_commands", module_of<sup_file_commands>, nullptr, {&SUP_FILE_NAMES, 1}, {}},  // 37
+    {"nvse_sup3_commands", nvse_sup3_commands, nvse_sup3_command_list, {}, {}},  // 35
+    {"nvse_sup6_commands", nvse_sup6_commands, nvse_sup6_command_list, {}, {}},  // 36
+    {"sup_file_commands", sup_file_commands, sup_file_command_list, {}, {}},  // 37
     {"hud_bar_extra_commands", hud_bar_extra_commands, hud_bar_extra_command_list, {}, {}},  // 38
     {"jg_nif_commands", module_of<jg_nif_commands>, nullptr, {&JG_NIF_NAMES, 1}, {}},  // 39
     {"save_array_misc_commands", save_array_misc_commands, save_array_misc_command_list, {}, {}},  // 40
@@ -241,7 +240,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"actor_detail_commands", module_of<actor_detail_commands>, nullptr, {&ACTOR_DETAIL_NAMES, 1}, {}},  // 48
     {"nvse_jip13_commands", module_of<nvse_jip13_commands>, nullptr, {&NVSE_JIP13_NAMES, 1}, {}},  // 49
     {"nvse_jip12_commands", module_of<nvse_jip12_commands>, nullptr, {&NVSE_JIP12_NAMES, 1}, {}},  // 50
-    {"nvse_pp_commands", module_of<nvse_pp_commands>, nullptr, {&NVSE_PP_NAMES, 1}, {}},  // 51
+    {"nvse_pp_commands", nvse_pp_commands, nvse_pp_command_list, {}, {}},  // 51
     {"nvse_lu2_commands", nvse_lu2_commands, nvse_lu2_command_list, {}, {}},  // 52
     {"jip_race_face_commands", module_of<jip_race_face_commands>, nullptr, {&JIP_RACE_FACE_NAMES, 1}, {}},  // 53
     {"showoff_levelup_commands", module_of<showoff_levelup_commands>, nullptr, {&SHOWOFF_LEVELUP_NAMES, 1}, {}},  // 54
@@ -262,13 +261,13 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_console_commands", module_of<nvse_console_commands>, nullptr, {&NVSE_CONSOLE_NAMES, 1}, {}},  // 67
     {"nvse_lists_commands", module_of<nvse_lists_commands>, nullptr, {&NVSE_LISTS_NAMES, 1}, {}},  // 68
     {"nvse_leveled_commands", module_of<nvse_leveled_commands>, nullptr, {&NVSE_LEVELED_NAMES, 1}, {}},  // 69
-    {"mod_files_commands", module_of<mod_files_commands>, nullptr, {&MOD_FILE_COMMAND_NAMES, 1}, {}},  // 70
+    {"mod_files_commands", mod_files_commands, mod_files_command_list, {}, {}},  // 70
     {"projectile_ref_commands", projectile_ref_commands, projectile_ref_command_list, {}, {}},  // 71
     {"sound_commands", sound_commands, sound_command_list, {}, {}},  // 72
     {"nvse_traits_commands", module_of<nvse_traits_commands>, nullptr, {&NVSE_TRAITS_NAMES, 1}, {}},  // 73
     {"anim_path_commands", anim_path_commands, anim_path_command_list, {}, {}},  // 74
     {"nif_blocks_commands", nif_blocks_commands, nif_blocks_command_list, {}, {}},  // 75
-    {"controller_input_commands", module_of<controller_input_commands>, nullptr, ENTRY_76_NAMES, {}},  // 76
+    {"controller_input_commands", controller_input_commands, controller_input_command_list, {}, {}},  // 76
     // 77
     {"anim_sequence_commands", module_of<anim_sequence_commands>, nullptr,
      {&ANIM_SEQUENCE_COMMAND_NAMES, 1}, {}},
@@ -277,7 +276,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"weapon_hud_compass_commands", module_of<weapon_hud_compass_commands>, nullptr,
      {&WEAPON_HUD_COMPASS_NAMES, 1}, {}},
     {"reference_misc_commands", reference_misc_commands, reference_misc_command_list, {}, {}},  // 80
-    {"form_trait_commands", module_of<form_trait_commands>, nullptr, {&FORM_TRAIT_NAMES, 1}, {}},  // 81
+    {"form_trait_commands", form_trait_commands, form_trait_command_list, {}, {}},  // 81
     // 82
     {"nvse_gaps_commands", module_of<nvse_gaps_commands>, nullptr,
      {&NVSE_GAPS_ANSWERED_NAMES, 1}, NVSE_GAPS_OPCODES},

@@ -50,17 +50,6 @@ std::string name_arg(Args args, std::size_t i) {
   return s == nullptr ? std::string() : ascii_lowercase(s->text);
 }
 
-enum Command : std::size_t {
-  TAP_BUTTON, HOLD_BUTTON, RELEASE_BUTTON, DISABLE_BUTTON, ENABLE_BUTTON, IS_BUTTON_HELD, IS_BUTTON_PRESSED,
-  IS_BUTTON_DISABLED, GET_PRESSED_BUTTONS,
-  TAP_TRIGGER, HOLD_TRIGGER, RELEASE_TRIGGER, DISABLE_TRIGGER, ENABLE_TRIGGER, IS_TRIGGER_HELD,
-  IS_TRIGGER_DISABLED, GET_LEFT_TRIGGER, GET_RIGHT_TRIGGER,
-  GET_LEFT_STICK_X, GET_LEFT_STICK_Y, GET_RIGHT_STICK_X, GET_RIGHT_STICK_Y, IS_STICK_DISABLED,
-  SET_STICK_DISABLED, GET_DEAD_ZONE_LS, GET_DEAD_ZONE_RS, SET_DEAD_ZONE_LS, SET_DEAD_ZONE_RS,
-  GET_CONTROLLER, GET_AUTO_MOVE, IS_IN_KILL_CAM, GET_PC_USING_SCOPE, GET_PC_USING_IRON_SIGHTS,
-  AUX_TIMER_START, AUX_TIMER_STOP, AUX_TIMER_PAUSED, AUX_TIMER_TIME_LEFT, AUX_TIMER_TIME_ELAPSED,
-};
-
 double time_left(const AuxTimer& t, double clock) {
   return t.paused ? t.time_left : std::max(0.0, t.time_left - (clock - t.started_at));
 }
@@ -75,48 +64,174 @@ CommandResult player_aiming_with(Game& game, bool scope) {
   return flag_answer(scoped == scope);
 }
 
-CommandResult aux_timer(Game& game, Command command, FormId owner, Args args) {
-  AuxTimerKey key{owner, name_arg(args, 0)};
-  const double clock = game.time;
-  switch (command) {
-    case AUX_TIMER_START: {
-      const ScriptValue::Num* seconds = num_arg(args, 1);
-      const ScriptValue::Num* flags = num_arg(args, 2);
-      const double duration = seconds != nullptr ? seconds->value : 0;
-      const auto start_flags =
-          flags != nullptr ? static_cast<std::int32_t>(saturate_cast<std::int64_t>(flags->value)) : 7;
-      game.aux_timers.insert_or_assign(key, AuxTimer{duration, clock, false});
-      game.aux_timer_settings.insert_or_assign(key, AuxTimerSettings{duration, start_flags});
-      // Lower case, as the clearing of a plugin's own timers compares it.
-      game.aux_timer_owners.insert_or_assign(key, ascii_lowercase(game.calling_source.name.value_or(std::string())));
-      run_aux_timer_start_handlers(game, key.reference, key.name);
-      return number(1);
-    }
-    case AUX_TIMER_STOP: {
-      if (game.aux_timers.erase(key) == 0) return number(0);
-      if (nonzero(args, 1)) run_aux_timer_stop_handlers(game, key.reference, key.name);
-      return number(1);
-    }
-    default: break;
-  }
+// The aux timers are the explicit receiver's, else the player's.
+FormId timer_owner(const DispatchCall& call) { return call.explicit_receiver ? call.explicit_ref : PLAYER_REF; }
+
+CommandResult aux_timer_start(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  AuxTimerKey key{timer_owner(call), name_arg(args, 0)};
+  const ScriptValue::Num* seconds = num_arg(args, 1);
+  const ScriptValue::Num* flags = num_arg(args, 2);
+  const double duration = seconds != nullptr ? seconds->value : 0;
+  const auto start_flags = flags != nullptr ? static_cast<std::int32_t>(saturate_cast<std::int64_t>(flags->value)) : 7;
+  game.aux_timers.insert_or_assign(key, AuxTimer{duration, game.time, false});
+  game.aux_timer_settings.insert_or_assign(key, AuxTimerSettings{duration, start_flags});
+  // Lower case, as the clearing of a plugin's own timers compares it.
+  game.aux_timer_owners.insert_or_assign(key, ascii_lowercase(game.calling_source.name.value_or(std::string())));
+  run_aux_timer_start_handlers(game, key.reference, key.name);
+  return number(1);
+}
+
+CommandResult aux_timer_stop(Game& game, const DispatchCall& call) {
+  AuxTimerKey key{timer_owner(call), name_arg(call.args, 0)};
+  if (game.aux_timers.erase(key) == 0) return number(0);
+  if (nonzero(call.args, 1)) run_aux_timer_stop_handlers(game, key.reference, key.name);
+  return number(1);
+}
+
+// A running or paused timer's answer; -1 for a timer that does not run.
+template <class F>
+CommandResult with_aux_timer(Game& game, const DispatchCall& call, F answer) {
+  const AuxTimerKey key{timer_owner(call), name_arg(call.args, 0)};
   const auto it = game.aux_timers.find(key);
   if (it == game.aux_timers.end()) return number(-1);
-  AuxTimer& t = it->second;
-  switch (command) {
-    case AUX_TIMER_PAUSED: {
-      const bool was = t.paused;
-      if (const ScriptValue::Num* p = num_arg(args, 1)) {
-        const bool pause = p->value != 0;
-        if (pause && !t.paused) t.time_left = time_left(t, clock);
-        if (!pause && t.paused) t.started_at = clock;
-        t.paused = pause;
-      }
-      return flag_answer(was);
-    }
-    case AUX_TIMER_TIME_LEFT: return number(time_left(t, clock));
-    default: return number(t.time_left - time_left(t, clock));
-  }
+  return answer(it->second, game.time);
 }
+
+CommandResult aux_timer_paused(Game& game, const DispatchCall& call) {
+  return with_aux_timer(game, call, [&](AuxTimer& t, double clock) {
+    const bool was = t.paused;
+    if (const ScriptValue::Num* p = num_arg(call.args, 1)) {
+      const bool pause = p->value != 0;
+      if (pause && !t.paused) t.time_left = time_left(t, clock);
+      if (!pause && t.paused) t.started_at = clock;
+      t.paused = pause;
+    }
+    return flag_answer(was);
+  });
+}
+
+CommandResult aux_timer_time_left(Game& game, const DispatchCall& call) {
+  return with_aux_timer(game, call, [](AuxTimer& t, double clock) { return number(time_left(t, clock)); });
+}
+
+CommandResult aux_timer_time_elapsed(Game& game, const DispatchCall& call) {
+  return with_aux_timer(game, call,
+                        [](AuxTimer& t, double clock) { return number(t.time_left - time_left(t, clock)); });
+}
+
+// A pad command on the emulated pad's state.
+template <auto F>
+CommandResult on_pad(Game& game, const DispatchCall& call) {
+  return F(jip_state(game).pad, call.args);
+}
+
+// Buttons of the mask put in or taken out of the held or disabled ones.
+template <std::uint32_t PadState::* Buttons, bool In>
+CommandResult mark_buttons(PadState& pad, Args args) {
+  if (In) pad.*Buttons |= mask_arg(args, 0);
+  else pad.*Buttons &= ~mask_arg(args, 0);
+  return number(0);
+}
+CommandResult is_button_held(PadState& pad, Args args) {
+  return flag_answer((pad.held_buttons & mask_arg(args, 0)) != 0);
+}
+CommandResult is_button_pressed(PadState& pad, Args args) {
+  return flag_answer((mask_arg(args, 0) & (pad.held_buttons | pad.pressed_buttons)) != 0);
+}
+CommandResult is_button_disabled(PadState& pad, Args args) {
+  return flag_answer((pad.disabled_buttons & mask_arg(args, 0)) != 0);
+}
+CommandResult get_pressed_buttons(PadState& pad, Args) {
+  return number(static_cast<double>(pad.held_buttons | pad.pressed_buttons));
+}
+// The trigger of the side argument held or released, disabled or enabled.
+template <std::array<std::uint8_t, 2> PadState::* Triggers, std::uint8_t Value>
+CommandResult mark_trigger(PadState& pad, Args args) {
+  (pad.*Triggers)[side_arg(args)] = Value;
+  return number(0);
+}
+CommandResult is_trigger_held(PadState& pad, Args args) { return number(pad.triggers_held[side_arg(args)]); }
+CommandResult is_trigger_disabled(PadState& pad, Args args) { return number(pad.triggers_disabled[side_arg(args)]); }
+template <std::size_t Side>
+CommandResult get_trigger(PadState& pad, Args) {
+  return number(pad.triggers_held[Side] != 0 ? 1.0 : pad.trigger_values[Side]);
+}
+// The left stick's x and y, then the right stick's.
+template <std::size_t Axis>
+CommandResult get_stick(PadState& pad, Args) {
+  return number(pad.stick_values[Axis]);
+}
+CommandResult is_stick_disabled(PadState& pad, Args args) { return number(pad.sticks_disabled[side_arg(args)]); }
+CommandResult set_stick_disabled(PadState& pad, Args args) {
+  pad.sticks_disabled[side_arg(args)] = nonzero(args, 1) ? 1 : 0;
+  return number(0);
+}
+CommandResult get_dead_zone_ls(PadState& pad, Args) {
+  return number(pad.dead_zone_left.value_or(DEFAULT_DEAD_ZONE_LEFT));
+}
+CommandResult get_dead_zone_rs(PadState& pad, Args) {
+  return number(pad.dead_zone_right.value_or(DEFAULT_DEAD_ZONE_RIGHT));
+}
+template <bool Right>
+CommandResult set_dead_zone(PadState& pad, Args args) {
+  const ScriptValue::Num* n = num_arg(args, 0);
+  (Right ? pad.dead_zone_right : pad.dead_zone_left) = n != nullptr ? shape::to_f32(n->value) : 0.0f;
+  return number(0);
+}
+CommandResult get_controller(PadState& pad, Args) { return number(pad.controller_in_use); }
+CommandResult get_auto_move(PadState& pad, Args) { return number(pad.input_auto_move); }
+CommandResult is_in_kill_cam(PadState& pad, Args) { return number(pad.in_kill_cam); }
+
+// The pad's state is made on first use, as for every pad command.
+template <bool Scope>
+CommandResult get_pc_using(Game& game, const DispatchCall&) {
+  jip_state(game);
+  return player_aiming_with(game, Scope);
+}
+
+constexpr ModuleCommand PAD_COMMANDS[] = {
+    {"tapbutton", on_pad<mark_buttons<&PadState::held_buttons, true>>},
+    {"holdbutton", on_pad<mark_buttons<&PadState::held_buttons, true>>},
+    {"releasebutton", on_pad<mark_buttons<&PadState::held_buttons, false>>},
+    {"disablebutton", on_pad<mark_buttons<&PadState::disabled_buttons, true>>},
+    {"enablebutton", on_pad<mark_buttons<&PadState::disabled_buttons, false>>},
+    {"isbuttonheld", on_pad<is_button_held>},
+    {"isbuttonpressed", on_pad<is_button_pressed>},
+    {"isbuttondisabled", on_pad<is_button_disabled>},
+    {"getpressedbuttons", on_pad<get_pressed_buttons>},
+    {"taptrigger", on_pad<mark_trigger<&PadState::triggers_held, 1>>},
+    {"holdtrigger", on_pad<mark_trigger<&PadState::triggers_held, 1>>},
+    {"releasetrigger", on_pad<mark_trigger<&PadState::triggers_held, 0>>},
+    {"disabletrigger", on_pad<mark_trigger<&PadState::triggers_disabled, 1>>},
+    {"enabletrigger", on_pad<mark_trigger<&PadState::triggers_disabled, 0>>},
+    {"istriggerheld", on_pad<is_trigger_held>},
+    {"istriggerdisabled", on_pad<is_trigger_disabled>},
+    {"getlefttrigger", on_pad<get_trigger<0>>},
+    {"getrighttrigger", on_pad<get_trigger<1>>},
+    {"getleftstickx", on_pad<get_stick<0>>},
+    {"getleftsticky", on_pad<get_stick<1>>},
+    {"getrightstickx", on_pad<get_stick<2>>},
+    {"getrightsticky", on_pad<get_stick<3>>},
+    {"isstickdisabled", on_pad<is_stick_disabled>},
+    {"setstickdisabled", on_pad<set_stick_disabled>},
+    {"getdeadzonels", on_pad<get_dead_zone_ls>},
+    {"getdeadzoners", on_pad<get_dead_zone_rs>},
+    {"setdeadzonels", on_pad<set_dead_zone<false>>},
+    {"setdeadzoners", on_pad<set_dead_zone<true>>},
+    {"getcontroller", on_pad<get_controller>},
+    {"getautomove", on_pad<get_auto_move>},
+    {"isinkillcam", on_pad<is_in_kill_cam>},
+    {"getpcusingscope", get_pc_using<true>},
+    {"getpcusingironsights", get_pc_using<false>},
+    {"auxtimerstart", aux_timer_start},
+    {"auxtimerstop", aux_timer_stop},
+    {"auxtimerpaused", aux_timer_paused},
+    {"auxtimertimeleft", aux_timer_time_left},
+    {"auxtimertimeelapsed", aux_timer_time_elapsed},
+};
+constexpr auto PAD_PACKED = pack_command_names<packed_names_size(PAD_COMMANDS)>(PAD_COMMANDS);
+static_assert(PAD_PACKED.names().well_formed() && PAD_PACKED.names().size() == 38);
 
 }  // namespace
 
@@ -131,59 +246,23 @@ ScriptValue new_number_array(Game& game, std::vector<double> numbers) {
   return new_array_from_values(game, std::move(values));
 }
 
-CommandResult controller_input_commands(Game& game, const CommandContext&, std::string_view name,
-                                        bool explicit_receiver, FormId explicit_ref, std::optional<FormId>,
-                                        std::span<const ScriptValue> args) {
-  const std::optional<std::size_t> found = CONTROLLER_INPUT_NAMES.find(name);
-  if (!found) {
-    if (const std::optional<std::size_t> query = INPUT_QUERY_NAMES.find(name))
-      return input_query_command(game, *query, explicit_receiver, explicit_ref, args);
-    return CommandResult{CommandResult::NotMine{}};
-  }
-  const auto command = static_cast<Command>(*found);
-  if (command >= AUX_TIMER_START) return aux_timer(game, command, explicit_receiver ? explicit_ref : PLAYER_REF, args);
-  PadState& pad = jip_state(game).pad;
-  switch (command) {
-    case TAP_BUTTON:
-    case HOLD_BUTTON: pad.held_buttons |= mask_arg(args, 0); return number(0);
-    case RELEASE_BUTTON: pad.held_buttons &= ~mask_arg(args, 0); return number(0);
-    case DISABLE_BUTTON: pad.disabled_buttons |= mask_arg(args, 0); return number(0);
-    case ENABLE_BUTTON: pad.disabled_buttons &= ~mask_arg(args, 0); return number(0);
-    case IS_BUTTON_HELD: return flag_answer((pad.held_buttons & mask_arg(args, 0)) != 0);
-    case IS_BUTTON_PRESSED: return flag_answer((mask_arg(args, 0) & (pad.held_buttons | pad.pressed_buttons)) != 0);
-    case IS_BUTTON_DISABLED: return flag_answer((pad.disabled_buttons & mask_arg(args, 0)) != 0);
-    case GET_PRESSED_BUTTONS: return number(static_cast<double>(pad.held_buttons | pad.pressed_buttons));
-    case TAP_TRIGGER:
-    case HOLD_TRIGGER: pad.triggers_held[side_arg(args)] = 1; return number(0);
-    case RELEASE_TRIGGER: pad.triggers_held[side_arg(args)] = 0; return number(0);
-    case DISABLE_TRIGGER: pad.triggers_disabled[side_arg(args)] = 1; return number(0);
-    case ENABLE_TRIGGER: pad.triggers_disabled[side_arg(args)] = 0; return number(0);
-    case IS_TRIGGER_HELD: return number(pad.triggers_held[side_arg(args)]);
-    case IS_TRIGGER_DISABLED: return number(pad.triggers_disabled[side_arg(args)]);
-    case GET_LEFT_TRIGGER: return number(pad.triggers_held[0] != 0 ? 1.0 : pad.trigger_values[0]);
-    case GET_RIGHT_TRIGGER: return number(pad.triggers_held[1] != 0 ? 1.0 : pad.trigger_values[1]);
-    case GET_LEFT_STICK_X:
-    case GET_LEFT_STICK_Y:
-    case GET_RIGHT_STICK_X:
-    case GET_RIGHT_STICK_Y: return number(pad.stick_values[command - GET_LEFT_STICK_X]);
-    case IS_STICK_DISABLED: return number(pad.sticks_disabled[side_arg(args)]);
-    case SET_STICK_DISABLED: pad.sticks_disabled[side_arg(args)] = nonzero(args, 1) ? 1 : 0; return number(0);
-    case GET_DEAD_ZONE_LS: return number(pad.dead_zone_left.value_or(DEFAULT_DEAD_ZONE_LEFT));
-    case GET_DEAD_ZONE_RS: return number(pad.dead_zone_right.value_or(DEFAULT_DEAD_ZONE_RIGHT));
-    case SET_DEAD_ZONE_LS:
-    case SET_DEAD_ZONE_RS: {
-      const ScriptValue::Num* n = num_arg(args, 0);
-      (command == SET_DEAD_ZONE_RS ? pad.dead_zone_right : pad.dead_zone_left) =
-          n != nullptr ? shape::to_f32(n->value) : 0.0f;
-      return number(0);
-    }
-    case GET_CONTROLLER: return number(pad.controller_in_use);
-    case GET_AUTO_MOVE: return number(pad.input_auto_move);
-    case IS_IN_KILL_CAM: return number(pad.in_kill_cam);
-    case GET_PC_USING_SCOPE: return player_aiming_with(game, true);
-    case GET_PC_USING_IRON_SIGHTS: return player_aiming_with(game, false);
-    default: return number(0);
-  }
+constinit const CommandNames CONTROLLER_INPUT_NAMES = PAD_PACKED.names();
+
+// The pad and timer commands, then the queries of their own list.
+std::span<const ModuleCommand> controller_input_command_list() {
+  static const auto commands = [] {
+    const std::span<const ModuleCommand> queries = input_query_command_list();
+    std::vector<ModuleCommand> all(std::begin(PAD_COMMANDS), std::end(PAD_COMMANDS));
+    all.insert(all.end(), queries.begin(), queries.end());
+    return all;
+  }();
+  return commands;
+}
+
+CommandResult controller_input_commands(Game& game, const DispatchCall& call) {
+  const CommandResult pad = run_listed_command(PAD_COMMANDS, game, call);
+  if (!std::holds_alternative<CommandResult::NotMine>(pad.v)) return pad;
+  return run_listed_command(input_query_command_list(), game, call);
 }
 
 }  // namespace ziz::game

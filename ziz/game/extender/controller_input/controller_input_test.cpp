@@ -51,9 +51,10 @@ struct PadTest : ::testing::Test {
 TEST_F(PadTest, TheModuleTakesItsOwnNamesOnly) {
   EXPECT_EQ(CONTROLLER_INPUT_NAMES.size(), 38u);
   for (std::string_view name : CONTROLLER_INPUT_NAMES)
-    EXPECT_FALSE(not_mine(controller_input_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
+    EXPECT_FALSE(not_mine(controller_input_commands(game, DispatchCall{{}, name, false, 0, std::nullopt, {}}))) << name;
   for (std::string_view other : {"tapbuttons", "tapbutto", "auxtimer", "getdeadzonelx", "isbuttonheldx", ""})
-    EXPECT_TRUE(not_mine(controller_input_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
+    EXPECT_TRUE(not_mine(controller_input_commands(game, DispatchCall{{}, other, false, 0, std::nullopt, {}})))
+        << other;
   EXPECT_EQ(call("getpressedbuttons"), num(0));
   EXPECT_EQ(command_entry_of("getpressedbuttons"), 76);
 }

@@ -64,15 +64,7 @@ const std::string* text_arg(Args args, std::size_t i) {
 }
 FormId base_of(const Game& game, FormId id) { return resolve_form_id(game, id).value_or(id); }
 
-enum Command : std::size_t {
-  LERP, IS_IN_AIR, IS_IN_WATER, GET_WATER_IMMERSION_PERC, GET_KILLER, IS_IDLE_PLAYING_EX, GET_PERK_MODIFIER,
-  IS_IN_CHAR_GEN, GET_PIPBOY_MODE, GET_CURRENT_WEATHER, GET_EXTRA_MISC_STAT, GET_ACTOR_VELOCITY, HAS_KEYWORD,
-  ASSIGN_KEYWORD, REMOVE_KEYWORD, LN_SET_NAME, GET_BASE_KARMA, SET_BASE_KARMA, GET_ACTOR_VOICE_TYPE,
-  SET_ACTOR_VOICE_TYPE, GET_REFERENCE_FLAG, SET_REFERENCE_FLAG, SET_LINKED_REFERENCE, MOVE_TO_CELL,
-  MOVE_TO_EDITOR_POSITION, CAST_IMMEDIATE, UNEQUIP_ITEM_ALT, SET_SPEED_MULT, GET_NTH_PERK_ENTRY_VALUE1,
-  SET_NTH_PERK_ENTRY_VALUE1, TOGGLE_HARDCORE_TRACKING, GET_HARDCORE_STAGE_THRESHOLD, SET_HARDCORE_STAGE_THRESHOLD,
-  SET_CAMERA_SHAKE_NO_HUD_SHUDDER,
-};
+enum class KeywordCommand { Has, Assign, Remove };
 
 // A movement-state byte as a signed number.
 double movement_byte(const Game& game, FormId actor, std::size_t byte) {
@@ -116,10 +108,10 @@ std::optional<std::vector<FormId>> keyword_forms(Game& game, FormId f) {
   return std::vector<FormId>{base_of(game, f)};
 }
 
-CommandResult keyword(Game& game, Command c, bool explicit_receiver, FormId explicit_ref, Args args) {
+CommandResult keyword(Game& game, KeywordCommand c, bool explicit_receiver, FormId explicit_ref, Args args) {
   // Inside an animation-override condition one text alone is the keyword
   // of the reference the condition names.
-  if (c == HAS_KEYWORD && game.anim_overrides.in_condition && args.size() == 1 && args[0].as_str() != nullptr) {
+  if (c == KeywordCommand::Has && game.anim_overrides.in_condition && args.size() == 1 && args[0].as_str() != nullptr) {
     if (!explicit_receiver) return number(0);
     const std::string& given = args[0].as_str()->text;
     if (!charge_work(game, given.size())) return number(0);
@@ -131,11 +123,11 @@ CommandResult keyword(Game& game, Command c, bool explicit_receiver, FormId expl
   // The keyword is read a character at a time, at the run's cost.
   if (given != nullptr && !charge_work(game, given->size())) return number(0);
   const std::string word = given != nullptr ? ascii_lowercase(*given) : std::string();
-  if (c == HAS_KEYWORD) return number(form_has_keyword(game, *f, word) ? 1 : 0);
+  if (c == KeywordCommand::Has) return number(form_has_keyword(game, *f, word) ? 1 : 0);
   const std::optional<std::vector<FormId>> targets = keyword_forms(game, *f);
   if (!targets) return number(0);
   for (FormId target : *targets) {
-    if (c == ASSIGN_KEYWORD) {
+    if (c == KeywordCommand::Assign) {
       game.form_keywords[target].insert(word);
     } else if (auto it = game.form_keywords.find(target); it != game.form_keywords.end()) {
       it->second.erase(word);
@@ -216,155 +208,263 @@ bool is_actor_form(const Game& game, FormId form) {
   return type == "NPC_" || type == "CREA";
 }
 
-CommandResult input_query_command(Game& game, std::size_t index, bool explicit_receiver, FormId explicit_ref,
-                                  std::span<const ScriptValue> args) {
-  const auto c = static_cast<Command>(index);
-  const std::optional<FormId> receiver = explicit_receiver ? std::optional<FormId>(explicit_ref) : std::nullopt;
-  const FormId or_player = receiver.value_or(PLAYER_REF);
-  switch (c) {
-    case LERP: {
-      const double a = number_or(args, 0, 0), b = number_or(args, 1, 0), t = number_or(args, 2, 0);
-      return number(a + (b - a) * t);
-    }
-    case IS_IN_AIR: return number(movement_byte(game, or_player, GameActors::MOVE_IN_AIR));
-    case IS_IN_WATER:
-    case GET_WATER_IMMERSION_PERC: return number(movement_byte(game, or_player, GameActors::MOVE_SWIM));
-    case GET_KILLER: {
-      const ActorEntry* e = receiver ? actor_entry(game, *receiver) : nullptr;
-      return reference(e != nullptr ? e->killer : std::nullopt);
-    }
-    case IS_IDLE_PLAYING_EX: {
-      const ActorEntry* e = actor_entry(game, receiver.value_or(0));
-      const std::optional<FormId> idle = arg_form_id(args, 0);
-      return number(e != nullptr && idle && e->playing_idle == idle ? 1 : 0);
-    }
-    case GET_PERK_MODIFIER: return perk_modifier(game, or_player, args);
-    case IS_IN_CHAR_GEN: return number(menu_mode_input_flags(game) ? 1 : 0);
-    case GET_PIPBOY_MODE: return number(menu_mode(game, 1) ? 3 : 0);
-    case GET_CURRENT_WEATHER:
-      if (game.weather_override) return reference(game.weather_override->weather);
-      return reference(game.weather_shown);
-    case GET_EXTRA_MISC_STAT: {
-      const std::string* name = text_arg(args, 0);
-      if (name == nullptr) return number(-1);
-      auto it = game.extra_misc_stats.find(extra_misc_stat_key(*name));
-      return number(it == game.extra_misc_stats.end() ? -1 : it->second);
-    }
-    case GET_ACTOR_VELOCITY: return actor_velocity(game, or_player, args);
-    case HAS_KEYWORD:
-    case ASSIGN_KEYWORD:
-    case REMOVE_KEYWORD: return keyword(game, c, explicit_receiver, explicit_ref, args);
-    case LN_SET_NAME: {
-      std::optional<FormId> target = arg_form_id(args, 1);
-      if (!target) target = receiver;
-      if (!target) return number(0);
-      const std::string* name = text_arg(args, 0);
-      game.name_edits.insert_or_assign(base_of(game, *target), name != nullptr ? *name : std::string());
-      return number(0);
-    }
-    case GET_BASE_KARMA: {
-      const FormId target = arg_form_id(args, 0).value_or(receiver.value_or(0));
-      const std::optional<ScriptValue> v = get_form_field(game, base_of(game, target), "ACBS", "karma");
-      const ScriptValue::Num* n = v ? v->as_num() : nullptr;
-      return number(n != nullptr ? n->value : 0);
-    }
-    case SET_BASE_KARMA: {
-      std::optional<FormId> target = arg_form_id(args, 1);
-      if (!target && receiver && game.sim.world_data->placed_ref(*receiver) != nullptr) target = receiver;
-      if (!target) return number(0);
-      (void)set_form_field(game.field_edits, base_of(game, *target), "ACBS/karma", ScriptValue::num(number_or(args, 0, 0)));
-      return number(0);
-    }
-    case GET_ACTOR_VOICE_TYPE: return voice_type(game, arg_form_id(args, 0).value_or(receiver.value_or(0)));
-    case SET_ACTOR_VOICE_TYPE: {
-      const std::optional<FormId> voice = arg_form_id(args, 0);
-      if (!voice) return number(0);
-      const FormId target = arg_form_id(args, 1).value_or(receiver.value_or(0));
-      (void)set_form_field(game.field_edits, base_of(game, target), "VTCK/", ScriptValue::ref(*voice));
-      return number(0);
-    }
-    case GET_REFERENCE_FLAG: {
-      const auto mask = static_cast<std::uint32_t>(saturate_cast<std::int64_t>(number_or(args, 0, 0)));
-      return number((form_flags(game, receiver.value_or(0)) & mask) != 0 ? 1 : 0);
-    }
-    case SET_REFERENCE_FLAG: {
-      const FormId ref = receiver.value_or(0);
-      const auto mask = static_cast<std::uint32_t>(saturate_cast<std::int64_t>(number_or(args, 0, 0)));
-      const std::uint32_t flags = form_flags(game, ref);
-      const ScriptValue::Num* on = num_arg(args, 1);
-      game.form_flag_overrides.insert_or_assign(ref, on != nullptr && on->value != 0 ? flags | mask : flags & ~mask);
-      return number(0);
-    }
-    case SET_LINKED_REFERENCE:
-      if (receiver) {
-        if (const std::optional<FormId> linked = arg_form_id(args, 0)) game.linked_ref_overrides.insert_or_assign(*receiver, *linked);
-        else game.linked_ref_overrides.erase(*receiver);
-      }
-      return number(0);
-    case MOVE_TO_CELL: {
-      const std::optional<FormId> cell = arg_form_id(args, 0);
-      if (!receiver || !cell) return number(0);
-      // NaN stays NaN through the clamp, and the placement refuses it.
-      const auto f32 = [&](std::size_t i) { return sim::narrow_to_f32(std::clamp(number_or(args, i, 0), -3.4e38, 3.4e38)); };
-      const std::optional<Placement> now = ref_placement(game, *receiver);
-      const std::array<float, 3> rot = now ? now->rot : std::array<float, 3>{};
-      return number(set_ref_placement(game, *receiver, *cell, {f32(1), f32(2), f32(3)}, rot) ? 1 : 0);
-    }
-    case MOVE_TO_EDITOR_POSITION: return receiver ? move_to_editor_position(game, *receiver, args) : number(0);
-    case CAST_IMMEDIATE: {
-      const std::optional<FormId> spell = arg_form_id(args, 0);
-      if (!receiver || !spell) return number(0);
-      const FormId target = arg_form_id(args, 1).value_or(*receiver);
-      (void)cast_magic_item(game, {.item = *spell, .caster = *receiver, .target = target});
-      (void)apply_area_effect(game, target, *spell, *receiver);
-      return number(0);
-    }
-    case UNEQUIP_ITEM_ALT: {
-      const std::optional<FormId> item = arg_form_id(args, 0);
-      if (!receiver || !item) return number(0);
-      const auto int_text = [&](std::size_t i) {
-        const ScriptValue::Num* n = num_arg(args, i);
-        return fmt::format("{}", n != nullptr ? saturate_cast<std::int64_t>(n->value) : 0);
-      };
-      const Result<CommandOutcome> run = run_vanilla_command_by_name(
-          game, receiver, "UnequipItem", {fmt::format("{:08X}", base_of(game, *item)), int_text(1), int_text(2)},
-          "UnequipItemAlt");
-      return run ? number(0) : failed(run.error());
-    }
-    case SET_SPEED_MULT: {
-      if (args.empty()) return number(0);
-      const Result<CommandOutcome> run = run_vanilla_command_by_name(
-          game, receiver.value_or(0), "SetActorValue", {"SpeedMult", fmt::format("{}", number_or(args, 0, 100))},
-          "SetSpeedMult");
-      return run ? number(0) : failed(run.error());
-    }
-    case GET_NTH_PERK_ENTRY_VALUE1: return perk_entry_value(game, args, false);
-    case SET_NTH_PERK_ENTRY_VALUE1: return perk_entry_value(game, args, true);
-    case TOGGLE_HARDCORE_TRACKING: {
-      const ScriptValue::Num* n = num_arg(args, 0);
-      jip_state(game).hardcore_tracking_off = n != nullptr && n->value == 0;
-      return number(0);
-    }
-    case GET_HARDCORE_STAGE_THRESHOLD: {
-      const std::optional<FormId> stage = whole_form(args, 0);
-      if (!stage) return number(0);
-      auto it = game.stage_threshold_overrides.find(*stage);
-      const std::optional<std::uint32_t> set =
-          it != game.stage_threshold_overrides.end() ? std::optional(it->second) : std::nullopt;
-      return number(triple_list_partner(set, *stage, game.data).value);
-    }
-    case SET_HARDCORE_STAGE_THRESHOLD: {
-      const std::optional<FormId> stage = whole_form(args, 0);
-      if (!listed_in_game_data_lists(stage, game)) return number(0);
-      const double v = number_or(args, 1, 0);
-      // The needs rules read the same table when they place the player in a stage.
-      game.stage_threshold_overrides.insert_or_assign(
-          *stage, std::isnan(v) ? 0u : saturate_cast<std::uint32_t>(std::clamp(v, 0.0, 4294967295.0)));
-      return number(0);
-    }
-    case SET_CAMERA_SHAKE_NO_HUD_SHUDDER: return number(0);
+namespace {
+
+// The queries answer for the reference the script wrote before the
+// command, never for the script's own.
+std::optional<FormId> explicit_of(const DispatchCall& call) {
+  return call.explicit_receiver ? std::optional<FormId>(call.explicit_ref) : std::nullopt;
+}
+FormId or_player(const DispatchCall& call) { return explicit_of(call).value_or(PLAYER_REF); }
+
+CommandResult lerp(Game&, const DispatchCall& call) {
+  const Args args = call.args;
+  const double a = number_or(args, 0, 0), b = number_or(args, 1, 0), t = number_or(args, 2, 0);
+  return number(a + (b - a) * t);
+}
+
+CommandResult is_in_air(Game& game, const DispatchCall& call) {
+  return number(movement_byte(game, or_player(call), GameActors::MOVE_IN_AIR));
+}
+
+CommandResult is_in_water(Game& game, const DispatchCall& call) {
+  return number(movement_byte(game, or_player(call), GameActors::MOVE_SWIM));
+}
+
+CommandResult get_killer(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = explicit_of(call);
+  const ActorEntry* e = receiver ? actor_entry(game, *receiver) : nullptr;
+  return reference(e != nullptr ? e->killer : std::nullopt);
+}
+
+CommandResult is_idle_playing_ex(Game& game, const DispatchCall& call) {
+  const ActorEntry* e = actor_entry(game, explicit_of(call).value_or(0));
+  const std::optional<FormId> idle = arg_form_id(call.args, 0);
+  return number(e != nullptr && idle && e->playing_idle == idle ? 1 : 0);
+}
+
+CommandResult get_perk_modifier(Game& game, const DispatchCall& call) {
+  return perk_modifier(game, or_player(call), call.args);
+}
+
+CommandResult is_in_char_gen(Game& game, const DispatchCall&) { return number(menu_mode_input_flags(game) ? 1 : 0); }
+
+CommandResult get_pipboy_mode(Game& game, const DispatchCall&) { return number(menu_mode(game, 1) ? 3 : 0); }
+
+CommandResult get_current_weather(Game& game, const DispatchCall&) {
+  if (game.weather_override) return reference(game.weather_override->weather);
+  return reference(game.weather_shown);
+}
+
+CommandResult get_extra_misc_stat(Game& game, const DispatchCall& call) {
+  const std::string* name = text_arg(call.args, 0);
+  if (name == nullptr) return number(-1);
+  auto it = game.extra_misc_stats.find(extra_misc_stat_key(*name));
+  return number(it == game.extra_misc_stats.end() ? -1 : it->second);
+}
+
+CommandResult get_actor_velocity(Game& game, const DispatchCall& call) {
+  return actor_velocity(game, or_player(call), call.args);
+}
+
+template <KeywordCommand C>
+CommandResult keyword_command(Game& game, const DispatchCall& call) {
+  return keyword(game, C, call.explicit_receiver, call.explicit_ref, call.args);
+}
+
+CommandResult ln_set_name(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  std::optional<FormId> target = arg_form_id(args, 1);
+  if (!target) target = explicit_of(call);
+  if (!target) return number(0);
+  const std::string* name = text_arg(args, 0);
+  game.name_edits.insert_or_assign(base_of(game, *target), name != nullptr ? *name : std::string());
+  return number(0);
+}
+
+CommandResult get_base_karma(Game& game, const DispatchCall& call) {
+  const FormId target = arg_form_id(call.args, 0).value_or(explicit_of(call).value_or(0));
+  const std::optional<ScriptValue> v = get_form_field(game, base_of(game, target), "ACBS", "karma");
+  const ScriptValue::Num* n = v ? v->as_num() : nullptr;
+  return number(n != nullptr ? n->value : 0);
+}
+
+CommandResult set_base_karma(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId> receiver = explicit_of(call);
+  std::optional<FormId> target = arg_form_id(args, 1);
+  if (!target && receiver && game.sim.world_data->placed_ref(*receiver) != nullptr) target = receiver;
+  if (!target) return number(0);
+  (void)set_form_field(game.field_edits, base_of(game, *target), "ACBS/karma", ScriptValue::num(number_or(args, 0, 0)));
+  return number(0);
+}
+
+CommandResult get_actor_voice_type(Game& game, const DispatchCall& call) {
+  return voice_type(game, arg_form_id(call.args, 0).value_or(explicit_of(call).value_or(0)));
+}
+
+CommandResult set_actor_voice_type(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId> voice = arg_form_id(args, 0);
+  if (!voice) return number(0);
+  const FormId target = arg_form_id(args, 1).value_or(explicit_of(call).value_or(0));
+  (void)set_form_field(game.field_edits, base_of(game, target), "VTCK/", ScriptValue::ref(*voice));
+  return number(0);
+}
+
+CommandResult get_reference_flag(Game& game, const DispatchCall& call) {
+  const auto mask = static_cast<std::uint32_t>(saturate_cast<std::int64_t>(number_or(call.args, 0, 0)));
+  return number((form_flags(game, explicit_of(call).value_or(0)) & mask) != 0 ? 1 : 0);
+}
+
+CommandResult set_reference_flag(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormId ref = explicit_of(call).value_or(0);
+  const auto mask = static_cast<std::uint32_t>(saturate_cast<std::int64_t>(number_or(args, 0, 0)));
+  const std::uint32_t flags = form_flags(game, ref);
+  const ScriptValue::Num* on = num_arg(args, 1);
+  game.form_flag_overrides.insert_or_assign(ref, on != nullptr && on->value != 0 ? flags | mask : flags & ~mask);
+  return number(0);
+}
+
+CommandResult set_linked_reference(Game& game, const DispatchCall& call) {
+  if (const std::optional<FormId> receiver = explicit_of(call)) {
+    if (const std::optional<FormId> linked = arg_form_id(call.args, 0))
+      game.linked_ref_overrides.insert_or_assign(*receiver, *linked);
+    else game.linked_ref_overrides.erase(*receiver);
   }
   return number(0);
 }
+
+CommandResult move_to_cell(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId> receiver = explicit_of(call);
+  const std::optional<FormId> cell = arg_form_id(args, 0);
+  if (!receiver || !cell) return number(0);
+  // NaN stays NaN through the clamp, and the placement refuses it.
+  const auto f32 = [&](std::size_t i) {
+    return sim::narrow_to_f32(std::clamp(number_or(args, i, 0), -3.4e38, 3.4e38));
+  };
+  const std::optional<Placement> now = ref_placement(game, *receiver);
+  const std::array<float, 3> rot = now ? now->rot : std::array<float, 3>{};
+  return number(set_ref_placement(game, *receiver, *cell, {f32(1), f32(2), f32(3)}, rot) ? 1 : 0);
+}
+
+CommandResult move_to_editor_position_command(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = explicit_of(call);
+  return receiver ? move_to_editor_position(game, *receiver, call.args) : number(0);
+}
+
+CommandResult cast_immediate(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId> receiver = explicit_of(call);
+  const std::optional<FormId> spell = arg_form_id(args, 0);
+  if (!receiver || !spell) return number(0);
+  const FormId target = arg_form_id(args, 1).value_or(*receiver);
+  (void)cast_magic_item(game, {.item = *spell, .caster = *receiver, .target = target});
+  (void)apply_area_effect(game, target, *spell, *receiver);
+  return number(0);
+}
+
+CommandResult unequip_item_alt(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId> receiver = explicit_of(call);
+  const std::optional<FormId> item = arg_form_id(args, 0);
+  if (!receiver || !item) return number(0);
+  const auto int_text = [&](std::size_t i) {
+    const ScriptValue::Num* n = num_arg(args, i);
+    return fmt::format("{}", n != nullptr ? saturate_cast<std::int64_t>(n->value) : 0);
+  };
+  const Result<CommandOutcome> run = run_vanilla_command_by_name(
+      game, receiver, "UnequipItem", {fmt::format("{:08X}", base_of(game, *item)), int_text(1), int_text(2)},
+      "UnequipItemAlt");
+  return run ? number(0) : failed(run.error());
+}
+
+CommandResult set_speed_mult(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  if (args.empty()) return number(0);
+  const Result<CommandOutcome> run = run_vanilla_command_by_name(
+      game, explicit_of(call).value_or(0), "SetActorValue", {"SpeedMult", fmt::format("{}", number_or(args, 0, 100))},
+      "SetSpeedMult");
+  return run ? number(0) : failed(run.error());
+}
+
+template <bool Set>
+CommandResult nth_perk_entry_value(Game& game, const DispatchCall& call) {
+  return perk_entry_value(game, call.args, Set);
+}
+
+CommandResult toggle_hardcore_tracking(Game& game, const DispatchCall& call) {
+  const ScriptValue::Num* n = num_arg(call.args, 0);
+  jip_state(game).hardcore_tracking_off = n != nullptr && n->value == 0;
+  return number(0);
+}
+
+CommandResult get_hardcore_stage_threshold(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> stage = whole_form(call.args, 0);
+  if (!stage) return number(0);
+  auto it = game.stage_threshold_overrides.find(*stage);
+  const std::optional<std::uint32_t> set =
+      it != game.stage_threshold_overrides.end() ? std::optional(it->second) : std::nullopt;
+  return number(triple_list_partner(set, *stage, game.data).value);
+}
+
+CommandResult set_hardcore_stage_threshold(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> stage = whole_form(call.args, 0);
+  if (!listed_in_game_data_lists(stage, game)) return number(0);
+  const double v = number_or(call.args, 1, 0);
+  // The needs rules read the same table when they place the player in a stage.
+  game.stage_threshold_overrides.insert_or_assign(
+      *stage, std::isnan(v) ? 0u : saturate_cast<std::uint32_t>(std::clamp(v, 0.0, 4294967295.0)));
+  return number(0);
+}
+
+CommandResult set_camera_shake_no_hud_shudder(Game&, const DispatchCall&) { return number(0); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"lerp", lerp},
+    {"isinair", is_in_air},
+    {"isinwater", is_in_water},
+    {"getwaterimmersionperc", is_in_water},
+    {"getkiller", get_killer},
+    {"isidleplayingex", is_idle_playing_ex},
+    {"getperkmodifier", get_perk_modifier},
+    {"isinchargen", is_in_char_gen},
+    {"getpipboymode", get_pipboy_mode},
+    {"getcurrentweather", get_current_weather},
+    {"getextramiscstat", get_extra_misc_stat},
+    {"getactorvelocity", get_actor_velocity},
+    {"haskeyword", keyword_command<KeywordCommand::Has>},
+    {"assignkeyword", keyword_command<KeywordCommand::Assign>},
+    {"removekeyword", keyword_command<KeywordCommand::Remove>},
+    {"lnsetname", ln_set_name},
+    {"getbasekarma", get_base_karma},
+    {"setbasekarma", set_base_karma},
+    {"getactorvoicetype", get_actor_voice_type},
+    {"setactorvoicetype", set_actor_voice_type},
+    {"getreferenceflag", get_reference_flag},
+    {"setreferenceflag", set_reference_flag},
+    {"setlinkedreference", set_linked_reference},
+    {"movetocell", move_to_cell},
+    {"movetoeditorposition", move_to_editor_position_command},
+    {"castimmediate", cast_immediate},
+    {"unequipitemalt", unequip_item_alt},
+    {"setspeedmult", set_speed_mult},
+    {"getnthperkentryvalue1", nth_perk_entry_value<false>},
+    {"setnthperkentryvalue1", nth_perk_entry_value<true>},
+    {"togglehardcoretracking", toggle_hardcore_tracking},
+    {"gethardcorestagethreshold", get_hardcore_stage_threshold},
+    {"sethardcorestagethreshold", set_hardcore_stage_threshold},
+    {"setcamerashakenohudshudder", set_camera_shake_no_hud_shudder},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+static_assert(PACKED.names().well_formed() && PACKED.names().size() == 34);
+
+}  // namespace
+
+constinit const CommandNames INPUT_QUERY_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> input_query_command_list() { return COMMANDS; }
 
 }  // namespace ziz::game

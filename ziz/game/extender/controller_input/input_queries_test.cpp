@@ -92,10 +92,10 @@ TEST_F(InputQueries, AScriptsStageThresholdPlacesThePlayer) {
 TEST_F(InputQueries, TheInputModuleTakesItsSecondTable) {
   EXPECT_EQ(INPUT_QUERY_NAMES.size(), 34u);
   for (std::string_view name : INPUT_QUERY_NAMES) {
-    EXPECT_FALSE(not_mine(controller_input_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
+    EXPECT_FALSE(not_mine(controller_input_commands(game, DispatchCall{{}, name, false, 0, std::nullopt, {}}))) << name;
     EXPECT_FALSE(CONTROLLER_INPUT_NAMES.find(name).has_value()) << name;
   }
-  EXPECT_TRUE(not_mine(controller_input_commands(game, {}, "lerps", false, 0, std::nullopt, {})));
+  EXPECT_TRUE(not_mine(controller_input_commands(game, DispatchCall{{}, "lerps", false, 0, std::nullopt, {}})));
   EXPECT_EQ(call("lerp", {n(10), n(20), n(0.25)}), num(12.5));
   EXPECT_EQ(call("lerp"), num(0));
   EXPECT_EQ(command_entry_of("lerp"), 76);

@@ -155,21 +155,39 @@ CommandResult first_ref_for_item(Game& game, Args args, std::optional<FormId> re
   return reference(held->value_or(0));
 }
 
-CommandResult weapon_item_mod(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
-  const bool is_ref = name == "getweaponitemmod";
+// The slot argument (1 to 3) of the weapon item-mod queries.
+std::optional<std::int64_t> mod_slot(Args args) {
   const auto* slot_arg = !args.empty() ? args[0].as_num() : nullptr;
   const std::int64_t slot = slot_arg != nullptr ? saturate_cast<std::int64_t>(slot_arg->value) : 0;
-  if (slot < 1 || slot > 3) return is_ref ? reference(0) : number(0);
-  const FormId weapon = subject(game, args, 1, receiver);
-  if (is_ref) {
-    const std::optional<ScriptValue> v = get_form_field(game, weapon, fmt::format("WMI{}", slot), "");
-    return reference(v && v->as_ref() != nullptr ? v->as_ref()->id : 0);
-  }
-  const std::string_view field = name == "getweaponitemmodeffect"   ? "effect_mod"
-                                 : name == "getweaponitemmodvalue1" ? "value_a_mod"
-                                                                    : "value_b_mod";
-  const std::optional<ScriptValue> v = get_form_field(game, weapon, "DNAM", fmt::format("{}{}", field, slot));
+  if (slot < 1 || slot > 3) return std::nullopt;
+  return slot;
+}
+
+CommandResult weapon_item_mod(Game& game, const DispatchCall& call) {
+  const std::optional<std::int64_t> slot = mod_slot(call.args);
+  if (!slot) return reference(0);
+  const FormId weapon = subject(game, call.args, 1, call.receiver);
+  const std::optional<ScriptValue> v = get_form_field(game, weapon, fmt::format("WMI{}", *slot), "");
+  return reference(v && v->as_ref() != nullptr ? v->as_ref()->id : 0);
+}
+
+// One of the weapon's DNAM mod values of the slot.
+CommandResult weapon_item_mod_value(Game& game, const DispatchCall& call, std::string_view field) {
+  const std::optional<std::int64_t> slot = mod_slot(call.args);
+  if (!slot) return number(0);
+  const FormId weapon = subject(game, call.args, 1, call.receiver);
+  const std::optional<ScriptValue> v = get_form_field(game, weapon, "DNAM", fmt::format("{}{}", field, *slot));
   return number(v && v->is_num() ? v->as_num()->value : 0);
+}
+
+CommandResult weapon_item_mod_effect(Game& game, const DispatchCall& call) {
+  return weapon_item_mod_value(game, call, "effect_mod");
+}
+CommandResult weapon_item_mod_value1(Game& game, const DispatchCall& call) {
+  return weapon_item_mod_value(game, call, "value_a_mod");
+}
+CommandResult weapon_item_mod_value2(Game& game, const DispatchCall& call) {
+  return weapon_item_mod_value(game, call, "value_b_mod");
 }
 
 CommandResult biped_mask(Game& game, FormId s, std::string_view field) {
@@ -228,52 +246,120 @@ CommandResult pressed_keys(Game& game, Args args) {
   return numbers(game, out);
 }
 
-}  // namespace
+CommandResult is_owned(Game& game, const DispatchCall& call) {
+  return ownership(game, call.receiver.value_or(0), arg_form_id(call.args, 0));
+}
+CommandResult has_ownership(Game& game, const DispatchCall& call) {
+  return ownership(game, arg_form_id(call.args, 0).value_or(0), call.receiver);
+}
+CommandResult get_race_name(Game& game, const DispatchCall& call) { return race_name(game, call.args, call.receiver); }
+CommandResult get_race_eyes(Game& game, const DispatchCall& call) { return race_list(game, call.args, true); }
+CommandResult get_race_hairs(Game& game, const DispatchCall& call) { return race_list(game, call.args, false); }
 
-CommandResult form_query_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                  std::optional<FormId> receiver, Args args) {
-  if (!FORM_QUERY_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name == "isowned") return ownership(game, receiver.value_or(0), arg_form_id(args, 0));
-  if (name == "hasownership") return ownership(game, arg_form_id(args, 0).value_or(0), receiver);
-  if (name == "getracename") return race_name(game, args, receiver);
-  if (name == "getraceeyes" || name == "getracehairs") return race_list(game, args, name == "getraceeyes");
-  if (name == "getperkrank" || name == "getaltperkrank") {
-    const std::optional<FormId> perk = arg_form_id(args, 0);
-    if (!perk) return number(-1);
-    if (name == "getaltperkrank") return number(game.player.teammate_perks.contains(*perk) ? 1 : 0);
-    auto it = game.player.perks.find(*perk);
-    return number(it == game.player.perks.end() ? 0 : it->second);
-  }
-  if (name == "getbasefactions" || name == "getbaseranks")
-    return base_factions(game, subject(game, args, 0, receiver), name == "getbaseranks");
-  if (name == "getactivefactions" || name == "getactiveranks")
-    return active_factions(game, plain_subject(args, 0, receiver), name == "getactiveranks");
-  if (name == "getnameofclass") {
-    if (!arg_form_id(args, 0) && !receiver) return text("");
-    const std::optional<FormId> c = actor_class(game, plain_subject(args, 0, receiver));
-    return text(c ? form_full_name(game, *c).value_or("") : "");
-  }
-  if (name == "getbasepackages") return base_packages(game, subject(game, args, 0, receiver));
-  if (name == "getobjecteffect") return reference(object_effect_of(game, subject(game, args, 0, receiver)).value_or(0));
-  if (name == "getbasespelllistspells") return base_spells(game, subject(game, args, 0, receiver));
-  if (name == "isplayerswimming") {
-    auto it = game.movement_states.find(PLAYER_REF);
-    return number(it != game.movement_states.end() && (it->second[Game::MOVE_SWIM] & 1) != 0 ? 1 : 0);
-  }
-  if (name == "getdialoguetarget" || name == "getdialoguesubject" || name == "getdialoguespeaker")
-    return reference(game.dialogue ? game.dialogue->actor : 0);
-  if (name == "getfirstrefforitem") return first_ref_for_item(game, args, receiver);
-  if (name == "getnextrefforitem") return reference(0);
-  if (name.starts_with("getweaponitemmod")) return weapon_item_mod(game, name, args, receiver);
-  if (name == "getequipmentslotsmask") return biped_mask(game, subject(game, args, 0, receiver), "biped_flags");
-  if (name == "getequipmentbipedmask") return biped_mask(game, subject(game, args, 0, receiver), "general_flags");
-  if (name == "iscontrol") return is_control(game, args);
-  if (name == "getpressedkeys") return pressed_keys(game, args);
-  // getdisabledkeys
+CommandResult get_perk_rank(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> perk = arg_form_id(call.args, 0);
+  if (!perk) return number(-1);
+  auto it = game.player.perks.find(*perk);
+  return number(it == game.player.perks.end() ? 0 : it->second);
+}
+CommandResult get_alt_perk_rank(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> perk = arg_form_id(call.args, 0);
+  if (!perk) return number(-1);
+  return number(game.player.teammate_perks.contains(*perk) ? 1 : 0);
+}
+
+template <bool Ranks>
+CommandResult get_base_factions(Game& game, const DispatchCall& call) {
+  return base_factions(game, subject(game, call.args, 0, call.receiver), Ranks);
+}
+template <bool Ranks>
+CommandResult get_active_factions(Game& game, const DispatchCall& call) {
+  return active_factions(game, plain_subject(call.args, 0, call.receiver), Ranks);
+}
+
+CommandResult get_name_of_class(Game& game, const DispatchCall& call) {
+  if (!arg_form_id(call.args, 0) && !call.receiver) return text("");
+  const std::optional<FormId> c = actor_class(game, plain_subject(call.args, 0, call.receiver));
+  return text(c ? form_full_name(game, *c).value_or("") : "");
+}
+CommandResult get_base_packages(Game& game, const DispatchCall& call) {
+  return base_packages(game, subject(game, call.args, 0, call.receiver));
+}
+CommandResult get_object_effect(Game& game, const DispatchCall& call) {
+  return reference(object_effect_of(game, subject(game, call.args, 0, call.receiver)).value_or(0));
+}
+CommandResult get_base_spell_list_spells(Game& game, const DispatchCall& call) {
+  return base_spells(game, subject(game, call.args, 0, call.receiver));
+}
+CommandResult is_player_swimming(Game& game, const DispatchCall&) {
+  auto it = game.movement_states.find(PLAYER_REF);
+  return number(it != game.movement_states.end() && (it->second[Game::MOVE_SWIM] & 1) != 0 ? 1 : 0);
+}
+CommandResult get_dialogue_actor(Game& game, const DispatchCall&) {
+  return reference(game.dialogue ? game.dialogue->actor : 0);
+}
+CommandResult get_first_ref_for_item(Game& game, const DispatchCall& call) {
+  return first_ref_for_item(game, call.args, call.receiver);
+}
+CommandResult get_next_ref_for_item(Game&, const DispatchCall&) { return reference(0); }
+CommandResult get_equipment_slots_mask(Game& game, const DispatchCall& call) {
+  return biped_mask(game, subject(game, call.args, 0, call.receiver), "biped_flags");
+}
+CommandResult get_equipment_biped_mask(Game& game, const DispatchCall& call) {
+  return biped_mask(game, subject(game, call.args, 0, call.receiver), "general_flags");
+}
+CommandResult is_control_command(Game& game, const DispatchCall& call) { return is_control(game, call.args); }
+CommandResult get_pressed_keys(Game& game, const DispatchCall& call) { return pressed_keys(game, call.args); }
+CommandResult get_disabled_keys(Game& game, const DispatchCall&) {
   std::vector<double> out;
   if (const CoreCommandTables* state = game.modules.find<CoreCommandTables>())
     for (std::uint16_t k : disabled_keys(state->keys)) out.push_back(k);
   return numbers(game, out);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"isowned", is_owned},
+    {"hasownership", has_ownership},
+    {"getracename", get_race_name},
+    {"getraceeyes", get_race_eyes},
+    {"getracehairs", get_race_hairs},
+    {"getperkrank", get_perk_rank},
+    {"getaltperkrank", get_alt_perk_rank},
+    {"getbasefactions", get_base_factions<false>},
+    {"getbaseranks", get_base_factions<true>},
+    {"getactivefactions", get_active_factions<false>},
+    {"getactiveranks", get_active_factions<true>},
+    {"getnameofclass", get_name_of_class},
+    {"getbasepackages", get_base_packages},
+    {"getobjecteffect", get_object_effect},
+    {"getbasespelllistspells", get_base_spell_list_spells},
+    {"isplayerswimming", is_player_swimming},
+    {"getdialoguetarget", get_dialogue_actor},
+    {"getdialoguesubject", get_dialogue_actor},
+    {"getdialoguespeaker", get_dialogue_actor},
+    {"getfirstrefforitem", get_first_ref_for_item},
+    {"getnextrefforitem", get_next_ref_for_item},
+    {"getweaponitemmod", weapon_item_mod},
+    {"getweaponitemmodeffect", weapon_item_mod_effect},
+    {"getweaponitemmodvalue1", weapon_item_mod_value1},
+    {"getweaponitemmodvalue2", weapon_item_mod_value2},
+    {"getequipmentslotsmask", get_equipment_slots_mask},
+    {"getequipmentbipedmask", get_equipment_biped_mask},
+    {"iscontrol", is_control_command},
+    {"getpressedkeys", get_pressed_keys},
+    {"getdisabledkeys", get_disabled_keys},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+static_assert(PACKED.names().well_formed() && PACKED.names().size() == 30);
+
+}  // namespace
+
+constinit const CommandNames FORM_QUERY_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> form_query_command_list() { return COMMANDS; }
+
+CommandResult form_query_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -137,79 +137,141 @@ CommandResult combat_style_flag(Game& game, FormId style, Args args, bool set) {
   return number(0);
 }
 
-CommandResult field_command(Game& game, std::size_t which, Args args) {
-  // A first argument that names no form is form 0, whose overlay entries
-  // the getters then read back.
-  const FormId form = arg_form_id(args, 0).value_or(0);
-  const bool set = which % 2 == 1;
-  const std::optional<std::int64_t> index = index_arg(args);
-  switch (which / 2) {
-    case 0:
-    case 1:
-    case 4:
-    case 7: {
-      const RefField& f = which / 2 == 0   ? LIGHTING_TEMPLATE
-                          : which / 2 == 1 ? CELL_CLIMATE
-                          : which / 2 == 4 ? WATER_SOUND
-                                           : REPUTATION;
-      if (!set) return reference(field_form_ref(game, form, f.tag));
-      set_ref_field(game, form, args, f);
-      return number(0);
-    }
-    case 2:
-    case 3:
-    case 5: {
-      const std::string_view tag = which / 2 == 2 ? "XNAM" : which / 2 == 3 ? "NNAM" : "MODL";
-      if (!set) return text(field_text(game, form, tag));
-      set_field_edit(game, form, tag, "", ScriptValue::str(text_or_empty_arg(args, 1)));
-      return number(0);
-    }
-    case 6: {
-      if (!in_range(index, 5)) return set ? number(0) : text("");
-      const std::string_view tag = TEXTURE_TAGS[static_cast<std::size_t>(*index)];
-      if (!set) return text(field_text(game, form, tag));
-      set_field_edit(game, form, tag, "", ScriptValue::str(text_or_empty_arg(args, 2)));
-      return number(0);
-    }
-    case 8: {
-      const auto key = index && *index >= 0 ? class_trait_key(static_cast<std::uint64_t>(*index)) : std::nullopt;
-      if (!key) return number(0);
-      if (!set) return number(field_number(game, form, key->first, key->second));
-      const double value = std::trunc(number_arg(args, 2).value_or(0));
-      set_field_edit(game, form, key->first, key->second, ScriptValue::num(value));
-      return number(0);
-    }
-    case 9: return class_flag(game, form, args, set);
-    case 10: return light_trait(game, form, args, set);
-    case 11: {
-      if (!in_range(index, 31)) return number(0);
-      const auto bit = static_cast<std::uint32_t>(*index);
-      if (!set) return number(bit_of(field_number(game, form, "DATA", "flags"), bit) ? 1 : 0);
-      set_field_flag_bit(game, form, "flags", bit, nonzero(args, 2));
-      return number(0);
-    }
-    case 12: {
-      if (!in_range(index, 9)) return number(0);
-      const std::string_view path = GRASS_TRAITS[static_cast<std::size_t>(*index)];
-      if (!set) return number(field_number(game, form, "DATA", path));
-      set_field_edit(game, form, "DATA", path, ScriptValue::num(number_arg(args, 2).value_or(0)));
-      return number(0);
-    }
-    case 13: return climate_trait(game, form, args, set);
-    case 14: return combat_style_trait(game, form, args, set);
-    case 15: return combat_style_flag(game, form, args, set);
-    default: return number(0);
-  }
+CommandResult ref_trait(Game& game, FormId form, Args args, bool set, const RefField& f) {
+  if (!set) return reference(field_form_ref(game, form, f.tag));
+  set_ref_field(game, form, args, f);
+  return number(0);
 }
+template <const RefField& F>
+CommandResult ref_trait(Game& game, FormId form, Args args, bool set) {
+  return ref_trait(game, form, args, set, F);
+}
+
+constexpr std::string_view CELL_NOISE_TEXTURE = "XNAM";
+constexpr std::string_view WATER_NOISE_TEXTURE = "NNAM";
+constexpr std::string_view GRASS_MODEL = "MODL";
+template <const std::string_view& Tag>
+CommandResult text_trait(Game& game, FormId form, Args args, bool set) {
+  if (!set) return text(field_text(game, form, Tag));
+  set_field_edit(game, form, Tag, "", ScriptValue::str(text_or_empty_arg(args, 1)));
+  return number(0);
+}
+
+CommandResult texture_set_texture(Game& game, FormId form, Args args, bool set) {
+  const std::optional<std::int64_t> index = index_arg(args);
+  if (!in_range(index, 5)) return set ? number(0) : text("");
+  const std::string_view tag = TEXTURE_TAGS[static_cast<std::size_t>(*index)];
+  if (!set) return text(field_text(game, form, tag));
+  set_field_edit(game, form, tag, "", ScriptValue::str(text_or_empty_arg(args, 2)));
+  return number(0);
+}
+
+CommandResult class_trait(Game& game, FormId form, Args args, bool set) {
+  const std::optional<std::int64_t> index = index_arg(args);
+  const auto key = index && *index >= 0 ? class_trait_key(static_cast<std::uint64_t>(*index)) : std::nullopt;
+  if (!key) return number(0);
+  if (!set) return number(field_number(game, form, key->first, key->second));
+  const double value = std::trunc(number_arg(args, 2).value_or(0));
+  set_field_edit(game, form, key->first, key->second, ScriptValue::num(value));
+  return number(0);
+}
+
+CommandResult light_flag(Game& game, FormId form, Args args, bool set) {
+  const std::optional<std::int64_t> index = index_arg(args);
+  if (!in_range(index, 31)) return number(0);
+  const auto bit = static_cast<std::uint32_t>(*index);
+  if (!set) return number(bit_of(field_number(game, form, "DATA", "flags"), bit) ? 1 : 0);
+  set_field_flag_bit(game, form, "flags", bit, nonzero(args, 2));
+  return number(0);
+}
+
+CommandResult grass_trait(Game& game, FormId form, Args args, bool set) {
+  const std::optional<std::int64_t> index = index_arg(args);
+  if (!in_range(index, 9)) return number(0);
+  const std::string_view path = GRASS_TRAITS[static_cast<std::size_t>(*index)];
+  if (!set) return number(field_number(game, form, "DATA", path));
+  set_field_edit(game, form, "DATA", path, ScriptValue::num(number_arg(args, 2).value_or(0)));
+  return number(0);
+}
+
+// A trait getter or setter on the form of the first argument. A first
+// argument that names no form is form 0, whose overlay entries the getters
+// then read back.
+using FieldTrait = CommandResult (*)(Game& game, FormId form, Args args, bool set);
+template <FieldTrait F, bool Set>
+CommandResult field(Game& game, const DispatchCall& call) {
+  return F(game, arg_form_id(call.args, 0).value_or(0), call.args, Set);
+}
+
+template <FieldTrait F>
+constexpr ModuleCommand get(std::string_view name) {
+  return {name, field<F, false>};
+}
+template <FieldTrait F>
+constexpr ModuleCommand set(std::string_view name) {
+  return {name, field<F, true>};
+}
+
+using namespace form_traits;
+
+constexpr ModuleCommand COMMANDS[] = {
+    get<ref_trait<LIGHTING_TEMPLATE>>("getcelllightingtemplate"),
+    set<ref_trait<LIGHTING_TEMPLATE>>("setcelllightingtemplate"),
+    get<ref_trait<CELL_CLIMATE>>("getcellclimate"),
+    set<ref_trait<CELL_CLIMATE>>("setcellclimate"),
+    get<text_trait<CELL_NOISE_TEXTURE>>("getcellnoisetexture"),
+    set<text_trait<CELL_NOISE_TEXTURE>>("setcellnoisetexture"),
+    get<text_trait<WATER_NOISE_TEXTURE>>("getwaternoisetexture"),
+    set<text_trait<WATER_NOISE_TEXTURE>>("setwaternoisetexture"),
+    get<ref_trait<WATER_SOUND>>("getwatersound"),
+    set<ref_trait<WATER_SOUND>>("setwatersound"),
+    get<text_trait<GRASS_MODEL>>("getgrassmodel"),
+    set<text_trait<GRASS_MODEL>>("setgrassmodel"),
+    get<texture_set_texture>("gettexturesettexture"),
+    set<texture_set_texture>("settexturesettexture"),
+    get<ref_trait<REPUTATION>>("getfactionreputationtype"),
+    set<ref_trait<REPUTATION>>("setfactionreputationtype"),
+    get<class_trait>("getclasstraitnumeric"),
+    set<class_trait>("setclasstraitnumeric"),
+    get<class_flag>("getclassflag"),
+    set<class_flag>("setclassflag"),
+    get<light_trait>("getlighttraitnumeric"),
+    set<light_trait>("setlighttraitnumeric"),
+    get<light_flag>("getlightflag"),
+    set<light_flag>("setlightflag"),
+    get<grass_trait>("getgrasstraitnumeric"),
+    set<grass_trait>("setgrasstraitnumeric"),
+    get<climate_trait>("getclimatetraitnumeric"),
+    set<climate_trait>("setclimatetraitnumeric"),
+    get<combat_style_trait>("getcombatstyletraitnumeric"),
+    set<combat_style_trait>("setcombatstyletraitnumeric"),
+    get<combat_style_flag>("getcombatstyleflag"),
+    set<combat_style_flag>("setcombatstyleflag"),
+    {"getreftype", get_ref_type},
+    {"getquestflag", get_quest_flag},
+    {"setquestflag", set_quest_flag_command},
+    {"getglobalref", get_global_ref},
+    {"setglobalref", set_global_ref_command},
+    {"getgamedifficulty", get_game_difficulty},
+    {"setgamedifficulty", set_game_difficulty},
+    {"geteditorposition", get_editor_position},
+    {"getsessiontime", get_session_time},
+    {"getdelayelapsed", get_delay_elapsed},
+    {"getteleportdoor", get_teleport_door},
+    {"getispoisoned", get_is_poisoned},
+    {"getpcdetectionstate", get_pc_detection_state},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+static_assert(PACKED.names().well_formed());
 
 }  // namespace
 
-CommandResult form_trait_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                  std::optional<FormId> receiver, Args args) {
-  const std::optional<std::size_t> which = FORM_TRAIT_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  if (*which < FORM_TRAIT_FIELD_COMMANDS) return field_command(game, *which, args);
-  return form_traits::game_state_command(game, *which - FORM_TRAIT_FIELD_COMMANDS, receiver, args);
+constinit const CommandNames FORM_TRAIT_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> form_trait_command_list() { return COMMANDS; }
+
+CommandResult form_trait_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -12,33 +12,29 @@
 
 namespace ziz::game {
 
-script::CommandResult form_trait_commands(Game& game, const CommandContext& context, std::string_view name,
-                                          bool explicit_receiver, FormId explicit_ref,
-                                          std::optional<FormId> receiver,
-                                          std::span<const script::ScriptValue> args);
+script::CommandResult form_trait_commands(Game& game, const DispatchCall& call);
 
-// The record-field traits first, then the game-state commands.
-inline constexpr CommandNames FORM_TRAIT_NAMES{
-    "\x17" "getcelllightingtemplate" "\x17" "setcelllightingtemplate" "\x0e" "getcellclimate"
-    "\x0e" "setcellclimate" "\x13" "getcellnoisetexture" "\x13" "setcellnoisetexture"
-    "\x14" "getwaternoisetexture" "\x14" "setwaternoisetexture" "\x0d" "getwatersound" "\x0d" "setwatersound"
-    "\x0d" "getgrassmodel" "\x0d" "setgrassmodel" "\x14" "gettexturesettexture" "\x14" "settexturesettexture"
-    "\x18" "getfactionreputationtype" "\x18" "setfactionreputationtype" "\x14" "getclasstraitnumeric"
-    "\x14" "setclasstraitnumeric" "\x0c" "getclassflag" "\x0c" "setclassflag" "\x14" "getlighttraitnumeric"
-    "\x14" "setlighttraitnumeric" "\x0c" "getlightflag" "\x0c" "setlightflag" "\x14" "getgrasstraitnumeric"
-    "\x14" "setgrasstraitnumeric" "\x16" "getclimatetraitnumeric" "\x16" "setclimatetraitnumeric"
-    "\x1a" "getcombatstyletraitnumeric" "\x1a" "setcombatstyletraitnumeric" "\x12" "getcombatstyleflag"
-    "\x12" "setcombatstyleflag"
-    "\x0a" "getreftype" "\x0c" "getquestflag" "\x0c" "setquestflag" "\x0c" "getglobalref" "\x0c" "setglobalref"
-    "\x11" "getgamedifficulty" "\x11" "setgamedifficulty" "\x11" "geteditorposition" "\x0e" "getsessiontime"
-    "\x0f" "getdelayelapsed" "\x0f" "getteleportdoor" "\x0d" "getispoisoned" "\x13" "getpcdetectionstate"};
-static_assert(FORM_TRAIT_NAMES.well_formed());
-inline constexpr std::size_t FORM_TRAIT_FIELD_COMMANDS = 32;  // the record-field traits come first
+// The module's commands, and its names packed from them: the record-field
+// traits first, then the game-state commands.
+std::span<const ModuleCommand> form_trait_command_list();
+extern const CommandNames FORM_TRAIT_NAMES;
 
 namespace form_traits {
-// The game-state commands, by their position after the record-field ones.
-script::CommandResult game_state_command(Game& game, std::size_t which, std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args);
+// The game-state commands: reference types, quest flags, global
+// references, the difficulty, editor positions and the rest.
+script::CommandResult get_ref_type(Game& game, const DispatchCall& call);
+script::CommandResult get_quest_flag(Game& game, const DispatchCall& call);
+script::CommandResult set_quest_flag_command(Game& game, const DispatchCall& call);
+script::CommandResult get_global_ref(Game& game, const DispatchCall& call);
+script::CommandResult set_global_ref_command(Game& game, const DispatchCall& call);
+script::CommandResult get_game_difficulty(Game& game, const DispatchCall& call);
+script::CommandResult set_game_difficulty(Game& game, const DispatchCall& call);
+script::CommandResult get_editor_position(Game& game, const DispatchCall& call);
+script::CommandResult get_session_time(Game& game, const DispatchCall& call);
+script::CommandResult get_delay_elapsed(Game& game, const DispatchCall& call);
+script::CommandResult get_teleport_door(Game& game, const DispatchCall& call);
+script::CommandResult get_is_poisoned(Game& game, const DispatchCall& call);
+script::CommandResult get_pc_detection_state(Game& game, const DispatchCall& call);
 }  // namespace form_traits
 
 }  // namespace ziz::game

@@ -96,7 +96,7 @@ class FormTraits : public ::testing::Test {
   FormTraits() : g(trait_parts()) {}
   ScriptValue call(std::string_view name, std::vector<ScriptValue> args,
                    std::optional<FormId> receiver = std::nullopt) {
-    CommandResult r = form_trait_commands(g.game, {}, name, false, 0, receiver, args);
+    CommandResult r = form_trait_commands(g.game, DispatchCall{{}, name, false, 0, receiver, args});
     const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
     EXPECT_NE(v, nullptr) << name;
     return v != nullptr ? *v : num(-999);

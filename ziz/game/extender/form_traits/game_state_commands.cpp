@@ -97,58 +97,58 @@ double delay_elapsed(const Game& game, Args args) {
   return quest_script_delay(game, *quest) - (run != game.quests.end() ? run->second.since_run : 0);
 }
 
-enum Command : std::size_t {
-  GetRefType,
-  GetQuestFlag,
-  SetQuestFlag,
-  GetGlobalRef,
-  SetGlobalRef,
-  GetGameDifficulty,
-  SetGameDifficulty,
-  GetEditorPosition,
-  GetSessionTime,
-  GetDelayElapsed,
-  GetTeleportDoor,
-  GetIsPoisoned,
-  GetPcDetectionState,
-};
-
 }  // namespace
 
-CommandResult game_state_command(Game& game, std::size_t which, std::optional<FormId> receiver, Args args) {
-  switch (static_cast<Command>(which)) {
-    case GetRefType: return number(ref_type(game, receiver));
-    case GetQuestFlag: {
-      const std::optional<std::uint64_t> flag = flag_index(args);
-      return number(flag ? quest_flag(game, arg_form_id(args, 0).value_or(0), *flag) : 0);
-    }
-    case SetQuestFlag: {
-      const std::optional<std::uint64_t> flag = flag_index(args);
-      const std::optional<double> on = number_arg(args, 2);
-      if (flag) set_quest_flag(game, arg_form_id(args, 0).value_or(0), *flag, on && *on != 0);
-      return number(0);
-    }
-    case GetGlobalRef: return reference(global_ref(game, args));
-    case SetGlobalRef: set_global_ref(game, args, receiver); return number(0);
-    case GetGameDifficulty: return number(game.difficulty <= 4 ? game.difficulty : 2);
-    case SetGameDifficulty: {
-      const std::optional<double> n = number_arg(args, 0);
-      if (!n) return number(0);
-      const auto level = saturate_cast<std::int64_t>(std::trunc(*n));
-      if (level >= 0 && level <= 4) game.difficulty = static_cast<std::uint8_t>(level);
-      return number(0);
-    }
-    case GetEditorPosition: return CommandResult{editor_position(game, receiver)};
-    case GetSessionTime: return number(game.time);
-    case GetDelayElapsed: return number(delay_elapsed(game, args));
-    case GetTeleportDoor: {
-      const std::optional<DoorDestination> to = receiver ? door_teleport(game, *receiver) : std::nullopt;
-      return reference(to ? to->door : 0);
-    }
-    case GetIsPoisoned: return number(receiver && has_poison_effect(game, *receiver) ? 1 : 0);
-    case GetPcDetectionState: return number(pc_detection_state(game));
-  }
+CommandResult get_ref_type(Game& game, const DispatchCall& call) { return number(ref_type(game, call.receiver)); }
+
+CommandResult get_quest_flag(Game& game, const DispatchCall& call) {
+  const std::optional<std::uint64_t> flag = flag_index(call.args);
+  return number(flag ? quest_flag(game, arg_form_id(call.args, 0).value_or(0), *flag) : 0);
+}
+
+CommandResult set_quest_flag_command(Game& game, const DispatchCall& call) {
+  const std::optional<std::uint64_t> flag = flag_index(call.args);
+  const std::optional<double> on = number_arg(call.args, 2);
+  if (flag) set_quest_flag(game, arg_form_id(call.args, 0).value_or(0), *flag, on && *on != 0);
   return number(0);
 }
+
+CommandResult get_global_ref(Game& game, const DispatchCall& call) { return reference(global_ref(game, call.args)); }
+
+CommandResult set_global_ref_command(Game& game, const DispatchCall& call) {
+  set_global_ref(game, call.args, call.receiver);
+  return number(0);
+}
+
+CommandResult get_game_difficulty(Game& game, const DispatchCall&) {
+  return number(game.difficulty <= 4 ? game.difficulty : 2);
+}
+
+CommandResult set_game_difficulty(Game& game, const DispatchCall& call) {
+  const std::optional<double> n = number_arg(call.args, 0);
+  if (!n) return number(0);
+  const auto level = saturate_cast<std::int64_t>(std::trunc(*n));
+  if (level >= 0 && level <= 4) game.difficulty = static_cast<std::uint8_t>(level);
+  return number(0);
+}
+
+CommandResult get_editor_position(Game& game, const DispatchCall& call) {
+  return CommandResult{editor_position(game, call.receiver)};
+}
+
+CommandResult get_session_time(Game& game, const DispatchCall&) { return number(game.time); }
+
+CommandResult get_delay_elapsed(Game& game, const DispatchCall& call) { return number(delay_elapsed(game, call.args)); }
+
+CommandResult get_teleport_door(Game& game, const DispatchCall& call) {
+  const std::optional<DoorDestination> to = call.receiver ? door_teleport(game, *call.receiver) : std::nullopt;
+  return reference(to ? to->door : 0);
+}
+
+CommandResult get_is_poisoned(Game& game, const DispatchCall& call) {
+  return number(call.receiver && has_poison_effect(game, *call.receiver) ? 1 : 0);
+}
+
+CommandResult get_pc_detection_state(Game& game, const DispatchCall&) { return number(pc_detection_state(game)); }
 
 }  // namespace ziz::game::form_traits

@@ -1,5 +1,6 @@
 #include "ziz/game/extender/input/input_commands.hpp"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -105,7 +106,159 @@ std::optional<std::int64_t> control_in(Args args, std::int64_t last) {
   return c;
 }
 
+ScriptValue tap_key(KeyState& keys, Args args) {
+  if (const std::optional<std::uint16_t> code = code_arg(args, 0)) keys.tapped_keys.push_back(*code);
+  return num(0);
+}
+// A key put in or taken out of the held or the disabled keys.
+template <std::set<std::uint16_t> KeyState::* Keys, bool In>
+ScriptValue mark_key(KeyState& keys, Args args) {
+  if (const std::optional<std::uint16_t> code = code_arg(args, 0)) {
+    if (In) (keys.*Keys).insert(*code);
+    else (keys.*Keys).erase(*code);
+  }
+  return num(0);
+}
+constexpr auto enable_key = mark_key<&KeyState::disabled_keys, false>;
+ScriptValue is_key_disabled(KeyState& keys, Args args) {
+  const std::optional<std::uint16_t> code = code_arg(args, 0);
+  return num(code && keys.disabled_keys.contains(*code) ? 1 : 0);
+}
+ScriptValue is_key_pressed(KeyState& keys, Args args) {
+  const std::optional<std::uint16_t> code = code_arg(args, 0);
+  return num(code && down(keys, *code) && usable(keys, *code, ignore_disabled(args, 1)) ? 1 : 0);
+}
+template <bool Mouse>
+ScriptValue nth_down(KeyState& keys, Args args) {
+  return nth_down(keys, args, Mouse);
+}
+template <bool Mouse>
+ScriptValue count_down(KeyState& keys, Args args) {
+  return num(static_cast<double>(down_list(keys, Mouse, ignore_disabled(args, 0)).size()));
+}
+ScriptValue get_key_name(KeyState&, Args args) {
+  const std::optional<std::uint16_t> code = code_arg(args, 0);
+  return ScriptValue::str(std::string(code ? key_name(*code) : key_name(0x10000)));
+}
+ScriptValue get_control(KeyState& keys, Args args) {
+  const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
+  if (!c) return num(-1);
+  const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
+  const auto* device = args.size() > 1 ? args[1].as_num() : nullptr;
+  // The device is the number as it is: 0.5 names no device, NaN counts as none given.
+  const double d = device != nullptr && !std::isnan(device->value) ? device->value : 0;
+  if (d == 0) return num(b.has_key() ? b.key() : -1);
+  if (d == 1) return num(b.has_alt() ? b.alt() : -1);
+  return num(-1);
+}
+ScriptValue get_alt_control(KeyState& keys, Args args) {
+  const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
+  if (!c) return num(-1);
+  const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
+  return num(b.has_alt() ? static_cast<std::uint16_t>(b.alt() - MOUSE_CODE_FIRST) : -1);
+}
+ScriptValue set_control_command(KeyState& keys, Args args) {
+  set_control(keys, args);
+  return num(0);
+}
+ScriptValue tap_control(KeyState& keys, Args args) {
+  if (const std::optional<std::uint16_t> c = control_code(keys, args)) keys.tapped_keys.push_back(*c);
+  return num(0);
+}
+template <bool Hold>
+ScriptValue press_control(KeyState& keys, Args args) {
+  if (const std::optional<std::uint16_t> c = control_code(keys, args))
+    keys.control_presses.push_back(ControlPress{*c, Hold});
+  return num(0);
+}
+template <bool Disable>
+ScriptValue disable_control(KeyState& keys, Args args) {
+  if (const std::optional<std::int64_t> c = control_in(args, 255)) {
+    if (Disable) keys.disabled_controls.insert(static_cast<std::uint8_t>(*c));
+    else keys.disabled_controls.erase(static_cast<std::uint8_t>(*c));
+  }
+  return num(0);
+}
+ScriptValue is_control_disabled(KeyState& keys, Args args) {
+  const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
+  if (!c) return num(0);
+  const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
+  const bool off = keys.disabled_controls.contains(static_cast<std::uint8_t>(*c)) ||
+                   (b.has_key() && keys.disabled_keys.contains(b.key())) ||
+                   (b.has_alt() && keys.disabled_keys.contains(b.alt()));
+  return num(off ? 1 : 0);
+}
+ScriptValue is_control_pressed(KeyState& keys, Args args) {
+  const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
+  if (!c) return num(0);
+  const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
+  const bool ignore = ignore_disabled(args, 1);
+  const bool pressed = (b.has_key() && down(keys, b.key()) && usable(keys, b.key(), ignore)) ||
+                       (b.has_alt() && down(keys, b.alt()) && usable(keys, b.alt(), ignore));
+  return num(pressed ? 1 : 0);
+}
+
+// The commands over a key state alone, so that one can be driven without
+// a game.
+using KeyHandler = ScriptValue (*)(KeyState& keys, Args args);
+struct KeyCommand {
+  std::string_view name;
+  KeyHandler run = nullptr;
+};
+constexpr KeyCommand KEY_COMMANDS[] = {
+    {"tapkey", tap_key},
+    {"holdkey", mark_key<&KeyState::held_keys, true>},
+    {"releasekey", mark_key<&KeyState::held_keys, false>},
+    {"disablekey", mark_key<&KeyState::disabled_keys, true>},
+    {"enablekey", enable_key},
+    {"iskeydisabled", is_key_disabled},
+    {"iskeypressed", is_key_pressed},
+    {"getkeypress", nth_down<false>},
+    {"getnumkeyspressed", count_down<false>},
+    {"getmousebuttonpress", nth_down<true>},
+    {"getnummousebuttonspressed", count_down<true>},
+    {"getkeyname", get_key_name},
+    {"getcontrol", get_control},
+    {"getaltcontrol", get_alt_control},
+    {"setcontrol", set_control_command},
+    {"tapcontrol", tap_control},
+    {"holdcontrol", press_control<true>},
+    {"releasecontrol", press_control<false>},
+    {"disablecontrol", disable_control<true>},
+    {"enablecontrol", disable_control<false>},
+    {"iscontroldisabled", is_control_disabled},
+    {"iscontrolpressed", is_control_pressed},
+};
+
+// A key command on the game's key state.
+template <KeyHandler F>
+CommandResult on_game_keys(Game& game, const DispatchCall& call) {
+  CoreCommandTables& core = core_command_tables(game);
+  ScriptValue answer = F(core.keys, call.args);
+  if constexpr (F == enable_key) {
+    // EnableKey also lifts DisableKeyEx's disable of the key; a text names no key.
+    if (!call.args.empty())
+      if (const std::optional<double> x = value_as_number(call.args[0])) {
+        const std::int64_t k = saturate_cast<std::int64_t>(*x);
+        if (k >= 0 && k <= 0xFFFF) core.extended_key_disables.erase(static_cast<std::uint16_t>(k));
+      }
+  }
+  return CommandResult{std::move(answer)};
+}
+
+template <std::size_t... I>
+constexpr std::array<ModuleCommand, sizeof...(I)> game_key_commands(std::index_sequence<I...>) {
+  return {{ModuleCommand{KEY_COMMANDS[I].name, on_game_keys<KEY_COMMANDS[I].run>}...}};
+}
+constexpr auto COMMANDS = game_key_commands(std::make_index_sequence<std::size(KEY_COMMANDS)>{});
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+static_assert(PACKED.names().well_formed() && PACKED.names().size() == 22);
+
 }  // namespace
+
+constinit const CommandNames INPUT_COMMAND_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> input_forward_command_list() { return COMMANDS; }
 
 std::string_view key_name(std::uint32_t code) {
   for (const auto& [c, name] : KEY_NAMES)
@@ -114,91 +267,13 @@ std::string_view key_name(std::uint32_t code) {
 }
 
 std::optional<ScriptValue> call_input_command(KeyState& keys, std::string_view name, Args args) {
-  if (!INPUT_COMMAND_NAMES.find(name)) return std::nullopt;
-  const std::optional<std::uint16_t> code = code_arg(args, 0);
-  if (name == "tapkey") {
-    if (code) keys.tapped_keys.push_back(*code);
-  } else if (name == "holdkey") {
-    if (code) keys.held_keys.insert(*code);
-  } else if (name == "releasekey") {
-    if (code) keys.held_keys.erase(*code);
-  } else if (name == "disablekey") {
-    if (code) keys.disabled_keys.insert(*code);
-  } else if (name == "enablekey") {
-    if (code) keys.disabled_keys.erase(*code);
-  } else if (name == "iskeydisabled") {
-    return num(code && keys.disabled_keys.contains(*code) ? 1 : 0);
-  } else if (name == "iskeypressed") {
-    return num(code && down(keys, *code) && usable(keys, *code, ignore_disabled(args, 1)) ? 1 : 0);
-  } else if (name == "getkeypress") {
-    return nth_down(keys, args, false);
-  } else if (name == "getmousebuttonpress") {
-    return nth_down(keys, args, true);
-  } else if (name == "getnumkeyspressed" || name == "getnummousebuttonspressed") {
-    return num(static_cast<double>(down_list(keys, name == "getnummousebuttonspressed", ignore_disabled(args, 0)).size()));
-  } else if (name == "getkeyname") {
-    return ScriptValue::str(std::string(code ? key_name(*code) : key_name(0x10000)));
-  } else if (name == "getcontrol") {
-    const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
-    if (!c) return num(-1);
-    const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
-    const auto* device = args.size() > 1 ? args[1].as_num() : nullptr;
-    // The device is the number as it is: 0.5 names no device, NaN counts as none given.
-    const double d = device != nullptr && !std::isnan(device->value) ? device->value : 0;
-    if (d == 0) return num(b.has_key() ? b.key() : -1);
-    if (d == 1) return num(b.has_alt() ? b.alt() : -1);
-    return num(-1);
-  } else if (name == "getaltcontrol") {
-    const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
-    if (!c) return num(-1);
-    const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
-    return num(b.has_alt() ? static_cast<std::uint16_t>(b.alt() - MOUSE_CODE_FIRST) : -1);
-  } else if (name == "setcontrol") {
-    set_control(keys, args);
-  } else if (name == "tapcontrol") {
-    if (const std::optional<std::uint16_t> c = control_code(keys, args)) keys.tapped_keys.push_back(*c);
-  } else if (name == "holdcontrol" || name == "releasecontrol") {
-    if (const std::optional<std::uint16_t> c = control_code(keys, args))
-      keys.control_presses.push_back(ControlPress{*c, name == "holdcontrol"});
-  } else if (name == "disablecontrol" || name == "enablecontrol") {
-    if (const std::optional<std::int64_t> c = control_in(args, 255)) {
-      if (name == "disablecontrol") keys.disabled_controls.insert(static_cast<std::uint8_t>(*c));
-      else keys.disabled_controls.erase(static_cast<std::uint8_t>(*c));
-    }
-  } else if (name == "iscontroldisabled") {
-    const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
-    if (!c) return num(0);
-    const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
-    const bool off = keys.disabled_controls.contains(static_cast<std::uint8_t>(*c)) ||
-                     (b.has_key() && keys.disabled_keys.contains(b.key())) ||
-                     (b.has_alt() && keys.disabled_keys.contains(b.alt()));
-    return num(off ? 1 : 0);
-  } else if (name == "iscontrolpressed") {
-    const std::optional<std::int64_t> c = control_in(args, CONTROL_COUNT - 1);
-    if (!c) return num(0);
-    const ControlBinding b = control_binding(keys, static_cast<std::uint64_t>(*c));
-    const bool ignore = ignore_disabled(args, 1);
-    const bool pressed = (b.has_key() && down(keys, b.key()) && usable(keys, b.key(), ignore)) ||
-                         (b.has_alt() && down(keys, b.alt()) && usable(keys, b.alt(), ignore));
-    return num(pressed ? 1 : 0);
-  }
-  return num(0);
+  for (const KeyCommand& c : KEY_COMMANDS)
+    if (c.name == name) return c.run(keys, args);
+  return std::nullopt;
 }
 
-CommandResult input_forward_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                     std::optional<FormId>, Args args) {
-  if (!INPUT_COMMAND_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  CoreCommandTables& core = core_command_tables(game);
-  std::optional<ScriptValue> answer = call_input_command(core.keys, name, args);
-  if (!answer) return CommandResult{CommandResult::NotMine{}};
-  if (name == "enablekey" && !args.empty()) {
-    // EnableKey also lifts DisableKeyEx's disable of the key; a text names no key.
-    if (const std::optional<double> x = value_as_number(args[0])) {
-      const std::int64_t k = saturate_cast<std::int64_t>(*x);
-      if (k >= 0 && k <= 0xFFFF) core.extended_key_disables.erase(static_cast<std::uint16_t>(k));
-    }
-  }
-  return CommandResult{std::move(*answer)};
+CommandResult input_forward_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -46,9 +46,6 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-// A name's place in MOD_FILE_COMMAND_NAMES; a name not there does not compile.
-constexpr std::size_t id(std::string_view name) { return MOD_FILE_COMMAND_NAMES.find(name).value(); }
-
 CommandResult zero() { return number(0); }
 
 std::optional<std::string> text(Args args, std::size_t i) { return arg_text(args, i); }
@@ -167,21 +164,20 @@ std::string set_setting(std::string_view text, const IniSetting& s, std::string_
   return ini_set_value(text, s.section, s.key, value, s.section_label, s.key_label);
 }
 
-CommandResult get_ini(Game& game, std::string_view cmd, Args args) {
+CommandResult get_ini(Game& game, bool as_text, Args args) {
   const std::optional<IniSetting> s = setting_arg(args);
   if (!s) return zero();
   std::optional<std::string> value;
   if (const std::optional<std::string> file = ini_text_to_read(game, ini_path_arg(game, args, 1)))
     value = ini_get_value(*file, s->section, s->key);
-  if (cmd == "getinistring") return text(value.value_or(std::string()));
+  if (as_text) return text(value.value_or(std::string()));
   return number(text_to_number(value));
 }
 
-CommandResult set_ini(Game& game, std::string_view cmd, Args args) {
+CommandResult set_ini(Game& game, bool as_text, Args args) {
   const std::optional<IniSetting> s = setting_arg(args);
   if (!s) return zero();
-  const std::string value = cmd == "setinistring" ? text_or_empty(args, 1)
-                                                      : number_setting_text(number(args, 1).value_or(0));
+  const std::string value = as_text ? text_or_empty(args, 1) : number_setting_text(number(args, 1).value_or(0));
   const std::string path = ini_path_arg(game, args, 2);
   if (const std::optional<std::string> current = ini_text_to_edit(game, path))
     (void)write_paid_ini_text(game, path, set_setting(*current, *s, value));
@@ -294,23 +290,27 @@ CommandResult set_mod_ini_setting(Game& game, Args args) {
   return zero();
 }
 
-CommandResult read_ini_from_file(Game& game, std::string_view cmd, Args args) {
-  const double missing = cmd == "readinifloatfromfilealt" ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+// A value read from an INI file: a number (NaN when missing, for the "alt"
+// form), or a text.
+enum class IniRead { Number, NumberOrNan, Text };
+
+CommandResult read_ini_from_file(Game& game, IniRead what, Args args) {
+  const double missing = what == IniRead::NumberOrNan ? std::numeric_limits<double>::quiet_NaN() : 0.0;
   const std::optional<std::string> file = paid_read(game, read_script_text_file(game, args));
-  if (!file) return cmd == "readinistringfromfile" ? text("") : number(missing);
+  if (!file) return what == IniRead::Text ? text("") : number(missing);
   const std::string section = ascii_lowercase(trim_white_space(text_or_empty(args, 1)));
   const std::string key(trim_white_space(text_or_empty(args, 2)));
   const std::optional<std::string> value = ini_get_value(*file, section, key);
-  if (cmd == "readinistringfromfile") return text(value.value_or(std::string()));
+  if (what == IniRead::Text) return text(value.value_or(std::string()));
   if (!value) return number(missing);
   return number(text_to_number(value));
 }
 
-CommandResult read_ini_names_from_file(Game& game, std::string_view cmd, Args args) {
+CommandResult read_ini_names_from_file(Game& game, bool sections, Args args) {
   const std::optional<std::string> file = paid_read(game, read_script_text_file(game, args));
   if (!file) return zero();
   std::vector<std::string> names;
-  if (cmd == "readinisectionsfromfile") {
+  if (sections) {
     names = ini_section_names(*file);
   } else {
     for (auto& [key, value] : ini_section_pairs(*file, ascii_lowercase(trim_white_space(text_or_empty(args, 1)))))
@@ -333,32 +333,35 @@ IniValues* cached_settings(Game& game, const std::string& path) {
   return it != game.mod_files.ini_values.end() ? &it->second : nullptr;
 }
 
-CommandResult cached_ini(Game& game, std::string_view cmd, Args args) {
+enum class CachedIni { NumberOrDefault, TextOrDefault, NumberOrCreate, TextOrCreate, SetText, SetInteger };
+
+CommandResult cached_ini(Game& game, CachedIni what, Args args) {
   const std::optional<IniSetting> s = setting_arg(args);
   if (!s) return zero();
-  const bool setter = cmd == "setinivalue_cached" || cmd == "setiniinteger_cached";
+  const bool setter = what == CachedIni::SetText || what == CachedIni::SetInteger;
   const std::string path = ini_path_arg(game, args, setter ? 2 : 1);
   IniValues* const cached = cached_settings(game, path);
   if (cached == nullptr) return zero();
   IniValues& settings = *cached;
   std::optional<std::string> value;
   if (const std::string* found = settings.find(s->section, s->key)) value = *found;
-  switch (id(cmd)) {
-    case id("getinifloatordefault_cached"): return number(text_to_number_or(value, number(args, 2).value_or(0)));
-    case id("getinistringordefault_cached"):
-      return text(text_or_third_arg(value, args, args.size()).value_or(std::string()));
-    case id("getinifloatorcreate_cached"):
-    case id("getinistringorcreate_cached"):
+  switch (what) {
+    case CachedIni::NumberOrDefault: return number(text_to_number_or(value, number(args, 2).value_or(0)));
+    case CachedIni::TextOrDefault: return text(text_or_third_arg(value, args, args.size()).value_or(std::string()));
+    case CachedIni::NumberOrCreate:
+    case CachedIni::TextOrCreate:
       if (!value) {
         value = text_or_empty(args, 2);
         settings.set(s->section, s->key, *value);
       }
-      if (cmd == "getinistringorcreate_cached") return text(*value);
+      if (what == CachedIni::TextOrCreate) return text(*value);
       return number(text_to_number(value));
-    default: break;
+    case CachedIni::SetText:
+    case CachedIni::SetInteger: break;
   }
-  const std::string written = cmd == "setinivalue_cached" ? text_or_empty(args, 1)
-                                                              : number_setting_text(std::trunc(number(args, 1).value_or(0)));
+  const std::string written = what == CachedIni::SetText
+                                  ? text_or_empty(args, 1)
+                                  : number_setting_text(std::trunc(number(args, 1).value_or(0)));
   // The cache and the file change together, or neither when the run cannot
   // pay for the file's bytes; a write that fails still answers 1.
   const std::optional<std::string> current = ini_text_to_edit(game, path);
@@ -506,10 +509,9 @@ CommandResult pread_file(Game& game, Args args) {
   return new_text_list(game, std::move(out));
 }
 
-CommandResult pwrite_file(Game& game, std::string_view cmd, Args args) {
+CommandResult pwrite_file(Game& game, bool data_file, Args args) {
   const std::optional<std::string> path = non_blank_text(text(args, 0));
   if (args.size() < 2 || args[1].as_array() == nullptr || !path) return zero();
-  const bool data_file = cmd == "pwritefilealt";
   if (!charge_work(game, array_work(game, args[1]))) return zero();
   LimitedText lines(MOD_FILE_WRITE_LIMIT);
   const std::vector<ScriptValue> values = array_values(game, args[1]);
@@ -623,8 +625,7 @@ CommandResult create_folder(Args args) {
   return number(1);
 }
 
-CommandResult folder_listing(Game& game, std::string_view cmd, Args args) {
-  const bool folders = cmd == "getfoldersinfolder";
+CommandResult folder_listing(Game& game, bool folders, Args args) {
   const std::string folder = folder_path_arg(args);
   const std::string filter = ascii_lowercase(text(args, 1).value_or("*"));
   const FileSettings s = file_settings();
@@ -663,59 +664,73 @@ CommandResult folder_listing(Game& game, std::string_view cmd, Args args) {
   return new_text_list(game, std::move(names));
 }
 
+// The module's handlers: each command's own function with its arguments,
+// or one shared body told which form of it ran.
+template <auto F>
+CommandResult with_args(Game& game, const DispatchCall& call) {
+  return F(game, call.args);
+}
+template <auto F, auto What>
+CommandResult with_form(Game& game, const DispatchCall& call) {
+  return F(game, What, call.args);
+}
+CommandResult create_folder_command(Game&, const DispatchCall& call) { return create_folder(call.args); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"preadfile", with_args<pread_file>},
+    {"flistdump", with_args<dump_form_list>},
+    {"pwritefile", with_form<pwrite_file, false>},
+    {"fileexists", with_args<file_exists>},
+    {"getinifloat", with_form<get_ini, false>},
+    {"setinifloat", with_form<set_ini, false>},
+    {"writetojson", with_args<write_to_json>},
+    {"getinistring", with_form<get_ini, true>},
+    {"setinistring", with_form<set_ini, true>},
+    {"removeinikey", with_args<remove_ini_key>},
+    {"readfromjson", with_args<read_from_json>},
+    {"dumpformlist", with_args<dump_form_list>},
+    {"createfolder", create_folder_command},
+    {"getinisection", with_args<get_ini_section>},
+    {"setinisection", with_args<set_ini_section>},
+    {"savecachedini", with_args<save_cached_ini>},
+    {"pwritefilealt", with_form<pwrite_file, true>},
+    {"hasinisettingc", with_args<has_cached_ini>},
+    {"reloadinicache", with_args<reload_ini_cache>},
+    {"createdirectory", create_folder_command},
+    {"removeinisection", with_args<remove_ini_section>},
+    {"getmodinisetting", with_args<get_mod_ini_setting>},
+    {"setmodinisetting", with_args<set_mod_ini_setting>},
+    {"writearraytofile", with_args<write_array_to_file>},
+    {"getfilesinfolder", with_form<folder_listing, false>},
+    {"savecachedinifile", with_args<save_cached_ini>},
+    {"readarrayfromfile", with_args<read_array_from_file>},
+    {"getinisectionnames", with_args<get_ini_section_names>},
+    {"setinivalue_cached", with_form<cached_ini, CachedIni::SetText>},
+    {"getfoldersinfolder", with_form<folder_listing, true>},
+    {"readinifloatfromfile", with_form<read_ini_from_file, IniRead::Number>},
+    {"setiniinteger_cached", with_form<cached_ini, CachedIni::SetInteger>},
+    {"hasinisetting_cached", with_args<has_cached_ini>},
+    {"readinistringfromfile", with_form<read_ini_from_file, IniRead::Text>},
+    {"clearfilecacheshowoff", with_args<clear_file_cache>},
+    {"readinifloatfromfilealt", with_form<read_ini_from_file, IniRead::NumberOrNan>},
+    {"readinisectionsfromfile", with_form<read_ini_names_from_file, true>},
+    {"readinisectionkeysfromfile", with_form<read_ini_names_from_file, false>},
+    {"getinifloatorcreate_cached", with_form<cached_ini, CachedIni::NumberOrCreate>},
+    {"getinifloatordefault_cached", with_form<cached_ini, CachedIni::NumberOrDefault>},
+    {"getinistringorcreate_cached", with_form<cached_ini, CachedIni::TextOrCreate>},
+    {"getinistringordefault_cached", with_form<cached_ini, CachedIni::TextOrDefault>},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+static_assert(PACKED.names().well_formed() && PACKED.names().size() == 42);
+
 }  // namespace
 
-CommandResult mod_files_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId>, std::span<const ScriptValue> args) {
-  const std::optional<std::size_t> index = MOD_FILE_COMMAND_NAMES.find(name);
-  if (!index) return CommandResult{CommandResult::NotMine{}};
-  const std::string_view cmd = name;
-  switch (*index) {
-    case id("getinifloat"):
-    case id("getinistring"): return get_ini(game, cmd, args);
-    case id("setinifloat"):
-    case id("setinistring"): return set_ini(game, cmd, args);
-    case id("removeinikey"): return remove_ini_key(game, args);
-    case id("removeinisection"): return remove_ini_section(game, args);
-    case id("getinisection"): return get_ini_section(game, args);
-    case id("setinisection"): return set_ini_section(game, args);
-    case id("getinisectionnames"): return get_ini_section_names(game, args);
-    case id("getmodinisetting"): return get_mod_ini_setting(game, args);
-    case id("setmodinisetting"): return set_mod_ini_setting(game, args);
-    case id("readinifloatfromfile"):
-    case id("readinifloatfromfilealt"):
-    case id("readinistringfromfile"): return read_ini_from_file(game, cmd, args);
-    case id("readinisectionsfromfile"):
-    case id("readinisectionkeysfromfile"): return read_ini_names_from_file(game, cmd, args);
-    case id("getinifloatordefault_cached"):
-    case id("getinistringordefault_cached"):
-    case id("getinifloatorcreate_cached"):
-    case id("getinistringorcreate_cached"):
-    case id("setinivalue_cached"):
-    case id("setiniinteger_cached"): return cached_ini(game, cmd, args);
-    case id("hasinisetting_cached"):
-    case id("hasinisettingc"): return has_cached_ini(game, args);
-    case id("reloadinicache"): return reload_ini_cache(game, args);
-    case id("savecachedini"):
-    case id("savecachedinifile"): return save_cached_ini(game, args);
-    case id("clearfilecacheshowoff"): return clear_file_cache(game, args);
-    case id("readfromjson"): return read_from_json(game, args);
-    case id("writetojson"): return write_to_json(game, args);
-    case id("preadfile"): return pread_file(game, args);
-    case id("pwritefile"):
-    case id("pwritefilealt"): return pwrite_file(game, cmd, args);
-    case id("readarrayfromfile"): return read_array_from_file(game, args);
-    case id("writearraytofile"): return write_array_to_file(game, args);
-    case id("dumpformlist"):
-    case id("flistdump"): return dump_form_list(game, args);
-    case id("fileexists"): return file_exists(game, args);
-    case id("createfolder"):
-    case id("createdirectory"): return create_folder(args);
-    case id("getfilesinfolder"):
-    case id("getfoldersinfolder"): return folder_listing(game, cmd, args);
-    default: break;
-  }
-  return CommandResult{CommandResult::NotMine{}};
+constinit const CommandNames MOD_FILE_COMMAND_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> mod_files_command_list() { return COMMANDS; }
+
+CommandResult mod_files_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -126,7 +126,7 @@ class ModFileCommands : public ::testing::Test {
   static std::string call(Game& g, std::string_view name, const std::vector<Arg>& args) {
     std::vector<ScriptValue> values;
     for (const Arg& a : args) values.push_back(made(g, a));
-    return shown(g, mod_files_commands(g, CommandContext{}, name, false, 0, std::nullopt, values));
+    return shown(g, mod_files_commands(g, DispatchCall{CommandContext{}, name, false, 0, std::nullopt, values}));
   }
 
   static void run(const Case& c) {
@@ -573,8 +573,9 @@ TEST_F(ModFileCommands, ArrayFileColumnsAreGatheredInOnePass) {
   for (int i = 0; i < n; ++i) text += "\n7";
   ASSERT_TRUE(write_game_root_text(g.mod_files, "wide.txt", text));
   const auto started = ziz::testing::process_cpu_time();
-  const CommandResult r = mod_files_commands(g, CommandContext{}, "readarrayfromfile", false, 0, std::nullopt,
-                                             std::vector<ScriptValue>{ScriptValue::str("wide.txt")});
+  const std::vector<ScriptValue> wide{ScriptValue::str("wide.txt")};
+  const CommandResult r =
+      mod_files_commands(g, DispatchCall{CommandContext{}, "readarrayfromfile", false, 0, std::nullopt, wide});
   EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(10));
   const script::ArrayEntry* outer = script::array_get(g.arrays, std::get<ScriptValue>(r.v).as_array()->id);
   ASSERT_NE(outer, nullptr);
@@ -613,9 +614,10 @@ TEST_F(ModFileCommands, ArrayFilesPastWhatAnArrayHoldsFail) {
       {"longer_row.txt", false, std::nullopt}, {"longer_row.txt", true, std::nullopt},
   };
   for (const Row& c : cases) {
-    const CommandResult r = mod_files_commands(g, CommandContext{}, "readarrayfromfile", false, 0, std::nullopt,
-                                               std::vector<ScriptValue>{ScriptValue::str(std::string(c.file)),
-                                                                        ScriptValue::num(c.by_rows ? 1 : 0)});
+    const std::vector<ScriptValue> file_args{ScriptValue::str(std::string(c.file)),
+                                             ScriptValue::num(c.by_rows ? 1 : 0)};
+    const CommandResult r =
+        mod_files_commands(g, DispatchCall{CommandContext{}, "readarrayfromfile", false, 0, std::nullopt, file_args});
     if (!c.outer) {
       EXPECT_EQ(shown(g, r), failed) << c.file << " " << c.by_rows;
       continue;
@@ -657,7 +659,8 @@ TEST_F(ModFileCommands, ArrayFilesStopAtTheWriteLimit) {
     std::string answer;
     const std::optional<std::size_t> growth = peak_growth_of([&] {
       const std::vector<ScriptValue> args = {ScriptValue::str("big.txt"), ScriptValue::num(0), outer, ScriptValue::num(rows)};
-      answer = shown(g, mod_files_commands(g, CommandContext{}, "writearraytofile", false, 0, std::nullopt, args));
+      answer = shown(
+          g, mod_files_commands(g, DispatchCall{CommandContext{}, "writearraytofile", false, 0, std::nullopt, args}));
     });
     EXPECT_EQ(answer, "0") << rows;
     if (growth) EXPECT_LT(*growth, std::size_t{512} << 20) << rows;
@@ -695,7 +698,7 @@ TEST_F(ModFileCommands, SettingsOfALongSectionShareItsName) {
     const std::string file = c.written ? "Long" : "Odd";
     const std::optional<std::size_t> growth = peak_growth_of([&] {
       const std::vector<ScriptValue> args = {ScriptValue::str(c.section), settings, ScriptValue::str(file)};
-      (void)mod_files_commands(g, CommandContext{}, "setinisection", false, 0, std::nullopt, args);
+      (void)mod_files_commands(g, DispatchCall{CommandContext{}, "setinisection", false, 0, std::nullopt, args});
     });
     if (growth) EXPECT_LT(*growth, std::size_t{512} << 20) << c.written;
     const std::optional<std::string> text = read_data_text(g.mod_files, fmt::format("Config\\{}.ini", file));

@@ -21,12 +21,6 @@ using script::ScriptValue;
 
 enum class Ax : std::uint8_t { Set, Get, GetType, Erase, Exists, Size, Find, Null, Dump };
 
-constexpr std::array<std::pair<std::string_view, Ax>, 9> AX_NAMES{{
-    {"ax_set", Ax::Set}, {"ax_get", Ax::Get}, {"ax_gettype", Ax::GetType}, {"ax_erase", Ax::Erase},
-    {"ax_exists", Ax::Exists}, {"ax_size", Ax::Size}, {"ax_find", Ax::Find}, {"ax_null", Ax::Null},
-    {"ax_dump", Ax::Dump},
-}};
-
 // A set entry's index is capped so that one script cannot grow a variable
 // without bound.
 constexpr std::int64_t AX_MAX_INDEX = 65535;
@@ -75,16 +69,8 @@ double type_code(const std::optional<ScriptValue>& e) {
   return 3;
 }
 
-}  // namespace
-
-std::optional<ScriptValue> ax_variable_commands(Game& game, std::string_view name, std::span<const ScriptValue> args) {
-  if (name.size() < 6 || name.size() > 10) return std::nullopt;
-  std::optional<Ax> cmd;
-  for (const auto& [n, c] : AX_NAMES)
-    if (n == name) cmd = c;
-  if (!cmd) return std::nullopt;
-
-  const bool value_first = *cmd == Ax::Set || *cmd == Ax::Find;
+ScriptValue ax_command(Game& game, const Ax cmd, std::span<const ScriptValue> args) {
+  const bool value_first = cmd == Ax::Set || cmd == Ax::Find;
   const std::size_t name_at = value_first ? 1 : 0;
   const ScriptValue value = value_first && !args.empty() ? args[0] : ScriptValue::num(0);
   const std::span<const ScriptValue> rest = args.size() > name_at + 1 ? args.subspan(name_at + 1) : std::span<const ScriptValue>{};
@@ -99,7 +85,7 @@ std::optional<ScriptValue> ax_variable_commands(Game& game, std::string_view nam
     return &var->entries[static_cast<std::size_t>(index)];
   };
 
-  switch (*cmd) {
+  switch (cmd) {
     case Ax::Set: {
       if (index < 0 || index > AX_MAX_INDEX) return ScriptValue::num(0);
       if (var == nullptr) var = &vars.emplace(key, AxVariable{key.name, {}}).first->second;
@@ -132,7 +118,7 @@ std::optional<ScriptValue> ax_variable_commands(Game& game, std::string_view nam
         if (entry_at() != nullptr) {
           const auto at = static_cast<std::size_t>(*w.index);
           release_entry(game, var->entries[at]);
-          if (*cmd == Ax::Null) var->entries[at].reset();
+          if (cmd == Ax::Null) var->entries[at].reset();
           else var->entries.erase(var->entries.begin() + static_cast<std::ptrdiff_t>(at));
         }
       } else {
@@ -150,7 +136,24 @@ std::optional<ScriptValue> ax_variable_commands(Game& game, std::string_view nam
       return ScriptValue::num(1);
     }
   }
-  return std::nullopt;
+  return ScriptValue::num(0);
 }
+
+template <Ax Cmd>
+script::CommandResult ax(Game& game, const DispatchCall& call) {
+  return script::CommandResult{ax_command(game, Cmd, call.args)};
+}
+
+}  // namespace
+
+script::CommandResult ax_set(Game& game, const DispatchCall& call) { return ax<Ax::Set>(game, call); }
+script::CommandResult ax_get(Game& game, const DispatchCall& call) { return ax<Ax::Get>(game, call); }
+script::CommandResult ax_get_type(Game& game, const DispatchCall& call) { return ax<Ax::GetType>(game, call); }
+script::CommandResult ax_erase(Game& game, const DispatchCall& call) { return ax<Ax::Erase>(game, call); }
+script::CommandResult ax_exists(Game& game, const DispatchCall& call) { return ax<Ax::Exists>(game, call); }
+script::CommandResult ax_size(Game& game, const DispatchCall& call) { return ax<Ax::Size>(game, call); }
+script::CommandResult ax_find(Game& game, const DispatchCall& call) { return ax<Ax::Find>(game, call); }
+script::CommandResult ax_null(Game& game, const DispatchCall& call) { return ax<Ax::Null>(game, call); }
+script::CommandResult ax_dump(Game& game, const DispatchCall& call) { return ax<Ax::Dump>(game, call); }
 
 }  // namespace ziz::game

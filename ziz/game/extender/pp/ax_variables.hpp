@@ -2,18 +2,18 @@
 // The AX variables: named lists of script values kept in the game, global
 // or owned by one reference, and the nine "ax_" commands over them.
 
-#include <optional>
-#include <span>
-#include <string_view>
-
-#include "ziz/script/vm/value.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 
 namespace ziz::game {
 
-struct Game;
-
-// The answer of one of the nine names; none for any other name.
-std::optional<script::ScriptValue> ax_variable_commands(Game& game, std::string_view name,
-                                                        std::span<const script::ScriptValue> args);
+script::CommandResult ax_set(Game& game, const DispatchCall& call);
+script::CommandResult ax_get(Game& game, const DispatchCall& call);
+script::CommandResult ax_get_type(Game& game, const DispatchCall& call);
+script::CommandResult ax_erase(Game& game, const DispatchCall& call);
+script::CommandResult ax_exists(Game& game, const DispatchCall& call);
+script::CommandResult ax_size(Game& game, const DispatchCall& call);
+script::CommandResult ax_find(Game& game, const DispatchCall& call);
+script::CommandResult ax_null(Game& game, const DispatchCall& call);
+script::CommandResult ax_dump(Game& game, const DispatchCall& call);
 
 }  // namespace ziz::game

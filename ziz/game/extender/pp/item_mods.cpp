@@ -184,40 +184,53 @@ void fire_item_mod_event(Game& game, ItemModEvent kind, FormId mod, FormId weapo
   }
 }
 
-std::optional<ScriptValue> item_mod_command(Game& game, std::string_view name, std::span<const ScriptValue> args) {
-  const std::optional<FormId> weapon = pp_ref_arg(args, 0);
-  if (name == "attachmod") return ScriptValue::num(attach_mod(game, args));
-  if (name == "getattachedmod" || name == "getallattachedweaponmods") {
-    if (!weapon) return ScriptValue::ref(0);
-    const std::string slot = unicode_lowercase(arg_text_or_empty(args, 1));
-    for (const auto& [text, mod] : attached_mods(game, *weapon))
-      if (unicode_lowercase(text) == slot) return ScriptValue::ref(mod);
-    return ScriptValue::ref(0);
-  }
-  if (name == "getallattachedmods")
-    return mods_to_string_map(game, weapon ? attached_mods(game, *weapon) : ModList{});
-  if (name == "getallslotmods" || name == "getallmodsinslot") {
-    if (!weapon) return mods_to_string_map(game, {});
-    ModList mods = record_slot_mods(game, *weapon);
-    append_named(game, *weapon, mods);
-    if (const std::string slot = unicode_lowercase(arg_text_or_empty(args, 1)); !slot.empty())
-      std::erase_if(mods, [&](const auto& m) { return unicode_lowercase(m.first) != slot; });
-    return mods_to_string_map(game, mods);
-  }
-  if (name == "hasextendedmods") {
-    if (!weapon) return ScriptValue::num(0);
-    const auto& all = pp_state(game).weapon_attachments;
-    const auto it = all.find(*weapon);
-    bool has = it != all.end() && !it->second.empty();
-    if (const std::optional<double> n = pp_num_arg(args, 1); !has && n && *n != 0)  // NaN too
-      has = has_record_slot_mod(game, *weapon);
-    return ScriptValue::num(has ? 1 : 0);
-  }
-  if (name == "onattachitemmod" || name == "ondetachitemmod") {
-    register_handler(game, name == "onattachitemmod" ? ItemModEvent::Attach : ItemModEvent::Detach, args);
-    return ScriptValue::num(0);
-  }
-  return std::nullopt;
+script::CommandResult attach_mod_command(Game& game, const DispatchCall& call) {
+  return script::CommandResult{ScriptValue::num(attach_mod(game, call.args))};
+}
+
+script::CommandResult get_attached_mod(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> weapon = pp_ref_arg(call.args, 0);
+  if (!weapon) return script::CommandResult{ScriptValue::ref(0)};
+  const std::string slot = unicode_lowercase(arg_text_or_empty(call.args, 1));
+  for (const auto& [text, mod] : attached_mods(game, *weapon))
+    if (unicode_lowercase(text) == slot) return script::CommandResult{ScriptValue::ref(mod)};
+  return script::CommandResult{ScriptValue::ref(0)};
+}
+
+script::CommandResult get_all_attached_mods(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> weapon = pp_ref_arg(call.args, 0);
+  return script::CommandResult{mods_to_string_map(game, weapon ? attached_mods(game, *weapon) : ModList{})};
+}
+
+script::CommandResult get_all_slot_mods(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> weapon = pp_ref_arg(call.args, 0);
+  if (!weapon) return script::CommandResult{mods_to_string_map(game, {})};
+  ModList mods = record_slot_mods(game, *weapon);
+  append_named(game, *weapon, mods);
+  if (const std::string slot = unicode_lowercase(arg_text_or_empty(call.args, 1)); !slot.empty())
+    std::erase_if(mods, [&](const auto& m) { return unicode_lowercase(m.first) != slot; });
+  return script::CommandResult{mods_to_string_map(game, mods)};
+}
+
+script::CommandResult has_extended_mods(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> weapon = pp_ref_arg(call.args, 0);
+  if (!weapon) return script::CommandResult{ScriptValue::num(0)};
+  const auto& all = pp_state(game).weapon_attachments;
+  const auto it = all.find(*weapon);
+  bool has = it != all.end() && !it->second.empty();
+  if (const std::optional<double> n = pp_num_arg(call.args, 1); !has && n && *n != 0)  // NaN too
+    has = has_record_slot_mod(game, *weapon);
+  return script::CommandResult{ScriptValue::num(has ? 1 : 0)};
+}
+
+script::CommandResult on_attach_item_mod(Game& game, const DispatchCall& call) {
+  register_handler(game, ItemModEvent::Attach, call.args);
+  return script::CommandResult{ScriptValue::num(0)};
+}
+
+script::CommandResult on_detach_item_mod(Game& game, const DispatchCall& call) {
+  register_handler(game, ItemModEvent::Detach, call.args);
+  return script::CommandResult{ScriptValue::num(0)};
 }
 
 }  // namespace ziz::game

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/game/extender/pp/pp_state.hpp"
 #include "ziz/script/vm/value.hpp"
 
@@ -26,10 +27,15 @@ std::vector<std::pair<std::string, FormId>> attached_mods(Game& game, FormId wea
 // Runs the matching handlers, highest priority first, with (mod, weapon).
 void fire_item_mod_event(Game& game, ItemModEvent kind, FormId mod, FormId weapon);
 
-// attachmod, getattachedmod, getallattachedweaponmods, getallattachedmods,
-// getallslotmods, getallmodsinslot, hasextendedmods, onattachitemmod and
-// ondetachitemmod; none for any other name.
-std::optional<script::ScriptValue> item_mod_command(Game& game, std::string_view name,
-                                                    std::span<const script::ScriptValue> args);
+// The weapon-mod commands: attach a mod, the mod of a slot (by the slot's
+// text), every attached mod, the mods a slot can take, whether a weapon has
+// mods beyond its record's slots, and the handlers of attachments.
+script::CommandResult attach_mod_command(Game& game, const DispatchCall& call);
+script::CommandResult get_attached_mod(Game& game, const DispatchCall& call);
+script::CommandResult get_all_attached_mods(Game& game, const DispatchCall& call);
+script::CommandResult get_all_slot_mods(Game& game, const DispatchCall& call);
+script::CommandResult has_extended_mods(Game& game, const DispatchCall& call);
+script::CommandResult on_attach_item_mod(Game& game, const DispatchCall& call);
+script::CommandResult on_detach_item_mod(Game& game, const DispatchCall& call);
 
 }  // namespace ziz::game

@@ -52,27 +52,32 @@ std::optional<FormId> target(std::span<const ScriptValue> args, std::size_t i, s
   return receiver;
 }
 
-ScriptValue instance_command(Game& game, std::string_view name, std::span<const ScriptValue> args,
-                             std::optional<FormId> receiver) {
-  if (name == "createforminstance" || name == "newweaponinstance") {
-    const std::optional<FormId> arg = pp_ref_arg(args, 0);
-    if (!arg) return ScriptValue::ref(0);
-    const FormId form = resolved(game, *arg);
-    if (made_instance(game, form) != nullptr) return ScriptValue::ref(0);
-    // Any kind of form the game data knows may be instanced, not only weapons.
-    if (!record_type(game.data, clone_source(game, form))) return ScriptValue::ref(0);
-    // The key is kept in the saved game, which holds only UTF-8.
-    std::string key = name == "createforminstance" ? game_bytes_as_utf8(arg_text_or_empty(args, 1)) : std::string{};
-    return ScriptValue::ref(create_form_instance(game, form, std::move(key)).value_or(0));
-  }
-  const std::optional<FormId> t = target(args, 0, receiver);
-  if (name == "isforminstance" || name == "isweaponinstance")
-    return ScriptValue::num(t && is_form_instance(game, *t) ? 1 : 0);
-  // getstaticform, getweaponbase
-  if (!t) return ScriptValue::ref(0);
+// A new instance of a form; only "createforminstance" gives it a key.
+template <bool Keyed>
+CommandResult create_instance(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> arg = pp_ref_arg(call.args, 0);
+  if (!arg) return CommandResult{ScriptValue::ref(0)};
+  const FormId form = resolved(game, *arg);
+  if (made_instance(game, form) != nullptr) return CommandResult{ScriptValue::ref(0)};
+  // Any kind of form the game data knows may be instanced, not only weapons.
+  if (!record_type(game.data, clone_source(game, form))) return CommandResult{ScriptValue::ref(0)};
+  // The key is kept in the saved game, which holds only UTF-8.
+  std::string key = Keyed ? game_bytes_as_utf8(arg_text_or_empty(call.args, 1)) : std::string{};
+  return CommandResult{ScriptValue::ref(create_form_instance(game, form, std::move(key)).value_or(0))};
+}
+
+CommandResult is_instance(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> t = target(call.args, 0, call.receiver);
+  return CommandResult{ScriptValue::num(t && is_form_instance(game, *t) ? 1 : 0)};
+}
+
+// The form an instance was made from; any other form is its own.
+CommandResult static_form(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> t = target(call.args, 0, call.receiver);
+  if (!t) return CommandResult{ScriptValue::ref(0)};
   const FormId form = resolved(game, *t);
   const FormInstance* instance = made_instance(game, form);
-  return ScriptValue::ref(instance != nullptr ? instance->parent : form);
+  return CommandResult{ScriptValue::ref(instance != nullptr ? instance->parent : form)};
 }
 
 void release_all(Game& game, const std::vector<ScriptValue>& values) {
@@ -169,8 +174,8 @@ ScriptValue camera_rotation(Game& game) {
   return new_array_from_values(game, std::move(values));
 }
 
-ScriptValue degradation(Game& game, std::string_view name, std::span<const ScriptValue> args,
-                        std::optional<FormId> receiver) {
+template <bool Set>
+ScriptValue degradation(Game& game, std::span<const ScriptValue> args, std::optional<FormId> receiver) {
   std::optional<FormId> weapon;
   std::optional<double> value;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -181,17 +186,17 @@ ScriptValue degradation(Game& game, std::string_view name, std::span<const Scrip
   if (!weapon) return ScriptValue::num(0);
   // An instance or a clone shares the multiplier of the form it stands for.
   const FormId authored = clone_source(game, resolved(game, *weapon));
-  if (name == "setweapondegradationmult" && value) {
+  if (Set && value) {
     pp_state(game).degradation_overrides.insert_or_assign(authored, *value);
     return ScriptValue::num(0);
   }
   return ScriptValue::num(weapon_degradation_mult(game, authored));
 }
 
-ScriptValue instance_handler(Game& game, std::string_view name, std::span<const ScriptValue> args) {
+template <InstanceEvent Kind>
+ScriptValue instance_handler(Game& game, std::span<const ScriptValue> args) {
   if (args.size() < 2) return ScriptValue::num(0);
-  const InstanceEvent kind =
-      name == "setoninstancedeconstruct" ? InstanceEvent::Deconstruct : InstanceEvent::Reconstruct;
+  constexpr InstanceEvent kind = Kind;
   InstanceHandler h{std::nullopt, args[1], priority_arg(args, 0), kind};
   if (std::string filter = unicode_lowercase(arg_text_or_empty(args, 2)); !filter.empty()) h.filter = std::move(filter);
   HandlerList<InstanceHandler>& handlers = pp_state(game).instance_handlers;
@@ -202,38 +207,89 @@ ScriptValue instance_handler(Game& game, std::string_view name, std::span<const 
   return ScriptValue::num(0);
 }
 
-std::optional<ScriptValue> other_command(Game& game, std::string_view name, std::span<const ScriptValue> args,
-                                         std::optional<FormId> receiver) {
-  if (name == "callloop") return call_loop(game, args, receiver);
-  if (name == "evaluatestring") return evaluate_string(game, args);
-  if (name == "gettopicprompt") return topic_prompt(game, args);
-  if (name == "findweaponammo") return find_weapon_ammo(game, args, receiver);
-  if (name == "replaceitemininventory") return replace_item(game, args, receiver);
-  if (name == "setsightingnode") {
-    SightingNodeOverride& o = pp_state(game).sighting_node_override;
-    if (!o.name || current_sighting_node(game) == DEFAULT_SIGHTING_NODE)
-      o = SightingNodeOverride{has_equipped_weapon(game, PLAYER_REF), arg_text_or_empty(args, 0)};
-    return ScriptValue::num(0);
-  }
-  if (name == "getcurrentsightingnode") return ScriptValue::str(current_sighting_node(game));
-  if (name == "getplayercamerarotation") return camera_rotation(game);
-  if (name == "getweapondegradationmult" || name == "setweapondegradationmult")
-    return degradation(game, name, args, receiver);
-  if (name == "setoninstancedeconstruct" || name == "setoninstancereconstruct")
-    return instance_handler(game, name, args);
-  return std::nullopt;
+CommandResult set_sighting_node(Game& game, const DispatchCall& call) {
+  SightingNodeOverride& o = pp_state(game).sighting_node_override;
+  if (!o.name || current_sighting_node(game) == DEFAULT_SIGHTING_NODE)
+    o = SightingNodeOverride{has_equipped_weapon(game, PLAYER_REF), arg_text_or_empty(call.args, 0)};
+  return CommandResult{ScriptValue::num(0)};
 }
 
-std::optional<ScriptValue> fixed_answer(Game& game, std::string_view name) {
-  if (name == "isakimboform" || name == "hasakimboset" || name == "getformtrait" || name == "hasformtrait" ||
-      name == "getformtraitsize")
-    return ScriptValue::num(0);
-  if (name == "getformtraittype") return ScriptValue::num(-1);
-  if (name == "getakimboweaponsalt")
-    return new_array_from_values(game, {ScriptValue::num(0), ScriptValue::ref(0), ScriptValue::ref(0)});
-  if (name == "isthirdperson") return ScriptValue::num(game.first_person ? 0 : 1);
-  return std::nullopt;
+// The commands whose answer stays as their first arguments and the
+// receiver make it.
+template <auto F>
+CommandResult with_receiver(Game& game, const DispatchCall& call) {
+  return CommandResult{F(game, call.args, call.receiver)};
 }
+template <auto F>
+CommandResult with_args(Game& game, const DispatchCall& call) {
+  return CommandResult{F(game, call.args)};
+}
+
+CommandResult get_current_sighting_node(Game& game, const DispatchCall&) {
+  return CommandResult{ScriptValue::str(current_sighting_node(game))};
+}
+CommandResult get_player_camera_rotation(Game& game, const DispatchCall&) {
+  return CommandResult{camera_rotation(game)};
+}
+
+// Akimbo weapons and form traits are not kept: none is ever set.
+CommandResult no_trait(Game&, const DispatchCall&) { return CommandResult{ScriptValue::num(0)}; }
+CommandResult no_trait_type(Game&, const DispatchCall&) { return CommandResult{ScriptValue::num(-1)}; }
+CommandResult no_akimbo_weapons(Game& game, const DispatchCall&) {
+  return CommandResult{new_array_from_values(game, {ScriptValue::num(0), ScriptValue::ref(0), ScriptValue::ref(0)})};
+}
+CommandResult is_third_person(Game& game, const DispatchCall&) {
+  return CommandResult{ScriptValue::num(game.first_person ? 0 : 1)};
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"ax_set", ax_set},
+    {"ax_get", ax_get},
+    {"ax_gettype", ax_get_type},
+    {"ax_erase", ax_erase},
+    {"ax_exists", ax_exists},
+    {"ax_size", ax_size},
+    {"ax_find", ax_find},
+    {"ax_null", ax_null},
+    {"ax_dump", ax_dump},
+    {"createforminstance", create_instance<true>},
+    {"newweaponinstance", create_instance<false>},
+    {"isforminstance", is_instance},
+    {"isweaponinstance", is_instance},
+    {"getstaticform", static_form},
+    {"getweaponbase", static_form},
+    {"isakimboform", no_trait},
+    {"hasakimboset", no_trait},
+    {"getformtrait", no_trait},
+    {"hasformtrait", no_trait},
+    {"getformtraitsize", no_trait},
+    {"getformtraittype", no_trait_type},
+    {"getakimboweaponsalt", no_akimbo_weapons},
+    {"isthirdperson", is_third_person},
+    {"attachmod", attach_mod_command},
+    {"getattachedmod", get_attached_mod},
+    {"getallattachedweaponmods", get_attached_mod},
+    {"getallattachedmods", get_all_attached_mods},
+    {"getallslotmods", get_all_slot_mods},
+    {"getallmodsinslot", get_all_slot_mods},
+    {"hasextendedmods", has_extended_mods},
+    {"onattachitemmod", on_attach_item_mod},
+    {"ondetachitemmod", on_detach_item_mod},
+    {"callloop", with_receiver<call_loop>},
+    {"evaluatestring", with_args<evaluate_string>},
+    {"gettopicprompt", with_args<topic_prompt>},
+    {"findweaponammo", with_receiver<find_weapon_ammo>},
+    {"replaceitemininventory", with_receiver<replace_item>},
+    {"setsightingnode", set_sighting_node},
+    {"getcurrentsightingnode", get_current_sighting_node},
+    {"getplayercamerarotation", get_player_camera_rotation},
+    {"getweapondegradationmult", with_receiver<degradation<false>>},
+    {"setweapondegradationmult", with_receiver<degradation<true>>},
+    {"setoninstancedeconstruct", with_args<instance_handler<InstanceEvent::Deconstruct>>},
+    {"setoninstancereconstruct", with_args<instance_handler<InstanceEvent::Reconstruct>>},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+static_assert(PACKED.names().well_formed() && PACKED.names().size() == 44);
 
 }  // namespace
 
@@ -269,14 +325,12 @@ double weapon_degradation_mult(Game& game, FormId weapon) {
   return 0.2;
 }
 
-CommandResult nvse_pp_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                               std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (std::optional<ScriptValue> v = ax_variable_commands(game, name, args)) return CommandResult{std::move(*v)};
-  if (name.size() < 8 || name.size() > 24 || !NVSE_PP_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (std::optional<ScriptValue> v = fixed_answer(game, name)) return CommandResult{std::move(*v)};
-  if (std::optional<ScriptValue> v = item_mod_command(game, name, args)) return CommandResult{std::move(*v)};
-  if (std::optional<ScriptValue> v = other_command(game, name, args, receiver)) return CommandResult{std::move(*v)};
-  return CommandResult{instance_command(game, name, args, receiver)};
+constinit const CommandNames NVSE_PP_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_pp_command_list() { return COMMANDS; }
+
+CommandResult nvse_pp_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -12,26 +12,11 @@
 
 namespace ziz::game {
 
-// The AX names first: they are asked before the others.
-inline constexpr CommandNames NVSE_PP_NAMES{
-    "\x06" "ax_set" "\x06" "ax_get" "\x0a" "ax_gettype" "\x08" "ax_erase" "\x09" "ax_exists" "\x07" "ax_size"
-    "\x07" "ax_find" "\x07" "ax_null" "\x07" "ax_dump"
-    "\x12" "createforminstance" "\x11" "newweaponinstance" "\x0e" "isforminstance" "\x10" "isweaponinstance"
-    "\x0d" "getstaticform" "\x0d" "getweaponbase"
-    "\x0c" "isakimboform" "\x0c" "hasakimboset" "\x0c" "getformtrait" "\x0c" "hasformtrait"
-    "\x10" "getformtraitsize" "\x10" "getformtraittype" "\x13" "getakimboweaponsalt" "\x0d" "isthirdperson"
-    "\x09" "attachmod" "\x0e" "getattachedmod" "\x18" "getallattachedweaponmods" "\x12" "getallattachedmods"
-    "\x0e" "getallslotmods" "\x10" "getallmodsinslot" "\x0f" "hasextendedmods" "\x0f" "onattachitemmod"
-    "\x0f" "ondetachitemmod"
-    "\x08" "callloop" "\x0e" "evaluatestring" "\x0e" "gettopicprompt" "\x0e" "findweaponammo"
-    "\x16" "replaceitemininventory" "\x0f" "setsightingnode" "\x16" "getcurrentsightingnode"
-    "\x17" "getplayercamerarotation" "\x18" "getweapondegradationmult" "\x18" "setweapondegradationmult"
-    "\x18" "setoninstancedeconstruct" "\x18" "setoninstancereconstruct"};
-static_assert(NVSE_PP_NAMES.well_formed() && NVSE_PP_NAMES.size() == 44);
+script::CommandResult nvse_pp_commands(Game& game, const DispatchCall& call);
 
-script::CommandResult nvse_pp_commands(Game& game, const CommandContext& context, std::string_view name,
-                                       bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                       std::span<const script::ScriptValue> args);
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_pp_command_list();
+extern const CommandNames NVSE_PP_NAMES;
 
 // The node the player's weapon sights along: the script's override while
 // the player keeps the weapon it was set for, else "##SightingNode" (an

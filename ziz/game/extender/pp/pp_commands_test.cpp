@@ -253,7 +253,7 @@ TEST_F(PpGame, FixedAnswersAndNamesNotItsOwn) {
 
   for (std::string_view name : {"ax_sets", "callloops", "isakimbofor", "getformtraits", "getweapondegradationmul",
                                 "newweaponinstancex", "attachmo"}) {
-    const CommandResult c = nvse_pp_commands(game, CommandContext{}, name, false, 0, std::nullopt, {});
+    const CommandResult c = nvse_pp_commands(game, DispatchCall{CommandContext{}, name, false, 0, std::nullopt, {}});
     EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(c.v)) << name;
   }
 }

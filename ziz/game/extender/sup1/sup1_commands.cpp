@@ -97,10 +97,14 @@ bool is_actor_base(const Game& game, FormId reference) {
   return type && (*type == "NPC_" || *type == "CREA");
 }
 
-CommandResult find_actor(Game& game, std::string_view name, std::span<const ScriptValue> args,
-                         std::optional<FormId> receiver) {
-  const bool from_ref = name.ends_with("fromref");
-  const bool closest = name.starts_with("findclosest");
+// The actor near a point, or near the receiver for the "fromref" forms: a
+// random one, or the closest.
+template <bool Closest, bool FromRef>
+CommandResult find_actor(Game& game, const DispatchCall& call) {
+  constexpr bool from_ref = FromRef;
+  constexpr bool closest = Closest;
+  const std::span<const ScriptValue> args = call.args;
+  const std::optional<FormId> receiver = call.receiver;
   std::array<double, 3> origin{};
   std::size_t options = 3;
   if (from_ref) {
@@ -177,25 +181,39 @@ CommandResult topic_infos(Game& game, std::span<const ScriptValue> args) {
   return refs_array(game, infos);
 }
 
-CommandResult topic_command(Game& game, std::string_view name, std::span<const ScriptValue> args) {
-  if (name == "topicgettype") {
-    const std::optional<FormId> topic = arg_form_id(args, 0);
-    const TopicView record = topic ? topic_record_lookup(game, *topic) : TopicView{};
-    return number(record ? record->kind_byte : 0);
-  }
-  if (name == "topicgetalltopicinfos") return topic_infos(game, args);
-  if (name == "topicinfohaschoice" && args.empty()) return number(-1);
+CommandResult topic_get_type(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> topic = arg_form_id(call.args, 0);
+  const TopicView record = topic ? topic_record_lookup(game, *topic) : TopicView{};
+  return number(record ? record->kind_byte : 0);
+}
+
+CommandResult topic_get_all_topic_infos(Game& game, const DispatchCall& call) { return topic_infos(game, call.args); }
+
+// The choices of the topic info the first argument names.
+std::vector<std::uint32_t> info_choices(Game& game, std::span<const ScriptValue> args) {
   const std::optional<FormId> info = arg_form_id(args, 0);
   const InfoView record = info ? dialogue_info_lookup(game, *info) : InfoView{};
-  const std::vector<std::uint32_t> no_choices;
-  const std::vector<std::uint32_t>& choices = record ? *related_list(*record, CHOICES) : no_choices;
-  if (name == "topicinfogetallchoices") return refs_array(game, {choices.begin(), choices.end()});
-  if (name == "topicinfogetchoicecount") return number(choices.empty() ? -1 : static_cast<double>(choices.size()));
-  // topicinfohaschoice
+  if (!record) return {};
+  return *related_list(*record, CHOICES);
+}
+
+CommandResult topic_info_has_choice(Game& game, const DispatchCall& call) {
+  if (call.args.empty()) return number(-1);
+  const std::vector<std::uint32_t> choices = info_choices(game, call.args);
   if (choices.empty()) return number(-1);
-  const std::optional<FormId> topic = arg_form_id(args, 1);
+  const std::optional<FormId> topic = arg_form_id(call.args, 1);
   if (!topic) return number(0);
   return number(std::ranges::find(choices, *topic) != choices.end() ? 1 : 0);
+}
+
+CommandResult topic_info_get_all_choices(Game& game, const DispatchCall& call) {
+  const std::vector<std::uint32_t> choices = info_choices(game, call.args);
+  return refs_array(game, {choices.begin(), choices.end()});
+}
+
+CommandResult topic_info_get_choice_count(Game& game, const DispatchCall& call) {
+  const std::vector<std::uint32_t> choices = info_choices(game, call.args);
+  return number(choices.empty() ? -1 : static_cast<double>(choices.size()));
 }
 
 // English words, joined by spaces, without "and" or hyphens: 115 is
@@ -256,51 +274,91 @@ double round_to_places(double value, std::optional<double> places, bool add_half
   return static_cast<double>(static_cast<float>(static_cast<double>(y) / k));
 }
 
+CommandResult round_command(Game&, const DispatchCall& call) { return number(std::round(number_arg(call.args, 0))); }
+
+CommandResult round_alt(Game&, const DispatchCall& call) {
+  const std::optional<double> third = number_opt(call.args, 2);
+  const bool add_half = third && std::trunc(*third) == 1;
+  // A missing places argument reads as 0 like every number argument.
+  return number(round_to_places(number_arg(call.args, 0), number_arg(call.args, 1), add_half));
+}
+
+CommandResult is_number_nan(Game&, const DispatchCall& call) {
+  const std::optional<double> v = number_opt(call.args, 0);
+  return number(!v ? std::numeric_limits<double>::quiet_NaN() : std::isnan(*v) ? 1 : 0);
+}
+
+CommandResult number_to_words_command(Game&, const DispatchCall& call) {
+  return CommandResult{ScriptValue::str(number_to_words(saturate_cast<std::int64_t>(number_arg(call.args, 0))))};
+}
+
+CommandResult get_sup_version(Game&, const DispatchCall&) { return number(-1); }
+
+CommandResult get_distance_between_points(Game&, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const double dx = number_arg(args, 3) - number_arg(args, 0), dy = number_arg(args, 4) - number_arg(args, 1),
+               dz = number_arg(args, 5) - number_arg(args, 2);
+  return number(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+CommandResult get_heading_angle_between_points(Game&, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  return number(heading_between(number_arg(args, 0), number_arg(args, 1), number_arg(args, 2), number_arg(args, 3),
+                                number_arg(args, 4)));
+}
+
+CommandResult get_heading_angle_alt(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const std::optional<FormId> to = args.size() >= 4 ? arg_form_id(args, 3) : std::nullopt;
+  const sim::RefState* live = to ? live_ref_opt(game.sim, *to) : nullptr;
+  if (live == nullptr) return number(0);
+  return number(heading_between(number_arg(args, 0), number_arg(args, 1), number_arg(args, 2), live->pos[0],
+                                live->pos[1]));
+}
+
+CommandResult string_contains_cyrillic(Game&, const DispatchCall& call) {
+  const ScriptValue::Str* s = call.args.empty() ? nullptr : call.args[0].as_str();
+  return number(s != nullptr && contains_cyrillic(s->text) ? 1 : 0);
+}
+
+CommandResult is_player_over_encumbered(Game& game, const DispatchCall&) {
+  const double carried = sim::inventory_weight(game.sim, PLAYER_REF).value_or(0);
+  const double carry = actor_value(game, PLAYER_REF, CARRY_WEIGHT).value_or(0);
+  return number(carry < carried ? 1 : 0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"round", round_command},
+    {"roundalt", round_alt},
+    {"isnumbernan", is_number_nan},
+    {"numbertowords", number_to_words_command},
+    {"getsupversion", get_sup_version},
+    {"getdistancebetweenpoints", get_distance_between_points},
+    {"getheadinganglebetweenpoints", get_heading_angle_between_points},
+    {"getheadinganglealt", get_heading_angle_alt},
+    {"findrandomactor", find_actor<false, false>},
+    {"findclosestactor", find_actor<true, false>},
+    {"findrandomactorfromref", find_actor<false, true>},
+    {"findclosestactorfromref", find_actor<true, true>},
+    {"stringcontainscyrillic", string_contains_cyrillic},
+    {"isplayeroverencumbered", is_player_over_encumbered},
+    {"topicgettype", topic_get_type},
+    {"topicgetalltopicinfos", topic_get_all_topic_infos},
+    {"topicinfohaschoice", topic_info_has_choice},
+    {"topicinfogetallchoices", topic_info_get_all_choices},
+    {"topicinfogetchoicecount", topic_info_get_choice_count},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+static_assert(PACKED.names().well_formed() && PACKED.names().size() == 19);
+
 }  // namespace
 
-CommandResult nvse_sup1_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (!NVSE_SUP1_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name == "round") return number(std::round(number_arg(args, 0)));
-  if (name == "roundalt") {
-    const std::optional<double> third = number_opt(args, 2);
-    const bool add_half = third && std::trunc(*third) == 1;
-    // A missing places argument reads as 0 like every number argument.
-    return number(round_to_places(number_arg(args, 0), number_arg(args, 1), add_half));
-  }
-  if (name == "isnumbernan") {
-    const std::optional<double> v = number_opt(args, 0);
-    return number(!v ? std::numeric_limits<double>::quiet_NaN() : std::isnan(*v) ? 1 : 0);
-  }
-  if (name == "numbertowords")
-    return CommandResult{ScriptValue::str(number_to_words(saturate_cast<std::int64_t>(number_arg(args, 0))))};
-  if (name == "getsupversion") return number(-1);
-  if (name == "getdistancebetweenpoints") {
-    const double dx = number_arg(args, 3) - number_arg(args, 0), dy = number_arg(args, 4) - number_arg(args, 1),
-                 dz = number_arg(args, 5) - number_arg(args, 2);
-    return number(std::sqrt(dx * dx + dy * dy + dz * dz));
-  }
-  if (name == "getheadinganglebetweenpoints")
-    return number(heading_between(number_arg(args, 0), number_arg(args, 1), number_arg(args, 2), number_arg(args, 3),
-                               number_arg(args, 4)));
-  if (name == "getheadinganglealt") {
-    const std::optional<FormId> to = args.size() >= 4 ? arg_form_id(args, 3) : std::nullopt;
-    const sim::RefState* live = to ? live_ref_opt(game.sim, *to) : nullptr;
-    if (live == nullptr) return number(0);
-    return number(heading_between(number_arg(args, 0), number_arg(args, 1), number_arg(args, 2), live->pos[0],
-                               live->pos[1]));
-  }
-  if (name.starts_with("find")) return find_actor(game, name, args, receiver);
-  if (name == "stringcontainscyrillic") {
-    const ScriptValue::Str* s = args.empty() ? nullptr : args[0].as_str();
-    return number(s != nullptr && contains_cyrillic(s->text) ? 1 : 0);
-  }
-  if (name == "isplayeroverencumbered") {
-    const double carried = sim::inventory_weight(game.sim, PLAYER_REF).value_or(0);
-    const double carry = actor_value(game, PLAYER_REF, CARRY_WEIGHT).value_or(0);
-    return number(carry < carried ? 1 : 0);
-  }
-  return topic_command(game, name, args);
+constinit const CommandNames NVSE_SUP1_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_sup1_command_list() { return COMMANDS; }
+
+CommandResult nvse_sup1_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -12,17 +12,10 @@
 
 namespace ziz::game {
 
-inline constexpr CommandNames NVSE_SUP1_NAMES{
-    "\x05" "round" "\x08" "roundalt" "\x0b" "isnumbernan" "\x0d" "numbertowords" "\x0d" "getsupversion"
-    "\x18" "getdistancebetweenpoints" "\x1c" "getheadinganglebetweenpoints" "\x12" "getheadinganglealt"
-    "\x0f" "findrandomactor" "\x10" "findclosestactor" "\x16" "findrandomactorfromref"
-    "\x17" "findclosestactorfromref" "\x16" "stringcontainscyrillic" "\x16" "isplayeroverencumbered"
-    "\x0c" "topicgettype" "\x15" "topicgetalltopicinfos" "\x12" "topicinfohaschoice"
-    "\x16" "topicinfogetallchoices" "\x17" "topicinfogetchoicecount"};
-static_assert(NVSE_SUP1_NAMES.well_formed() && NVSE_SUP1_NAMES.size() == 19);
+script::CommandResult nvse_sup1_commands(Game& game, const DispatchCall& call);
 
-script::CommandResult nvse_sup1_commands(Game& game, const CommandContext& context, std::string_view name,
-                                         bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args);
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_sup1_command_list();
+extern const CommandNames NVSE_SUP1_NAMES;
 
 }  // namespace ziz::game

@@ -71,57 +71,112 @@ CommandResult calculated_pos(Game& game, double origin_x, double origin_y, Args 
   return values_array(game, {origin_x + std::sin(h) * d, origin_y + std::cos(h) * d});
 }
 
+std::array<double, 5>& pose_of(Game& game) { return game.camera.fly_camera_pose; }
+
+CommandResult get_tfc_pos(Game& game, const DispatchCall& call) {
+  const std::optional<std::size_t> axis = axis_argument(call.args);
+  return number(axis ? pose_of(game)[*axis] : 0);
+}
+
+CommandResult set_tfc_pos(Game& game, const DispatchCall& call) {
+  if (const std::optional<std::size_t> axis = axis_argument(call.args)) pose_of(game)[*axis] = arg(call.args, 1);
+  return number(0);
+}
+
+CommandResult get_tfc_pos_ex(Game& game, const DispatchCall&) {
+  const std::array<double, 5>& pose = pose_of(game);
+  return values_array(game, {pose[0], pose[1], pose[2]});
+}
+
+CommandResult set_tfc_pos_ex(Game& game, const DispatchCall& call) {
+  for (std::size_t i = 0; i < 3; ++i) pose_of(game)[i] = arg(call.args, i);
+  return number(0);
+}
+
+// The pose keeps its rotations in degrees; the "rot" forms give and take
+// radians, the "angle" forms degrees.
+template <bool Radians>
+CommandResult get_tfc_rotation(Game& game, const DispatchCall& call) {
+  const std::optional<std::size_t> slot = rotation_slot(call.args);
+  if (!slot) return number(0);
+  return number(Radians ? pose_of(game)[*slot] * TO_RADIANS : pose_of(game)[*slot]);
+}
+
+template <bool Radians>
+CommandResult set_tfc_rotation(Game& game, const DispatchCall& call) {
+  if (const std::optional<std::size_t> slot = rotation_slot(call.args))
+    pose_of(game)[*slot] = Radians ? arg(call.args, 1) * TO_DEGREES : arg(call.args, 1);
+  return number(0);
+}
+
+template <bool Radians>
+CommandResult get_tfc_rotation_ex(Game& game, const DispatchCall&) {
+  const std::array<double, 5>& pose = pose_of(game);
+  if (Radians) return values_array(game, {pose[ROT_X] * TO_RADIANS, pose[ROT_Z] * TO_RADIANS});
+  return values_array(game, {pose[ROT_X], pose[ROT_Z]});
+}
+
+template <bool Radians>
+CommandResult set_tfc_rotation_ex(Game& game, const DispatchCall& call) {
+  const double scale = Radians ? TO_DEGREES : 1;
+  pose_of(game)[ROT_X] = arg(call.args, 0) * scale;
+  pose_of(game)[ROT_Z] = arg(call.args, 1) * scale;
+  return number(0);
+}
+
+CommandResult get_calculated_pos(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  sim::SimResult<sim::RefState*> live = sim::ref_mut(game.sim, *call.receiver);
+  if (!live) return number(0);
+  return calculated_pos(game, (*live)->pos[0], (*live)->pos[1], call.args);
+}
+
+CommandResult get_calculated_pos_alt(Game& game, const DispatchCall& call) {
+  return calculated_pos(game, arg(call.args, 2), arg(call.args, 3), call.args);
+}
+
+CommandResult get_calculated_angle_x(Game& game, const DispatchCall& call) {
+  const std::array<double, 5>& pose = pose_of(game);
+  const double r = std::hypot(arg(call.args, 0) - pose[0], arg(call.args, 1) - pose[1]);
+  return number(std::atan2(arg(call.args, 2) - pose[2], r) * -TO_DEGREES + 0.0);
+}
+
+// The heading lies in [-180, 180).
+CommandResult get_calculated_angle_z(Game& game, const DispatchCall& call) {
+  const std::array<double, 5>& pose = pose_of(game);
+  const double a = std::atan2(arg(call.args, 0) - pose[0], arg(call.args, 1) - pose[1]) * TO_DEGREES;
+  return number(a < 179.999999999 ? a : -180);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"gettfcpos", get_tfc_pos},
+    {"settfcpos", set_tfc_pos},
+    {"gettfcposex", get_tfc_pos_ex},
+    {"settfcposex", set_tfc_pos_ex},
+    {"gettfcrot", get_tfc_rotation<true>},
+    {"settfcrot", set_tfc_rotation<true>},
+    {"gettfcrotex", get_tfc_rotation_ex<true>},
+    {"settfcrotex", set_tfc_rotation_ex<true>},
+    {"gettfcangle", get_tfc_rotation<false>},
+    {"settfcangle", set_tfc_rotation<false>},
+    {"gettfcangleex", get_tfc_rotation_ex<false>},
+    {"settfcangleex", set_tfc_rotation_ex<false>},
+    {"getcalculatedpos", get_calculated_pos},
+    {"getcalculatedposalt", get_calculated_pos_alt},
+    {"getcalculatedanglexfortfccamera", get_calculated_angle_x},
+    {"getcalculatedanglezfortfccamera", get_calculated_angle_z},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+static_assert(PACKED.names().well_formed() && PACKED.names().size() == 16);
+
 }  // namespace
 
-CommandResult nvse_sup3_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (!NVSE_SUP3_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  std::array<double, 5>& pose = game.camera.fly_camera_pose;
-  if (name == "gettfcpos") {
-    const std::optional<std::size_t> axis = axis_argument(args);
-    return number(axis ? pose[*axis] : 0);
-  }
-  if (name == "settfcpos") {
-    if (const std::optional<std::size_t> axis = axis_argument(args)) pose[*axis] = arg(args, 1);
-    return number(0);
-  }
-  if (name == "gettfcposex") return values_array(game, {pose[0], pose[1], pose[2]});
-  if (name == "settfcposex") {
-    for (std::size_t i = 0; i < 3; ++i) pose[i] = arg(args, i);
-    return number(0);
-  }
-  if (name == "gettfcrot" || name == "gettfcangle") {
-    const std::optional<std::size_t> slot = rotation_slot(args);
-    if (!slot) return number(0);
-    return number(name == "gettfcrot" ? pose[*slot] * TO_RADIANS : pose[*slot]);
-  }
-  if (name == "settfcrot" || name == "settfcangle") {
-    if (const std::optional<std::size_t> slot = rotation_slot(args))
-      pose[*slot] = name == "settfcrot" ? arg(args, 1) * TO_DEGREES : arg(args, 1);
-    return number(0);
-  }
-  if (name == "gettfcrotex") return values_array(game, {pose[ROT_X] * TO_RADIANS, pose[ROT_Z] * TO_RADIANS});
-  if (name == "gettfcangleex") return values_array(game, {pose[ROT_X], pose[ROT_Z]});
-  if (name == "settfcrotex" || name == "settfcangleex") {
-    const double scale = name == "settfcrotex" ? TO_DEGREES : 1;
-    pose[ROT_X] = arg(args, 0) * scale;
-    pose[ROT_Z] = arg(args, 1) * scale;
-    return number(0);
-  }
-  if (name == "getcalculatedpos") {
-    if (!receiver) return number(0);
-    sim::SimResult<sim::RefState*> live = sim::ref_mut(game.sim, *receiver);
-    if (!live) return number(0);
-    return calculated_pos(game, (*live)->pos[0], (*live)->pos[1], args);
-  }
-  if (name == "getcalculatedposalt") return calculated_pos(game, arg(args, 2), arg(args, 3), args);
-  if (name == "getcalculatedanglexfortfccamera") {
-    const double r = std::hypot(arg(args, 0) - pose[0], arg(args, 1) - pose[1]);
-    return number(std::atan2(arg(args, 2) - pose[2], r) * -TO_DEGREES + 0.0);
-  }
-  // getcalculatedanglezfortfccamera: the heading lies in [-180, 180).
-  const double a = std::atan2(arg(args, 0) - pose[0], arg(args, 1) - pose[1]) * TO_DEGREES;
-  return number(a < 179.999999999 ? a : -180);
+constinit const CommandNames NVSE_SUP3_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_sup3_command_list() { return COMMANDS; }
+
+CommandResult nvse_sup3_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -145,35 +145,63 @@ std::string debug_string(Args args, std::size_t i) { return key_arg(args, i).val
 
 float float_or_zero(Args args, std::size_t i) { return static_cast<float>(num_or_zero(args, i)); }
 
-CommandResult debug_text_command(Game& game, std::string_view name, Args args) {
+CommandResult debug_text_create(Game& game, const DispatchCall& call) {
+  std::optional<std::string> key = key_arg(call.args, 0);
+  if (!key) return number(0);
+  auto& texts = sup_state(game).ui.debug_texts;
+  const auto [it, made] = texts.try_emplace(std::move(*key));
+  it->second.text = debug_string(call.args, 3);
+  it->second.x = float_or_zero(call.args, 1);
+  it->second.y = float_or_zero(call.args, 2);
+  return number(made ? 1 : -1);
+}
+
+// The debug text the first argument names, edited by `edit`; 0 for one
+// that does not exist, without making the SUP state where none is yet.
+template <class Edit>
+CommandResult edit_debug_text(Game& game, Args args, Edit edit) {
   std::optional<std::string> key = key_arg(args, 0);
-  if (name == "debugtextcreate") {
-    if (!key) return number(0);
-    auto& texts = sup_state(game).ui.debug_texts;
-    const auto [it, made] = texts.try_emplace(std::move(*key));
-    it->second.text = debug_string(args, 3);
-    it->second.x = float_or_zero(args, 1);
-    it->second.y = float_or_zero(args, 2);
-    return number(made ? 1 : -1);
-  }
   const SupState* state = game.modules.find<SupState>();
   if (!key || state == nullptr || !state->ui.debug_texts.contains(*key)) return number(0);
   auto& texts = sup_state(game).ui.debug_texts;
-  const auto it = texts.find(*key);
-  DebugText& t = it->second;
-  if (name == "debugtextexists") return number(1);
-  if (name == "debugtextdestroy") texts.erase(it);
-  else if (name == "debugtextsetpos") {
-    if (const std::optional<double> x = num(args, 1)) t.x = static_cast<float>(*x);
-    if (const std::optional<double> y = num(args, 2)) t.y = static_cast<float>(*y);
-  } else if (name == "debugtextsetzoom") {
-    if (const std::optional<double> z = num(args, 1)) t.zoom = static_cast<float>(*z);
+  return edit(texts, texts.find(*key));
+}
+
+CommandResult debug_text_exists(Game& game, const DispatchCall& call) {
+  return edit_debug_text(game, call.args, [](auto&, auto) { return number(1); });
+}
+
+CommandResult debug_text_destroy(Game& game, const DispatchCall& call) {
+  return edit_debug_text(game, call.args, [](auto& texts, auto it) {
+    texts.erase(it);
+    return number(0);
+  });
+}
+
+CommandResult debug_text_set_pos(Game& game, const DispatchCall& call) {
+  return edit_debug_text(game, call.args, [&](auto&, auto it) {
+    DebugText& t = it->second;
+    if (const std::optional<double> x = num(call.args, 1)) t.x = static_cast<float>(*x);
+    if (const std::optional<double> y = num(call.args, 2)) t.y = static_cast<float>(*y);
+    return number(0);
+  });
+}
+
+CommandResult debug_text_set_zoom(Game& game, const DispatchCall& call) {
+  return edit_debug_text(game, call.args, [&](auto&, auto it) {
+    DebugText& t = it->second;
+    if (const std::optional<double> z = num(call.args, 1)) t.zoom = static_cast<float>(*z);
     // At least 0: a NaN, which std::max would keep, too.
     t.zoom = t.zoom > 0.0f ? t.zoom : 0.0f;
-  } else {
-    t.text = debug_string(args, 1);
-  }
-  return number(0);
+    return number(0);
+  });
+}
+
+CommandResult debug_text_set_string(Game& game, const DispatchCall& call) {
+  return edit_debug_text(game, call.args, [&](auto&, auto it) {
+    it->second.text = debug_string(call.args, 1);
+    return number(0);
+  });
 }
 
 // Bobby-pin wear classes of the lockpick menu's second value.
@@ -187,65 +215,131 @@ double lockpick_value(const SupInterface& ui, std::int32_t code) {
   return x > 100 ? 5 : (x + 24) / 25;
 }
 
+CommandResult get_cursor_trait(Game& game, const DispatchCall& call) {
+  const std::optional<std::size_t> slot = slot_arg(call.args);
+  return number(slot ? cursor_value(game, *slot) : 0);
+}
+
+CommandResult set_cursor_trait(Game& game, const DispatchCall& call) {
+  const double value = num_or_zero(call.args, 1);
+  if (const std::optional<std::size_t> slot = slot_arg(call.args); slot && std::isfinite(value)) {
+    game.cursor_traits[*slot].mode = CursorTrait::Mode::Plain;
+    game.cursor_traits[*slot].value = value;
+  }
+  return number(0);
+}
+
+CommandResult set_cursor_trait_gradual(Game& game, const DispatchCall& call) {
+  set_gradual(game, call.args);
+  return number(0);
+}
+
+CommandResult get_pc_trait(Game&, const DispatchCall&) { return number(0); }
+
+CommandResult get_mod_trait_str(Game& game, const DispatchCall& call) { return mod_trait_text(game, call.args); }
+
+// The commands below read or write the interface values, made on first use.
+CommandResult get_screen_trait(Game& game, const DispatchCall& call) {
+  return number(screen_trait(sup_state(game).ui, code_arg(call.args, 0)));
+}
+
+CommandResult get_font_trait(Game& game, const DispatchCall& call) {
+  return number(font_trait(sup_state(game).ui, call.args));
+}
+
+CommandResult get_mouse_position(Game& game, const DispatchCall&) {
+  const SupInterface& ui = sup_state(game).ui;
+  return pair_array(game, ui.mouse_position[0], ui.mouse_position[1]);
+}
+
+CommandResult get_mouse_movement(Game& game, const DispatchCall& call) {
+  const SupInterface& ui = sup_state(game).ui;
+  if (!cursor_mode(game)) return pair_array(game, 0, 0);
+  const auto& pair = ui.mouse_movement[saturate_cast<std::int64_t>(num_or_zero(call.args, 0)) == 1 ? 1 : 0];
+  return pair_array(game, pair[0], pair[1]);
+}
+
+CommandResult get_mouse_wheel_movement(Game& game, const DispatchCall& call) {
+  const SupInterface& ui = sup_state(game).ui;
+  if (!cursor_mode(game)) return number(0);
+  return number(ui.mouse_wheel[saturate_cast<std::int64_t>(num_or_zero(call.args, 0)) == 1 ? 1 : 0]);
+}
+
+CommandResult fake_mouse_movement(Game& game, const DispatchCall& call) {
+  SupInterface& ui = sup_state(game).ui;
+  const double x = num_or_zero(call.args, 0);
+  const double y = num_or_zero(call.args, 1);
+  if (std::isfinite(x) && std::isfinite(y))
+    ui.fake_mouse_movements.emplace_back(static_cast<float>(x), static_cast<float>(y));
+  return number(0);
+}
+
+CommandResult get_lockpick_menu_value(Game& game, const DispatchCall& call) {
+  const SupInterface& ui = sup_state(game).ui;
+  return number(ui.lockpick_menu_open ? lockpick_value(ui, code_arg(call.args, 0)) : -1);
+}
+
+CommandResult set_bobby_pin_health(Game& game, const DispatchCall& call) {
+  SupInterface& ui = sup_state(game).ui;
+  if (!ui.lockpick_menu_open) return number(-1);
+  const std::optional<double> h = num(call.args, 0);
+  if (h && std::isfinite(*h)) {
+    ui.bobby_pin_health = std::max(static_cast<float>(*h), 0.0f);
+    ui.pending_bobby_pin_health = ui.bobby_pin_health;
+  }
+  return number(ui.bobby_pin_health);
+}
+
+CommandResult get_grenade_time_held(Game& game, const DispatchCall&) {
+  return number(sup_state(game).ui.grenade_time_held);
+}
+
+CommandResult get_hud_visibility_flags(Game& game, const DispatchCall&) {
+  return number(sup_state(game).ui.hud_visibility_flags);
+}
+
+// The low 32 bits of the whole number.
+CommandResult set_hud_visibility_flags(Game& game, const DispatchCall& call) {
+  sup_state(game).ui.hud_visibility_flags =
+      static_cast<std::uint32_t>(saturate_cast<std::int64_t>(num_or_zero(call.args, 0)));
+  return number(0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getcursortrait", get_cursor_trait},
+    {"setcursortrait", set_cursor_trait},
+    {"setcursortraitgradual", set_cursor_trait_gradual},
+    {"getscreentrait", get_screen_trait},
+    {"getfonttrait", get_font_trait},
+    {"getpctrait", get_pc_trait},
+    {"getmodtraitstr", get_mod_trait_str},
+    {"debugtextcreate", debug_text_create},
+    {"debugtextexists", debug_text_exists},
+    {"debugtextdestroy", debug_text_destroy},
+    {"debugtextsetpos", debug_text_set_pos},
+    {"debugtextsetzoom", debug_text_set_zoom},
+    {"debugtextsetstring", debug_text_set_string},
+    {"getmouseposition", get_mouse_position},
+    {"getmousemovement", get_mouse_movement},
+    {"getmousewheelmovement", get_mouse_wheel_movement},
+    {"fakemousemovement", fake_mouse_movement},
+    {"getlockpickmenuvalue", get_lockpick_menu_value},
+    {"setbobbypinhealth", set_bobby_pin_health},
+    {"getgrenadetimeheld", get_grenade_time_held},
+    {"gethudvisibilityflags", get_hud_visibility_flags},
+    {"sethudvisibilityflags", set_hud_visibility_flags},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+static_assert(PACKED.names().well_formed() && PACKED.names().size() == 22);
+
 }  // namespace
 
-CommandResult nvse_sup6_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId>, std::span<const ScriptValue> args) {
-  if (!NVSE_SUP6_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name.starts_with("debugtext")) return debug_text_command(game, name, args);
-  if (name == "getcursortrait") {
-    const std::optional<std::size_t> slot = slot_arg(args);
-    return number(slot ? cursor_value(game, *slot) : 0);
-  }
-  if (name == "setcursortrait") {
-    const double value = num_or_zero(args, 1);
-    if (const std::optional<std::size_t> slot = slot_arg(args); slot && std::isfinite(value)) {
-      game.cursor_traits[*slot].mode = CursorTrait::Mode::Plain;
-      game.cursor_traits[*slot].value = value;
-    }
-    return number(0);
-  }
-  if (name == "setcursortraitgradual") {
-    set_gradual(game, args);
-    return number(0);
-  }
-  if (name == "getpctrait") return number(0);
-  if (name == "getmodtraitstr") return mod_trait_text(game, args);
-  // Every other command reads or writes the interface values.
-  SupInterface& ui = sup_state(game).ui;
-  if (name == "getscreentrait") return number(screen_trait(ui, code_arg(args, 0)));
-  if (name == "getfonttrait") return number(font_trait(ui, args));
-  if (name == "getmouseposition") return pair_array(game, ui.mouse_position[0], ui.mouse_position[1]);
-  if (name == "getmousemovement") {
-    if (!cursor_mode(game)) return pair_array(game, 0, 0);
-    const auto& pair = ui.mouse_movement[saturate_cast<std::int64_t>(num_or_zero(args, 0)) == 1 ? 1 : 0];
-    return pair_array(game, pair[0], pair[1]);
-  }
-  if (name == "getmousewheelmovement") {
-    if (!cursor_mode(game)) return number(0);
-    return number(ui.mouse_wheel[saturate_cast<std::int64_t>(num_or_zero(args, 0)) == 1 ? 1 : 0]);
-  }
-  if (name == "fakemousemovement") {
-    const double x = num_or_zero(args, 0);
-    const double y = num_or_zero(args, 1);
-    if (std::isfinite(x) && std::isfinite(y)) ui.fake_mouse_movements.emplace_back(static_cast<float>(x), static_cast<float>(y));
-    return number(0);
-  }
-  if (name == "getlockpickmenuvalue") return number(ui.lockpick_menu_open ? lockpick_value(ui, code_arg(args, 0)) : -1);
-  if (name == "setbobbypinhealth") {
-    if (!ui.lockpick_menu_open) return number(-1);
-    const std::optional<double> h = num(args, 0);
-    if (h && std::isfinite(*h)) {
-      ui.bobby_pin_health = std::max(static_cast<float>(*h), 0.0f);
-      ui.pending_bobby_pin_health = ui.bobby_pin_health;
-    }
-    return number(ui.bobby_pin_health);
-  }
-  if (name == "getgrenadetimeheld") return number(ui.grenade_time_held);
-  if (name == "gethudvisibilityflags") return number(ui.hud_visibility_flags);
-  // sethudvisibilityflags: the low 32 bits of the whole number.
-  ui.hud_visibility_flags = static_cast<std::uint32_t>(saturate_cast<std::int64_t>(num_or_zero(args, 0)));
-  return number(0);
+constinit const CommandNames NVSE_SUP6_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_sup6_command_list() { return COMMANDS; }
+
+CommandResult nvse_sup6_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

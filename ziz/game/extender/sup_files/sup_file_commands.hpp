@@ -8,25 +8,10 @@
 
 namespace ziz::game {
 
-inline constexpr CommandNames SUP_FILE_NAMES{
-    "\x0b" "getfilesize" "\x0b" "getfiletime" "\x0e" "getfiletimestr"
-    "\x0e" "excelreadfloat" "\x0f" "excelreadstring" "\x15" "excelgetcellvaluetype"
-    "\x0f" "excelwritefloat" "\x10" "excelwritestring" "\x0e" "excelerasecell"
-    "\x0f" "excelerasesheet" "\x16" "excelgetworksheetcount" "\x10" "excelgetrowcount"
-    "\x10" "excelgetcolcount" "\x11" "excelsetsheetname" "\x10" "excelarraytofile"
-    "\x12" "excelarrayfromfile" "\x0f" "jsonisfilevalid" "\x0c" "jsongetvalue"
-    "\x0c" "texttoqrcode" "\x11" "capturescreenshot" "\x14" "capturescreenshotalt"
-    "\x10" "deletescreenshot" "\x0d" "dumploadorder" "\x11" "openfiledialogbox"
-    "\x13" "openfolderdialogbox" "\x0a" "openfolder" "\x10" "opennexusmodpage"
-    "\x11" "opennexususerpage" "\x10" "isprogramrunning" "\x11" "stringtoclipboard"
-    "\x11" "clipboardtostring" "\x0f" "getwindowsfonts" "\x16" "getuserwindowslanguage"
-    "\x14" "getnvseonlineversion" "\x12" "isnexusapikeyvalid" "\x12" "getnexusmodversion"
-    "\x15" "getnexusmodversionapi" "\x17" "getnexusmodversionmulti" "\x17" "getpastebinrawtextarray"
-    "\x18" "getpastebinrawtextstring" "\x19" "getgithublatestreleasetag" "\x1f" "drawgraphicstoddstextureandsave"};
-static_assert(SUP_FILE_NAMES.well_formed() && SUP_FILE_NAMES.size() == 42);
+script::CommandResult sup_file_commands(Game& game, const DispatchCall& call);
 
-script::CommandResult sup_file_commands(Game& game, const CommandContext& context, std::string_view name,
-                                        bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                        std::span<const script::ScriptValue> args);
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> sup_file_command_list();
+extern const CommandNames SUP_FILE_NAMES;
 
 }  // namespace ziz::game

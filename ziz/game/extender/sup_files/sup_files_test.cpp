@@ -162,7 +162,8 @@ TEST_F(SupFiles, FixedAnswersOpenAndReachNothing) {
   for (const Step& step : steps) EXPECT_EQ(call(step.name, step.args), step.answer) << step.name;
   // Only whole names are the module's own.
   for (std::string_view name : {"openfolde", "openfolders"})
-    EXPECT_EQ(shown(*game, sup_file_commands(*game, {}, name, false, 0, std::nullopt, {})), "not mine") << name;
+    EXPECT_EQ(shown(*game, sup_file_commands(*game, DispatchCall{{}, name, false, 0, std::nullopt, {}})), "not mine")
+        << name;
   // Each array answer is a new array.
   const CommandResult a = call_function_by_name(*game, CommandContext{}, "getwindowsfonts", false, 0, {});
   const CommandResult b = call_function_by_name(*game, CommandContext{}, "getwindowsfonts", false, 0, {});

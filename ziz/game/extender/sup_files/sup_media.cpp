@@ -222,17 +222,18 @@ std::expected<JsonValue, int> read_json_file(Game& game, std::string_view path) 
   return std::move(*parsed);
 }
 
-std::optional<CommandResult> sup_media_command(Game& game, std::string_view name, Args args) {
-  if (name == "jsonisfilevalid") {
-    const std::expected<JsonValue, int> read = read_json_file(game, sup_arg_text(args, 0).value_or(std::string()));
-    return number(read ? 1 : read.error());
-  }
-  if (name == "jsongetvalue") return json_get_value(game, args);
-  if (name == "texttoqrcode") return text_to_qr_code(game, args);
-  if (name == "capturescreenshot") return capture(game, args);
-  if (name == "capturescreenshotalt") return capture_alt(game, args);
-  if (name == "deletescreenshot") return delete_screenshot(game, args);
-  return std::nullopt;
+CommandResult json_is_file_valid(Game& game, const DispatchCall& call) {
+  const std::expected<JsonValue, int> read = read_json_file(game, sup_arg_text(call.args, 0).value_or(std::string()));
+  return number(read ? 1 : read.error());
+}
+CommandResult json_get_value_command(Game& game, const DispatchCall& call) { return json_get_value(game, call.args); }
+CommandResult text_to_qr_code_command(Game& game, const DispatchCall& call) {
+  return text_to_qr_code(game, call.args);
+}
+CommandResult capture_screenshot(Game& game, const DispatchCall& call) { return capture(game, call.args); }
+CommandResult capture_screenshot_alt(Game& game, const DispatchCall& call) { return capture_alt(game, call.args); }
+CommandResult delete_screenshot_command(Game& game, const DispatchCall& call) {
+  return delete_screenshot(game, call.args);
 }
 
 }  // namespace ziz::game

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ziz/base/json.hpp"
+#include "ziz/game/extender/dispatch.hpp"
 #include "ziz/script/vm/host.hpp"
 #include "ziz/script/vm/value.hpp"
 
@@ -25,8 +26,11 @@ inline constexpr int SUP_JSON_INVALID = -3;
 // it cannot.
 std::expected<JsonValue, int> read_json_file(Game& game, std::string_view path);
 
-// None for a name that is not one of these commands.
-std::optional<script::CommandResult> sup_media_command(Game& game, std::string_view name,
-                                                       std::span<const script::ScriptValue> args);
+script::CommandResult json_is_file_valid(Game& game, const DispatchCall& call);
+script::CommandResult json_get_value_command(Game& game, const DispatchCall& call);
+script::CommandResult text_to_qr_code_command(Game& game, const DispatchCall& call);
+script::CommandResult capture_screenshot(Game& game, const DispatchCall& call);
+script::CommandResult capture_screenshot_alt(Game& game, const DispatchCall& call);
+script::CommandResult delete_screenshot_command(Game& game, const DispatchCall& call);
 
 }  // namespace ziz::game

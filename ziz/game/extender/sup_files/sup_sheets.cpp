@@ -159,7 +159,9 @@ std::optional<CellValue> value_to_cell(const Game& game, const ScriptValue& v) {
   return std::nullopt;
 }
 
-CommandResult read_cell(Game& game, std::string_view name, Args args) {
+enum class CellRead { Number, Text, Type };
+
+CommandResult read_cell(Game& game, CellRead what, Args args) {
   const std::optional<std::string> path = sheet_file_path(args);
   if (!path) return number(-1);
   const std::optional<Workbook> book = open_workbook(game, *path);
@@ -170,8 +172,9 @@ CommandResult read_cell(Game& game, std::string_view name, Args args) {
       const auto it = (*book)[*sheet].cells.find(*at);
       if (it != (*book)[*sheet].cells.end()) cell = &it->second;
     }
-  if (name == "excelreadfloat") return number(cell == nullptr ? 0 : cell_number(*cell));
-  if (name == "excelreadstring") return CommandResult{ScriptValue::str(cell == nullptr ? std::string() : cell_text(*cell))};
+  if (what == CellRead::Number) return number(cell == nullptr ? 0 : cell_number(*cell));
+  if (what == CellRead::Text)
+    return CommandResult{ScriptValue::str(cell == nullptr ? std::string() : cell_text(*cell))};
   return number(cell == nullptr ? 0 : static_cast<double>(cell->value.index() + 1));
 }
 
@@ -202,16 +205,18 @@ CommandResult erase(Game& game, bool whole_sheet, Args args) {
   return number(save_workbook(game, *path, *book) ? 1 : -1);
 }
 
-CommandResult count(Game& game, std::string_view name, Args args) {
+enum class Count { Sheets, Rows, Columns };
+
+CommandResult count(Game& game, Count what, Args args) {
   const std::optional<std::string> path = sheet_file_path(args);
   if (!path) return number(-1);
   const std::optional<Workbook> book = open_workbook(game, *path);
   if (!book) return number(-1);
-  if (name == "excelgetworksheetcount") return number(static_cast<double>(book->size()));
+  if (what == Count::Sheets) return number(static_cast<double>(book->size()));
   const std::optional<std::size_t> sheet = existing_sheet(args, *book);
   if (!sheet) return number(-1);
   const Sheet& s = (*book)[*sheet];
-  return number(static_cast<double>(name == "excelgetrowcount" ? sheet_rows(s) : sheet_columns(s)));
+  return number(static_cast<double>(what == Count::Rows ? sheet_rows(s) : sheet_columns(s)));
 }
 
 CommandResult sheet_name(Game& game, Args args) {
@@ -287,19 +292,28 @@ CommandResult array_from_file(Game& game, Args args) {
 
 }  // namespace
 
-std::optional<CommandResult> sup_sheet_command(Game& game, std::string_view name, Args args) {
-  if (name == "excelreadfloat" || name == "excelreadstring" || name == "excelgetcellvaluetype")
-    return read_cell(game, name, args);
-  if (name == "excelwritefloat") return write_cell(game, false, args);
-  if (name == "excelwritestring") return write_cell(game, true, args);
-  if (name == "excelerasecell") return erase(game, false, args);
-  if (name == "excelerasesheet") return erase(game, true, args);
-  if (name == "excelgetworksheetcount" || name == "excelgetrowcount" || name == "excelgetcolcount")
-    return count(game, name, args);
-  if (name == "excelsetsheetname") return sheet_name(game, args);
-  if (name == "excelarraytofile") return array_to_file(game, args);
-  if (name == "excelarrayfromfile") return array_from_file(game, args);
-  return std::nullopt;
+CommandResult excel_read_float(Game& game, const DispatchCall& call) {
+  return read_cell(game, CellRead::Number, call.args);
 }
+CommandResult excel_read_string(Game& game, const DispatchCall& call) {
+  return read_cell(game, CellRead::Text, call.args);
+}
+CommandResult excel_get_cell_value_type(Game& game, const DispatchCall& call) {
+  return read_cell(game, CellRead::Type, call.args);
+}
+CommandResult excel_write_float(Game& game, const DispatchCall& call) { return write_cell(game, false, call.args); }
+CommandResult excel_write_string(Game& game, const DispatchCall& call) { return write_cell(game, true, call.args); }
+CommandResult excel_erase_cell(Game& game, const DispatchCall& call) { return erase(game, false, call.args); }
+CommandResult excel_erase_sheet(Game& game, const DispatchCall& call) { return erase(game, true, call.args); }
+CommandResult excel_get_worksheet_count(Game& game, const DispatchCall& call) {
+  return count(game, Count::Sheets, call.args);
+}
+CommandResult excel_get_row_count(Game& game, const DispatchCall& call) { return count(game, Count::Rows, call.args); }
+CommandResult excel_get_col_count(Game& game, const DispatchCall& call) {
+  return count(game, Count::Columns, call.args);
+}
+CommandResult excel_set_sheet_name(Game& game, const DispatchCall& call) { return sheet_name(game, call.args); }
+CommandResult excel_array_to_file(Game& game, const DispatchCall& call) { return array_to_file(game, call.args); }
+CommandResult excel_array_from_file(Game& game, const DispatchCall& call) { return array_from_file(game, call.args); }
 
 }  // namespace ziz::game
