@@ -339,10 +339,11 @@ TEST_F(AnimCommands, TextKeysAndFormCopiesAreChargedToTheRun) {
 TEST_F(AnimCommands, PlayAnimSequenceNeedsAReceiver) {
   const CommandContext context;
   const std::vector<ScriptValue> args{str("anims\\walk.kf")};
-  EXPECT_EQ(anim_sequence_commands(g, context, "playanimsequence", false, 0, std::nullopt, args),
+  EXPECT_EQ(anim_sequence_commands(g, DispatchCall{context, "playanimsequence", false, 0, std::nullopt, args}),
             CommandResult{num(0)});
   EXPECT_FALSE(g.played_groups.contains(PLAYER_REF));
-  EXPECT_EQ(anim_sequence_commands(g, context, "playanimsequence", true, RAIDER, RAIDER, args), CommandResult{num(0)});
+  EXPECT_EQ(anim_sequence_commands(g, DispatchCall{context, "playanimsequence", true, RAIDER, RAIDER, args}),
+            CommandResult{num(0)});
   EXPECT_EQ(g.played_groups.at(RAIDER), (std::pair<std::uint16_t, std::uint8_t>{0xFFFF, 1}));
   EXPECT_EQ(g.object_groups.at(RAIDER).second, "anims\\walk.kf");
 }
@@ -357,7 +358,7 @@ TEST(AnimModules, NamesNotTheirOwn) {
     EXPECT_EQ(anim_path_commands(g, DispatchCall{context, name, false, 0, std::nullopt, {}}), not_mine) << name;
   for (const char* name : {"activateanim", "blendtoanimx", "getanimattr"})
     EXPECT_EQ(anim_blend_commands(g, DispatchCall{context, name, false, 0, std::nullopt, {}}), not_mine) << name;
-  EXPECT_EQ(anim_sequence_commands(g, context, "activateanim", false, 0, std::nullopt, {}), not_mine);
+  EXPECT_EQ(anim_sequence_commands(g, DispatchCall{context, "activateanim", false, 0, std::nullopt, {}}), not_mine);
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ TEST_F(CoreModules, OtherNamesAreNotTheModules) {
   const CommandContext none;
   for (const char* name : {"callafter", "gettoken", "getcommandopcodes"})
     EXPECT_EQ(opcode_debug_commands(g.game, DispatchCall{none, name}), NOT_MINE) << name;
-  EXPECT_EQ(deferred_call_commands(g.game, none, "callwhiles", false, 0, {}, {}), NOT_MINE);
-  EXPECT_EQ(token_commands(g.game, none, "gettokenrefs", false, 0, {}, {}), NOT_MINE);
+  EXPECT_EQ(deferred_call_commands(g.game, DispatchCall{none, "callwhiles", false, 0, {}, {}}), NOT_MINE);
+  EXPECT_EQ(token_commands(g.game, DispatchCall{none, "gettokenrefs", false, 0, {}, {}}), NOT_MINE);
 }
 
 }  // namespace

@@ -39,34 +39,65 @@ std::uint32_t flags_at(Args args, std::size_t i) {
 
 }  // namespace
 
-CommandResult deferred_call_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                     std::optional<FormId> receiver, Args args) {
-  const std::optional<std::size_t> which = DEFERRED_CALL_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
+namespace {
+
+// Queues the call: the trigger the command names, the callable at
+// `callable_at`, the flags just before `passed_from`, and the rest passed on.
+CommandResult queue_call(Game& game, const DispatchCall& command, DeferredTrigger trigger, std::size_t callable_at,
+                         std::size_t passed_from, bool conditional) {
+  const Args args = command.args;
   MainLoopCallback call;
-  call.receiver = receiver;
-  // The leading arguments of each command, then the flags; the rest is passed on.
-  std::size_t passed_from = 3;
-  switch (*which) {
-    case 0: call.trigger.v = DeferredTrigger::AfterSeconds{seconds_at(args, 0)}; break;
-    case 1: call.trigger.v = DeferredTrigger::AfterFrames{frames_at(args, 0)}; break;
-    case 2: call.trigger.v = DeferredTrigger::ForSeconds{seconds_at(args, 0)}; break;
-    case 3: call.trigger.v = DeferredTrigger::While{value_at(args, 1)}; break;
-    case 4: call.trigger.v = DeferredTrigger::When{value_at(args, 1)}; break;
-    default: {
-      const double interval = seconds_at(args, 0);
-      call.trigger.v = DeferredTrigger::WhilePerSeconds{value_at(args, 2), interval, interval};
-      passed_from = 4;
-    }
-  }
-  call.callable = value_at(args, *which == 3 || *which == 4 ? 0 : 1);
+  call.receiver = command.receiver;
+  call.trigger = std::move(trigger);
+  call.callable = value_at(args, callable_at);
   call.flags = flags_at(args, passed_from - 1);
-  call.condition_flag = *which >= 3 ? 1 : 0;
+  call.condition_flag = conditional ? 1 : 0;
   for (std::size_t i = passed_from; i < args.size(); ++i) call.arguments.push_back(args[i]);
   // Kept alive until the call is consumed.
   if (add_handler(game, game.main_loop_callbacks, std::move(call), "main-loop callbacks"))
     for (std::size_t i = passed_from; i < args.size(); ++i) script::retain_array(game.arrays, args[i]);
   return CommandResult{ScriptValue::num(0)};
+}
+
+CommandResult call_after_seconds(Game& game, const DispatchCall& call) {
+  return queue_call(game, call, {DeferredTrigger::AfterSeconds{seconds_at(call.args, 0)}}, 1, 3, false);
+}
+CommandResult call_after_frames(Game& game, const DispatchCall& call) {
+  return queue_call(game, call, {DeferredTrigger::AfterFrames{frames_at(call.args, 0)}}, 1, 3, false);
+}
+CommandResult call_for_seconds(Game& game, const DispatchCall& call) {
+  return queue_call(game, call, {DeferredTrigger::ForSeconds{seconds_at(call.args, 0)}}, 1, 3, false);
+}
+CommandResult call_while(Game& game, const DispatchCall& call) {
+  return queue_call(game, call, {DeferredTrigger::While{value_at(call.args, 1)}}, 0, 3, true);
+}
+CommandResult call_when(Game& game, const DispatchCall& call) {
+  return queue_call(game, call, {DeferredTrigger::When{value_at(call.args, 1)}}, 0, 3, true);
+}
+CommandResult call_while_per_seconds(Game& game, const DispatchCall& call) {
+  const double interval = seconds_at(call.args, 0);
+  return queue_call(game, call, {DeferredTrigger::WhilePerSeconds{value_at(call.args, 2), interval, interval}}, 1, 4,
+                    true);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"callafterseconds", call_after_seconds},
+    {"callafterframes", call_after_frames},
+    {"callforseconds", call_for_seconds},
+    {"callwhile", call_while},
+    {"callwhen", call_when},
+    {"callwhileperseconds", call_while_per_seconds},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames DEFERRED_CALL_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> deferred_call_command_list() { return COMMANDS; }
+
+CommandResult deferred_call_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -7,14 +7,10 @@
 
 namespace ziz::game {
 
-inline constexpr CommandNames DEFERRED_CALL_NAMES{
-    "\x10" "callafterseconds" "\x0f" "callafterframes" "\x0e" "callforseconds" "\x09" "callwhile"
-    "\x08" "callwhen" "\x13" "callwhileperseconds"};
-static_assert(DEFERRED_CALL_NAMES.well_formed());
+script::CommandResult deferred_call_commands(Game& game, const DispatchCall& call);
 
-script::CommandResult deferred_call_commands(Game& game, const CommandContext& context, std::string_view name,
-                                             bool explicit_receiver, FormId explicit_ref,
-                                             std::optional<FormId> receiver,
-                                             std::span<const script::ScriptValue> args);
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> deferred_call_command_list();
+extern const CommandNames DEFERRED_CALL_NAMES;
 
 }  // namespace ziz::game

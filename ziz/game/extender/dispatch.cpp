@@ -172,7 +172,7 @@ bool same_name(std::string_view a, std::string_view b) {
 
 // The packed name tables of the entries that keep more than one.
 constexpr CommandNames ENTRY_64_NAMES[] = {NVSE_SMALL_NAMES, YSI_TRAIT_NAMES};
-constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_NAMES, ONE111_CONDITION_NAMES};
+constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_CONDITION_NAMES};
 constexpr CommandNames ENTRY_85_NAMES[] = {UI_FUNCTION_NAMES, MCM_NAMES};
 // The menu module matches names without case, and brings the HUD main menu
 // up to date for every name of its bar and cache families, its own or not.
@@ -183,21 +183,17 @@ constexpr CommandNames ENTRY_86_NAMES[] = {HUD_BAR_NAMES, UI_QUEUE_NAMES, UI_CAC
 }  // namespace
 
 constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
-    {"max_aniso_commands", module_of<max_aniso_commands>, nullptr, {&MAX_ANISO_NAMES, 1}, {}},  // 0
-    // 1
-    {"faction_reaction_commands", module_of<faction_reaction_commands>, nullptr,
-     {&FACTION_REACTION_NAMES, 1}, {}},
+    {"max_aniso_commands", max_aniso_commands, max_aniso_command_list, {}, {}},  // 0
+    {"faction_reaction_commands", faction_reaction_commands, faction_reaction_command_list, {}, {}},  // 1
     {"grabbed_ref_merchant_commands", grabbed_ref_merchant_commands, grabbed_ref_merchant_command_list, {}, {}},  // 2
-    {"casino_winnings_commands", module_of<casino_winnings_commands>, nullptr, {&CASINO_WINNINGS_NAMES, 1}, {}},  // 3
-    {"deferred_call_commands", module_of<deferred_call_commands>, nullptr, {&DEFERRED_CALL_NAMES, 1}, {}},  // 4
+    {"casino_winnings_commands", casino_winnings_commands, casino_winnings_command_list, {}, {}},  // 3
+    {"deferred_call_commands", deferred_call_commands, deferred_call_command_list, {}, {}},  // 4
     {"input_forward_commands", input_forward_commands, input_forward_command_list, {}, {}},  // 5
-    // 6
-    {"hardcore_tracking_commands", module_of<hardcore_tracking_commands>, nullptr,
-     {&HARDCORE_TRACKING_NAMES, 1}, {}},
+    {"hardcore_tracking_commands", hardcore_tracking_commands, hardcore_tracking_command_list, {}, {}},  // 6
     {"project_ui_tile_commands", module_of<project_ui_tile_commands>, nullptr, {&PROJECT_UI_TILE_NAMES, 1}, {}},  // 7
     {"nvse_lutana_commands", module_of<nvse_lutana_commands>, nullptr, {&NVSE_LUTANA_NAMES, 1}, {}},  // 8
     {"nvse_ttw_commands", module_of<nvse_ttw_commands>, nullptr, {&NVSE_TTW_NAMES, 1}, {}},  // 9
-    {"ccc_light_commands", module_of<ccc_light_commands>, nullptr, {&CCC_LIGHT_NAMES, 1}, {}},  // 10
+    {"ccc_light_commands", ccc_light_commands, ccc_light_command_list, {}, {}},  // 10
     {"anim_ui_misc_commands", anim_ui_misc_commands, anim_ui_misc_command_list, {}, {}, "_old"},  // 11
     {"nvse_json_commands", module_of<nvse_json_commands>, nullptr, {&NVSE_JSON_NAMES, 1}, {}},  // 12
     {"nvse_refs_commands", nvse_refs_commands, nvse_refs_command_list, {}, {}},  // 13
@@ -214,21 +210,21 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_other_commands", module_of<nvse_other_commands>, nullptr, {&NVSE_OTHER_NAMES, 1}, {}},  // 22
     {"jg_base_form_commands", jg_base_form_commands, jg_base_form_command_list, {}, {}},  // 23
     {"zone_acoustic_commands", zone_acoustic_commands, zone_acoustic_command_list, {}, {}},  // 24
-    {"nvse_jg3_commands", module_of<nvse_jg3_commands>, nullptr, {&NVSE_JG3_NAMES, 1}, {}},  // 25
-    {"nvse_jg4_commands", module_of<nvse_jg4_commands>, nullptr, {&NVSE_JG4_NAMES, 1}, {}},  // 26
+    {"nvse_jg3_commands", nvse_jg3_commands, nvse_jg3_command_list, {}, {}},  // 25
+    {"nvse_jg4_commands", nvse_jg4_commands, nvse_jg4_command_list, {}, {}},  // 26
     {"jg_world_zone_commands", jg_world_zone_commands, jg_world_zone_command_list, {}, {}},  // 27
     {"nvse_jg6_commands", nvse_jg6_commands, nvse_jg6_command_list, {}, {}},  // 28
     {"jg_menu_misc_commands", jg_menu_misc_commands, jg_menu_misc_command_list, {}, {}},  // 29
-    {"nvse_jg8_commands", module_of<nvse_jg8_commands>, nullptr, {&NVSE_JG8_NAMES, 1}, {}},  // 30
-    {"nvse_jg9_commands", module_of<nvse_jg9_commands>, nullptr, {&NVSE_JG9_NAMES, 1}, {}},  // 31
-    {"nvse_jg10_commands", module_of<nvse_jg10_commands>, nullptr, {&NVSE_JG10_NAMES, 1}, {}},  // 32
+    {"nvse_jg8_commands", nvse_jg8_commands, nvse_jg8_command_list, {}, {}},  // 30
+    {"nvse_jg9_commands", nvse_jg9_commands, nvse_jg9_command_list, {}, {}},  // 31
+    {"nvse_jg10_commands", nvse_jg10_commands, nvse_jg10_command_list, {}, {}},  // 32
     {"nvse_sup1_commands", nvse_sup1_commands, nvse_sup1_command_list, {}, {}},  // 33
     {"nvse_dialogue_commands", module_of<nvse_dialogue_commands>, nullptr, {&NVSE_DIALOGUE_NAMES, 1}, {}},  // 34
     {"nvse_sup3_commands", nvse_sup3_commands, nvse_sup3_command_list, {}, {}},  // 35
     {"nvse_sup6_commands", nvse_sup6_commands, nvse_sup6_command_list, {}, {}},  // 36
     {"sup_file_commands", sup_file_commands, sup_file_command_list, {}, {}},  // 37
     {"hud_bar_extra_commands", hud_bar_extra_commands, hud_bar_extra_command_list, {}, {}},  // 38
-    {"jg_nif_commands", module_of<jg_nif_commands>, nullptr, {&JG_NIF_NAMES, 1}, {}},  // 39
+    {"jg_nif_commands", jg_nif_commands, jg_nif_command_list, {}, {}},  // 39
     {"save_array_misc_commands", save_array_misc_commands, save_array_misc_command_list, {}, {}},  // 40
     {"nvse_jip5_commands", module_of<nvse_jip5_commands>, nullptr, {&NVSE_JIP5_NAMES, 1}, {}},  // 41
     {"nvse_jip6_commands", module_of<nvse_jip6_commands>, nullptr, {&NVSE_JIP6_NAMES, 1}, {}},  // 42
@@ -256,7 +252,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"extender_builtin_call", extender_builtin_call, extender_builtin_call_list, {}, {}},  // 62
     {"moon_ref_clone_commands", module_of<moon_ref_clone_commands>, nullptr, {&MOON_REF_CLONE_NAMES, 1}, {}},  // 63
     {"nvse_small_commands", module_of<nvse_small_commands>, nullptr, ENTRY_64_NAMES, {}},  // 64
-    {"nvse_one111_commands", module_of<nvse_one111_commands>, nullptr, ENTRY_65_NAMES, {}},  // 65
+    {"nvse_one111_commands", nvse_one111_commands, nvse_one111_command_list, ENTRY_65_NAMES, {}},  // 65
     {"nvse_rest_commands", module_of<nvse_rest_commands>, nullptr, {&NVSE_REST_NAMES, 1}, {}},  // 66
     {"nvse_console_commands", module_of<nvse_console_commands>, nullptr, {&NVSE_CONSOLE_NAMES, 1}, {}},  // 67
     {"nvse_lists_commands", module_of<nvse_lists_commands>, nullptr, {&NVSE_LISTS_NAMES, 1}, {}},  // 68
@@ -268,9 +264,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"anim_path_commands", anim_path_commands, anim_path_command_list, {}, {}},  // 74
     {"nif_blocks_commands", nif_blocks_commands, nif_blocks_command_list, {}, {}},  // 75
     {"controller_input_commands", controller_input_commands, controller_input_command_list, {}, {}},  // 76
-    // 77
-    {"anim_sequence_commands", module_of<anim_sequence_commands>, nullptr,
-     {&ANIM_SEQUENCE_COMMAND_NAMES, 1}, {}},
+    {"anim_sequence_commands", anim_sequence_commands, anim_sequence_command_list, {}, {}},  // 77
     {"showoff_jam_commands", module_of<showoff_jam_commands>, nullptr, {&SHOWOFF_TIMER_NAMES, 1}, {}},  // 78
     // 79
     {"weapon_hud_compass_commands", module_of<weapon_hud_compass_commands>, nullptr,
@@ -282,12 +276,12 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
      {&NVSE_GAPS_ANSWERED_NAMES, 1}, NVSE_GAPS_OPCODES},
     {"nvse_plugins_commands", module_of<nvse_plugins_commands>, nullptr, {&NVSE_PLUGINS_NAMES, 1}, {}},  // 83
     // 84
-    {"script_runner_registration_command", module_of<script_runner_registration_command>, nullptr,
-     {&SCRIPT_RUNNER_REGISTRATION_NAMES, 1}, {}},
+    {"script_runner_registration_command", script_runner_registration_command,
+     script_runner_registration_command_list, {}, {}},
     {"ui_functions_commands", module_of<ui_functions_commands>, nullptr, ENTRY_85_NAMES, {}},  // 85
     {"ui_hudbar_commands", module_of<ui_hudbar_commands>, nullptr, ENTRY_86_NAMES, {}, {}, HUD_PREFIXES, true},  // 86
-    {"ini_setting_module", module_of<ini_setting_module>, nullptr, {&INI_SETTING_COMMAND_NAMES, 1}, {}},  // 87
-    {"token_commands", module_of<token_commands>, nullptr, {&TOKEN_COMMAND_NAMES, 1}, {}},  // 88
+    {"ini_setting_module", ini_setting_module, ini_setting_command_list, {}, {}},  // 87
+    {"token_commands", token_commands, token_command_list, {}, {}},  // 88
     {"event_listing_commands", event_listing_commands, event_listing_command_list, {}, {}},  // 89
     {"opcode_debug_commands", opcode_debug_commands, opcode_debug_command_list, {}, OPCODE_DEBUG_OPCODES},  // 90
 }};

@@ -30,16 +30,19 @@ std::optional<FormId> faction_arg(const Game& game, Args args, std::size_t i) {
 
 }  // namespace
 
-CommandResult faction_reaction_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                        std::optional<FormId>, Args args) {
-  if (name.size() != 18) return CommandResult{CommandResult::NotMine{}};
+namespace {
+
+CommandResult get_faction_reaction(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> a = faction_arg(game, call.args, 0);
+  const std::optional<FormId> b = faction_arg(game, call.args, 1);
+  if (!a || !b) return number(0);
+  return number(static_cast<double>(faction_reaction(game, *a, *b)));
+}
+
+CommandResult mod_faction_reaction(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<FormId> a = faction_arg(game, args, 0);
   const std::optional<FormId> b = faction_arg(game, args, 1);
-  if (name == "getfactionreaction") {
-    if (!a || !b) return number(0);
-    return number(static_cast<double>(faction_reaction(game, *a, *b)));
-  }
-  if (name != "modfactionreaction") return CommandResult{CommandResult::NotMine{}};
   if (!a || !b) return failed("ModFactionReaction requires two faction forms");
   const auto* delta = args.size() > 2 ? args[2].as_num() : nullptr;
   // 2^63 is exact in a double; the whole part must lie below it.
@@ -57,6 +60,22 @@ CommandResult faction_reaction_commands(Game& game, const CommandContext&, std::
   game.forms.faction_reactions[*a][*b] = value;
   clear_cached_relations(game);
   return number(0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getfactionreaction", get_faction_reaction},
+    {"modfactionreaction", mod_faction_reaction},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames FACTION_REACTION_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> faction_reaction_command_list() { return COMMANDS; }
+
+CommandResult faction_reaction_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -10,12 +10,10 @@
 
 namespace ziz::game {
 
-script::CommandResult faction_reaction_commands(Game& game, const CommandContext& context, std::string_view name,
-                                                bool explicit_receiver, FormId explicit_ref,
-                                                std::optional<FormId> receiver,
-                                                std::span<const script::ScriptValue> args);
+script::CommandResult faction_reaction_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames FACTION_REACTION_NAMES{"\x12" "getfactionreaction" "\x12" "modfactionreaction"};
-static_assert(FACTION_REACTION_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> faction_reaction_command_list();
+extern const CommandNames FACTION_REACTION_NAMES;
 
 }  // namespace ziz::game

@@ -15,14 +15,11 @@ namespace ziz::game {
 script::CommandResult ini_setting_commands(Game& game, std::string_view name,
                                            std::span<const script::ScriptValue> args);
 
-// The same, in the shape of an entry of the command-module table.
-script::CommandResult ini_setting_module(Game& game, const CommandContext& context, std::string_view name,
-                                         bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args);
+// The same, as a module of the command table.
+script::CommandResult ini_setting_module(Game& game, const DispatchCall& call);
 
-// GetNumericINISetting and the other names of the module.
-inline constexpr CommandNames INI_SETTING_COMMAND_NAMES{
-    "\x14" "getnumericinisetting" "\x14" "setnumericinisetting" "\x13" "getstringinisetting" "\x13" "setstringinisetting"};
-static_assert(INI_SETTING_COMMAND_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> ini_setting_command_list();
+extern const CommandNames INI_SETTING_COMMAND_NAMES;
 
 }  // namespace ziz::game

@@ -1,14 +1,31 @@
 #include "ziz/game/extender/token_commands.hpp"
 
+#include "ziz/game/extender/answers.hpp"
+
 namespace ziz::game {
 
-script::CommandResult token_commands(Game&, const CommandContext&, std::string_view name, bool, FormId,
-                                     std::optional<FormId>, std::span<const script::ScriptValue>) {
-  using script::CommandResult;
-  using script::ScriptValue;
-  const std::optional<std::size_t> which = TOKEN_COMMAND_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  return CommandResult{*which == 0 ? ScriptValue::ref(0) : ScriptValue::num(0)};
-}
+namespace {
+
+using script::CommandResult;
+
+CommandResult no_token_ref(Game&, const DispatchCall&) { return answers::reference(0); }
+CommandResult no_token_value(Game&, const DispatchCall&) { return answers::number(0); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"gettokenref", no_token_ref},
+    {"settokenref", no_token_value},
+    {"gettokenvalue", no_token_value},
+    {"settokenvalue", no_token_value},
+    {"settokenvalueandref", no_token_value},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames TOKEN_COMMAND_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> token_command_list() { return COMMANDS; }
+
+CommandResult token_commands(Game& game, const DispatchCall& call) { return run_listed_command(COMMANDS, game, call); }
 
 }  // namespace ziz::game

@@ -6,13 +6,10 @@
 
 namespace ziz::game {
 
-inline constexpr CommandNames TOKEN_COMMAND_NAMES{
-    "\x0b" "gettokenref" "\x0b" "settokenref" "\x0d" "gettokenvalue" "\x0d" "settokenvalue"
-    "\x13" "settokenvalueandref"};
-static_assert(TOKEN_COMMAND_NAMES.well_formed());
+script::CommandResult token_commands(Game& game, const DispatchCall& call);
 
-script::CommandResult token_commands(Game& game, const CommandContext& context, std::string_view name,
-                                     bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                     std::span<const script::ScriptValue> args);
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> token_command_list();
+extern const CommandNames TOKEN_COMMAND_NAMES;
 
 }  // namespace ziz::game

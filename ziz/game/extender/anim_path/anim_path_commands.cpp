@@ -24,7 +24,6 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 const double* num_arg(Args args, std::size_t i) {
   const auto* n = i < args.size() ? args[i].as_num() : nullptr;
@@ -244,13 +243,26 @@ CommandResult anim_path_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }
 
-CommandResult anim_sequence_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                     std::optional<FormId> receiver, Args args) {
-  if (name != "playanimsequence") return not_mine();
-  const auto* path = !args.empty() ? args[0].as_str() : nullptr;
-  if (receiver && path != nullptr && !path->text.empty())
-    play_anim_group(game, AnimGroupRequest{path->text, *receiver, ANIM_GROUP_NONE, 1});
+namespace {
+
+CommandResult play_anim_sequence(Game& game, const DispatchCall& call) {
+  const auto* path = !call.args.empty() ? call.args[0].as_str() : nullptr;
+  if (call.receiver && path != nullptr && !path->text.empty())
+    play_anim_group(game, AnimGroupRequest{path->text, *call.receiver, ANIM_GROUP_NONE, 1});
   return number(0);
+}
+
+constexpr ModuleCommand SEQUENCE_COMMANDS[] = {{"playanimsequence", play_anim_sequence}};
+constexpr auto SEQUENCE_PACKED = pack_command_names<packed_names_size(SEQUENCE_COMMANDS)>(SEQUENCE_COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames ANIM_SEQUENCE_COMMAND_NAMES = SEQUENCE_PACKED.names();
+
+std::span<const ModuleCommand> anim_sequence_command_list() { return SEQUENCE_COMMANDS; }
+
+CommandResult anim_sequence_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(SEQUENCE_COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

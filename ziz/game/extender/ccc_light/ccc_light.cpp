@@ -170,76 +170,143 @@ CommandResult hit_node(Game& game, FormId ref) {
   const std::optional<std::string> name = hit_part_node_name(game, ref, hit->second);
   return text(name ? *name : "NULL");
 }
+}  // namespace
 
-enum Command : std::size_t {
-  CCC_SMS, CCC_SAY_TO, CCC_ON_LOAD, CCC_SET_NCCS, CCC_SET_FLOAT, CCC_SET_TRAIT, CCC_LOAD_NCCS, CCC_SET_STRING,
-  CCC_SET_EQUIPPED, CCC_SET_FOLLOW_STATE, CCC_RUN_RESULT_SCRIPTS, MOVE_AWAY_FROM_PLAYER, LOCK_EQUIPMENT,
-  TOGGLE_DETECTION_FIX, TOGGLE_IGNORE_LOCKED_DOORS, DISABLE_SCRIPTED_ACTIVATE, CCC_SAVED_FORM,
-  GET_TEAMMATE_USING_AMMO, SET_TEAMMATE_USING_AMMO, GET_CONDITION_DAMAGE_PENALTY, GET_HIT_NODE, ATTACH_LIGHT,
-  REMOVE_LIGHT, REF_TO_POS_STR, MOVE_TO_POS_STR, GET_CENTER_POS, CCC_IN_FACTION, KILL_ACTOR_ALT,
-  CCC_GET_DISTANCE, REFRESH_ANIM_DATA, CCC_LOCATION_NAME, CCC_GET_REPUTATION, LIST_TO_ARRAY,
+namespace {
+
+// The companion-control names only answer.
+CommandResult answers_zero(Game&, const DispatchCall&) { return number(0); }
+CommandResult ccc_saved_form(Game&, const DispatchCall&) { return reference(std::nullopt); }
+
+CommandResult get_teammate_using_ammo(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  return number(jip_state(game).teammates_without_ammo.contains(*call.receiver) ? 0 : 1);
+}
+
+CommandResult set_teammate_using_ammo(Game& game, const DispatchCall& call) {
+  if (call.receiver) {
+    auto& off = jip_state(game).teammates_without_ammo;
+    if (finite_nonzero(call.args, 0)) off.erase(*call.receiver);
+    else off.insert(*call.receiver);
+  }
+  return number(0);
+}
+
+CommandResult get_condition_damage_penalty(Game& game, const DispatchCall&) {
+  return number(condition_damage_penalty(game));
+}
+
+CommandResult get_hit_node(Game& game, const DispatchCall& call) {
+  return call.receiver ? hit_node(game, *call.receiver) : text("NULL");
+}
+
+CommandResult attach_light_command(Game& game, const DispatchCall& call) {
+  return attach_light(game, call.receiver, call.args);
+}
+
+CommandResult remove_light_command(Game& game, const DispatchCall& call) {
+  return remove_light(game, call.receiver, call.args);
+}
+
+CommandResult ref_to_pos_str(Game& game, const DispatchCall& call) {
+  return text(call.receiver ? ref_location_text(game, *call.receiver) : std::string());
+}
+
+CommandResult move_to_pos_str_command(Game& game, const DispatchCall& call) {
+  return move_to_pos_str(game, call.receiver, call.args);
+}
+
+CommandResult get_center_pos(Game& game, const DispatchCall& call) {
+  const std::optional<std::array<float, 3>> centre =
+      call.receiver ? reference_center(game, *call.receiver) : std::nullopt;
+  return number(centre ? (*centre)[axis_arg(call.args)] : 0);
+}
+
+CommandResult ccc_in_faction(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> faction = arg_form_id(call.args, 0);
+  if (!call.receiver || !faction) return number(0);
+  return number(actor_in_faction(game, *call.receiver, *faction, finite_nonzero(call.args, 1)) ? 1 : 0);
+}
+
+CommandResult kill_actor_alt(Game& game, const DispatchCall& call) {
+  if (call.receiver) (void)kill_actor(game, *call.receiver, arg_form_id(call.args, 0));
+  return number(0);
+}
+
+CommandResult ccc_get_distance_command(Game& game, const DispatchCall& call) {
+  return call.receiver ? ccc_get_distance(game, *call.receiver, call.args) : number(0);
+}
+
+CommandResult refresh_anim_data(Game& game, const DispatchCall& call) {
+  if (const std::optional<FormId> who = call.receiver ? call.receiver : call.context.self_ref) {
+    mark_anim_refresh(game, *who);
+    apply_anim_overrides(game, *who);
+  }
+  return number(0);
+}
+
+CommandResult ccc_location_name(Game& game, const DispatchCall& call) {
+  return text(call.receiver ? location_name(game, *call.receiver) : std::string());
+}
+
+CommandResult ccc_get_reputation(Game& game, const DispatchCall& call) {
+  return reference(call.receiver ? faction_reputation_of(game, *call.receiver) : std::nullopt);
+}
+
+CommandResult list_to_array(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> list = arg_form_id(call.args, 0);
+  if (!list || !value_is_form_list(1, *list, game.data)) return CommandResult{ScriptValue::array(0)};
+  if (!charge_work(game, form_list_work(game, *list))) return CommandResult{ScriptValue::array(0)};
+  std::vector<ScriptValue> members;
+  for (FormId m : form_list_members(game, *list)) members.push_back(ScriptValue::ref(m));
+  return CommandResult{new_array_from_values(game, std::move(members))};
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"cccsms", answers_zero},
+    {"cccsayto", answers_zero},
+    {"ccconload", answers_zero},
+    {"cccsetnccs", answers_zero},
+    {"cccsetfloat", answers_zero},
+    {"cccsettrait", answers_zero},
+    {"cccloadnccs", answers_zero},
+    {"cccsetstring", answers_zero},
+    {"cccsetequipped", answers_zero},
+    {"cccsetfollowstate", answers_zero},
+    {"cccrunresultscripts", answers_zero},
+    {"moveawayfromplayer", answers_zero},
+    {"lockequipment", answers_zero},
+    {"toggledetectionfix", answers_zero},
+    {"toggleignorelockeddoors", answers_zero},
+    {"disablescriptedactivate", answers_zero},
+    {"cccsavedform", ccc_saved_form},
+    {"getteammateusingammo", get_teammate_using_ammo},
+    {"setteammateusingammo", set_teammate_using_ammo},
+    {"getconditiondamagepenalty", get_condition_damage_penalty},
+    {"gethitnode", get_hit_node},
+    {"attachlight", attach_light_command},
+    {"removelight", remove_light_command},
+    {"reftoposstr", ref_to_pos_str},
+    {"movetoposstr", move_to_pos_str_command},
+    {"getcenterpos", get_center_pos},
+    {"cccinfaction", ccc_in_faction},
+    {"killactoralt", kill_actor_alt},
+    {"cccgetdistance", ccc_get_distance_command},
+    {"refreshanimdata", refresh_anim_data},
+    {"ccclocationname", ccc_location_name},
+    {"cccgetreputation", ccc_get_reputation},
+    {"listtoarray", list_to_array},
 };
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
 
 }  // namespace
 
-CommandResult ccc_light_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<std::size_t> found = CCC_LIGHT_NAMES.find(name);
-  if (!found) return CommandResult{CommandResult::NotMine{}};
-  const auto c = static_cast<Command>(*found);
-  if (c < CCC_SAVED_FORM) return number(0);
-  switch (c) {
-    case CCC_SAVED_FORM: return reference(std::nullopt);
-    case GET_CONDITION_DAMAGE_PENALTY: return number(condition_damage_penalty(game));
-    case LIST_TO_ARRAY: {
-      const std::optional<FormId> list = arg_form_id(args, 0);
-      if (!list || !value_is_form_list(1, *list, game.data)) return CommandResult{ScriptValue::array(0)};
-      if (!charge_work(game, form_list_work(game, *list))) return CommandResult{ScriptValue::array(0)};
-      std::vector<ScriptValue> members;
-      for (FormId m : form_list_members(game, *list)) members.push_back(ScriptValue::ref(m));
-      return CommandResult{new_array_from_values(game, std::move(members))};
-    }
-    case REFRESH_ANIM_DATA:
-      if (const std::optional<FormId> who = receiver ? receiver : context.self_ref) {
-        mark_anim_refresh(game, *who);
-        apply_anim_overrides(game, *who);
-      }
-      return number(0);
-    default: break;
-  }
-  switch (c) {
-    case GET_TEAMMATE_USING_AMMO:
-      if (!receiver) return number(0);
-      return number(jip_state(game).teammates_without_ammo.contains(*receiver) ? 0 : 1);
-    case SET_TEAMMATE_USING_AMMO:
-      if (receiver) {
-        auto& off = jip_state(game).teammates_without_ammo;
-        if (finite_nonzero(args, 0)) off.erase(*receiver);
-        else off.insert(*receiver);
-      }
-      return number(0);
-    case GET_HIT_NODE: return receiver ? hit_node(game, *receiver) : text("NULL");
-    case ATTACH_LIGHT: return attach_light(game, receiver, args);
-    case REMOVE_LIGHT: return remove_light(game, receiver, args);
-    case REF_TO_POS_STR: return text(receiver ? ref_location_text(game, *receiver) : std::string());
-    case MOVE_TO_POS_STR: return move_to_pos_str(game, receiver, args);
-    case GET_CENTER_POS: {
-      const std::optional<std::array<float, 3>> centre = receiver ? reference_center(game, *receiver) : std::nullopt;
-      return number(centre ? (*centre)[axis_arg(args)] : 0);
-    }
-    case CCC_IN_FACTION: {
-      const std::optional<FormId> faction = arg_form_id(args, 0);
-      if (!receiver || !faction) return number(0);
-      return number(actor_in_faction(game, *receiver, *faction, finite_nonzero(args, 1)) ? 1 : 0);
-    }
-    case KILL_ACTOR_ALT:
-      if (receiver) (void)kill_actor(game, *receiver, arg_form_id(args, 0));
-      return number(0);
-    case CCC_GET_DISTANCE: return receiver ? ccc_get_distance(game, *receiver, args) : number(0);
-    case CCC_LOCATION_NAME: return text(receiver ? location_name(game, *receiver) : std::string());
-    case CCC_GET_REPUTATION: return reference(receiver ? faction_reputation_of(game, *receiver) : std::nullopt);
-    default: return number(0);
-  }
+constinit const CommandNames CCC_LIGHT_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> ccc_light_command_list() { return COMMANDS; }
+
+CommandResult ccc_light_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

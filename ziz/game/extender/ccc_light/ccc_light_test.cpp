@@ -69,7 +69,7 @@ struct Companions : ::testing::Test {
 TEST_F(Companions, TheModuleTakesItsNamesAndSeventeenOnlyAnswer) {
   EXPECT_EQ(CCC_LIGHT_NAMES.size(), 33u);
   for (std::string_view other : {"cccsm", "cccsmss", "listtoarrays", "getcenterpo"})
-    EXPECT_TRUE(not_mine(ccc_light_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
+    EXPECT_TRUE(not_mine(ccc_light_commands(game, DispatchCall{{}, other, false, 0, std::nullopt, {}}))) << other;
   std::size_t idle = 0;
   for (std::string_view name : CCC_LIGHT_NAMES) {
     if (idle++ >= 17) break;

@@ -363,49 +363,115 @@ CommandResult sequence_anim_group(Game& game, FormId receiver, Args args) {
 
 }  // namespace
 
-CommandResult jg_nif_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                              std::optional<FormId> receiver, Args args) {
-  const FormId r = receiver.value_or(0);
-  const bool has = receiver.has_value() && *receiver != 0;
-  if (name == "getnibound") return has ? bound(game, r, args) : value(ScriptValue::array(0));
-  if (name == "update3dalt") {
-    const std::int64_t n = saturating(number_at(args, 0).value_or(0));
-    if (n == 0) return number(0);
-    if (has && (n & 15) != 0) game.appearance_changes.emplace_back(r, std::uint8_t{0});
-    return number(1);
-  }
-  if (name == "worldtoscreen") return world_to_screen_command(game, args);
-  if (name == "setcamerarotate") return camera_rotate(game, args);
-  if (name == "updatescenegraph") {
-    const auto n = number_at(args, 0);
-    return number(n && (*n < 0 || std::isnan(*n)) ? 0 : 1);
-  }
-  if (name == "setcameratranslate") return camera_translate(game, args);
-  if (name == "getcameratranslation") return camera_translation(game, args);
-  if (name == "get3ddistancebetweenninodes") return distance_between(game, args);
-  // The rest need a receiver.
-  const bool needs = name == "setswitchnodeindex" || name == "isnisequenceactive" || name == "getsequenceanimgroup" ||
-                     name == "get3ddistancetoninode" || name == "getalphapropertyvalue" ||
-                     name == "setalphapropertyvalue" || name == "getnipsysmodifiervalue" ||
-                     name == "setnipsysmodifiervalue" || name == "getstencilpropertyvalue" ||
-                     name == "setstencilpropertyvalue" || name == "getparticleemitterspawnrate" ||
-                     name == "setparticleemitterspawnrate" || name == "get3ddistancefromhittoninode";
-  if (!needs) return CommandResult{CommandResult::NotMine{}};
-  if (!has) return number(name == "getsequenceanimgroup" ? -1 : 0);
-  if (name == "setswitchnodeindex") return switch_index(game, r, args);
-  if (name == "isnisequenceactive") return number(sequence_active(game, r, text_at(args, 0)) ? 1 : 0);
-  if (name == "getsequenceanimgroup") return sequence_anim_group(game, r, args);
-  if (name == "get3ddistancetoninode") return distance_to_point(game, r, args);
-  if (name == "getalphapropertyvalue") return alpha_value(game, r, args);
-  if (name == "setalphapropertyvalue") return set_property(game, r, args, true);
-  if (name == "getstencilpropertyvalue") return stencil_value(game, r, args);
-  if (name == "setstencilpropertyvalue") return set_property(game, r, args, false);
-  if (name == "getnipsysmodifiervalue") return particle_value(game, r, args, std::nullopt);
-  if (name == "getparticleemitterspawnrate") return particle_value(game, r, args, 20);
-  if (name == "setnipsysmodifiervalue") return set_modifier(game, r, args);
-  if (name == "setparticleemitterspawnrate") return set_spawn_rate(game, r, args);
-  // No hit position is recorded for actors.
-  return number(0);
+namespace {
+
+// The receiver whose loaded model a block command reads; the null
+// reference is none.
+std::optional<FormId> model_owner(const DispatchCall& call) {
+  if (!call.receiver || *call.receiver == 0) return std::nullopt;
+  return call.receiver;
 }
+
+// A block command of the receiver's model answers 0 without one.
+template <CommandResult (*F)(Game&, FormId, Args)>
+CommandResult on_model(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> r = model_owner(call);
+  return r ? F(game, *r, call.args) : number(0);
+}
+
+CommandResult get_ni_bound(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> r = model_owner(call);
+  return r ? bound(game, *r, call.args) : value(ScriptValue::array(0));
+}
+
+CommandResult update_3d_alt(Game& game, const DispatchCall& call) {
+  const std::int64_t n = saturating(number_at(call.args, 0).value_or(0));
+  if (n == 0) return number(0);
+  if (const std::optional<FormId> r = model_owner(call); r && (n & 15) != 0)
+    game.appearance_changes.emplace_back(*r, std::uint8_t{0});
+  return number(1);
+}
+
+CommandResult world_to_screen(Game& game, const DispatchCall& call) { return world_to_screen_command(game, call.args); }
+CommandResult set_camera_rotate(Game& game, const DispatchCall& call) { return camera_rotate(game, call.args); }
+
+CommandResult update_scene_graph(Game&, const DispatchCall& call) {
+  const auto n = number_at(call.args, 0);
+  return number(n && (*n < 0 || std::isnan(*n)) ? 0 : 1);
+}
+
+CommandResult is_ni_sequence_active(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> r = model_owner(call);
+  return number(r && sequence_active(game, *r, text_at(call.args, 0)) ? 1 : 0);
+}
+
+CommandResult set_camera_translate(Game& game, const DispatchCall& call) { return camera_translate(game, call.args); }
+
+CommandResult get_sequence_anim_group(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> r = model_owner(call);
+  return r ? sequence_anim_group(game, *r, call.args) : number(-1);
+}
+
+CommandResult get_camera_translation(Game& game, const DispatchCall& call) {
+  return camera_translation(game, call.args);
+}
+
+CommandResult set_alpha_property_value(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> r = model_owner(call);
+  return r ? set_property(game, *r, call.args, true) : number(0);
+}
+
+CommandResult set_stencil_property_value(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> r = model_owner(call);
+  return r ? set_property(game, *r, call.args, false) : number(0);
+}
+
+CommandResult get_ni_psys_modifier_value(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> r = model_owner(call);
+  return r ? particle_value(game, *r, call.args, std::nullopt) : number(0);
+}
+
+CommandResult get_particle_emitter_spawn_rate(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> r = model_owner(call);
+  return r ? particle_value(game, *r, call.args, 20) : number(0);
+}
+
+CommandResult distance_between_nodes(Game& game, const DispatchCall& call) { return distance_between(game, call.args); }
+
+// No hit position is recorded for actors.
+CommandResult distance_from_hit_to_node(Game&, const DispatchCall&) { return number(0); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getnibound", get_ni_bound},
+    {"update3dalt", update_3d_alt},
+    {"worldtoscreen", world_to_screen},
+    {"setcamerarotate", set_camera_rotate},
+    {"updatescenegraph", update_scene_graph},
+    {"setswitchnodeindex", on_model<switch_index>},
+    {"isnisequenceactive", is_ni_sequence_active},
+    {"setcameratranslate", set_camera_translate},
+    {"getsequenceanimgroup", get_sequence_anim_group},
+    {"getcameratranslation", get_camera_translation},
+    {"get3ddistancetoninode", on_model<distance_to_point>},
+    {"getalphapropertyvalue", on_model<alpha_value>},
+    {"setalphapropertyvalue", set_alpha_property_value},
+    {"getnipsysmodifiervalue", get_ni_psys_modifier_value},
+    {"setnipsysmodifiervalue", on_model<set_modifier>},
+    {"getstencilpropertyvalue", on_model<stencil_value>},
+    {"setstencilpropertyvalue", set_stencil_property_value},
+    {"get3ddistancebetweenninodes", distance_between_nodes},
+    {"getparticleemitterspawnrate", get_particle_emitter_spawn_rate},
+    {"setparticleemitterspawnrate", on_model<set_spawn_rate>},
+    {"get3ddistancefromhittoninode", distance_from_hit_to_node},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames JG_NIF_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> jg_nif_command_list() { return COMMANDS; }
+
+CommandResult jg_nif_commands(Game& game, const DispatchCall& call) { return run_listed_command(COMMANDS, game, call); }
 
 }  // namespace ziz::game

@@ -21,34 +21,12 @@ namespace ziz::game {
 std::span<const ModuleCommand> nif_blocks_command_list();
 extern const CommandNames NIF_BLOCK_NAMES;
 
-inline constexpr CommandNames JG_NIF_NAMES{
-    "\x0a" "getnibound"
-    "\x0b" "update3dalt"
-    "\x0d" "worldtoscreen"
-    "\x0f" "setcamerarotate"
-    "\x10" "updatescenegraph"
-    "\x12" "setswitchnodeindex"
-    "\x12" "isnisequenceactive"
-    "\x12" "setcameratranslate"
-    "\x14" "getsequenceanimgroup"
-    "\x14" "getcameratranslation"
-    "\x15" "get3ddistancetoninode"
-    "\x15" "getalphapropertyvalue"
-    "\x15" "setalphapropertyvalue"
-    "\x16" "getnipsysmodifiervalue"
-    "\x16" "setnipsysmodifiervalue"
-    "\x17" "getstencilpropertyvalue"
-    "\x17" "setstencilpropertyvalue"
-    "\x1b" "get3ddistancebetweenninodes"
-    "\x1b" "getparticleemitterspawnrate"
-    "\x1b" "setparticleemitterspawnrate"
-    "\x1c" "get3ddistancefromhittoninode"};
-static_assert(JG_NIF_NAMES.well_formed() && JG_NIF_NAMES.size() == 21);
+// The NIF and camera commands, and their names packed from them.
+std::span<const ModuleCommand> jg_nif_command_list();
+extern const CommandNames JG_NIF_NAMES;
 
 script::CommandResult nif_blocks_commands(Game& game, const DispatchCall& call);
 
-script::CommandResult jg_nif_commands(Game& game, const CommandContext& context, std::string_view name,
-                                      bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                      std::span<const script::ScriptValue> args);
+script::CommandResult jg_nif_commands(Game& game, const DispatchCall& call);
 
 }  // namespace ziz::game

@@ -40,7 +40,7 @@ class NifCommands : public ::testing::Test {
     return nif_blocks_commands(game, DispatchCall{CommandContext{}, name, receiver.has_value(), receiver.value_or(0), receiver, args});
   }
   CommandResult jg(std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> receiver = REF) {
-    return jg_nif_commands(game, CommandContext{}, name, false, 0, receiver, args);
+    return jg_nif_commands(game, DispatchCall{CommandContext{}, name, false, 0, receiver, args});
   }
   // The values of an array the command answered, as numbers or texts.
   std::vector<ScriptValue> elements(const CommandResult& r) {

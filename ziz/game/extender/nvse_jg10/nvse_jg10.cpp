@@ -349,73 +349,143 @@ CommandResult face_gen_set(Game& game, Args args) {
 
 }  // namespace
 
-CommandResult nvse_jg10_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, Args args) {
-  const std::optional<std::size_t> index = NVSE_JG10_NAMES.find(name);
-  if (!index) return CommandResult{CommandResult::NotMine{}};
-  const std::optional<FormId> actor = actor_receiver(game, receiver);
-  switch (*index) {
-    case 0: return path_to_ref(game, actor, args);
-    case 1: return path_to_point(game, actor, args);
-    case 2:
-      if (receiver) jg_live_state(game).jg10.navmesh_obstacles.insert(*receiver);
-      return number(1);
-    case 3:
-      if (receiver) jg_live_state(game).jg10.navmesh_obstacles.erase(*receiver);
-      return number(1);
-    case 4: return navmesh_point(game, args, true);
-    case 5: return navmesh_point(game, args, false);
-    case 6: return remap_land(game, args);
-    case 7: return land_texture_under_feet(game, receiver);
-    case 8:
-      if (actor) {
-        const std::string *first = nonempty_text(args, 0), *second = nonempty_text(args, 1);
-        jg_live_state(game).jg10.casing_ejections.push_back(
-            JgCasingEjection{*actor, first ? std::optional(*first) : std::nullopt,
-                           second ? std::optional(*second) : std::nullopt});
-      }
-      return number(0);
-    case 9:
-      if (actor && flag(args, 0)) jg_live_state(game).jg10.idle_refreshes.push_back(*actor);
-      return number(0);
-    case 10: return highlight_body_part(game, actor, args);
-    case 11:
-      if (JgLiveState* live = game.modules.find<JgLiveState>(); receiver && live != nullptr) {
-        auto& h = live->jg10.highlighted_ref;
-        if (h && h->ref == *receiver) h.reset();
-      }
-      return number(0);
-    case 12:
-      if (JgLiveState* live = game.modules.find<JgLiveState>()) live->jg10.highlighted_ref.reset();
-      return number(0);
-    case 13: return show_barber_menu(game, args);
-    case 14: ++jg_live_state(game).jg10.repair_menu_updates; return number(0);
-    case 15: return number(0);
-    case 16: return set_scope_model(game, args);
-    case 17: {
-      Jg10State& s = jg_live_state(game).jg10;
-      s.scope_ui_model.clear();
-      s.scope_ui_model_shown = false;
-      return number(0);
-    }
-    case 18: jg_live_state(game).jg10.scope_ui_model_shown = flag(args, 0); return number(1);
-    case 19: return remove_scope_model(game, args);
-    case 20: {
-      const std::optional<double> mode = finite(args, 0);
-      const double m = mode.value_or(0);
-      if (std::trunc(m) != m || m < 0 || m > 3) return number(4294967295.0);
-      jg_live_state(game).jg10.muzzle_flash_lights = saturate_cast<std::uint8_t>(m);
-      return number(0);
-    }
-    case 21: return apply_weapon_poison(game, receiver, args);
-    case 22: return trigger_splatter(game, args);
-    case 23: return face_gen_get(game, args);
-    case 24: return face_gen_set(game, args);
-    default:
-      if (!actor) return number(0);
-      jg_live_state(game).jg10.appearance_refreshes.emplace_back(*actor, 0);
-      return number(1);
+namespace {
+
+std::optional<FormId> actor_of(const Game& game, const DispatchCall& call) {
+  return actor_receiver(game, call.receiver);
+}
+
+CommandResult path_to_ref_command(Game& game, const DispatchCall& call) {
+  return path_to_ref(game, actor_of(game, call), call.args);
+}
+CommandResult path_to_point_command(Game& game, const DispatchCall& call) {
+  return path_to_point(game, actor_of(game, call), call.args);
+}
+CommandResult add_navmesh_obstacle(Game& game, const DispatchCall& call) {
+  if (call.receiver) jg_live_state(game).jg10.navmesh_obstacles.insert(*call.receiver);
+  return number(1);
+}
+CommandResult remove_navmesh_obstacle(Game& game, const DispatchCall& call) {
+  if (call.receiver) jg_live_state(game).jg10.navmesh_obstacles.erase(*call.receiver);
+  return number(1);
+}
+CommandResult point_in_navmesh(Game& game, const DispatchCall& call) { return navmesh_point(game, call.args, true); }
+CommandResult nearest_navmesh_triangle(Game& game, const DispatchCall& call) {
+  return navmesh_point(game, call.args, false);
+}
+CommandResult remap_land_command(Game& game, const DispatchCall& call) { return remap_land(game, call.args); }
+CommandResult land_texture_under_feet_command(Game& game, const DispatchCall& call) {
+  return land_texture_under_feet(game, call.receiver);
+}
+CommandResult eject_casing(Game& game, const DispatchCall& call) {
+  if (const std::optional<FormId> actor = actor_of(game, call)) {
+    const std::string *first = nonempty_text(call.args, 0), *second = nonempty_text(call.args, 1);
+    jg_live_state(game).jg10.casing_ejections.push_back(JgCasingEjection{
+        *actor, first ? std::optional(*first) : std::nullopt, second ? std::optional(*second) : std::nullopt});
   }
+  return number(0);
+}
+CommandResult refresh_idle(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> actor = actor_of(game, call);
+  if (actor && flag(call.args, 0)) jg_live_state(game).jg10.idle_refreshes.push_back(*actor);
+  return number(0);
+}
+CommandResult highlight_body_part_alt(Game& game, const DispatchCall& call) {
+  return highlight_body_part(game, actor_of(game, call), call.args);
+}
+CommandResult remove_highlighted_ref(Game& game, const DispatchCall& call) {
+  if (JgLiveState* live = game.modules.find<JgLiveState>(); call.receiver && live != nullptr) {
+    auto& h = live->jg10.highlighted_ref;
+    if (h && h->ref == *call.receiver) h.reset();
+  }
+  return number(0);
+}
+CommandResult deactivate_all_highlights_alt(Game& game, const DispatchCall&) {
+  if (JgLiveState* live = game.modules.find<JgLiveState>()) live->jg10.highlighted_ref.reset();
+  return number(0);
+}
+CommandResult show_barber_menu_ex(Game& game, const DispatchCall& call) { return show_barber_menu(game, call.args); }
+CommandResult update_repair_menu(Game& game, const DispatchCall&) {
+  ++jg_live_state(game).jg10.repair_menu_updates;
+  return number(0);
+}
+CommandResult update_crosshair_prompt(Game&, const DispatchCall&) { return number(0); }
+CommandResult set_weapon_scope_ui_model(Game& game, const DispatchCall& call) {
+  return set_scope_model(game, call.args);
+}
+CommandResult clear_weapon_scope_ui_model(Game& game, const DispatchCall&) {
+  Jg10State& s = jg_live_state(game).jg10;
+  s.scope_ui_model.clear();
+  s.scope_ui_model_shown = false;
+  return number(0);
+}
+CommandResult toggle_weapon_scope_ui_model(Game& game, const DispatchCall& call) {
+  jg_live_state(game).jg10.scope_ui_model_shown = flag(call.args, 0);
+  return number(1);
+}
+CommandResult remove_scope_model_path(Game& game, const DispatchCall& call) {
+  return remove_scope_model(game, call.args);
+}
+CommandResult disable_muzzle_flash_lights(Game& game, const DispatchCall& call) {
+  const std::optional<double> mode = finite(call.args, 0);
+  const double m = mode.value_or(0);
+  if (std::trunc(m) != m || m < 0 || m > 3) return number(4294967295.0);
+  jg_live_state(game).jg10.muzzle_flash_lights = saturate_cast<std::uint8_t>(m);
+  return number(0);
+}
+CommandResult apply_weapon_poison_command(Game& game, const DispatchCall& call) {
+  return apply_weapon_poison(game, call.receiver, call.args);
+}
+CommandResult trigger_screen_splatter_ex(Game& game, const DispatchCall& call) {
+  return trigger_splatter(game, call.args);
+}
+CommandResult face_gen_get_nth_property(Game& game, const DispatchCall& call) { return face_gen_get(game, call.args); }
+CommandResult face_gen_set_nth_property(Game& game, const DispatchCall& call) { return face_gen_set(game, call.args); }
+CommandResult face_gen_refresh_appearance(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> actor = actor_of(game, call);
+  if (!actor) return number(0);
+  jg_live_state(game).jg10.appearance_refreshes.emplace_back(*actor, 0);
+  return number(1);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"pathtoref", path_to_ref_command},
+    {"pathtopoint", path_to_point_command},
+    {"addnavmeshobstacle", add_navmesh_obstacle},
+    {"removenavmeshobstacle", remove_navmesh_obstacle},
+    {"getpointinnavmesh", point_in_navmesh},
+    {"getnearestnavmeshtriangle", nearest_navmesh_triangle},
+    {"remapland", remap_land_command},
+    {"getlandtextureunderfeet", land_texture_under_feet_command},
+    {"ejectcasing", eject_casing},
+    {"refreshidle", refresh_idle},
+    {"highlightbodypartalt", highlight_body_part_alt},
+    {"removehighlightedref", remove_highlighted_ref},
+    {"deactivateallhighlightsalt", deactivate_all_highlights_alt},
+    {"showbarbermenuex", show_barber_menu_ex},
+    {"updaterepairmenu", update_repair_menu},
+    {"updatecrosshairprompt", update_crosshair_prompt},
+    {"setweaponscopeuimodel", set_weapon_scope_ui_model},
+    {"clearweaponscopeuimodel", clear_weapon_scope_ui_model},
+    {"toggleweaponscopeuimodel", toggle_weapon_scope_ui_model},
+    {"removescopemodelpath", remove_scope_model_path},
+    {"disablemuzzleflashlights", disable_muzzle_flash_lights},
+    {"applyweaponpoison", apply_weapon_poison_command},
+    {"triggerscreensplatterex", trigger_screen_splatter_ex},
+    {"facegengetnthproperty", face_gen_get_nth_property},
+    {"facegensetnthproperty", face_gen_set_nth_property},
+    {"facegenrefreshappearance", face_gen_refresh_appearance},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_JG10_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jg10_command_list() { return COMMANDS; }
+
+CommandResult nvse_jg10_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

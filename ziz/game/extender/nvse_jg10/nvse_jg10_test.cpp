@@ -100,7 +100,7 @@ TEST_F(Jg10, NamesGoThroughTheDispatcher) {
   EXPECT_EQ(NVSE_JG10_NAMES.size(), 26u);
   for (std::string_view name : NVSE_JG10_NAMES)
     EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(
-        nvse_jg10_commands(game, {}, name, false, 0, std::nullopt, {}).v))
+        nvse_jg10_commands(game, DispatchCall{{}, name, false, 0, std::nullopt, {}}).v))
         << name;
   EXPECT_EQ(run("updatecrosshairprompt"), num(0));
   EXPECT_EQ(command_entry_of("updatecrosshairprompt"), 32);

@@ -32,7 +32,6 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 CommandResult no_reference(std::string_view name) { return CommandResult{CommandResult::Failed{no_reference_error(name)}}; }
 
 double number_arg(Args args, std::size_t i) {
@@ -161,63 +160,79 @@ TerminalItemOverrides& item_overrides(Game& game, const ItemAt& at) {
 }
 
 // The terminal commands; none for a name that is not one of them.
-std::optional<CommandResult> terminal_command(Game& game, std::string_view name, Args args) {
-  if (name == "getterminalmenuitemcount") {
-    const std::optional<FormId> terminal = arg_form_id(args, 0);
-    if (!terminal || terminal_record(game, *terminal) == nullptr) return number(0);
-    return number(static_cast<double>(terminal_item_count(game, *terminal)));
-  }
-  if (name == "getterminalmenuitemtext") {
-    if (const auto* kind = args.size() >= 2 ? args[1].as_num() : nullptr; kind != nullptr && kind->value == 0)
-      return no_reference(name);
-    const std::optional<std::int64_t> kind = integer_arg(args, 1);
-    if (!arg_form_id(args, 0) || !kind || (*kind != 1 && *kind != 2)) return text({});
-    const std::optional<ItemAt> at = item_at(game, args, 2);
-    if (!at) return text({});
-    return text(*kind == 1 ? at->item.text_a : at->item.text_b);
-  }
-  if (name == "setterminalmenuitemtext") {
-    const std::optional<std::int64_t> kind = integer_arg(args, 1);
-    if (!kind || (*kind != 1 && *kind != 2)) return number(0);
-    if (const std::optional<ItemAt> at = item_at(game, args, 2)) {
-      TerminalItemOverrides& o = item_overrides(game, *at);
-      (*kind == 1 ? o.text1 : o.text2) = text_arg(args, 3);
-    }
-    return number(0);
-  }
-  if (name == "getterminalmenuitemnote" || name == "getterminalmenuitemsubmenu") {
-    const std::optional<ItemAt> at = item_at(game, args, 1);
-    if (!at) return reference(0);
-    const std::optional<FormId>& form = name == "getterminalmenuitemnote" ? at->item.note : at->item.submenu;
-    return reference(form.value_or(0));
-  }
-  if (name == "setterminalmenuitemnote" || name == "setterminalmenuitemsubmenu") {
-    const bool note = name == "setterminalmenuitemnote";
-    const std::optional<ItemAt> at = item_at(game, args, 1);
-    if (!at) return number(0);
-    // No form clears the item's note or submenu; a form of the wrong type
-    // changes nothing.
-    std::optional<FormId> value;
-    if (const std::optional<FormId> given = arg_form_id(args, 2)) {
-      const FormTest typed_form = form_has_type(given, game.data, note ? "NOTE" : "TERM");
-      if (!typed_form.is) return number(0);
-      value = typed_form.id;
-    }
+CommandResult terminal_item_count_command(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> terminal = arg_form_id(call.args, 0);
+  if (!terminal || terminal_record(game, *terminal) == nullptr) return number(0);
+  return number(static_cast<double>(terminal_item_count(game, *terminal)));
+}
+
+CommandResult get_terminal_item_text(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  if (const auto* kind = args.size() >= 2 ? args[1].as_num() : nullptr; kind != nullptr && kind->value == 0)
+    return no_reference(call.name);
+  const std::optional<std::int64_t> kind = integer_arg(args, 1);
+  if (!arg_form_id(args, 0) || !kind || (*kind != 1 && *kind != 2)) return text({});
+  const std::optional<ItemAt> at = item_at(game, args, 2);
+  if (!at) return text({});
+  return text(*kind == 1 ? at->item.text_a : at->item.text_b);
+}
+
+CommandResult set_terminal_item_text(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<std::int64_t> kind = integer_arg(args, 1);
+  if (!kind || (*kind != 1 && *kind != 2)) return number(0);
+  if (const std::optional<ItemAt> at = item_at(game, args, 2)) {
     TerminalItemOverrides& o = item_overrides(game, *at);
-    (note ? o.note : o.submenu) = value;
-    return number(0);
+    (*kind == 1 ? o.text1 : o.text2) = text_arg(args, 3);
   }
-  if (name == "getterminalmenuitemflags") {
-    const std::optional<ItemAt> at = item_at(game, args, 1);
-    return number(at ? at->item.flags : 0);
+  return number(0);
+}
+
+CommandResult get_terminal_item_link(Game& game, Args args, bool note) {
+  const std::optional<ItemAt> at = item_at(game, args, 1);
+  if (!at) return reference(0);
+  const std::optional<FormId>& form = note ? at->item.note : at->item.submenu;
+  return reference(form.value_or(0));
+}
+CommandResult get_terminal_item_note(Game& game, const DispatchCall& call) {
+  return get_terminal_item_link(game, call.args, true);
+}
+CommandResult get_terminal_item_submenu(Game& game, const DispatchCall& call) {
+  return get_terminal_item_link(game, call.args, false);
+}
+
+CommandResult set_terminal_item_link(Game& game, Args args, bool note) {
+  const std::optional<ItemAt> at = item_at(game, args, 1);
+  if (!at) return number(0);
+  // No form clears the item's note or submenu; a form of the wrong type
+  // changes nothing.
+  std::optional<FormId> value;
+  if (const std::optional<FormId> given = arg_form_id(args, 2)) {
+    const FormTest typed_form = form_has_type(given, game.data, note ? "NOTE" : "TERM");
+    if (!typed_form.is) return number(0);
+    value = typed_form.id;
   }
-  if (name == "setterminalmenuitemflags") {
-    if (const std::optional<ItemAt> at = item_at(game, args, 1))
-      item_overrides(game, *at).flags =
-          static_cast<std::uint8_t>(static_cast<std::uint64_t>(saturate_cast<std::int64_t>(number_arg(args, 2))) & 0xFF);
-    return number(0);
-  }
-  return std::nullopt;
+  TerminalItemOverrides& o = item_overrides(game, *at);
+  (note ? o.note : o.submenu) = value;
+  return number(0);
+}
+CommandResult set_terminal_item_note(Game& game, const DispatchCall& call) {
+  return set_terminal_item_link(game, call.args, true);
+}
+CommandResult set_terminal_item_submenu(Game& game, const DispatchCall& call) {
+  return set_terminal_item_link(game, call.args, false);
+}
+
+CommandResult get_terminal_item_flags(Game& game, const DispatchCall& call) {
+  const std::optional<ItemAt> at = item_at(game, call.args, 1);
+  return number(at ? at->item.flags : 0);
+}
+
+CommandResult set_terminal_item_flags(Game& game, const DispatchCall& call) {
+  if (const std::optional<ItemAt> at = item_at(game, call.args, 1))
+    item_overrides(game, *at).flags = static_cast<std::uint8_t>(
+        static_cast<std::uint64_t>(saturate_cast<std::int64_t>(number_arg(call.args, 2))) & 0xFF);
+  return number(0);
 }
 
 CommandResult shader_trait(Game& game, std::string_view name, Args args) {
@@ -246,103 +261,162 @@ CommandResult shader_trait(Game& game, std::string_view name, Args args) {
 
 }  // namespace
 
-CommandResult nvse_jg3_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                std::optional<FormId>, Args args) {
-  if (name.size() < 13 || name.size() > 27) return not_mine();
-  if (name.find("terminalmenuitem") != std::string_view::npos)
-    if (std::optional<CommandResult> r = terminal_command(game, name, args)) return std::move(*r);
-  const std::optional<FormId> form = arg_form_id(args, 0);
+namespace {
 
-  if (name == "getcasinochip") return reference(form ? casino_chip(game, *form).value_or(0) : 0);
-  if (name == "setcasinochip") {
-    const FormTest chip = typed(game, args, 1, "CHIP");
-    if (form && casino_record(game, *form) && chip.is) game.casino_chip_edits[*form] = chip.id;
-    return number(0);
-  }
-  if (name == "getcasinowinnings") {
-    if (!form) return number(0);
-    auto it = game.player.casino_earnings.find(*form);
-    return number(it != game.player.casino_earnings.end() ? static_cast<double>(it->second) : 0);
-  }
-  if (name == "setcasinowinnings") {
-    // The maximum is the record's as scripts left it.
-    const std::optional<snap::CasinoData> casino = form ? casino_record(game, *form) : std::nullopt;
-    if (!casino) return number(0);
-    game.player.casino_earnings[*form] = saturate_cast<std::int64_t>(number_arg(args, 1));
-    // The level follows the new sum and never falls.
-    add_casino_winnings(game, *form, 0, casino->max_winnings);
-    return number(0);
-  }
-  if (name == "getquestdelay") {
-    auto quest = form ? game.data.quests.find(*form) : game.data.quests.end();
-    if (quest == game.data.quests.end()) return number(0);
-    if (auto it = game.quests.find(*form); it != game.quests.end() && it->second.delay) return number(*it->second.delay);
-    return number(quest->second.delay.value_or(0));
-  }
+CommandResult get_casino_chip(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  return reference(form ? casino_chip(game, *form).value_or(0) : 0);
+}
 
-  if (name == "geteffectshadertexturepath" || name == "seteffectshadertexturepath") {
-    const FormTest shader = typed(game, args, 0, "EFSH");
-    const std::optional<std::size_t> index = index_arg(args, 1, SHADER_TEXTURES.size());
-    if (name[0] == 'g') {
-      if (shader.is && !index) return no_reference(name);
-      if (!shader.is) return text({});
-      const std::optional<ScriptValue> v = get_form_field(game, shader.id, SHADER_TEXTURES[*index], "");
-      const auto* s = v ? v->as_str() : nullptr;
-      return text(s != nullptr ? s->text : std::string());
-    }
-    if (shader.is && index)
-      set_form_field(game.field_edits, shader.id, field_key(SHADER_TEXTURES[*index], ""),
-                     ScriptValue::str(text_arg(args, 2)));
-    return number(0);
-  }
-  if (name == "geteffectshadertraitnumeric" || name == "seteffectshadertraitnumeric")
-    return shader_trait(game, name, args);
+CommandResult set_casino_chip(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  const FormTest chip = typed(game, call.args, 1, "CHIP");
+  if (form && casino_record(game, *form) && chip.is) game.casino_chip_edits[*form] = chip.id;
+  return number(0);
+}
 
-  if (name == "getmediasettraitnumeric" || name == "setmediasettraitnumeric") {
-    const FormTest set = typed(game, args, 0, "MSET");
-    const std::optional<std::size_t> code = index_arg(args, 1, MEDIA_SET_NUMBERS.size());
-    if (!set.is || !code) return number(0);
-    const std::string_view tag = MEDIA_SET_NUMBERS[*code];
-    if (name[0] == 'g') return number(form_field_as_number(game, set.id, tag, ""));
-    double value = number_arg(args, 2);
-    if (tag == "NAM1" || tag == "PNAM") value = std::trunc(value);
-    set_form_field(game.field_edits, set.id, field_key(tag, ""), ScriptValue::num(value));
-    return number(0);
-  }
-  if (name == "getmediasettraitstring") {
-    const FormTest set = typed(game, args, 0, "MSET");
-    const std::optional<std::size_t> index = index_arg(args, 1, MEDIA_SET_TEXTS.size());
-    if (!index) return set.is ? no_reference(name) : text({});
-    if (!set.is) return text({});
-    const std::string_view tag = MEDIA_SET_TEXTS[*index];
-    if (const ScriptValue* stored = game.field_edits.find(set.id, field_key(tag, ""))) return CommandResult{*stored};
-    const std::optional<ScriptValue> v = get_form_field(game, set.id, tag, "");
-    const auto* s = v ? v->as_str() : nullptr;
-    return text(s != nullptr && !s->text.empty() ? "Data\\Music\\" + s->text : std::string());
-  }
-  if (name == "setmediasettraitstring") {
-    const FormTest set = typed(game, args, 0, "MSET");
-    const std::optional<std::size_t> index = index_arg(args, 1, MEDIA_SET_TEXTS.size());
-    if (set.is && index)
-      set_form_field(game.field_edits, set.id, field_key(MEDIA_SET_TEXTS[*index], ""),
-                     ScriptValue::str(text_arg(args, 2)));
-    return number(0);
-  }
-  if (name == "getmediasettraitsound" || name == "setmediasettraitsound") {
-    const FormTest set = typed(game, args, 0, "MSET");
-    const std::optional<std::size_t> index = index_arg(args, 1, MEDIA_SET_SOUNDS.size());
-    if (name[0] == 'g') {
-      if (!set.is || !index) return reference(0);
-      const std::optional<ScriptValue> v = get_form_field(game, set.id, MEDIA_SET_SOUNDS[*index], "");
-      const auto* r = v ? v->as_ref() : nullptr;
-      return reference(r != nullptr ? r->id : 0);
-    }
-    const FormTest sound = typed(game, args, 2, "SOUN");
-    if (set.is && index && sound.is)
-      set_form_field(game.field_edits, set.id, field_key(MEDIA_SET_SOUNDS[*index], ""), ScriptValue::ref(sound.id));
-    return number(0);
-  }
-  return not_mine();
+CommandResult get_casino_winnings(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  if (!form) return number(0);
+  auto it = game.player.casino_earnings.find(*form);
+  return number(it != game.player.casino_earnings.end() ? static_cast<double>(it->second) : 0);
+}
+
+CommandResult set_casino_winnings(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  // The maximum is the record's as scripts left it.
+  const std::optional<snap::CasinoData> casino = form ? casino_record(game, *form) : std::nullopt;
+  if (!casino) return number(0);
+  game.player.casino_earnings[*form] = saturate_cast<std::int64_t>(number_arg(call.args, 1));
+  // The level follows the new sum and never falls.
+  add_casino_winnings(game, *form, 0, casino->max_winnings);
+  return number(0);
+}
+
+CommandResult get_quest_delay(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  auto quest = form ? game.data.quests.find(*form) : game.data.quests.end();
+  if (quest == game.data.quests.end()) return number(0);
+  if (auto it = game.quests.find(*form); it != game.quests.end() && it->second.delay) return number(*it->second.delay);
+  return number(quest->second.delay.value_or(0));
+}
+
+CommandResult get_shader_texture_path(Game& game, const DispatchCall& call) {
+  const FormTest shader = typed(game, call.args, 0, "EFSH");
+  const std::optional<std::size_t> index = index_arg(call.args, 1, SHADER_TEXTURES.size());
+  if (shader.is && !index) return no_reference(call.name);
+  if (!shader.is) return text({});
+  const std::optional<ScriptValue> v = get_form_field(game, shader.id, SHADER_TEXTURES[*index], "");
+  const auto* s = v ? v->as_str() : nullptr;
+  return text(s != nullptr ? s->text : std::string());
+}
+
+CommandResult set_shader_texture_path(Game& game, const DispatchCall& call) {
+  const FormTest shader = typed(game, call.args, 0, "EFSH");
+  const std::optional<std::size_t> index = index_arg(call.args, 1, SHADER_TEXTURES.size());
+  if (shader.is && index)
+    set_form_field(game.field_edits, shader.id, field_key(SHADER_TEXTURES[*index], ""),
+                   ScriptValue::str(text_arg(call.args, 2)));
+  return number(0);
+}
+
+CommandResult shader_trait_command(Game& game, const DispatchCall& call) {
+  return shader_trait(game, call.name, call.args);
+}
+
+CommandResult media_set_trait_numeric(Game& game, Args args, bool get) {
+  const FormTest set = typed(game, args, 0, "MSET");
+  const std::optional<std::size_t> code = index_arg(args, 1, MEDIA_SET_NUMBERS.size());
+  if (!set.is || !code) return number(0);
+  const std::string_view tag = MEDIA_SET_NUMBERS[*code];
+  if (get) return number(form_field_as_number(game, set.id, tag, ""));
+  double value = number_arg(args, 2);
+  if (tag == "NAM1" || tag == "PNAM") value = std::trunc(value);
+  set_form_field(game.field_edits, set.id, field_key(tag, ""), ScriptValue::num(value));
+  return number(0);
+}
+CommandResult get_media_set_trait_numeric(Game& game, const DispatchCall& call) {
+  return media_set_trait_numeric(game, call.args, true);
+}
+CommandResult set_media_set_trait_numeric(Game& game, const DispatchCall& call) {
+  return media_set_trait_numeric(game, call.args, false);
+}
+
+CommandResult get_media_set_trait_string(Game& game, const DispatchCall& call) {
+  const FormTest set = typed(game, call.args, 0, "MSET");
+  const std::optional<std::size_t> index = index_arg(call.args, 1, MEDIA_SET_TEXTS.size());
+  if (!index) return set.is ? no_reference(call.name) : text({});
+  if (!set.is) return text({});
+  const std::string_view tag = MEDIA_SET_TEXTS[*index];
+  if (const ScriptValue* stored = game.field_edits.find(set.id, field_key(tag, ""))) return CommandResult{*stored};
+  const std::optional<ScriptValue> v = get_form_field(game, set.id, tag, "");
+  const auto* s = v ? v->as_str() : nullptr;
+  return text(s != nullptr && !s->text.empty() ? "Data\\Music\\" + s->text : std::string());
+}
+
+CommandResult set_media_set_trait_string(Game& game, const DispatchCall& call) {
+  const FormTest set = typed(game, call.args, 0, "MSET");
+  const std::optional<std::size_t> index = index_arg(call.args, 1, MEDIA_SET_TEXTS.size());
+  if (set.is && index)
+    set_form_field(game.field_edits, set.id, field_key(MEDIA_SET_TEXTS[*index], ""),
+                   ScriptValue::str(text_arg(call.args, 2)));
+  return number(0);
+}
+
+CommandResult get_media_set_trait_sound(Game& game, const DispatchCall& call) {
+  const FormTest set = typed(game, call.args, 0, "MSET");
+  const std::optional<std::size_t> index = index_arg(call.args, 1, MEDIA_SET_SOUNDS.size());
+  if (!set.is || !index) return reference(0);
+  const std::optional<ScriptValue> v = get_form_field(game, set.id, MEDIA_SET_SOUNDS[*index], "");
+  const auto* r = v ? v->as_ref() : nullptr;
+  return reference(r != nullptr ? r->id : 0);
+}
+
+CommandResult set_media_set_trait_sound(Game& game, const DispatchCall& call) {
+  const FormTest set = typed(game, call.args, 0, "MSET");
+  const std::optional<std::size_t> index = index_arg(call.args, 1, MEDIA_SET_SOUNDS.size());
+  const FormTest sound = typed(game, call.args, 2, "SOUN");
+  if (set.is && index && sound.is)
+    set_form_field(game.field_edits, set.id, field_key(MEDIA_SET_SOUNDS[*index], ""), ScriptValue::ref(sound.id));
+  return number(0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getcasinochip", get_casino_chip},
+    {"setcasinochip", set_casino_chip},
+    {"getcasinowinnings", get_casino_winnings},
+    {"setcasinowinnings", set_casino_winnings},
+    {"getquestdelay", get_quest_delay},
+    {"geteffectshadertexturepath", get_shader_texture_path},
+    {"seteffectshadertexturepath", set_shader_texture_path},
+    {"geteffectshadertraitnumeric", shader_trait_command},
+    {"seteffectshadertraitnumeric", shader_trait_command},
+    {"getmediasettraitnumeric", get_media_set_trait_numeric},
+    {"setmediasettraitnumeric", set_media_set_trait_numeric},
+    {"getmediasettraitstring", get_media_set_trait_string},
+    {"setmediasettraitstring", set_media_set_trait_string},
+    {"getmediasettraitsound", get_media_set_trait_sound},
+    {"setmediasettraitsound", set_media_set_trait_sound},
+    {"getterminalmenuitemcount", terminal_item_count_command},
+    {"getterminalmenuitemtext", get_terminal_item_text},
+    {"setterminalmenuitemtext", set_terminal_item_text},
+    {"getterminalmenuitemnote", get_terminal_item_note},
+    {"setterminalmenuitemnote", set_terminal_item_note},
+    {"getterminalmenuitemsubmenu", get_terminal_item_submenu},
+    {"setterminalmenuitemsubmenu", set_terminal_item_submenu},
+    {"getterminalmenuitemflags", get_terminal_item_flags},
+    {"setterminalmenuitemflags", set_terminal_item_flags},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_JG3_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jg3_command_list() { return COMMANDS; }
+
+CommandResult nvse_jg3_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

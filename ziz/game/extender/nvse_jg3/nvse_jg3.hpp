@@ -12,19 +12,10 @@
 
 namespace ziz::game {
 
-script::CommandResult nvse_jg3_commands(Game& game, const CommandContext& context, std::string_view name,
-                                        bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                        std::span<const script::ScriptValue> args);
+script::CommandResult nvse_jg3_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames NVSE_JG3_NAMES{
-    "\x0d" "getcasinochip" "\x0d" "setcasinochip" "\x11" "getcasinowinnings" "\x11" "setcasinowinnings"
-    "\x0d" "getquestdelay" "\x1a" "geteffectshadertexturepath" "\x1a" "seteffectshadertexturepath"
-    "\x1b" "geteffectshadertraitnumeric" "\x1b" "seteffectshadertraitnumeric" "\x17" "getmediasettraitnumeric"
-    "\x17" "setmediasettraitnumeric" "\x16" "getmediasettraitstring" "\x16" "setmediasettraitstring"
-    "\x15" "getmediasettraitsound" "\x15" "setmediasettraitsound" "\x18" "getterminalmenuitemcount"
-    "\x17" "getterminalmenuitemtext" "\x17" "setterminalmenuitemtext" "\x17" "getterminalmenuitemnote"
-    "\x17" "setterminalmenuitemnote" "\x1a" "getterminalmenuitemsubmenu" "\x1a" "setterminalmenuitemsubmenu"
-    "\x18" "getterminalmenuitemflags" "\x18" "setterminalmenuitemflags"};
-static_assert(NVSE_JG3_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_jg3_command_list();
+extern const CommandNames NVSE_JG3_NAMES;
 
 }  // namespace ziz::game

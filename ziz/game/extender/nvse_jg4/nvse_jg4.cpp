@@ -33,7 +33,6 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 const ScriptValue::Num* num_at(Args args, std::size_t i) { return i < args.size() ? args[i].as_num() : nullptr; }
 double number_arg(Args args, std::size_t i) {
@@ -163,149 +162,237 @@ std::vector<FormId> faction_members(const Game& game, FormId faction, std::optio
 
 }  // namespace
 
-CommandResult nvse_jg4_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                std::optional<FormId>, Args args) {
-  if (name.size() < 11 || name.size() > 25) return not_mine();
+namespace {
+
+CommandResult set_race_flag(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest race = form_has_type(arg_form_id(args, 0), game.data, "RACE");
+  const std::optional<std::int64_t> bit = whole_arg(args, 1);
+  if (!race.is || !bit || *bit < 0 || *bit > 31) return number(0);
+  const std::optional<ScriptValue> current = get_form_field(game, race.id, "DATA", "flags");
+  const auto* n = current ? current->as_num() : nullptr;
+  std::uint64_t flags = n != nullptr ? flags_u64(n->value) : 0;
+  const auto* set = num_at(args, 2);
+  const std::uint64_t mask = std::uint64_t{1} << *bit;
+  flags = set != nullptr && set->value != 0 ? flags | mask : flags & ~mask;
+  set_form_field(game.field_edits, race.id, "DATA/flags", ScriptValue::num(static_cast<double>(flags)));
+  return number(0);
+}
+
+CommandResult get_idle_marker_animations(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  const snap::IdleSet* marker = form ? idle_marker_data(game, *form) : nullptr;
+  return form_list(game, marker != nullptr ? marker->animations : std::vector<FormId>{});
+}
+
+CommandResult set_idle_marker_animations(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<FormId> form = arg_form_id(args, 0);
+  if (!form || idle_marker_data(game, *form) == nullptr) return number(0);
+  std::optional<std::vector<FormId>> animations = array_forms(game, args.size() > 1 ? &args[1] : nullptr);
+  if (animations) idle_marker_data_mut(game, *form)->animations = std::move(*animations);
+  return number(0);
+}
 
-  if (name == "setraceflag") {
-    const FormTest race = form_has_type(form, game.data, "RACE");
-    const std::optional<std::int64_t> bit = whole_arg(args, 1);
-    if (!race.is || !bit || *bit < 0 || *bit > 31) return number(0);
-    const std::optional<ScriptValue> current = get_form_field(game, race.id, "DATA", "flags");
-    const auto* n = current ? current->as_num() : nullptr;
-    std::uint64_t flags = n != nullptr ? flags_u64(n->value) : 0;
-    const auto* set = num_at(args, 2);
-    const std::uint64_t mask = std::uint64_t{1} << *bit;
-    flags = set != nullptr && set->value != 0 ? flags | mask : flags & ~mask;
-    set_form_field(game.field_edits, race.id, "DATA/flags", ScriptValue::num(static_cast<double>(flags)));
-    return number(0);
-  }
+CommandResult set_idle_marker_animation(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  const std::optional<std::int64_t> index = whole_arg(args, 1);
+  const std::optional<FormId> idle = arg_form_id(args, 2);
+  if (!form || !index || *index < 0 || !idle) return number(0);
+  const snap::IdleSet* current = idle_marker_data(game, *form);
+  if (current == nullptr || static_cast<std::uint64_t>(*index) >= current->animations.size()) return number(0);
+  idle_marker_data_mut(game, *form)->animations[static_cast<std::size_t>(*index)] = *idle;
+  return number(0);
+}
 
-  if (name == "getidlemarkeranimations") {
-    const snap::IdleSet* marker = form ? idle_marker_data(game, *form) : nullptr;
-    return form_list(game, marker != nullptr ? marker->animations : std::vector<FormId>{});
+CommandResult get_idle_marker_trait_numeric(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  const snap::IdleSet* marker = form ? idle_marker_data(game, *form) : nullptr;
+  const std::optional<std::int64_t> trait = whole_arg(call.args, 1);
+  if (marker == nullptr || !trait) return number(0);
+  if (*trait == 1) {
+    const JgEditState* state = game.modules.find<JgEditState>();
+    if (state != nullptr)
+      if (auto it = state->idle_marker_flag_bytes.find(*form); it != state->idle_marker_flag_bytes.end())
+        return number(it->second);
+    return number((marker->flag_b ? 4 : 0) + (marker->flag_a ? 1 : 0));
   }
-  if (name == "setidlemarkeranimations") {
-    if (!form || idle_marker_data(game, *form) == nullptr) return number(0);
-    std::optional<std::vector<FormId>> animations = array_forms(game, args.size() > 1 ? &args[1] : nullptr);
-    if (animations) idle_marker_data_mut(game, *form)->animations = std::move(*animations);
-    return number(0);
-  }
-  if (name == "setidlemarkeranimation") {
-    const std::optional<std::int64_t> index = whole_arg(args, 1);
-    const std::optional<FormId> idle = arg_form_id(args, 2);
-    if (!form || !index || *index < 0 || !idle) return number(0);
-    const snap::IdleSet* current = idle_marker_data(game, *form);
-    if (current == nullptr || static_cast<std::uint64_t>(*index) >= current->animations.size()) return number(0);
-    idle_marker_data_mut(game, *form)->animations[static_cast<std::size_t>(*index)] = *idle;
-    return number(0);
-  }
-  if (name == "getidlemarkertraitnumeric") {
-    const snap::IdleSet* marker = form ? idle_marker_data(game, *form) : nullptr;
-    const std::optional<std::int64_t> trait = whole_arg(args, 1);
-    if (marker == nullptr || !trait) return number(0);
-    if (*trait == 1) {
-      const JgEditState* state = game.modules.find<JgEditState>();
-      if (state != nullptr)
-        if (auto it = state->idle_marker_flag_bytes.find(*form);
-            it != state->idle_marker_flag_bytes.end())
-          return number(it->second);
-      return number((marker->flag_b ? 4 : 0) + (marker->flag_a ? 1 : 0));
-    }
-    if (*trait == 2) return number(marker->timer);
-    if (*trait == 3) return number(static_cast<double>(marker->animations.size()));
-    return number(0);
-  }
-  if (name == "setidlemarkertraitnumeric") {
-    const std::optional<std::int64_t> trait = whole_arg(args, 1);
-    snap::IdleSet* marker = form && trait ? idle_marker_data_mut(game, *form) : nullptr;
-    if (marker == nullptr) return number(0);
-    const double value = number_arg(args, 2);
-    if (*trait == 1) {
-      const std::int64_t v = saturate_cast<std::int64_t>(value);
-      const auto b = static_cast<std::uint8_t>(v < 1 ? 0 : v > 255 ? 255 : v);
-      marker->flag_a = (b & 1) != 0;
-      marker->flag_b = (b & 4) != 0;
-      jg_edit_state(game).idle_marker_flag_bytes[*form] = b;
-    } else if (*trait == 2) {
-      const auto timer = static_cast<float>(value);
-      if (std::isfinite(timer)) marker->timer = timer;
-    }
-    return number(0);
-  }
+  if (*trait == 2) return number(marker->timer);
+  if (*trait == 3) return number(static_cast<double>(marker->animations.size()));
+  return number(0);
+}
 
-  if (name == "addregionweather") {
-    const FormTest region = form_has_type(form, game.data, "REGN");
-    const FormTest weather = form_has_type(arg_form_id(args, 1), game.data, "WTHR");
-    if (!region.is || !weather.is) return number(0);
-    snap::RegionWeather* w = region_weathers_mut(game, region.id);
-    if (w == nullptr) return number(0);
-    if (std::ranges::any_of(w->weathers, [&](const auto& e) { return e.weather == weather.id; })) return number(0);
-    snap::RegionWeatherEntry entry;
-    entry.weather = weather.id;
-    entry.chance = saturate_cast<std::int32_t>(number_arg(args, 2));
-    if (const FormTest global = form_has_type(arg_form_id(args, 3), game.data, "GLOB"); global.is)
-      entry.global = global.id;
-    w->weathers.push_back(entry);
-    return number(0);
+CommandResult set_idle_marker_trait_numeric(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  const std::optional<std::int64_t> trait = whole_arg(call.args, 1);
+  snap::IdleSet* marker = form && trait ? idle_marker_data_mut(game, *form) : nullptr;
+  if (marker == nullptr) return number(0);
+  const double value = number_arg(call.args, 2);
+  if (*trait == 1) {
+    const std::int64_t v = saturate_cast<std::int64_t>(value);
+    const auto b = static_cast<std::uint8_t>(v < 1 ? 0 : v > 255 ? 255 : v);
+    marker->flag_a = (b & 1) != 0;
+    marker->flag_b = (b & 4) != 0;
+    jg_edit_state(game).idle_marker_flag_bytes[*form] = b;
+  } else if (*trait == 2) {
+    const auto timer = static_cast<float>(value);
+    if (std::isfinite(timer)) marker->timer = timer;
   }
-  if (name == "removeregionweather" || name == "clearregionweathers" || name == "setregionweatheroverride" ||
-      name == "setregionweatherpriority") {
-    snap::RegionWeather* w = form ? region_weathers_mut(game, *form) : nullptr;
-    if (w == nullptr) return number(0);
-    if (name == "removeregionweather") {
-      if (const std::optional<FormId> weather = arg_form_id(args, 1))
-        std::erase_if(w->weathers, [&](const auto& e) { return e.weather == *weather; });
-    } else if (name == "clearregionweathers") {
-      if (w->weathers.size() > 1) w->weathers.resize(1);
-    } else if (name == "setregionweatheroverride") {
-      const auto* flag = num_at(args, 1);
-      w->override_flag = flag != nullptr && flag->value != 0 ? 1 : 0;
-    } else {
-      const auto* p = num_at(args, 1);
-      if (p != nullptr && p->value >= 0 && p->value <= 100) w->priority = saturate_cast<std::uint8_t>(p->value);
-    }
-    return number(0);
-  }
-  if (name.size() >= 17 && (name.find("regionweather") != std::string_view::npos || name == "isweatherinregion")) {
-    std::optional<snap::RegionWeather> buf;
-    const snap::RegionWeather* w = form ? region_weathers(game, *form, buf) : nullptr;
-    if (name == "getregionweathers") {
-      std::vector<FormId> ids;
-      if (w != nullptr)
-        for (const auto& e : w->weathers) ids.push_back(e.weather);
-      return form_list(game, ids);
-    }
-    if (name == "isweatherinregion") {
-      const std::optional<FormId> weather = arg_form_id(args, 1);
-      return number(w != nullptr && weather &&
-                            std::ranges::any_of(w->weathers, [&](const auto& e) { return e.weather == *weather; })
-                        ? 1
-                        : 0);
-    }
-    if (name == "getnthregionweathertype") {
-      const snap::RegionWeatherEntry* e = nth_weather(w, args);
-      return reference(e != nullptr ? e->weather : 0);
-    }
-    if (name == "getnthregionweatherchance") {
-      const snap::RegionWeatherEntry* e = nth_weather(w, args);
-      return number(e != nullptr ? e->chance : 0);
-    }
-    if (name == "getnthregionweatherglobal") {
-      const snap::RegionWeatherEntry* e = nth_weather(w, args);
-      return reference(e != nullptr ? e->global.value_or(0) : 0);
-    }
-    if (name == "getregionweatheroverride") return number(w != nullptr ? w->override_flag & 1 : 0);
-    if (name == "getregionweatherpriority") return number(w != nullptr ? w->priority : 0);
-  }
-  if (name == "getfactionmembers") {
-    // Every actor base of the game data is looked at, at the run's cost.
-    if (!form || !charge_work(game, game.data.actor_bases.size())) return form_list(game, {});
-    const std::optional<std::int64_t> rank = whole_arg(args, 1);
-    return form_list(game, faction_members(game, *form, rank && *rank != -1 ? rank : std::nullopt));
-  }
-  return not_mine();
+  return number(0);
+}
+
+CommandResult add_region_weather(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest region = form_has_type(arg_form_id(args, 0), game.data, "REGN");
+  const FormTest weather = form_has_type(arg_form_id(args, 1), game.data, "WTHR");
+  if (!region.is || !weather.is) return number(0);
+  snap::RegionWeather* w = region_weathers_mut(game, region.id);
+  if (w == nullptr) return number(0);
+  if (std::ranges::any_of(w->weathers, [&](const auto& e) { return e.weather == weather.id; })) return number(0);
+  snap::RegionWeatherEntry entry;
+  entry.weather = weather.id;
+  entry.chance = saturate_cast<std::int32_t>(number_arg(args, 2));
+  if (const FormTest global = form_has_type(arg_form_id(args, 3), game.data, "GLOB"); global.is)
+    entry.global = global.id;
+  w->weathers.push_back(entry);
+  return number(0);
+}
+
+// The region's weather list as this run may edit it: none when the first
+// argument is no region.
+snap::RegionWeather* edited_region_weathers(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  return form ? region_weathers_mut(game, *form) : nullptr;
+}
+
+CommandResult remove_region_weather(Game& game, const DispatchCall& call) {
+  snap::RegionWeather* w = edited_region_weathers(game, call);
+  if (w == nullptr) return number(0);
+  if (const std::optional<FormId> weather = arg_form_id(call.args, 1))
+    std::erase_if(w->weathers, [&](const auto& e) { return e.weather == *weather; });
+  return number(0);
+}
+
+CommandResult clear_region_weathers(Game& game, const DispatchCall& call) {
+  snap::RegionWeather* w = edited_region_weathers(game, call);
+  if (w != nullptr && w->weathers.size() > 1) w->weathers.resize(1);
+  return number(0);
+}
+
+CommandResult set_region_weather_override(Game& game, const DispatchCall& call) {
+  snap::RegionWeather* w = edited_region_weathers(game, call);
+  if (w == nullptr) return number(0);
+  const auto* flag = num_at(call.args, 1);
+  w->override_flag = flag != nullptr && flag->value != 0 ? 1 : 0;
+  return number(0);
+}
+
+CommandResult set_region_weather_priority(Game& game, const DispatchCall& call) {
+  snap::RegionWeather* w = edited_region_weathers(game, call);
+  if (w == nullptr) return number(0);
+  const auto* p = num_at(call.args, 1);
+  if (p != nullptr && p->value >= 0 && p->value <= 100) w->priority = saturate_cast<std::uint8_t>(p->value);
+  return number(0);
+}
+
+// The region's weather list as read, without copying the game data's.
+template <class F>
+CommandResult read_region_weathers(Game& game, const DispatchCall& call, F answer) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  std::optional<snap::RegionWeather> buf;
+  const snap::RegionWeather* w = form ? region_weathers(game, *form, buf) : nullptr;
+  return answer(w);
+}
+
+CommandResult get_region_weathers(Game& game, const DispatchCall& call) {
+  return read_region_weathers(game, call, [&](const snap::RegionWeather* w) {
+    std::vector<FormId> ids;
+    if (w != nullptr)
+      for (const auto& e : w->weathers) ids.push_back(e.weather);
+    return form_list(game, ids);
+  });
+}
+
+CommandResult is_weather_in_region(Game& game, const DispatchCall& call) {
+  return read_region_weathers(game, call, [&](const snap::RegionWeather* w) {
+    const std::optional<FormId> weather = arg_form_id(call.args, 1);
+    const auto is_it = [&](const auto& e) { return e.weather == *weather; };
+    const bool listed = w != nullptr && weather && std::ranges::any_of(w->weathers, is_it);
+    return number(listed ? 1 : 0);
+  });
+}
+
+CommandResult nth_region_weather_type(Game& game, const DispatchCall& call) {
+  return read_region_weathers(game, call, [&](const snap::RegionWeather* w) {
+    const snap::RegionWeatherEntry* e = nth_weather(w, call.args);
+    return reference(e != nullptr ? e->weather : 0);
+  });
+}
+
+CommandResult nth_region_weather_chance(Game& game, const DispatchCall& call) {
+  return read_region_weathers(game, call, [&](const snap::RegionWeather* w) {
+    const snap::RegionWeatherEntry* e = nth_weather(w, call.args);
+    return number(e != nullptr ? e->chance : 0);
+  });
+}
+
+CommandResult nth_region_weather_global(Game& game, const DispatchCall& call) {
+  return read_region_weathers(game, call, [&](const snap::RegionWeather* w) {
+    const snap::RegionWeatherEntry* e = nth_weather(w, call.args);
+    return reference(e != nullptr ? e->global.value_or(0) : 0);
+  });
+}
+
+CommandResult get_region_weather_override(Game& game, const DispatchCall& call) {
+  return read_region_weathers(
+      game, call, [](const snap::RegionWeather* w) { return number(w != nullptr ? w->override_flag & 1 : 0); });
+}
+
+CommandResult get_region_weather_priority(Game& game, const DispatchCall& call) {
+  return read_region_weathers(game, call,
+                              [](const snap::RegionWeather* w) { return number(w != nullptr ? w->priority : 0); });
+}
+
+CommandResult get_faction_members(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  // Every actor base of the game data is looked at, at the run's cost.
+  if (!form || !charge_work(game, game.data.actor_bases.size())) return form_list(game, {});
+  const std::optional<std::int64_t> rank = whole_arg(call.args, 1);
+  return form_list(game, faction_members(game, *form, rank && *rank != -1 ? rank : std::nullopt));
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"setraceflag", set_race_flag},
+    {"getidlemarkeranimations", get_idle_marker_animations},
+    {"setidlemarkeranimations", set_idle_marker_animations},
+    {"setidlemarkeranimation", set_idle_marker_animation},
+    {"getidlemarkertraitnumeric", get_idle_marker_trait_numeric},
+    {"setidlemarkertraitnumeric", set_idle_marker_trait_numeric},
+    {"addregionweather", add_region_weather},
+    {"removeregionweather", remove_region_weather},
+    {"clearregionweathers", clear_region_weathers},
+    {"getregionweathers", get_region_weathers},
+    {"isweatherinregion", is_weather_in_region},
+    {"getnthregionweathertype", nth_region_weather_type},
+    {"getnthregionweatherchance", nth_region_weather_chance},
+    {"getnthregionweatherglobal", nth_region_weather_global},
+    {"getregionweatheroverride", get_region_weather_override},
+    {"setregionweatheroverride", set_region_weather_override},
+    {"getregionweatherpriority", get_region_weather_priority},
+    {"setregionweatherpriority", set_region_weather_priority},
+    {"getfactionmembers", get_faction_members},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_JG4_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jg4_command_list() { return COMMANDS; }
+
+CommandResult nvse_jg4_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

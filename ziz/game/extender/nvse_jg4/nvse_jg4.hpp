@@ -12,18 +12,10 @@
 
 namespace ziz::game {
 
-script::CommandResult nvse_jg4_commands(Game& game, const CommandContext& context, std::string_view name,
-                                        bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                        std::span<const script::ScriptValue> args);
+script::CommandResult nvse_jg4_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames NVSE_JG4_NAMES{
-    "\x0b" "setraceflag" "\x17" "getidlemarkeranimations" "\x17" "setidlemarkeranimations"
-    "\x16" "setidlemarkeranimation" "\x19" "getidlemarkertraitnumeric" "\x19" "setidlemarkertraitnumeric"
-    "\x10" "addregionweather" "\x13" "removeregionweather" "\x13" "clearregionweathers"
-    "\x11" "getregionweathers" "\x11" "isweatherinregion" "\x17" "getnthregionweathertype"
-    "\x19" "getnthregionweatherchance" "\x19" "getnthregionweatherglobal" "\x18" "getregionweatheroverride"
-    "\x18" "setregionweatheroverride" "\x18" "getregionweatherpriority" "\x18" "setregionweatherpriority"
-    "\x11" "getfactionmembers"};
-static_assert(NVSE_JG4_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_jg4_command_list();
+extern const CommandNames NVSE_JG4_NAMES;
 
 }  // namespace ziz::game

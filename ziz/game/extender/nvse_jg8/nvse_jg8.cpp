@@ -349,44 +349,100 @@ bool is_safe_game_path(std::string_view path) {
   return !path.empty() && check_relative_path(std::filesystem::path(), path).has_value();
 }
 
-CommandResult nvse_jg8_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                std::optional<FormId> receiver, Args args) {
-  if (name.size() < 7 || name.size() > 56) return CommandResult{CommandResult::NotMine{}};
-  const std::optional<std::size_t> index = NVSE_JG8_NAMES.find(name);
-  if (!index) return CommandResult{CommandResult::NotMine{}};
-  if (*index < JG8_REGISTRATION_COUNT) return register_handler(game, name, args);
-  switch (*index - JG8_REGISTRATION_COUNT) {
-    case 0: return file_digest(args, false);
-    case 1: return file_digest(args, true);
-    case 2: return texture_field(args, TextureField::Width);
-    case 3: return texture_field(args, TextureField::Height);
-    case 4: return texture_field(args, TextureField::MipMaps);
-    case 5: return texture_field(args, TextureField::Format);
-    case 6: return pixel_from_bmp(game, args);
-    case 7: {
-      const auto c = system_color(game, args);
-      return number(c ? (*c)[0] * 65536.0 + (*c)[1] * 256.0 + (*c)[2] : 0.0);
-    }
-    case 8: {
-      std::vector<ScriptValue> rgb;
-      if (const auto c = system_color(game, args))
-        for (std::uint8_t v : *c) rgb.push_back(ScriptValue::num(v));
-      return value(new_array_from_values(game, std::move(rgb)));
-    }
-    case 9: return set_custom_map_marker(game, args);
-    case 10:
-      if (JgLiveState* live = game.modules.find<JgLiveState>()) live->jg8.custom_map_marker.reset();
-      return number(1);
-    case 11:
-      if (const std::optional<FormId> station = arg_form_id(args, 0); station && receiver)
-        jg_live_state(game).jg8.tuned_radio_refs.insert_or_assign(*receiver, *station);
-      return number(0);
-    case 12: return number(0);
-    case 13: return sleep_wait_menu_state(game);
-    case 14: return is_bsa_loaded(args);
-    case 15: return shuffle(game, args);
-    default: return sort_by_editor_id(game, args);
-  }
+namespace {
+
+CommandResult register_handler_command(Game& game, const DispatchCall& call) {
+  return register_handler(game, call.name, call.args);
+}
+CommandResult md5_file(Game&, const DispatchCall& call) { return file_digest(call.args, false); }
+CommandResult sha1_file(Game&, const DispatchCall& call) { return file_digest(call.args, true); }
+CommandResult texture_width(Game&, const DispatchCall& call) { return texture_field(call.args, TextureField::Width); }
+CommandResult texture_height(Game&, const DispatchCall& call) {
+  return texture_field(call.args, TextureField::Height);
+}
+CommandResult texture_mipmap_count(Game&, const DispatchCall& call) {
+  return texture_field(call.args, TextureField::MipMaps);
+}
+CommandResult texture_format(Game&, const DispatchCall& call) {
+  return texture_field(call.args, TextureField::Format);
+}
+CommandResult pixel_from_bmp_command(Game& game, const DispatchCall& call) { return pixel_from_bmp(game, call.args); }
+CommandResult get_system_color(Game& game, const DispatchCall& call) {
+  const auto c = system_color(game, call.args);
+  return number(c ? (*c)[0] * 65536.0 + (*c)[1] * 256.0 + (*c)[2] : 0.0);
+}
+CommandResult get_system_color_alt(Game& game, const DispatchCall& call) {
+  std::vector<ScriptValue> rgb;
+  if (const auto c = system_color(game, call.args))
+    for (std::uint8_t v : *c) rgb.push_back(ScriptValue::num(v));
+  return value(new_array_from_values(game, std::move(rgb)));
+}
+CommandResult set_custom_map_marker_command(Game& game, const DispatchCall& call) {
+  return set_custom_map_marker(game, call.args);
+}
+CommandResult clear_custom_map_marker(Game& game, const DispatchCall&) {
+  if (JgLiveState* live = game.modules.find<JgLiveState>()) live->jg8.custom_map_marker.reset();
+  return number(1);
+}
+CommandResult tune_radio_ref(Game& game, const DispatchCall& call) {
+  if (const std::optional<FormId> station = arg_form_id(call.args, 0); station && call.receiver)
+    jg_live_state(game).jg8.tuned_radio_refs.insert_or_assign(*call.receiver, *station);
+  return number(0);
+}
+CommandResult is_radio_ref_playing(Game&, const DispatchCall&) { return number(0); }
+CommandResult get_sleep_wait_menu_state(Game& game, const DispatchCall&) { return sleep_wait_menu_state(game); }
+CommandResult is_bsa_loaded_command(Game&, const DispatchCall& call) { return is_bsa_loaded(call.args); }
+CommandResult ar_shuffle(Game& game, const DispatchCall& call) { return shuffle(game, call.args); }
+CommandResult ar_sort_editor(Game& game, const DispatchCall& call) { return sort_by_editor_id(game, call.args); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"setonfailquesteventhandler", register_handler_command},
+    {"setjohnnyonfailquesteventhandler", register_handler_command},
+    {"setonlimbgoneeventhandler", register_handler_command},
+    {"setjohnnyonlimbgoneeventhandler", register_handler_command},
+    {"setseendataeventhandler", register_handler_command},
+    {"setjohnnyseendataeventhandler", register_handler_command},
+    {"setonprocesslevelchangeeventhandler", register_handler_command},
+    {"setonnpcactorvaluechangeeventhandler", register_handler_command},
+    {"setonreputationchangeeventhandler", register_handler_command},
+    {"setonnpcresponseeventhandler", register_handler_command},
+    {"setjohnnyonsleepwaiteventhandler", register_handler_command},
+    {"setongeneralsubtitleeventhandler", register_handler_command},
+    {"setjohnnyoncrosshaireventhandler", register_handler_command},
+    {"setonsettingsupdateeventhandler", register_handler_command},
+    {"setjohnnyonsettingsupdateeventhandler", register_handler_command},
+    {"setonkbctrluideltahandler", register_handler_command},
+    {"setjohnnyonkeyboardcontrollerselectionchangeeventhandler", register_handler_command},
+    {"setjohnnyonradiopostsoundattacheventhandler", register_handler_command},
+    {"setontakebackitemeventhandler", register_handler_command},
+    {"md5file", md5_file},
+    {"sha1file", sha1_file},
+    {"gettexturewidth", texture_width},
+    {"gettextureheight", texture_height},
+    {"gettexturemipmapcount", texture_mipmap_count},
+    {"gettextureformat", texture_format},
+    {"getpixelfrombmp", pixel_from_bmp_command},
+    {"getsystemcolor", get_system_color},
+    {"getsystemcoloralt", get_system_color_alt},
+    {"setcustommapmarker", set_custom_map_marker_command},
+    {"clearcustommapmarker", clear_custom_map_marker},
+    {"tuneradioref", tune_radio_ref},
+    {"isradiorefplaying", is_radio_ref_playing},
+    {"getsleepwaitmenustate", get_sleep_wait_menu_state},
+    {"isbsaloaded", is_bsa_loaded_command},
+    {"ar_shuffle", ar_shuffle},
+    {"ar_sorteditor", ar_sort_editor},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_JG8_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jg8_command_list() { return COMMANDS; }
+
+CommandResult nvse_jg8_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

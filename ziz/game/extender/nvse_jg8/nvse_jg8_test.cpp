@@ -63,11 +63,11 @@ struct Jg8 : ::testing::Test {
 TEST_F(Jg8, NamesAreTheModulesAndGoThroughTheDispatcher) {
   EXPECT_EQ(NVSE_JG8_NAMES.size(), 36u);
   for (std::string_view name : NVSE_JG8_NAMES) {
-    EXPECT_FALSE(not_mine(nvse_jg8_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
+    EXPECT_FALSE(not_mine(nvse_jg8_commands(game, DispatchCall{{}, name, false, 0, std::nullopt, {}}))) << name;
     EXPECT_EQ(name.size() >= 7 && name.size() <= 56, true) << name;
   }
   for (std::string_view other : {"md5fil", "setoneventhandler", "setjohnnyonfailquesteventhandlers", "sha1files"})
-    EXPECT_TRUE(not_mine(nvse_jg8_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
+    EXPECT_TRUE(not_mine(nvse_jg8_commands(game, DispatchCall{{}, other, false, 0, std::nullopt, {}}))) << other;
   EXPECT_EQ(run("isradiorefplaying"), num(0));
   EXPECT_EQ(command_entry_of("isradiorefplaying"), 30);
 }

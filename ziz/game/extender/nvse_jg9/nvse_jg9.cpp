@@ -452,106 +452,185 @@ std::optional<std::string> normalize_data_path(std::string_view given) {
   return path;
 }
 
-CommandResult nvse_jg9_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                                std::optional<FormId> receiver, Args args) {
-  const std::optional<std::size_t> index = NVSE_JG9_NAMES.find(name);
-  if (!index) return CommandResult{CommandResult::NotMine{}};
-  const FormId target = receiver.value_or(PLAYER_REF);
-  switch (*index) {
-    case 0: return play_from_path(game, PathPlay::Plain, receiver, args);
-    case 1: return play_from_path(game, PathPlay::Positioned, receiver, args);
-    case 2: return play_from_path(game, PathPlay::File, receiver, args);
-    case 3: return stop_from_path(game, false, receiver, args);
-    case 4: return stop_from_path(game, true, receiver, args);
-    case 5: stop_path_sounds(game, [](const PathSound& p) { return p.from_file; }, 0); return number(1);
-    case 6: {
-      const std::optional<FormId> sound = form(args, 1);
-      if (!sound || !is_sound_form(game, *sound)) return number(0);
-      start_sound(game, *sound, target, false, number_arg(args, 2));
-      return number(1);
-    }
-    case 7: return stop_sound_looping(game, args);
-    case 8: {
-      const ScriptValue* quiet = arg(args, 1);
-      if (quiet == nullptr || quiet->as_num() == nullptr || quiet->as_num()->value != 0)
-        start_sound(game, HOLOTAPE_STOP_SOUND, std::nullopt, true, 0);
-      state(game).holotape_requests.push_back(JgHolotapeRequest{1, 0});
-      return number(1);
-    }
-    case 9:
-    case 10: {
-      const Jg9State* s = state_if(game);
-      return value(ScriptValue::ref(s != nullptr ? s->current_audio_marker.value_or(0) : 0));
-    }
-    case 11:
-    case 12: {
-      const std::optional<AudioMarkerProps> props = receiver ? marker_props(game, *receiver) : std::nullopt;
-      return value(ScriptValue::ref(props && props->has_controller ? props->controller : 0));
-    }
-    case 13:
-    case 14: return set_marker_controller(game, receiver, args);
-    case 15:
-    case 16: {
-      const std::optional<std::int64_t> i = integer(args, 1);
-      const std::optional<AudioMarkerProps> props = receiver ? marker_props(game, *receiver) : std::nullopt;
-      if (!i || *i < 0 || *i > 2 || !props) return number(0);
-      return number(props->property[static_cast<std::size_t>(*i)]);
-    }
-    case 17:
-    case 18: return set_marker_property(game, receiver, args);
-    case 19: return add_terminal_item(game, args);
-    case 20: return remove_terminal_item(game, args);
-    case 21:
-    case 22: state(game).terminal_menu_refresh = true; return number(0);
-    case 23:
-      if (Jg9State& s = state(game); s.jump_requests.size() < MOVEMENT_QUEUE_MAX) s.jump_requests.push_back(target);
-      return number(0);
-    case 24: return set_velocity(game, receiver, args);
-    case 25: {
-      const std::optional<std::int64_t> v = integer(args, 1);
-      if (!v) return number(0);
-      state(game).auto_move = *v != 0;
-      jip_state(game).pad.input_auto_move = *v != 0 ? 1 : 0;
-      return number(1);
-    }
-    case 26: {
-      const std::optional<std::int64_t> v = integer(args, 1);
-      if (!v || *v < 0) return number(0);
-      state(game).player_movement_flags = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*v));
-      return number(1);
-    }
-    case 27: return linear_velocity(game, target);
-    case 28: return reference_value(game, &Jg9State::run_speeds, target);
-    case 29: return reference_value(game, &Jg9State::calculated_spreads, target);
-    case 30: {
-      const Jg9State* s = state_if(game);
-      return number(s != nullptr ? s->grenade_hold_time : 0.0f);
-    }
-    case 31: return sky_color(game, args);
-    case 32: {
-      const Jg9State* s = state_if(game);
-      const std::optional<std::uint8_t> slot = s != nullptr ? s->compass_hostile_direction[flag(args, 1) ? 1 : 0]
-                                                            : std::nullopt;
-      return number(slot ? *slot : -1.0);
-    }
-    case 33: return player_cam_fov(game, context, args);
-    case 35: return item_effect_string(game, receiver, args);
-    case 36: {
-      // Only a note that has something to play: a sound, or a voice line.
-      const std::optional<FormId> note = form(args, 1);
-      const snap::NoteData* data = note ? note_data(game, *note) : nullptr;
-      if (data == nullptr || std::holds_alternative<std::monostate>(holotape_playback(game.data, *data)))
-        return number(0);
-      if (flag(args, 2)) start_sound(game, HOLOTAPE_START_SOUND, std::nullopt, true, 0);
-      state(game).holotape_requests.push_back(JgHolotapeRequest{0, *note});
-      return number(1);
-    }
-    default: {
-      const auto title = karma_title(game);
-      if (!title) return value(ScriptValue::str({}));
-      return value(ScriptValue::str(flag(args, 1) ? title->first : title->second));
-    }
-  }
+namespace {
+
+FormId target_of(const DispatchCall& call) { return call.receiver.value_or(PLAYER_REF); }
+
+CommandResult play_sound_from_path(Game& game, const DispatchCall& call) {
+  return play_from_path(game, PathPlay::Plain, call.receiver, call.args);
+}
+CommandResult play_sound_3d_from_path(Game& game, const DispatchCall& call) {
+  return play_from_path(game, PathPlay::Positioned, call.receiver, call.args);
+}
+CommandResult play_sound_file(Game& game, const DispatchCall& call) {
+  return play_from_path(game, PathPlay::File, call.receiver, call.args);
+}
+CommandResult stop_sound_from_path(Game& game, const DispatchCall& call) {
+  return stop_from_path(game, false, call.receiver, call.args);
+}
+CommandResult stop_sound_3d_from_path(Game& game, const DispatchCall& call) {
+  return stop_from_path(game, true, call.receiver, call.args);
+}
+CommandResult stop_sound_file(Game& game, const DispatchCall&) {
+  stop_path_sounds(game, [](const PathSound& p) { return p.from_file; }, 0);
+  return number(1);
+}
+CommandResult play_sound_fade(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> sound = form(call.args, 1);
+  if (!sound || !is_sound_form(game, *sound)) return number(0);
+  start_sound(game, *sound, target_of(call), false, number_arg(call.args, 2));
+  return number(1);
+}
+CommandResult stop_sound_looping_command(Game& game, const DispatchCall& call) {
+  return stop_sound_looping(game, call.args);
+}
+CommandResult stop_holotape(Game& game, const DispatchCall& call) {
+  const ScriptValue* quiet = arg(call.args, 1);
+  if (quiet == nullptr || quiet->as_num() == nullptr || quiet->as_num()->value != 0)
+    start_sound(game, HOLOTAPE_STOP_SOUND, std::nullopt, true, 0);
+  state(game).holotape_requests.push_back(JgHolotapeRequest{1, 0});
+  return number(1);
+}
+CommandResult current_audio_marker(Game& game, const DispatchCall&) {
+  const Jg9State* s = state_if(game);
+  return value(ScriptValue::ref(s != nullptr ? s->current_audio_marker.value_or(0) : 0));
+}
+CommandResult marker_controller(Game& game, const DispatchCall& call) {
+  const std::optional<AudioMarkerProps> props = call.receiver ? marker_props(game, *call.receiver) : std::nullopt;
+  return value(ScriptValue::ref(props && props->has_controller ? props->controller : 0));
+}
+CommandResult set_marker_controller_command(Game& game, const DispatchCall& call) {
+  return set_marker_controller(game, call.receiver, call.args);
+}
+CommandResult marker_property(Game& game, const DispatchCall& call) {
+  const std::optional<std::int64_t> i = integer(call.args, 1);
+  const std::optional<AudioMarkerProps> props = call.receiver ? marker_props(game, *call.receiver) : std::nullopt;
+  if (!i || *i < 0 || *i > 2 || !props) return number(0);
+  return number(props->property[static_cast<std::size_t>(*i)]);
+}
+CommandResult set_marker_property_command(Game& game, const DispatchCall& call) {
+  return set_marker_property(game, call.receiver, call.args);
+}
+CommandResult add_terminal_menu_item(Game& game, const DispatchCall& call) {
+  return add_terminal_item(game, call.args);
+}
+CommandResult remove_terminal_menu_item(Game& game, const DispatchCall& call) {
+  return remove_terminal_item(game, call.args);
+}
+CommandResult refresh_terminal_menu(Game& game, const DispatchCall&) {
+  state(game).terminal_menu_refresh = true;
+  return number(0);
+}
+CommandResult jump(Game& game, const DispatchCall& call) {
+  if (Jg9State& s = state(game); s.jump_requests.size() < MOVEMENT_QUEUE_MAX)
+    s.jump_requests.push_back(target_of(call));
+  return number(0);
+}
+CommandResult set_vel_ex(Game& game, const DispatchCall& call) { return set_velocity(game, call.receiver, call.args); }
+CommandResult set_auto_move(Game& game, const DispatchCall& call) {
+  const std::optional<std::int64_t> v = integer(call.args, 1);
+  if (!v) return number(0);
+  state(game).auto_move = *v != 0;
+  jip_state(game).pad.input_auto_move = *v != 0 ? 1 : 0;
+  return number(1);
+}
+CommandResult set_player_movement_flags(Game& game, const DispatchCall& call) {
+  const std::optional<std::int64_t> v = integer(call.args, 1);
+  if (!v || *v < 0) return number(0);
+  state(game).player_movement_flags = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*v));
+  return number(1);
+}
+CommandResult get_linear_velocity(Game& game, const DispatchCall& call) {
+  return linear_velocity(game, target_of(call));
+}
+CommandResult get_run_speed(Game& game, const DispatchCall& call) {
+  return reference_value(game, &Jg9State::run_speeds, target_of(call));
+}
+CommandResult get_calculated_spread(Game& game, const DispatchCall& call) {
+  return reference_value(game, &Jg9State::calculated_spreads, target_of(call));
+}
+CommandResult get_grenade_hold_time(Game& game, const DispatchCall&) {
+  const Jg9State* s = state_if(game);
+  return number(s != nullptr ? s->grenade_hold_time : 0.0f);
+}
+CommandResult get_current_sky_color(Game& game, const DispatchCall& call) { return sky_color(game, call.args); }
+CommandResult nearest_compass_hostile_direction(Game& game, const DispatchCall& call) {
+  const Jg9State* s = state_if(game);
+  const std::optional<std::uint8_t> slot =
+      s != nullptr ? s->compass_hostile_direction[flag(call.args, 1) ? 1 : 0] : std::nullopt;
+  return number(slot ? *slot : -1.0);
+}
+CommandResult get_player_cam_fov(Game& game, const DispatchCall& call) {
+  return player_cam_fov(game, call.context, call.args);
+}
+CommandResult get_player_karma_title(Game& game, const DispatchCall& call) {
+  const auto title = karma_title(game);
+  if (!title) return value(ScriptValue::str({}));
+  return value(ScriptValue::str(flag(call.args, 1) ? title->first : title->second));
+}
+CommandResult get_item_effect_string(Game& game, const DispatchCall& call) {
+  return item_effect_string(game, call.receiver, call.args);
+}
+CommandResult play_holotape(Game& game, const DispatchCall& call) {
+  // Only a note that has something to play: a sound, or a voice line.
+  const std::optional<FormId> note = form(call.args, 1);
+  const snap::NoteData* data = note ? note_data(game, *note) : nullptr;
+  if (data == nullptr || std::holds_alternative<std::monostate>(holotape_playback(game.data, *data)))
+    return number(0);
+  if (flag(call.args, 2)) start_sound(game, HOLOTAPE_START_SOUND, std::nullopt, true, 0);
+  state(game).holotape_requests.push_back(JgHolotapeRequest{0, *note});
+  return number(1);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"playsoundfrompath", play_sound_from_path},
+    {"playsound3dfrompath", play_sound_3d_from_path},
+    {"playsoundfile", play_sound_file},
+    {"stopsoundfrompath", stop_sound_from_path},
+    {"stopsound3dfrompath", stop_sound_3d_from_path},
+    {"stopsoundfile", stop_sound_file},
+    {"playsoundfade", play_sound_fade},
+    {"stopsoundlooping", stop_sound_looping_command},
+    {"stopholotape", stop_holotape},
+    {"audiomarkergetcurrent", current_audio_marker},
+    {"amkgetcur", current_audio_marker},
+    {"audiomarkergetcontroller", marker_controller},
+    {"amkgetctrl", marker_controller},
+    {"audiomarkersetcontroller", set_marker_controller_command},
+    {"amksetctrl", set_marker_controller_command},
+    {"audiomarkergetproperty", marker_property},
+    {"amkgetprop", marker_property},
+    {"audiomarkersetproperty", set_marker_property_command},
+    {"amksetprop", set_marker_property_command},
+    {"addterminalmenuitem", add_terminal_menu_item},
+    {"removeterminalmenuitem", remove_terminal_menu_item},
+    {"refreshterminalmenu", refresh_terminal_menu},
+    {"rtm", refresh_terminal_menu},
+    {"jump", jump},
+    {"setvelex", set_vel_ex},
+    {"setautomove", set_auto_move},
+    {"setplayermovementflags", set_player_movement_flags},
+    {"getlinearvelocity", get_linear_velocity},
+    {"getrunspeed", get_run_speed},
+    {"getcalculatedspread", get_calculated_spread},
+    {"getgrenadeholdtime", get_grenade_hold_time},
+    {"getcurrentskycolor", get_current_sky_color},
+    {"getnearestcompasshostiledirection", nearest_compass_hostile_direction},
+    {"getplayercamfov", get_player_cam_fov},
+    {"getplayerkarmatitle", get_player_karma_title},
+    {"getitemeffectstring", get_item_effect_string},
+    {"playholotape", play_holotape},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_JG9_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jg9_command_list() { return COMMANDS; }
+
+CommandResult nvse_jg9_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

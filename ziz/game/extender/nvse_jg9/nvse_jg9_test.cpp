@@ -132,7 +132,7 @@ struct Jg9 : ::testing::Test {
 TEST_F(Jg9, NamesGoThroughTheDispatcher) {
   for (std::string_view name : NVSE_JG9_NAMES)
     EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(
-        nvse_jg9_commands(game, {}, name, false, 0, std::nullopt, {}).v))
+        nvse_jg9_commands(game, DispatchCall{{}, name, false, 0, std::nullopt, {}}).v))
         << name;
   EXPECT_EQ(run("amkgetcur"), ref(0));
   EXPECT_EQ(command_entry_of("amkgetcur"), 31);

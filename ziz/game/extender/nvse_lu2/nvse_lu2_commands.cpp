@@ -149,40 +149,77 @@ CommandResult set_ingestible_flag(Game& game, std::span<const ScriptValue> args)
   return zero();
 }
 
-CommandResult marker_or_radio(Game& game, std::string_view name, std::optional<FormId> receiver,
-                              std::span<const ScriptValue> args) {
-  if (name.starts_with("set")) {
-    if (!receiver) return zero();
-    if (name == "setmapmarkertype") {
-      const double* t = number_at(args, 0);
-      if (t != nullptr && std::isfinite(*t) && *t >= 0 && *t <= 14 && map_marker_type(game, *receiver))
-        map_marker_edits(game).marker_type_overrides.insert_or_assign(*receiver, saturate_cast<std::uint8_t>(*t));
-    } else if (name == "setmapmarkervisible" || name == "setmapmarkertravel" || name == "setmapmarkerhidden") {
-      const std::uint8_t bit = name == "setmapmarkervisible" ? MARKER_VISIBLE
-                               : name == "setmapmarkertravel" ? MARKER_TRAVEL
-                                                              : MARKER_HIDDEN;
-      set_marker_bit(game, *receiver, bit, switch_on(number_at(args, 0)));
-    } else {
-      const double* v = number_at(args, 0);
-      set_radio_value(game, *receiver, name, v != nullptr ? *v : 0, arg_form_id(args, 0));
-    }
-    return zero();
-  }
-  if (name == "getradioposref") {
-    const auto radio = receiver ? radio_data_of(game, *receiver) : std::nullopt;
-    return CommandResult{ScriptValue::ref(radio && radio->pos_ref ? *radio->pos_ref : 0)};
-  }
-  if (!receiver) return zero();
-  if (name == "ismapmarker") return number(map_marker_flags(game, *receiver) ? 1 : 0);
-  if (name == "getmapmarkerhidden") return number((map_marker_flags(game, *receiver).value_or(0) & MARKER_HIDDEN) ? 1 : 0);
-  if (name == "getmapmarkertravel") return number(map_marker_can_travel(game, *receiver) ? 1 : 0);
-  if (name == "getmapmarkertype") return number(map_marker_type(game, *receiver).value_or(0));
-  const auto radio = radio_data_of(game, *receiver);
-  if (name == "isradioref") return number(radio ? 1 : 0);
+// A map marker's or radio's setting changes on the receiver only.
+CommandResult set_map_marker_type(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return zero();
+  const double* t = number_at(call.args, 0);
+  if (t != nullptr && std::isfinite(*t) && *t >= 0 && *t <= 14 && map_marker_type(game, *call.receiver))
+    map_marker_edits(game).marker_type_overrides.insert_or_assign(*call.receiver, saturate_cast<std::uint8_t>(*t));
+  return zero();
+}
+
+template <std::uint8_t BIT>
+CommandResult set_map_marker_bit(Game& game, const DispatchCall& call) {
+  if (call.receiver) set_marker_bit(game, *call.receiver, BIT, switch_on(number_at(call.args, 0)));
+  return zero();
+}
+
+CommandResult set_radio(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return zero();
+  const double* v = number_at(call.args, 0);
+  set_radio_value(game, *call.receiver, call.name, v != nullptr ? *v : 0, arg_form_id(call.args, 0));
+  return zero();
+}
+
+CommandResult get_radio_pos_ref(Game& game, const DispatchCall& call) {
+  const auto radio = call.receiver ? radio_data_of(game, *call.receiver) : std::nullopt;
+  return CommandResult{ScriptValue::ref(radio && radio->pos_ref ? *radio->pos_ref : 0)};
+}
+
+CommandResult is_map_marker(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return zero();
+  return number(map_marker_flags(game, *call.receiver) ? 1 : 0);
+}
+
+CommandResult get_map_marker_hidden(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return zero();
+  return number((map_marker_flags(game, *call.receiver).value_or(0) & MARKER_HIDDEN) ? 1 : 0);
+}
+
+CommandResult get_map_marker_travel(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return zero();
+  return number(map_marker_can_travel(game, *call.receiver) ? 1 : 0);
+}
+
+CommandResult get_map_marker_type(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return zero();
+  return number(map_marker_type(game, *call.receiver).value_or(0));
+}
+
+CommandResult is_radio_ref(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return zero();
+  return number(radio_data_of(game, *call.receiver) ? 1 : 0);
+}
+
+// A radio value of the receiver; 0 for a reference that is no radio.
+template <class F>
+CommandResult radio_value(Game& game, const DispatchCall& call, F value) {
+  if (!call.receiver) return zero();
+  const auto radio = radio_data_of(game, *call.receiver);
   if (!radio) return zero();
-  if (name == "getradioradius") return number(radio->radius);
-  if (name == "getradiostatic") return number(radio->static_level);
-  return number(radio->broadcast_type);  // getradiobroadcasttype
+  return number(value(*radio));
+}
+
+CommandResult get_radio_radius(Game& game, const DispatchCall& call) {
+  return radio_value(game, call, [](const snap::RefRadio& radio) { return radio.radius; });
+}
+
+CommandResult get_radio_static(Game& game, const DispatchCall& call) {
+  return radio_value(game, call, [](const snap::RefRadio& radio) { return radio.static_level; });
+}
+
+CommandResult get_radio_broadcast_type(Game& game, const DispatchCall& call) {
+  return radio_value(game, call, [](const snap::RefRadio& radio) { return radio.broadcast_type; });
 }
 
 }  // namespace
@@ -232,9 +269,6 @@ CommandResult set_show_quest_items(Game& game, const DispatchCall& call) {
   return zero();
 }
 
-CommandResult is_map_marker(Game& game, const DispatchCall& call) {
-  return marker_or_radio(game, call.name, call.receiver, call.args);
-}
 
 constexpr ModuleCommand COMMANDS[] = {
     {"sethotkey", set_hotkey_command},
@@ -248,22 +282,22 @@ constexpr ModuleCommand COMMANDS[] = {
     {"getshowquestitems", get_show_quest_items},
     {"setshowquestitems", set_show_quest_items},
     {"ismapmarker", is_map_marker},
-    {"getmapmarkertype", is_map_marker},
-    {"setmapmarkertype", is_map_marker},
-    {"getmapmarkerhidden", is_map_marker},
-    {"getmapmarkertravel", is_map_marker},
-    {"setmapmarkervisible", is_map_marker},
-    {"setmapmarkerhidden", is_map_marker},
-    {"setmapmarkertravel", is_map_marker},
-    {"isradioref", is_map_marker},
-    {"getradioradius", is_map_marker},
-    {"setradioradius", is_map_marker},
-    {"getradiostatic", is_map_marker},
-    {"setradiostatic", is_map_marker},
-    {"getradioposref", is_map_marker},
-    {"setradioposref", is_map_marker},
-    {"getradiobroadcasttype", is_map_marker},
-    {"setradiobroadcasttype", is_map_marker},
+    {"getmapmarkertype", get_map_marker_type},
+    {"setmapmarkertype", set_map_marker_type},
+    {"getmapmarkerhidden", get_map_marker_hidden},
+    {"getmapmarkertravel", get_map_marker_travel},
+    {"setmapmarkervisible", set_map_marker_bit<MARKER_VISIBLE>},
+    {"setmapmarkerhidden", set_map_marker_bit<MARKER_HIDDEN>},
+    {"setmapmarkertravel", set_map_marker_bit<MARKER_TRAVEL>},
+    {"isradioref", is_radio_ref},
+    {"getradioradius", get_radio_radius},
+    {"setradioradius", set_radio},
+    {"getradiostatic", get_radio_static},
+    {"setradiostatic", set_radio},
+    {"getradioposref", get_radio_pos_ref},
+    {"setradioposref", set_radio},
+    {"getradiobroadcasttype", get_radio_broadcast_type},
+    {"setradiobroadcasttype", set_radio},
 };
 constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
 

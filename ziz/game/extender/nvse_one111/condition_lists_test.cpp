@@ -92,7 +92,7 @@ class ConditionLists : public ::testing::Test {
   testing::FakeRuns& runs = testing::install_fake_runs(game);
   void SetUp() override { game.instance_parents[CLONE] = RECIPE; }
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {}) {
-    return nvse_one111_commands(game, CommandContext{}, name, false, 0, std::nullopt, args);
+    return nvse_one111_commands(game, DispatchCall{CommandContext{}, name, false, 0, std::nullopt, args});
   }
 };
 

@@ -73,26 +73,38 @@ bool past_near(double x, double value) { return !(x <= value + 2 * VECTOR_TOLERA
 
 // ---- the damage-calculation record ------------------------------------------------
 
-CommandResult damage_calc(const Game& game, std::string_view name, Args args) {
+// The damage calculation under way, if any.
+const DamageCalcRecord* damage_calc_record(const Game& game) {
   const One111State* s = state_if(game);
-  const DamageCalcRecord* rec = s != nullptr && s->damage_calc ? &*s->damage_calc : nullptr;
-  if (name == "getondamagecalcflag") return number(rec == nullptr ? -1 : static_cast<double>(rec->flag));
-  if (name == "getondamagecalcref") {
-    const std::optional<std::int64_t> slot = integer_arg(args, 0);
-    if (!slot || *slot < 0 || *slot > 3 || rec == nullptr) return reference(0);
-    return reference(rec->references[static_cast<std::size_t>(*slot)].value_or(0));
-  }
-  if (name == "getondamagecalcnumb") {
-    const std::optional<std::int64_t> slot = integer_arg(args, 0);
-    if (!slot || *slot < 0 || *slot > 9 || rec == nullptr) return number(NO_NUMBER);
-    return number(rec->numbers[static_cast<std::size_t>(*slot)].value_or(NO_NUMBER));
-  }
-  // getondamagecalcadditionalnumb: an absent record answers 0, not the
-  // missing-slot number.
+  return s != nullptr && s->damage_calc ? &*s->damage_calc : nullptr;
+}
+
+CommandResult damage_calc_ref(Game& game, const DispatchCall& call) {
+  const DamageCalcRecord* rec = damage_calc_record(game);
+  const std::optional<std::int64_t> slot = integer_arg(call.args, 0);
+  if (!slot || *slot < 0 || *slot > 3 || rec == nullptr) return reference(0);
+  return reference(rec->references[static_cast<std::size_t>(*slot)].value_or(0));
+}
+
+CommandResult damage_calc_number(Game& game, const DispatchCall& call) {
+  const DamageCalcRecord* rec = damage_calc_record(game);
+  const std::optional<std::int64_t> slot = integer_arg(call.args, 0);
+  if (!slot || *slot < 0 || *slot > 9 || rec == nullptr) return number(NO_NUMBER);
+  return number(rec->numbers[static_cast<std::size_t>(*slot)].value_or(NO_NUMBER));
+}
+
+// An absent record answers 0, not the missing-slot number.
+CommandResult damage_calc_additional_number(Game& game, const DispatchCall& call) {
+  const DamageCalcRecord* rec = damage_calc_record(game);
   if (rec == nullptr) return number(0);
-  const std::int64_t slot = integer_arg(args, 0).value_or(-1);
+  const std::int64_t slot = integer_arg(call.args, 0).value_or(-1);
   if (slot < 0 || slot > 5) return number(NO_NUMBER);
   return number(rec->additional_numbers[static_cast<std::size_t>(slot)].value_or(NO_NUMBER));
+}
+
+CommandResult damage_calc_flag(Game& game, const DispatchCall&) {
+  const DamageCalcRecord* rec = damage_calc_record(game);
+  return number(rec == nullptr ? -1 : static_cast<double>(rec->flag));
 }
 
 CommandResult set_damage_calc_number(Game& game, Args args) {
@@ -295,41 +307,94 @@ std::optional<double> weapon_vector_scale(const Game& game, FormId weapon, std::
   return sa + (sb - sa) * (x - va) / (vb - va);
 }
 
-CommandResult nvse_one111_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                   std::optional<FormId> receiver, Args args) {
-  if (name.size() < 16 || name.size() > 33) return CommandResult{CommandResult::NotMine{}};
-  if (const std::optional<ComposedConditionName> composed = decode_condition_name(name))
-    return condition_list_command(game, *composed, args);
-  const std::optional<std::size_t> which = ONE111_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  switch (*which) {
-    case 0:
-    case 1:
-    case 3:
-    case 4: return damage_calc(game, name, args);
-    case 2: return set_damage_calc_number(game, args);
-    case 5: return set_vector_value(game, args);
-    case 6: return get_vector_value(game, args);
-    case 7: return get_vector_scale(game, args);
-    case 8: return delete_vector_value(game, args);
-    case 9: return vector_array(game, args);
-    case 10: return number(-1);  // getweapadditionalflag
-    case 11: return set_weapon_mod_field(game, args, false);
-    case 12: return set_weapon_mod_field(game, args, true);
-    case 13: return set_scope_shader(game, args);
-    case 14: return set_ammo_effect_trait(game, args);
-    case 15: return get_scope_shader(game, args);
-    case 16: return apply_ammo_effects_command(game, args);
-    case 17: return total_armor(game, receiver, "dr");
-    case 18: return total_armor(game, receiver, "dt");
-    case 19: return projectile_ammo(game, receiver);
-    default: {  // getcalculatedspreadalt
-      if (!receiver) return number(0);
-      const auto [spread, min_spread] = weapon_spread(game, *receiver);
-      const std::int64_t mode = integer_arg(args, 0).value_or(0);
-      return number(mode == 1 ? spread : mode == 2 ? min_spread : spread + min_spread);
-    }
-  }
+namespace {
+
+CommandResult set_damage_calc_number_command(Game& game, const DispatchCall& call) {
+  return set_damage_calc_number(game, call.args);
+}
+CommandResult set_vector_value_command(Game& game, const DispatchCall& call) {
+  return set_vector_value(game, call.args);
+}
+CommandResult get_vector_value_command(Game& game, const DispatchCall& call) {
+  return get_vector_value(game, call.args);
+}
+CommandResult get_vector_scale_command(Game& game, const DispatchCall& call) {
+  return get_vector_scale(game, call.args);
+}
+CommandResult delete_vector_value_command(Game& game, const DispatchCall& call) {
+  return delete_vector_value(game, call.args);
+}
+CommandResult vector_array_command(Game& game, const DispatchCall& call) { return vector_array(game, call.args); }
+CommandResult weapon_additional_flag(Game&, const DispatchCall&) { return number(-1); }
+CommandResult set_weapon_mod_value(Game& game, const DispatchCall& call) {
+  return set_weapon_mod_field(game, call.args, false);
+}
+CommandResult set_weapon_mod_effect(Game& game, const DispatchCall& call) {
+  return set_weapon_mod_field(game, call.args, true);
+}
+CommandResult set_scope_shader_command(Game& game, const DispatchCall& call) {
+  return set_scope_shader(game, call.args);
+}
+CommandResult set_ammo_effect_trait_command(Game& game, const DispatchCall& call) {
+  return set_ammo_effect_trait(game, call.args);
+}
+CommandResult get_scope_shader_command(Game& game, const DispatchCall& call) {
+  return get_scope_shader(game, call.args);
+}
+CommandResult apply_ammo_effects(Game& game, const DispatchCall& call) {
+  return apply_ammo_effects_command(game, call.args);
+}
+CommandResult total_armor_dr(Game& game, const DispatchCall& call) { return total_armor(game, call.receiver, "dr"); }
+CommandResult total_armor_dt(Game& game, const DispatchCall& call) { return total_armor(game, call.receiver, "dt"); }
+CommandResult projectile_ref_ammo(Game& game, const DispatchCall& call) {
+  return projectile_ammo(game, call.receiver);
+}
+CommandResult calculated_spread_alt(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  const auto [spread, min_spread] = weapon_spread(game, *call.receiver);
+  const std::int64_t mode = integer_arg(call.args, 0).value_or(0);
+  return number(mode == 1 ? spread : mode == 2 ? min_spread : spread + min_spread);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getondamagecalcref", damage_calc_ref},
+    {"getondamagecalcnumb", damage_calc_number},
+    {"setondamagecalcnumb", set_damage_calc_number_command},
+    {"getondamagecalcadditionalnumb", damage_calc_additional_number},
+    {"getondamagecalcflag", damage_calc_flag},
+    {"setweapadditionalvectorvalue", set_vector_value_command},
+    {"getweapadditionalvectorvalue", get_vector_value_command},
+    {"getweapadditionalvectorvaluescale", get_vector_scale_command},
+    {"deleteweapadditionalvectorvalue", delete_vector_value_command},
+    {"getweapadditionalvectorarray", vector_array_command},
+    {"getweapadditionalflag", weapon_additional_flag},
+    {"setweaponitemmodvalue2", set_weapon_mod_value},
+    {"setweaponitemmodeffectalt", set_weapon_mod_effect},
+    {"setweaponscopeeffectshader", set_scope_shader_command},
+    {"setammoeffecttraitnumericalt", set_ammo_effect_trait_command},
+    {"getweaponscopeeffectshader", get_scope_shader_command},
+    {"applyammoeffects", apply_ammo_effects},
+    {"getactortotalarmordr", total_armor_dr},
+    {"getactortotalarmordt", total_armor_dt},
+    {"getprojectilerefammo", projectile_ref_ammo},
+    {"getcalculatedspreadalt", calculated_spread_alt},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames ONE111_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_one111_command_list() { return COMMANDS; }
+
+// A condition-list name, of the module's second table, is composed of an
+// operation, a list kind and a value suffix: it is decoded, not looked up.
+CommandResult nvse_one111_commands(Game& game, const DispatchCall& call) {
+  CommandResult listed = run_listed_command(COMMANDS, game, call);
+  if (!std::holds_alternative<CommandResult::NotMine>(listed.v)) return listed;
+  if (const std::optional<ComposedConditionName> composed = decode_condition_name(call.name))
+    return condition_list_command(game, *composed, call.args);
+  return listed;
 }
 
 }  // namespace ziz::game

@@ -16,19 +16,10 @@
 
 namespace ziz::game {
 
-inline constexpr CommandNames ONE111_NAMES{
-    "\x12" "getondamagecalcref" "\x13" "getondamagecalcnumb"
-    "\x13" "setondamagecalcnumb" "\x1d" "getondamagecalcadditionalnumb"
-    "\x13" "getondamagecalcflag" "\x1c" "setweapadditionalvectorvalue"
-    "\x1c" "getweapadditionalvectorvalue" "\x21" "getweapadditionalvectorvaluescale"
-    "\x1f" "deleteweapadditionalvectorvalue" "\x1c" "getweapadditionalvectorarray"
-    "\x15" "getweapadditionalflag" "\x16" "setweaponitemmodvalue2"
-    "\x19" "setweaponitemmodeffectalt" "\x1a" "setweaponscopeeffectshader"
-    "\x1c" "setammoeffecttraitnumericalt" "\x1a" "getweaponscopeeffectshader"
-    "\x10" "applyammoeffects" "\x14" "getactortotalarmordr"
-    "\x14" "getactortotalarmordt" "\x14" "getprojectilerefammo"
-    "\x16" "getcalculatedspreadalt"};
-static_assert(ONE111_NAMES.well_formed());
+// The module's listed commands, and their names packed from them; the
+// condition-list names are a table of their own.
+std::span<const ModuleCommand> nvse_one111_command_list();
+extern const CommandNames ONE111_NAMES;
 
 // What a damage calculation under way exposes to its handlers.
 struct DamageCalcRecord {
@@ -63,10 +54,7 @@ struct One111State {
 // The module's state in a game, made on first use.
 One111State& one111_state(Game& game);
 
-script::CommandResult nvse_one111_commands(Game& game, const CommandContext& context, std::string_view name,
-                                           bool explicit_receiver, FormId explicit_ref,
-                                           std::optional<FormId> receiver,
-                                           std::span<const script::ScriptValue> args);
+script::CommandResult nvse_one111_commands(Game& game, const DispatchCall& call);
 
 // The scale a weapon vector gives at `x`: the end scales outside its values,
 // linear between two neighbours inside. None without pairs.

@@ -60,8 +60,8 @@ class One111 : public ::testing::Test {
   }
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {},
                     std::optional<FormId> receiver = std::nullopt) {
-    return nvse_one111_commands(game, CommandContext{}, name, receiver.has_value(), receiver.value_or(0), receiver,
-                                args);
+    return nvse_one111_commands(
+        game, DispatchCall{CommandContext{}, name, receiver.has_value(), receiver.value_or(0), receiver, args});
   }
   // The raider holds one `weapon`, equipped.
   void equip_raider(FormId weapon) {

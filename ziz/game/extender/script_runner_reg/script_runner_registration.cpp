@@ -44,13 +44,27 @@ double register_file(Game& game, std::string path) {
 
 }  // namespace
 
-CommandResult script_runner_registration_command(Game& game, const CommandContext&, std::string_view name, bool,
-                                                 FormId, std::optional<FormId>, std::span<const ScriptValue> args) {
-  if (name != "registersrscript") return CommandResult{CommandResult::NotMine{}};
+namespace {
+
+CommandResult register_sr_script(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
   if (args.empty() || !args[0].as_str()) return CommandResult{CommandResult::Failed{"RegisterSRScript needs a file path"}};
   const DataModuleState* state = game.modules.find<DataModuleState>();
   if (state == nullptr || state->script_runner_stage != 0) return CommandResult{ScriptValue::num(0)};
   return CommandResult{ScriptValue::num(register_file(game, args[0].as_str()->text))};
+}
+
+constexpr ModuleCommand COMMANDS[] = {{"registersrscript", register_sr_script}};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames SCRIPT_RUNNER_REGISTRATION_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> script_runner_registration_command_list() { return COMMANDS; }
+
+CommandResult script_runner_registration_command(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

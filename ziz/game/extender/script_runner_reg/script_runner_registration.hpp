@@ -10,12 +10,10 @@
 
 namespace ziz::game {
 
-script::CommandResult script_runner_registration_command(Game& game, const CommandContext& context,
-                                                         std::string_view name, bool explicit_receiver,
-                                                         FormId explicit_ref, std::optional<FormId> receiver,
-                                                         std::span<const script::ScriptValue> args);
+script::CommandResult script_runner_registration_command(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames SCRIPT_RUNNER_REGISTRATION_NAMES{"\x10" "registersrscript"};
-static_assert(SCRIPT_RUNNER_REGISTRATION_NAMES.well_formed());
+// The module's command, and its name packed from it.
+std::span<const ModuleCommand> script_runner_registration_command_list();
+extern const CommandNames SCRIPT_RUNNER_REGISTRATION_NAMES;
 
 }  // namespace ziz::game

@@ -28,7 +28,6 @@ using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 using answers::number, answers::reference;
-CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 // An actor: a reference whose base leads, without template hops, to an
 // actor base; a clone of an actor base is one as its source is.
@@ -70,15 +69,28 @@ std::optional<FormId> casino_arg(const ScriptValue& v) {
 
 }  // namespace
 
-CommandResult max_aniso_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId>, Args args) {
-  if (name != "setmaxaniso") return not_mine();
-  const auto* n = args.size() == 1 ? args[0].as_num() : nullptr;
+namespace {
+
+CommandResult set_max_aniso(Game& game, const DispatchCall& call) {
+  const auto* n = call.args.size() == 1 ? call.args[0].as_num() : nullptr;
   const double x = n != nullptr ? n->value : 0;
   if (x != 1 && x != 2 && x != 4 && x != 8 && x != 16)
     return failed("SetMaxAniso supports one of the mapped filtering levels 1, 2, 4, 8, 16");
   game.max_anisotropy = saturate_cast<std::uint16_t>(x);
   return number(0);
+}
+
+constexpr ModuleCommand MAX_ANISO_COMMANDS[] = {{"setmaxaniso", set_max_aniso}};
+constexpr auto MAX_ANISO_PACKED = pack_command_names<packed_names_size(MAX_ANISO_COMMANDS)>(MAX_ANISO_COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames MAX_ANISO_NAMES = MAX_ANISO_PACKED.names();
+
+std::span<const ModuleCommand> max_aniso_command_list() { return MAX_ANISO_COMMANDS; }
+
+CommandResult max_aniso_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(MAX_ANISO_COMMANDS, game, call);
 }
 
 namespace {
@@ -119,9 +131,10 @@ CommandResult grabbed_ref_merchant_commands(Game& game, const DispatchCall& call
   return run_listed_command(COMMANDS, game, call);
 }
 
-CommandResult casino_winnings_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                       std::optional<FormId>, Args args) {
-  if (name != "setcasinowinningslevel") return not_mine();
+namespace {
+
+CommandResult set_casino_winnings_level(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<FormId> casino = args.empty() ? std::nullopt : casino_arg(args[0]);
   if (!casino) return failed("casino is not a form");
   if (args.size() < 2) return failed("winnings level is missing");
@@ -143,11 +156,32 @@ CommandResult casino_winnings_commands(Game& game, const CommandContext&, std::s
   return number(0);
 }
 
-CommandResult hardcore_tracking_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                         std::optional<FormId>, Args) {
-  if (name != "disablehardcoretracking") return not_mine();
+CommandResult disable_hardcore_tracking(Game& game, const DispatchCall&) {
   game.player.hardcore_was_off = true;
   return number(0);
+}
+
+constexpr ModuleCommand CASINO_WINNINGS_COMMANDS[] = {{"setcasinowinningslevel", set_casino_winnings_level}};
+constexpr auto CASINO_WINNINGS_PACKED =
+    pack_command_names<packed_names_size(CASINO_WINNINGS_COMMANDS)>(CASINO_WINNINGS_COMMANDS);
+constexpr ModuleCommand HARDCORE_TRACKING_COMMANDS[] = {{"disablehardcoretracking", disable_hardcore_tracking}};
+constexpr auto HARDCORE_TRACKING_PACKED =
+    pack_command_names<packed_names_size(HARDCORE_TRACKING_COMMANDS)>(HARDCORE_TRACKING_COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames CASINO_WINNINGS_NAMES = CASINO_WINNINGS_PACKED.names();
+constinit const CommandNames HARDCORE_TRACKING_NAMES = HARDCORE_TRACKING_PACKED.names();
+
+std::span<const ModuleCommand> casino_winnings_command_list() { return CASINO_WINNINGS_COMMANDS; }
+std::span<const ModuleCommand> hardcore_tracking_command_list() { return HARDCORE_TRACKING_COMMANDS; }
+
+CommandResult casino_winnings_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(CASINO_WINNINGS_COMMANDS, game, call);
+}
+
+CommandResult hardcore_tracking_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(HARDCORE_TRACKING_COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

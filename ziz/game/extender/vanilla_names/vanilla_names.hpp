@@ -13,25 +13,21 @@
 
 namespace ziz::game {
 
-script::CommandResult max_aniso_commands(Game& game, const CommandContext& context, std::string_view name,
-                                         bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args);
-script::CommandResult grabbed_ref_merchant_commands(Game& game, const DispatchCall& call);
-script::CommandResult casino_winnings_commands(Game& game, const CommandContext& context, std::string_view name,
-                                               bool explicit_receiver, FormId explicit_ref,
-                                               std::optional<FormId> receiver,
-                                               std::span<const script::ScriptValue> args);
-script::CommandResult hardcore_tracking_commands(Game& game, const CommandContext& context, std::string_view name,
-                                                 bool explicit_receiver, FormId explicit_ref,
-                                                 std::optional<FormId> receiver,
-                                                 std::span<const script::ScriptValue> args);
+// Each module's commands, and its names packed from them.
+script::CommandResult max_aniso_commands(Game& game, const DispatchCall& call);
+std::span<const ModuleCommand> max_aniso_command_list();
+extern const CommandNames MAX_ANISO_NAMES;
 
-inline constexpr CommandNames MAX_ANISO_NAMES{"\x0b" "setmaxaniso"};
-// The module's commands, and its names packed from them.
+script::CommandResult grabbed_ref_merchant_commands(Game& game, const DispatchCall& call);
 std::span<const ModuleCommand> grabbed_ref_merchant_command_list();
 extern const CommandNames GRABBED_REF_MERCHANT_NAMES;
-inline constexpr CommandNames CASINO_WINNINGS_NAMES{"\x16" "setcasinowinningslevel"};
-inline constexpr CommandNames HARDCORE_TRACKING_NAMES{"\x17" "disablehardcoretracking"};
-static_assert(MAX_ANISO_NAMES.well_formed() && CASINO_WINNINGS_NAMES.well_formed() && HARDCORE_TRACKING_NAMES.well_formed());
+
+script::CommandResult casino_winnings_commands(Game& game, const DispatchCall& call);
+std::span<const ModuleCommand> casino_winnings_command_list();
+extern const CommandNames CASINO_WINNINGS_NAMES;
+
+script::CommandResult hardcore_tracking_commands(Game& game, const DispatchCall& call);
+std::span<const ModuleCommand> hardcore_tracking_command_list();
+extern const CommandNames HARDCORE_TRACKING_NAMES;
 
 }  // namespace ziz::game

@@ -136,7 +136,7 @@ TEST(VanillaNames, CasinoWinningsLevelSetsLevelAndEarnings) {
 TEST(VanillaNames, HardcoreTrackingOnceOffStaysOff) {
   testing::DataGame g(testing::DataParts{});
   EXPECT_FALSE(g.game.player.hardcore_was_off);
-  EXPECT_EQ(hardcore_tracking_commands(g.game, CommandContext{}, "babby", false, 0, {}, {}), NOT_MINE);
+  EXPECT_EQ(hardcore_tracking_commands(g.game, DispatchCall{CommandContext{}, "babby", false, 0, {}, {}}), NOT_MINE);
   EXPECT_EQ(run(g.game, "disablehardcoretracking", {}), num(0));
   EXPECT_EQ(run(g.game, "disablehardcoretracking", {ScriptValue::num(0)}), num(0));
   EXPECT_TRUE(g.game.player.hardcore_was_off);
