@@ -226,9 +226,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
      {&WEAPON_HUD_COMPASS_NAMES, 1}, {}},
     {"reference_misc_commands", module_of<reference_misc_commands>, nullptr, {&REFERENCE_MISC_NAMES, 1}, {}},  // 80
     {"form_trait_commands", module_of<form_trait_commands>, nullptr, {&FORM_TRAIT_NAMES, 1}, {}},  // 81
-    // 82
-    {"nvse_gaps_commands", module_of<nvse_gaps_commands>, nullptr,
-     {&NVSE_GAPS_ANSWERED_NAMES, 1}, NVSE_GAPS_OPCODES},
+    {"nvse_gaps_commands", nvse_gaps_commands, nvse_gaps_command_list, {}, NVSE_GAPS_OPCODES},  // 82
     {"nvse_plugins_commands", module_of<nvse_plugins_commands>, nullptr, {&NVSE_PLUGINS_NAMES, 1}, {}},  // 83
     // 84
     {"script_runner_registration_command", module_of<script_runner_registration_command>, nullptr,
