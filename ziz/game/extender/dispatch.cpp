@@ -271,9 +271,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
      {&WEAPON_HUD_COMPASS_NAMES, 1}, {}},
     {"reference_misc_commands", reference_misc_commands, reference_misc_command_list, {}, {}},  // 80
     {"form_trait_commands", form_trait_commands, form_trait_command_list, {}, {}},  // 81
-    // 82
-    {"nvse_gaps_commands", module_of<nvse_gaps_commands>, nullptr,
-     {&NVSE_GAPS_ANSWERED_NAMES, 1}, NVSE_GAPS_OPCODES},
+    {"nvse_gaps_commands", nvse_gaps_commands, nvse_gaps_command_list, {}, NVSE_GAPS_OPCODES},  // 82
     {"nvse_plugins_commands", module_of<nvse_plugins_commands>, nullptr, {&NVSE_PLUGINS_NAMES, 1}, {}},  // 83
     // 84
     {"script_runner_registration_command", script_runner_registration_command,

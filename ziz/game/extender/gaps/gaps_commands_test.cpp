@@ -130,7 +130,7 @@ TEST(GapsCommands, FixedAnswersThroughTheDispatcher) {
     EXPECT_EQ(command_entry_of(name), entry_of(name)) << name;
   }
   EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
-      nvse_gaps_commands(g.game, CommandContext{}, std::string(28, 'g'), false, 0, std::nullopt, {}).v));
+      nvse_gaps_commands(g.game, DispatchCall{CommandContext{}, std::string(28, 'g'), false, 0, std::nullopt, {}}).v));
 }
 
 // Every name answered so far lands at entry 82 through the dispatcher, but
