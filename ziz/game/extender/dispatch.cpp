@@ -179,16 +179,16 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"hud_bar_extra_commands", hud_bar_extra_commands, hud_bar_extra_command_list, {}, {}},  // 38
     {"jg_nif_commands", module_of<jg_nif_commands>, nullptr, {&JG_NIF_NAMES, 1}, {}},  // 39
     {"save_array_misc_commands", module_of<save_array_misc_commands>, nullptr, {&SAVE_ARRAY_MISC_NAMES, 1}, {}},  // 40
-    {"nvse_jip5_commands", module_of<nvse_jip5_commands>, nullptr, {&NVSE_JIP5_NAMES, 1}, {}},  // 41
-    {"nvse_jip6_commands", module_of<nvse_jip6_commands>, nullptr, {&NVSE_JIP6_NAMES, 1}, {}},  // 42
-    {"ammo_impact_commands", module_of<ammo_impact_commands>, nullptr, {&AMMO_IMPACT_NAMES, 1}, {}},  // 43
-    {"nvse_jip8_commands", module_of<nvse_jip8_commands>, nullptr, {&NVSE_JIP8_NAMES, 1}, {}},  // 44
+    {"nvse_jip5_commands", nvse_jip5_commands, nvse_jip5_command_list, {}, {}},  // 41
+    {"nvse_jip6_commands", nvse_jip6_commands, nvse_jip6_command_list, {}, {}},  // 42
+    {"ammo_impact_commands", ammo_impact_commands, ammo_impact_command_list, {}, {}},  // 43
+    {"nvse_jip8_commands", nvse_jip8_commands, nvse_jip8_command_list, {}, {}},  // 44
     {"cursor_volume_commands", module_of<cursor_volume_commands>, nullptr, {&CURSOR_VOLUME_NAMES, 1}, {}},  // 45
     {"jip_quest_perk_commands", jip_quest_perk_commands, jip_quest_perk_command_list, {}, {}},  // 46
     {"nvse_jip14_commands", nvse_jip14_commands, nvse_jip14_command_list, {}, {}},  // 47
-    {"actor_detail_commands", module_of<actor_detail_commands>, nullptr, {&ACTOR_DETAIL_NAMES, 1}, {}},  // 48
+    {"actor_detail_commands", actor_detail_commands, actor_detail_command_list, {}, {}},  // 48
     {"nvse_jip13_commands", nvse_jip13_commands, nvse_jip13_command_list, {}, {}},  // 49
-    {"nvse_jip12_commands", module_of<nvse_jip12_commands>, nullptr, {&NVSE_JIP12_NAMES, 1}, {}},  // 50
+    {"nvse_jip12_commands", nvse_jip12_commands, nvse_jip12_command_list, {}, {}},  // 50
     {"nvse_pp_commands", module_of<nvse_pp_commands>, nullptr, {&NVSE_PP_NAMES, 1}, {}},  // 51
     {"nvse_lu2_commands", nvse_lu2_commands, nvse_lu2_command_list, {}, {}},  // 52
     {"jip_race_face_commands", jip_race_face_commands, jip_race_face_command_list, {}, {}},  // 53
