@@ -226,19 +226,19 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"hud_bar_extra_commands", hud_bar_extra_commands, hud_bar_extra_command_list, {}, {}},  // 38
     {"jg_nif_commands", jg_nif_commands, jg_nif_command_list, {}, {}},  // 39
     {"save_array_misc_commands", save_array_misc_commands, save_array_misc_command_list, {}, {}},  // 40
-    {"nvse_jip5_commands", module_of<nvse_jip5_commands>, nullptr, {&NVSE_JIP5_NAMES, 1}, {}},  // 41
-    {"nvse_jip6_commands", module_of<nvse_jip6_commands>, nullptr, {&NVSE_JIP6_NAMES, 1}, {}},  // 42
-    {"ammo_impact_commands", module_of<ammo_impact_commands>, nullptr, {&AMMO_IMPACT_NAMES, 1}, {}},  // 43
-    {"nvse_jip8_commands", module_of<nvse_jip8_commands>, nullptr, {&NVSE_JIP8_NAMES, 1}, {}},  // 44
+    {"nvse_jip5_commands", nvse_jip5_commands, nvse_jip5_command_list, {}, {}},  // 41
+    {"nvse_jip6_commands", nvse_jip6_commands, nvse_jip6_command_list, {}, {}},  // 42
+    {"ammo_impact_commands", ammo_impact_commands, ammo_impact_command_list, {}, {}},  // 43
+    {"nvse_jip8_commands", nvse_jip8_commands, nvse_jip8_command_list, {}, {}},  // 44
     {"cursor_volume_commands", module_of<cursor_volume_commands>, nullptr, {&CURSOR_VOLUME_NAMES, 1}, {}},  // 45
-    {"jip_quest_perk_commands", module_of<jip_quest_perk_commands>, nullptr, {&JIP_QUEST_PERK_NAMES, 1}, {}},  // 46
-    {"nvse_jip14_commands", module_of<nvse_jip14_commands>, nullptr, {&NVSE_JIP14_NAMES, 1}, {}},  // 47
-    {"actor_detail_commands", module_of<actor_detail_commands>, nullptr, {&ACTOR_DETAIL_NAMES, 1}, {}},  // 48
-    {"nvse_jip13_commands", module_of<nvse_jip13_commands>, nullptr, {&NVSE_JIP13_NAMES, 1}, {}},  // 49
-    {"nvse_jip12_commands", module_of<nvse_jip12_commands>, nullptr, {&NVSE_JIP12_NAMES, 1}, {}},  // 50
+    {"jip_quest_perk_commands", jip_quest_perk_commands, jip_quest_perk_command_list, {}, {}},  // 46
+    {"nvse_jip14_commands", nvse_jip14_commands, nvse_jip14_command_list, {}, {}},  // 47
+    {"actor_detail_commands", actor_detail_commands, actor_detail_command_list, {}, {}},  // 48
+    {"nvse_jip13_commands", nvse_jip13_commands, nvse_jip13_command_list, {}, {}},  // 49
+    {"nvse_jip12_commands", nvse_jip12_commands, nvse_jip12_command_list, {}, {}},  // 50
     {"nvse_pp_commands", nvse_pp_commands, nvse_pp_command_list, {}, {}},  // 51
     {"nvse_lu2_commands", nvse_lu2_commands, nvse_lu2_command_list, {}, {}},  // 52
-    {"jip_race_face_commands", module_of<jip_race_face_commands>, nullptr, {&JIP_RACE_FACE_NAMES, 1}, {}},  // 53
+    {"jip_race_face_commands", jip_race_face_commands, jip_race_face_command_list, {}, {}},  // 53
     {"showoff_levelup_commands", module_of<showoff_levelup_commands>, nullptr, {&SHOWOFF_LEVELUP_NAMES, 1}, {}},  // 54
     // 55
     {"showoff_actor_data_commands", module_of<showoff_actor_data_commands>, nullptr,

@@ -457,36 +457,259 @@ CommandResult dive_breath(Game& game, FormId actor) {
   return number(max_dive_breath(game, PLAYER_REF));
 }
 
-enum Command : std::size_t {
-  GET_KILL_XP, SET_NO_UNEQUIP, GET_ACTOR_ALPHA, RESET_FALL_TIME, GET_EQUIPPED_EX, GET_COMBAT_ALLIES,
-  GET_COMBAT_TARGETS, REMOVE_NTH_EFFECT, CLEAR_DEAD_ACTORS, GET_ACTIVE_EFFECTS, REMOVE_NTH_TEMP_EFFECT,
-  GET_DETECTED_ACTORS, GET_DETECTION_VALUE, FORCE_ACTOR_DETECTION_VALUE, TEST_EQUIPPED_SLOTS,
-  GET_ACTOR_DIVE_BREATH, SET_ACTOR_DIVE_BREATH, SET_BASE_FACTION_RANK, GET_INTERRUPT_PACKAGE,
-  GET_CURRENT_STABLE_PACKAGE, GET_ACTOR_GRAVITY_MULT, GET_ACTOR_LEVELED_LIST, GET_ACTOR_LIGHT_AMOUNT,
-  GET_ACTOR_VELOCITY_ALT, GET_ARMOR_EFFECTIVE_DR, GET_ARMOR_EFFECTIVE_DT, GET_ARMOUR_PENETRATED,
-  GET_TARGET_UNREACHABLE, GET_BASE_ACTOR_VALUE_ALT, GET_RADIATION_LEVEL_ALT, GET_FALL_TIME_REMAINING,
-  GET_ACTOR_MOVEMENT_FLAGS, GET_ACTOR_UNARMED_EFFECT, SET_ACTOR_UNARMED_EFFECT, IS_EQUIPPED_WEAPON_SCOPED,
-  IS_EQUIPPED_WEAPON_SILENCED, GET_EQUIPPED_WEAPON_POISON, GET_HARDCORE_STAGE_EFFECT, SET_HARDCORE_STAGE_EFFECT,
-  SET_CONDITION_DAMAGE_PENALTY,
-};
+// ---- the commands that take no receiver, or do without one ----
 
-// The answer of a command that needs a receiver and has none.
-CommandResult without_receiver(Command c) {
-  switch (c) {
-    case GET_ACTOR_ALPHA: return number(1);
-    case GET_EQUIPPED_EX:
-    case GET_CURRENT_STABLE_PACKAGE:
-    case GET_ACTOR_LEVELED_LIST:
-    case GET_EQUIPPED_WEAPON_POISON:
-    case GET_ACTOR_UNARMED_EFFECT: return NULL_REF;
-    case GET_COMBAT_ALLIES:
-    case GET_COMBAT_TARGETS:
-    case GET_ACTIVE_EFFECTS:
-    case GET_DETECTED_ACTORS: return NO_ARRAY;
-    case GET_DETECTION_VALUE: return number(-100);
-    default: return number(0);
-  }
+CommandResult remove_nth_effect_command(Game& game, const DispatchCall& call) {
+  return remove_nth_effect(game, call.args);
 }
+
+CommandResult clear_dead_actors_command(Game& game, const DispatchCall& call) {
+  return clear_dead_actors(game, call.args);
+}
+
+CommandResult set_no_unequip_command(Game& game, const DispatchCall& call) {
+  return set_no_unequip(game, call.receiver, call.args);
+}
+
+CommandResult set_base_faction_rank_command(Game& game, const DispatchCall& call) {
+  return set_base_faction_rank(game, call.receiver, call.args);
+}
+
+CommandResult get_interrupt_package(Game&, const DispatchCall&) {
+  return NULL_REF;
+}
+
+CommandResult get_actor_velocity_alt(Game& game, const DispatchCall& call) {
+  return velocity_alt(game, call.receiver.value_or(PLAYER_REF), call.args);
+}
+
+CommandResult get_base_actor_value_alt(Game& game, const DispatchCall& call) {
+  return base_actor_value_alt(game, call.receiver, call.args);
+}
+
+CommandResult get_actor_unarmed_effect(Game& game, const DispatchCall& call) {
+  return get_unarmed_effect(game, call.receiver, call.args);
+}
+
+CommandResult set_actor_unarmed_effect(Game& game, const DispatchCall& call) {
+  return set_unarmed_effect(game, call.receiver, call.args);
+}
+
+CommandResult get_hardcore_stage_effect(Game& game, const DispatchCall& call) {
+  return get_stage_effect(game, call.args);
+}
+
+CommandResult set_hardcore_stage_effect(Game& game, const DispatchCall& call) {
+  return set_stage_effect(game, call.args);
+}
+
+CommandResult set_condition_damage_penalty(Game& game, const DispatchCall& call) {
+  // Held in the float range: an infinite penalty would make a weapon's
+  // full-condition damage 0 x infinity.
+  if (const std::optional<double> p = finite_arg(call.args, 0))
+    jip_state(game).condition_damage_penalty =
+        shape::to_f32(std::clamp(*p, 0.0, static_cast<double>(std::numeric_limits<float>::max())));
+  return number(0);
+}
+
+// ---- the commands on the calling actor ----
+
+// What a command on the calling actor answers without one.
+enum class NoActor { zero, one, null_ref, no_array, undetected };
+template <CommandModule F, NoActor None = NoActor::zero>
+CommandResult on_actor(Game& game, const DispatchCall& call) {
+  if (call.receiver) return F(game, call);
+  switch (None) {
+    case NoActor::one: return number(1);
+    case NoActor::null_ref: return NULL_REF;
+    case NoActor::no_array: return NO_ARRAY;
+    case NoActor::undetected: return number(-100);
+    case NoActor::zero: break;
+  }
+  return number(0);
+}
+
+CommandResult get_kill_xp(Game& game, const DispatchCall& call) {
+  return number(kill_xp_reward(game, *call.receiver));
+}
+
+CommandResult get_actor_alpha(Game& game, const DispatchCall& call) {
+  auto it = game.actor_alphas.find(*call.receiver);
+  return number(it == game.actor_alphas.end() ? 1.0 : it->second);
+}
+
+CommandResult reset_fall_time(Game& game, const DispatchCall& call) {
+  jip_state(game).fall_time_resets.insert(*call.receiver);
+  return number(0);
+}
+
+CommandResult get_equipped_ex(Game& game, const DispatchCall& call) {
+  return equipped_ex(game, *call.receiver, call.args);
+}
+
+CommandResult get_combat_allies(Game& game, const DispatchCall& call) {
+  return combat_list(game, *call.receiver, true);
+}
+
+CommandResult get_combat_targets(Game& game, const DispatchCall& call) {
+  return combat_list(game, *call.receiver, false);
+}
+
+CommandResult get_active_effects(Game& game, const DispatchCall& call) {
+  return active_effects(game, *call.receiver, call.args);
+}
+
+CommandResult remove_nth_temp_effect_command(Game& game, const DispatchCall& call) {
+  return remove_nth_temp_effect(game, *call.receiver, call.args);
+}
+
+CommandResult get_detected_actors(Game& game, const DispatchCall& call) {
+  return detected_actors(game, *call.receiver);
+}
+
+CommandResult get_detection_value(Game& game, const DispatchCall& call) {
+  return detection_value(game, *call.receiver, call.args);
+}
+
+CommandResult force_actor_detection_value(Game& game, const DispatchCall& call) {
+  const FormId ref = *call.receiver;
+  auto& forced = jip_state(game).forced_detection_values;
+  const std::optional<double> v = finite_arg(call.args, 0);
+  if (!v || *v == 0) forced.erase(ref);
+  else forced[ref] = {std::round(*v), true};
+  return number(0);
+}
+
+CommandResult test_equipped_slots_command(Game& game, const DispatchCall& call) {
+  return test_equipped_slots(game, *call.receiver, call.args);
+}
+
+CommandResult get_actor_dive_breath(Game& game, const DispatchCall& call) {
+  return dive_breath(game, *call.receiver);
+}
+
+CommandResult set_actor_dive_breath(Game& game, const DispatchCall& call) {
+  const std::optional<double> b = finite_arg(call.args, 0);
+  JipModuleState& jip = jip_state(game);
+  if (*call.receiver == PLAYER_REF && b && jip.dive_breath_state && jip.dive_breath_state->second)
+    jip.pending_dive_breath = shape::to_f32(std::max(0.0, *b));
+  return number(0);
+}
+
+CommandResult get_current_stable_package(Game& game, const DispatchCall& call) {
+  return reference(current_package(game, *call.receiver));
+}
+
+CommandResult get_actor_gravity_mult(Game& game, const DispatchCall& call) {
+  const GapsState* m = game.modules.find<GapsState>();
+  if (m == nullptr) return number(0);
+  // The map SetActorGravityMult writes.
+  auto it = m->gravity_mults.find(*call.receiver);
+  return number(it == m->gravity_mults.end() ? 0 : it->second);
+}
+
+CommandResult get_actor_leveled_list(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> base = resolve_form_id(game, *call.receiver);
+  if (is_leveled_actor_list(base, game)) return reference(base);
+  return NULL_REF;
+}
+
+CommandResult get_actor_light_amount(Game& game, const DispatchCall& call) {
+  const JipModuleState* m = game.modules.find<JipModuleState>();
+  if (m == nullptr) return number(0);
+  auto it = m->actor_light_amounts.find(*call.receiver);
+  return number(it == m->actor_light_amounts.end() ? 0 : it->second);
+}
+
+CommandResult get_armour_penetrated(Game& game, const DispatchCall& call) {
+  const JipModuleState* m = game.modules.find<JipModuleState>();
+  if (m == nullptr) return number(0);
+  auto it = m->armour_penetrated.find(*call.receiver);
+  return number(it != m->armour_penetrated.end() && it->second ? 1 : 0);
+}
+
+CommandResult get_armor_effective_dr(Game& game, const DispatchCall& call) {
+  return armour_effective(game, *call.receiver, "dr");
+}
+
+CommandResult get_armor_effective_dt(Game& game, const DispatchCall& call) {
+  return armour_effective(game, *call.receiver, "dt");
+}
+
+CommandResult get_target_unreachable(Game& game, const DispatchCall& call) {
+  return target_unreachable(game, *call.receiver);
+}
+
+CommandResult get_radiation_level_alt(Game& game, const DispatchCall& call) {
+  return radiation_alt(game, *call.receiver);
+}
+
+CommandResult get_fall_time_remaining(Game& game, const DispatchCall& call) {
+  const JipModuleState* m = game.modules.find<JipModuleState>();
+  if (m == nullptr) return number(0);
+  auto it = m->fall_times.find(*call.receiver);
+  return number(it == m->fall_times.end() ? 0 : std::max(0.0, it->second));
+}
+
+CommandResult get_actor_movement_flags(Game& game, const DispatchCall& call) {
+  return movement_flags(game, *call.receiver);
+}
+
+CommandResult is_equipped_weapon_scoped(Game& game, const DispatchCall& call) {
+  return weapon_mod_answer(game, *call.receiver, true);
+}
+
+CommandResult is_equipped_weapon_silenced(Game& game, const DispatchCall& call) {
+  return weapon_mod_answer(game, *call.receiver, false);
+}
+
+CommandResult get_equipped_weapon_poison(Game& game, const DispatchCall& call) {
+  return equipped_weapon_poison(game, *call.receiver);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getkillxp", on_actor<get_kill_xp>},
+    {"setnounequip", set_no_unequip_command},
+    {"getactoralpha", on_actor<get_actor_alpha, NoActor::one>},
+    {"resetfalltime", on_actor<reset_fall_time>},
+    {"getequippedex", on_actor<get_equipped_ex, NoActor::null_ref>},
+    {"getcombatallies", on_actor<get_combat_allies, NoActor::no_array>},
+    {"getcombattargets", on_actor<get_combat_targets, NoActor::no_array>},
+    {"removentheffect", remove_nth_effect_command},
+    {"cleardeadactors", clear_dead_actors_command},
+    {"getactiveeffects", on_actor<get_active_effects, NoActor::no_array>},
+    {"removenthtempeffect", on_actor<remove_nth_temp_effect_command>},
+    {"getdetectedactors", on_actor<get_detected_actors, NoActor::no_array>},
+    {"getdetectionvalue", on_actor<get_detection_value, NoActor::undetected>},
+    {"forceactordetectionvalue", on_actor<force_actor_detection_value>},
+    {"testequippedslots", on_actor<test_equipped_slots_command>},
+    {"getactordivebreath", on_actor<get_actor_dive_breath>},
+    {"setactordivebreath", on_actor<set_actor_dive_breath>},
+    {"setbasefactionrank", set_base_faction_rank_command},
+    {"getinterruptpackage", get_interrupt_package},
+    {"getcurrentstablepackage", on_actor<get_current_stable_package, NoActor::null_ref>},
+    {"getactorgravitymult", on_actor<get_actor_gravity_mult>},
+    {"getactorleveledlist", on_actor<get_actor_leveled_list, NoActor::null_ref>},
+    {"getactorlightamount", on_actor<get_actor_light_amount>},
+    {"getactorvelocityalt", get_actor_velocity_alt},
+    {"getarmoreffectivedr", on_actor<get_armor_effective_dr>},
+    {"getarmoreffectivedt", on_actor<get_armor_effective_dt>},
+    {"getarmourpenetrated", on_actor<get_armour_penetrated>},
+    {"gettargetunreachable", on_actor<get_target_unreachable>},
+    {"getbaseactorvaluealt", get_base_actor_value_alt},
+    {"getradiationlevelalt", on_actor<get_radiation_level_alt>},
+    {"getfalltimeremaining", on_actor<get_fall_time_remaining>},
+    {"getactormovementflags", on_actor<get_actor_movement_flags>},
+    {"getactorunarmedeffect", get_actor_unarmed_effect},
+    {"setactorunarmedeffect", set_actor_unarmed_effect},
+    {"isequippedweaponscoped", on_actor<is_equipped_weapon_scoped>},
+    {"isequippedweaponsilenced", on_actor<is_equipped_weapon_silenced>},
+    {"getequippedweaponpoison", on_actor<get_equipped_weapon_poison, NoActor::null_ref>},
+    {"gethardcorestageeffect", get_hardcore_stage_effect},
+    {"sethardcorestageeffect", set_hardcore_stage_effect},
+    {"setconditiondamagepenalty", set_condition_damage_penalty},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
 
 }  // namespace
 
@@ -495,105 +718,12 @@ double condition_damage_penalty(const Game& game) {
   return m != nullptr && m->condition_damage_penalty ? *m->condition_damage_penalty : 0.67f;
 }
 
-CommandResult actor_detail_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                    std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<std::size_t> found = ACTOR_DETAIL_NAMES.find(name);
-  if (!found) return CommandResult{CommandResult::NotMine{}};
-  const auto c = static_cast<Command>(*found);
-  // The commands that take no receiver, or do without one.
-  switch (c) {
-    case REMOVE_NTH_EFFECT: return remove_nth_effect(game, args);
-    case CLEAR_DEAD_ACTORS: return clear_dead_actors(game, args);
-    case SET_NO_UNEQUIP: return set_no_unequip(game, receiver, args);
-    case SET_BASE_FACTION_RANK: return set_base_faction_rank(game, receiver, args);
-    case GET_INTERRUPT_PACKAGE: return NULL_REF;
-    case GET_ACTOR_VELOCITY_ALT: return velocity_alt(game, receiver.value_or(PLAYER_REF), args);
-    case GET_BASE_ACTOR_VALUE_ALT: return base_actor_value_alt(game, receiver, args);
-    case GET_ACTOR_UNARMED_EFFECT: return get_unarmed_effect(game, receiver, args);
-    case SET_ACTOR_UNARMED_EFFECT: return set_unarmed_effect(game, receiver, args);
-    case GET_HARDCORE_STAGE_EFFECT: return get_stage_effect(game, args);
-    case SET_HARDCORE_STAGE_EFFECT: return set_stage_effect(game, args);
-    case SET_CONDITION_DAMAGE_PENALTY:
-      // Held in the float range: an infinite penalty would make a weapon's
-      // full-condition damage 0 x infinity.
-      if (const std::optional<double> p = finite_arg(args, 0))
-        jip_state(game).condition_damage_penalty =
-            shape::to_f32(std::clamp(*p, 0.0, static_cast<double>(std::numeric_limits<float>::max())));
-      return number(0);
-    default: break;
-  }
-  if (!receiver) return without_receiver(c);
-  const FormId ref = *receiver;
-  switch (c) {
-    case GET_KILL_XP: return number(kill_xp_reward(game, ref));
-    case GET_ACTOR_ALPHA: {
-      auto it = game.actor_alphas.find(ref);
-      return number(it == game.actor_alphas.end() ? 1.0 : it->second);
-    }
-    case RESET_FALL_TIME: jip_state(game).fall_time_resets.insert(ref); return number(0);
-    case GET_EQUIPPED_EX: return equipped_ex(game, ref, args);
-    case GET_COMBAT_ALLIES: return combat_list(game, ref, true);
-    case GET_COMBAT_TARGETS: return combat_list(game, ref, false);
-    case GET_ACTIVE_EFFECTS: return active_effects(game, ref, args);
-    case REMOVE_NTH_TEMP_EFFECT: return remove_nth_temp_effect(game, ref, args);
-    case GET_DETECTED_ACTORS: return detected_actors(game, ref);
-    case GET_DETECTION_VALUE: return detection_value(game, ref, args);
-    case FORCE_ACTOR_DETECTION_VALUE: {
-      auto& forced = jip_state(game).forced_detection_values;
-      const std::optional<double> v = finite_arg(args, 0);
-      if (!v || *v == 0) forced.erase(ref);
-      else forced[ref] = {std::round(*v), true};
-      return number(0);
-    }
-    case TEST_EQUIPPED_SLOTS: return test_equipped_slots(game, ref, args);
-    case GET_ACTOR_DIVE_BREATH: return dive_breath(game, ref);
-    case SET_ACTOR_DIVE_BREATH: {
-      const std::optional<double> b = finite_arg(args, 0);
-      JipModuleState& jip = jip_state(game);
-      if (ref == PLAYER_REF && b && jip.dive_breath_state && jip.dive_breath_state->second)
-        jip.pending_dive_breath = shape::to_f32(std::max(0.0, *b));
-      return number(0);
-    }
-    case GET_CURRENT_STABLE_PACKAGE: return reference(current_package(game, ref));
-    case GET_ACTOR_GRAVITY_MULT: {
-      const GapsState* m = game.modules.find<GapsState>();
-      if (m == nullptr) return number(0);
-      // The map SetActorGravityMult writes.
-      auto it = m->gravity_mults.find(ref);
-      return number(it == m->gravity_mults.end() ? 0 : it->second);
-    }
-    case GET_ACTOR_LEVELED_LIST: {
-      const std::optional<FormId> base = resolve_form_id(game, ref);
-      if (is_leveled_actor_list(base, game)) return reference(base);
-      return NULL_REF;
-    }
-    case GET_ACTOR_LIGHT_AMOUNT:
-    case GET_ARMOUR_PENETRATED: {
-      const JipModuleState* m = game.modules.find<JipModuleState>();
-      if (m == nullptr) return number(0);
-      if (c == GET_ACTOR_LIGHT_AMOUNT) {
-        auto it = m->actor_light_amounts.find(ref);
-        return number(it == m->actor_light_amounts.end() ? 0 : it->second);
-      }
-      auto it = m->armour_penetrated.find(ref);
-      return number(it != m->armour_penetrated.end() && it->second ? 1 : 0);
-    }
-    case GET_ARMOR_EFFECTIVE_DR: return armour_effective(game, ref, "dr");
-    case GET_ARMOR_EFFECTIVE_DT: return armour_effective(game, ref, "dt");
-    case GET_TARGET_UNREACHABLE: return target_unreachable(game, ref);
-    case GET_RADIATION_LEVEL_ALT: return radiation_alt(game, ref);
-    case GET_FALL_TIME_REMAINING: {
-      const JipModuleState* m = game.modules.find<JipModuleState>();
-      if (m == nullptr) return number(0);
-      auto it = m->fall_times.find(ref);
-      return number(it == m->fall_times.end() ? 0 : std::max(0.0, it->second));
-    }
-    case GET_ACTOR_MOVEMENT_FLAGS: return movement_flags(game, ref);
-    case IS_EQUIPPED_WEAPON_SCOPED: return weapon_mod_answer(game, ref, true);
-    case IS_EQUIPPED_WEAPON_SILENCED: return weapon_mod_answer(game, ref, false);
-    case GET_EQUIPPED_WEAPON_POISON: return equipped_weapon_poison(game, ref);
-    default: return number(0);
-  }
+constinit const CommandNames ACTOR_DETAIL_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> actor_detail_command_list() { return COMMANDS; }
+
+CommandResult actor_detail_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

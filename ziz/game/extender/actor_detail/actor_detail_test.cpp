@@ -120,9 +120,9 @@ struct ActorDetail : ::testing::Test {
 TEST_F(ActorDetail, TheModuleTakesItsFortyNames) {
   EXPECT_EQ(ACTOR_DETAIL_NAMES.size(), 40u);
   for (std::string_view name : ACTOR_DETAIL_NAMES)
-    EXPECT_FALSE(not_mine(actor_detail_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
+    EXPECT_FALSE(not_mine(actor_detail_commands(game, DispatchCall{{}, name}))) << name;
   for (std::string_view other : {"getkillx", "getactoralphas", "getactiveeffect", "setconditiondamagepenalt"})
-    EXPECT_TRUE(not_mine(actor_detail_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
+    EXPECT_TRUE(not_mine(actor_detail_commands(game, DispatchCall{{}, other}))) << other;
   EXPECT_EQ(call("getinterruptpackage", {}, SETTLER_REF), ref(0));
   EXPECT_EQ(command_entry_of("getinterruptpackage"), 48);
 }

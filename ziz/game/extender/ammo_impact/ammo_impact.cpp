@@ -445,112 +445,186 @@ CommandResult set_armor_override(Game& game, Args args, bool penalty) {
   return number(before);
 }
 
-enum Command : std::size_t {
-  GetWeatherTexture,
-  SetWeatherTexture,
-  GetWeatherPrecipitationModel,
-  SetWeatherPrecipitationModel,
-  SetWeatherTransitionTimeOverride,
-  ClimateAddWeatherType,
-  ClimateRemoveWeatherType,
-  SetAmmoTraitNumeric,
-  SetAmmoEffectTraitNumeric,
-  AddAmmoEffect,
-  RemoveAmmoEffect,
-  SetAmmoProjectile,
-  SetAmmoCasing,
-  SetProjectileTraitNumeric,
-  SetProjectileLight,
-  SetProjectileMuzzleFlash,
-  SetExplosionTraitNumeric,
-  GetImpactDataTrait,
-  SetImpactDataTraitNumeric,
-  SetImpactDataTraitForm,
-  SetImpactDataSet,
-  GetImpactMaterialType,
-  SetImpactMaterialType,
-  GetArmorClass,
-  GetAc,
-  SetArmorClass,
-  SetArmorRct,
-  SetArmorConditionPenalty,
-  SetDamageToArmorMaxPercent,
-};
+CommandResult get_weather_texture(Game& game, const DispatchCall& call) {
+  return weather_texture(game, call.args, false);
+}
 
-CommandResult run(Game& game, Command command, std::optional<FormId> receiver, Args args) {
-  switch (command) {
-    case GetWeatherTexture: return weather_texture(game, args, false);
-    case SetWeatherTexture: return weather_texture(game, args, true);
-    case GetWeatherPrecipitationModel: return precipitation_model(game, args, false);
-    case SetWeatherPrecipitationModel: return precipitation_model(game, args, true);
-    case SetWeatherTransitionTimeOverride: return transition_override(game, args);
-    case ClimateAddWeatherType: return climate_add_weather(game, args);
-    case ClimateRemoveWeatherType: return climate_remove_weather(game, args);
-    case SetAmmoTraitNumeric:
-      return set_trait(game, is_ammo_form(arg_form_id(args, 0), game), row_at(AMMO_TRAITS, code_arg(args, 1)),
-                       value_arg(args, 2));
-    case SetAmmoEffectTraitNumeric:
-      return set_trait(game, is_ammo_effect_form(arg_form_id(args, 0), game),
-                       row_at(AMMO_EFFECT_TRAITS, code_arg(args, 1)), value_arg(args, 2));
-    case AddAmmoEffect: return ammo_effect_edit(game, args, true);
-    case RemoveAmmoEffect: return ammo_effect_edit(game, args, false);
-    case SetAmmoProjectile:
-      return set_optional_form(game, is_ammo_form(arg_form_id(args, 0), game), args, "DAT2", "projectile", "PROJ");
-    case SetAmmoCasing:
-      return set_optional_form(game, is_ammo_form(arg_form_id(args, 0), game), args, "DAT2", "consumed_ammo", "");
-    case SetProjectileTraitNumeric: return set_projectile_trait(game, args);
-    case SetProjectileLight:
-      return set_optional_form(game, is_projectile_form(arg_form_id(args, 0), game), args, "DATA", "light", "LIGH");
-    case SetProjectileMuzzleFlash: {
-      const FormTest projectile = is_projectile_form(arg_form_id(args, 0), game);
-      const std::optional<std::string> path = text_arg(args, 1);
-      if (projectile.is && path) set_form_field_text(game, projectile.id, "NAM1", "", ScriptValue::str(*path));
-      return number(0);
-    }
-    case SetExplosionTraitNumeric:
-      return set_trait(game, is_explosion_form(arg_form_id(args, 0), game),
-                       row_at(EXPLOSION_TRAITS, code_arg(args, 1)), value_arg(args, 2));
-    case GetImpactDataTrait: return get_impact_trait(game, args);
-    case SetImpactDataTraitNumeric: return set_impact_trait(game, args);
-    case SetImpactDataTraitForm: return set_impact_form(game, args);
-    case SetImpactDataSet: return set_impact_data_set(game, args);
-    case GetImpactMaterialType: {
-      const std::optional<FormId> base = material_base(game, args, 0, receiver);
-      return number(base ? form_field_as_number(game, *base, "NAM4", "") : 0);
-    }
-    case SetImpactMaterialType: {
-      const double material = value_arg(args, 0);
-      const std::optional<FormId> base = material_base(game, args, 1, receiver);
-      if (base && material >= 0 && material <= 11) store_number(game, *base, "NAM4", "", std::trunc(material));
-      return number(0);
-    }
-    case GetArmorClass:
-    case GetAc: return armor_class(game, args, receiver);
-    case SetArmorClass: {
-      const std::optional<FormId> armor = arg_form_id(args, 0);
-      const std::int64_t cls = code_arg(args, 1).value_or(0);
-      if (armor && cls >= 1 && cls <= 3 && is_armor_record(game, *armor)) set_armor_class(game, *armor, cls);
-      return number(0);
-    }
-    case SetArmorRct: {
-      const FormTest armor = has_type(game, args, 0, "ARMO");
-      const std::optional<std::string> path = text_arg(args, 1);
-      if (armor.is && path) set_form_field_text(game, armor.id, "BMCT", "", ScriptValue::str(*path));
-      return number(0);
-    }
-    case SetArmorConditionPenalty: return set_armor_override(game, args, true);
-    case SetDamageToArmorMaxPercent: return set_armor_override(game, args, false);
-  }
+CommandResult set_weather_texture(Game& game, const DispatchCall& call) {
+  return weather_texture(game, call.args, true);
+}
+
+CommandResult get_weather_precipitation_model(Game& game, const DispatchCall& call) {
+  return precipitation_model(game, call.args, false);
+}
+
+CommandResult set_weather_precipitation_model(Game& game, const DispatchCall& call) {
+  return precipitation_model(game, call.args, true);
+}
+
+CommandResult set_weather_transition_time_override(Game& game, const DispatchCall& call) {
+  return transition_override(game, call.args);
+}
+
+CommandResult climate_add_weather_type(Game& game, const DispatchCall& call) {
+  return climate_add_weather(game, call.args);
+}
+
+CommandResult climate_remove_weather_type(Game& game, const DispatchCall& call) {
+  return climate_remove_weather(game, call.args);
+}
+
+CommandResult set_ammo_trait_numeric(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  return set_trait(game, is_ammo_form(arg_form_id(args, 0), game), row_at(AMMO_TRAITS, code_arg(args, 1)),
+                   value_arg(args, 2));
+}
+
+CommandResult set_ammo_effect_trait_numeric(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  return set_trait(game, is_ammo_effect_form(arg_form_id(args, 0), game),
+                   row_at(AMMO_EFFECT_TRAITS, code_arg(args, 1)), value_arg(args, 2));
+}
+
+CommandResult add_ammo_effect(Game& game, const DispatchCall& call) {
+  return ammo_effect_edit(game, call.args, true);
+}
+
+CommandResult remove_ammo_effect(Game& game, const DispatchCall& call) {
+  return ammo_effect_edit(game, call.args, false);
+}
+
+CommandResult set_ammo_projectile(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  return set_optional_form(game, is_ammo_form(arg_form_id(args, 0), game), args, "DAT2", "projectile", "PROJ");
+}
+
+CommandResult set_ammo_casing(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  return set_optional_form(game, is_ammo_form(arg_form_id(args, 0), game), args, "DAT2", "consumed_ammo", "");
+}
+
+CommandResult set_projectile_trait_numeric(Game& game, const DispatchCall& call) {
+  return set_projectile_trait(game, call.args);
+}
+
+CommandResult set_projectile_light(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  return set_optional_form(game, is_projectile_form(arg_form_id(args, 0), game), args, "DATA", "light", "LIGH");
+}
+
+CommandResult set_projectile_muzzle_flash(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest projectile = is_projectile_form(arg_form_id(args, 0), game);
+  const std::optional<std::string> path = text_arg(args, 1);
+  if (projectile.is && path) set_form_field_text(game, projectile.id, "NAM1", "", ScriptValue::str(*path));
   return number(0);
 }
 
+CommandResult set_explosion_trait_numeric(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  return set_trait(game, is_explosion_form(arg_form_id(args, 0), game),
+                   row_at(EXPLOSION_TRAITS, code_arg(args, 1)), value_arg(args, 2));
+}
+
+CommandResult get_impact_data_trait(Game& game, const DispatchCall& call) {
+  return get_impact_trait(game, call.args);
+}
+
+CommandResult set_impact_data_trait_numeric(Game& game, const DispatchCall& call) {
+  return set_impact_trait(game, call.args);
+}
+
+CommandResult set_impact_data_trait_form(Game& game, const DispatchCall& call) {
+  return set_impact_form(game, call.args);
+}
+
+CommandResult set_impact_data_set_command(Game& game, const DispatchCall& call) {
+  return set_impact_data_set(game, call.args);
+}
+
+CommandResult get_impact_material_type(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> base = material_base(game, call.args, 0, call.receiver);
+  return number(base ? form_field_as_number(game, *base, "NAM4", "") : 0);
+}
+
+CommandResult set_impact_material_type(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const double material = value_arg(args, 0);
+  const std::optional<FormId> base = material_base(game, args, 1, call.receiver);
+  if (base && material >= 0 && material <= 11) store_number(game, *base, "NAM4", "", std::trunc(material));
+  return number(0);
+}
+
+CommandResult get_armor_class(Game& game, const DispatchCall& call) {
+  return armor_class(game, call.args, call.receiver);
+}
+
+CommandResult set_armor_class_command(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId> armor = arg_form_id(args, 0);
+  const std::int64_t cls = code_arg(args, 1).value_or(0);
+  if (armor && cls >= 1 && cls <= 3 && is_armor_record(game, *armor)) set_armor_class(game, *armor, cls);
+  return number(0);
+}
+
+CommandResult set_armor_rct(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest armor = has_type(game, args, 0, "ARMO");
+  const std::optional<std::string> path = text_arg(args, 1);
+  if (armor.is && path) set_form_field_text(game, armor.id, "BMCT", "", ScriptValue::str(*path));
+  return number(0);
+}
+
+CommandResult set_armor_condition_penalty(Game& game, const DispatchCall& call) {
+  return set_armor_override(game, call.args, true);
+}
+
+CommandResult set_damage_to_armor_max_percent(Game& game, const DispatchCall& call) {
+  return set_armor_override(game, call.args, false);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getweathertexture", get_weather_texture},
+    {"setweathertexture", set_weather_texture},
+    {"getweatherprecipitationmodel", get_weather_precipitation_model},
+    {"setweatherprecipitationmodel", set_weather_precipitation_model},
+    {"setweathertransitiontimeoverride", set_weather_transition_time_override},
+    {"climateaddweathertype", climate_add_weather_type},
+    {"climateremoveweathertype", climate_remove_weather_type},
+    {"setammotraitnumeric", set_ammo_trait_numeric},
+    {"setammoeffecttraitnumeric", set_ammo_effect_trait_numeric},
+    {"addammoeffect", add_ammo_effect},
+    {"removeammoeffect", remove_ammo_effect},
+    {"setammoprojectile", set_ammo_projectile},
+    {"setammocasing", set_ammo_casing},
+    {"setprojectiletraitnumeric", set_projectile_trait_numeric},
+    {"setprojectilelight", set_projectile_light},
+    {"setprojectilemuzzleflash", set_projectile_muzzle_flash},
+    {"setexplosiontraitnumeric", set_explosion_trait_numeric},
+    {"getimpactdatatrait", get_impact_data_trait},
+    {"setimpactdatatraitnumeric", set_impact_data_trait_numeric},
+    {"setimpactdatatraitform", set_impact_data_trait_form},
+    {"setimpactdataset", set_impact_data_set_command},
+    {"getimpactmaterialtype", get_impact_material_type},
+    {"setimpactmaterialtype", set_impact_material_type},
+    {"getarmorclass", get_armor_class},
+    {"getac", get_armor_class},
+    {"setarmorclass", set_armor_class_command},
+    {"setarmorrct", set_armor_rct},
+    {"setarmorconditionpenalty", set_armor_condition_penalty},
+    {"setdamagetoarmormaxpercent", set_damage_to_armor_max_percent},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+
 }  // namespace
 
-CommandResult ammo_impact_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                   std::optional<FormId> receiver, Args args) {
-  const std::optional<std::size_t> which = AMMO_IMPACT_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  return run(game, static_cast<Command>(*which), receiver, args);
+constinit const CommandNames AMMO_IMPACT_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> ammo_impact_command_list() { return COMMANDS; }
+
+CommandResult ammo_impact_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -76,7 +76,7 @@ class AmmoImpact : public ::testing::Test {
   AmmoImpact() : g(impact_parts()) {}
   ScriptValue call(std::string_view name, std::vector<ScriptValue> args,
                    std::optional<FormId> receiver = std::nullopt) {
-    CommandResult r = ammo_impact_commands(g.game, {}, name, false, 0, receiver, args);
+    CommandResult r = ammo_impact_commands(g.game, DispatchCall{{}, name, false, 0, receiver, args});
     const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
     EXPECT_NE(v, nullptr) << name;
     return v != nullptr ? *v : num(-999);
@@ -106,7 +106,7 @@ TEST_F(AmmoImpact, TheNamesAreTheModulesOwn) {
   EXPECT_EQ(AMMO_IMPACT_NAMES.size(), 29u);
   const ScriptValue none[] = {num(0)};
   EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
-      ammo_impact_commands(g.game, {}, "getweathertextures", false, 0, std::nullopt, none).v));
+      ammo_impact_commands(g.game, DispatchCall{{}, "getweathertextures", false, 0, std::nullopt, none}).v));
   EXPECT_EQ(std::get<ScriptValue>(call_function_by_name(g.game, {}, "getac", false, 0, std::span<const ScriptValue>{}).v), num(0));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The argument rules every command of table entry 46 reads by, and its
-// command groups.
+// commands.
 
 #include <cmath>
 #include <cstdint>
@@ -62,11 +62,43 @@ struct Call {
   const std::optional<std::string>& mod_key;
 };
 
-// Each group answers its own names and none for any other.
-std::optional<CommandResult> quest_commands(Call& call);
-std::optional<CommandResult> perk_commands(Call& call);
-std::optional<CommandResult> script_commands(Call& call);
-std::optional<CommandResult> ref_data_commands(Call& call);
-std::optional<CommandResult> file_commands(Call& call);
+// The commands, each on the call as the module sees it.
+// Quests, stages and objectives.
+CommandResult get_quests(Call& call);
+CommandResult set_stage_alt(Call& call);
+CommandResult clear_active_quest(Call& call);
+CommandResult active_objectives(Call& call);
+CommandResult quest_objectives(Call& call);
+CommandResult objective_targets(Call& call);
+CommandResult add_objective_target(Call& call);
+CommandResult remove_objective_target(Call& call);
+CommandResult set_nth_target(Call& call);
+CommandResult has_target(Call& call);
+CommandResult set_objective_text(Call& call);
+// Perks, factions and child references.
+CommandResult all_perks(Call& call);
+CommandResult remove_all_perks(Call& call);
+CommandResult factions(Call& call);
+CommandResult linked_children(Call& call);
+CommandResult enable_children(Call& call);
+// Added variables, disabled scripts and script events.
+CommandResult variable_command(Call& call);
+CommandResult remove_all_added(Call& call);
+CommandResult set_script_disabled(Call& call);
+CommandResult get_script_disabled(Call& call);
+CommandResult set_event_disabled(Call& call);
+CommandResult get_event_disabled(Call& call);
+CommandResult fake_event(Call& call);
+CommandResult clear_saved_data(Call& call);
+// Per-plugin reference data and map markers.
+CommandResult get_extra(Call& call);
+CommandResult set_extra(Call& call);
+CommandResult has_extra(Call& call);
+CommandResult map_marker(Call& call);
+// Mod logs, text files and batch scripts.
+CommandResult mod_log_print(Call& call);
+CommandResult write_string(Call& call);
+CommandResult read_string(Call& call);
+CommandResult run_batch(Call& call);
 
 }  // namespace ziz::game::jip_quest_perk

@@ -111,7 +111,7 @@ struct JipQuestGame : ::testing::Test {
 
 TEST_F(JipQuestGame, NamesOfOtherLengthsOrSpellingsAreNotMine) {
   for (std::string_view name : {"setstage", "getquestz", "getallperksx", "x"})
-    EXPECT_EQ(jip_quest_perk_commands(game, CommandContext{}, name, false, 0, std::nullopt, {}),
+    EXPECT_EQ(jip_quest_perk_commands(game, DispatchCall{{}, name}),
               CommandResult{CommandResult::NotMine{}})
         << name;
 }

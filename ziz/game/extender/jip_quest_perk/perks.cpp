@@ -20,8 +20,6 @@
 
 namespace ziz::game::jip_quest_perk {
 
-namespace {
-
 CommandResult all_perks(Call& call) {
   if (!call.receiver) return no_array();
   const FormId actor = *call.receiver;
@@ -74,6 +72,8 @@ CommandResult remove_all_perks(Call& call) {
   return number(0);
 }
 
+namespace {
+
 std::vector<FormId> record_factions(const snap::GameData& data, FormId base) {
   std::vector<FormId> out;
   const FormId reached = template_base(data, base, TemplateAspect::Factions);
@@ -82,6 +82,8 @@ std::vector<FormId> record_factions(const snap::GameData& data, FormId base) {
   for (const snap::FactionRank& f : it->second.factions) out.push_back(f.faction);
   return out;
 }
+
+}  // namespace
 
 CommandResult factions(Call& call) {
   const snap::GameData& data = call.game.data;
@@ -125,18 +127,6 @@ CommandResult enable_children(Call& call) {
       if (placed.extras->enable_parent && placed.extras->enable_parent->parent == *call.receiver) out.push_back(id);
   std::sort(out.begin(), out.end());
   return refs_array(call.game, out);
-}
-
-}  // namespace
-
-std::optional<CommandResult> perk_commands(Call& call) {
-  const std::string_view n = call.name;
-  if (n == "getallperks") return all_perks(call);
-  if (n == "removeallperks") return remove_all_perks(call);
-  if (n == "getfactions") return factions(call);
-  if (n == "getlinkedchildren") return linked_children(call);
-  if (n == "getenablechildren") return enable_children(call);
-  return std::nullopt;
 }
 
 }  // namespace ziz::game::jip_quest_perk

@@ -44,6 +44,8 @@ CommandResult numbers_array(Game& game, const std::vector<std::int32_t>& numbers
   return CommandResult{new_array_from_values_alt(game, std::move(values))};
 }
 
+}  // namespace
+
 CommandResult get_quests(Call& call) {
   const bool completed = truthy(call.args, 0);
   std::vector<FormId> out;
@@ -103,6 +105,8 @@ CommandResult objective_targets(Call& call) {
   return refs_array(call.game, quest_objectives_of(call.game, *quest, *objective));
 }
 
+namespace {
+
 // The targets scripts set for an objective, made from its record's on the
 // first change; edited in place, so that a call costs its own target and not
 // the whole list.
@@ -140,6 +144,8 @@ CommandResult edit_targets(Call& call, bool add) {
   return number(0);
 }
 
+}  // namespace
+
 CommandResult set_nth_target(Call& call) {
   const std::optional<FormId> quest = quest_arg(call.game, call.args, 0);
   const std::optional<std::int32_t> objective = objective_arg(call.args, 1);
@@ -174,28 +180,15 @@ CommandResult set_objective_text(Call& call) {
   return number(0);
 }
 
-}  // namespace
-
-std::optional<CommandResult> quest_commands(Call& call) {
-  const std::string_view n = call.name;
-  if (n == "getquests") return get_quests(call);
-  if (n == "setstagealt") return set_stage_alt(call);
-  if (n == "clearactivequest") {
-    if (call.game.active_quest) {
-      call.game.active_quest.reset();
-      ++call.game.active_quest_changes;
-    }
-    return number(0);
+CommandResult clear_active_quest(Call& call) {
+  if (call.game.active_quest) {
+    call.game.active_quest.reset();
+    ++call.game.active_quest_changes;
   }
-  if (n == "getactiveobjectives") return active_objectives(call);
-  if (n == "getquestobjectives") return quest_objectives(call);
-  if (n == "getobjectivetargets") return objective_targets(call);
-  if (n == "addobjectivetarget") return edit_targets(call, true);
-  if (n == "removeobjectivetarget") return edit_targets(call, false);
-  if (n == "setobjectiventhtarget") return set_nth_target(call);
-  if (n == "getobjectivehastarget") return has_target(call);
-  if (n == "setobjectivetext") return set_objective_text(call);
-  return std::nullopt;
+  return number(0);
 }
+
+CommandResult add_objective_target(Call& call) { return edit_targets(call, true); }
+CommandResult remove_objective_target(Call& call) { return edit_targets(call, false); }
 
 }  // namespace ziz::game::jip_quest_perk

@@ -36,6 +36,8 @@ CommandResult empty_slot(std::int64_t slot) {
   return is_text_slot(slot) ? CommandResult{ScriptValue::str("")} : number(0);
 }
 
+}  // namespace
+
 CommandResult get_extra(Call& call) {
   const std::optional<double> s = finite_num(call.args, 0);
   if (!call.receiver || !s) return number(0);
@@ -50,12 +52,16 @@ CommandResult get_extra(Call& call) {
   return empty_slot(slot);
 }
 
+namespace {
+
 void prune(Game& game, FormId ref, std::uint8_t plugin) {
   auto r = game.jip10.extra.find(ref);
   if (r == game.jip10.extra.end()) return;
   if (auto p = r->second.find(plugin); p != r->second.end() && p->second.empty()) r->second.erase(p);
   if (r->second.empty()) game.jip10.extra.erase(r);
 }
+
+}  // namespace
 
 CommandResult set_extra(Call& call) {
   const std::uint8_t plugin = caller_plugin(call.game);
@@ -109,17 +115,6 @@ CommandResult map_marker(Call& call) {
   if (call.name == "addrefmapmarker") markers.insert(ref);
   else markers.erase(ref);
   return number(0);
-}
-
-}  // namespace
-
-std::optional<CommandResult> ref_data_commands(Call& call) {
-  const std::string_view n = call.name;
-  if (n == "getrefextradata") return get_extra(call);
-  if (n == "setrefextradata") return set_extra(call);
-  if (n == "refhasextradata") return has_extra(call);
-  if (n == "addrefmapmarker" || n == "removerefmapmarker" || n == "refhasmapmarker") return map_marker(call);
-  return std::nullopt;
 }
 
 }  // namespace ziz::game::jip_quest_perk

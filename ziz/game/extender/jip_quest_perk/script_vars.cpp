@@ -45,6 +45,8 @@ void drop_values(Game& game, const InstanceOwner& owner, FormId script, std::siz
     it->second.vars.erase(static_cast<std::uint16_t>(ADDED_VAR_FIRST + i));
 }
 
+}  // namespace
+
 CommandResult variable_command(Call& call) {
   const std::string* raw = text_arg(call.args, 0);
   if (raw == nullptr) return number(0);
@@ -82,6 +84,8 @@ CommandResult remove_all_added(Call& call) {
   return number(0);
 }
 
+namespace {
+
 // The members of a form list that has some, else the form itself.
 std::vector<FormId> forms_of(const Game& game, FormId form) {
   std::vector<FormId> members = form_list_members(game, form);
@@ -111,6 +115,8 @@ std::optional<std::uint16_t> block_type_by_name(const Game& game, std::string_vi
     if (iequals(block, wanted)) return code;
   return std::nullopt;
 }
+
+}  // namespace
 
 CommandResult set_script_disabled(Call& call) {
   const std::optional<FormId> form = arg_form_id(call.args, 0);
@@ -184,6 +190,8 @@ CommandResult fake_event(Call& call) {
   return number(ran ? 1 : 0);
 }
 
+namespace {
+
 // Mode 2 takes every public entry, mode 1 those private to the calling mod:
 // the text after the mark is the key the host wrote for that mod's unit
 // (lower case), so a caller without a key owns no private entry.
@@ -193,6 +201,8 @@ bool cleared_name(std::string_view entry, std::int64_t mode, const std::optional
   if (mode == 1) return caller && mark != std::string_view::npos && entry.substr(mark + 1) == *caller;
   return false;
 }
+
+}  // namespace
 
 CommandResult clear_saved_data(Call& call) {
   Game& game = call.game;
@@ -220,22 +230,9 @@ CommandResult clear_saved_data(Call& call) {
   return number(0);
 }
 
-}  // namespace
-
-std::optional<CommandResult> script_commands(Call& call) {
-  const std::string_view n = call.name;
-  if (n == "addscriptvariable" || n == "hasvariableadded" || n == "removescriptvariable") return variable_command(call);
-  if (n == "removealladdedvariables") return remove_all_added(call);
-  if (n == "setscriptdisabled") return set_script_disabled(call);
-  if (n == "getscriptdisabled") {
-    const std::optional<FormId> form = arg_form_id(call.args, 0);
-    return number(form && call.game.disabled_scripts.contains(*form) ? 1 : 0);
-  }
-  if (n == "setscripteventdisabled") return set_event_disabled(call);
-  if (n == "getscripteventdisabled") return get_event_disabled(call);
-  if (n == "fakescriptevent") return fake_event(call);
-  if (n == "clearjipsaveddata") return clear_saved_data(call);
-  return std::nullopt;
+CommandResult get_script_disabled(Call& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  return number(form && call.game.disabled_scripts.contains(*form) ? 1 : 0);
 }
 
 }  // namespace ziz::game::jip_quest_perk

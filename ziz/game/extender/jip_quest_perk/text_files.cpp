@@ -24,6 +24,8 @@ namespace {
 constexpr std::size_t READ_CHARACTER_LIMIT = 16384;
 constexpr std::int64_t MAX_LOG_INDENT = 32;
 
+}  // namespace
+
 CommandResult mod_log_print(Call& call) {
   const std::string* text = text_arg(call.args, 1);
   const std::string source = call.game.calling_source.name.value_or(std::string());
@@ -86,17 +88,6 @@ CommandResult run_batch(Call& call) {
   const FormId on = call.receiver.value_or(PLAYER_REF);
   const auto ran = run_console_text(call.game, *file, RunContext{on, std::nullopt, std::nullopt});
   return number(ran ? 1 : 0);
-}
-
-}  // namespace
-
-std::optional<CommandResult> file_commands(Call& call) {
-  const std::string_view n = call.name;
-  if (n == "modlogprint") return mod_log_print(call);
-  if (n == "writestringtofile") return write_string(call);
-  if (n == "readstringfromfile") return read_string(call);
-  if (n == "runbatchscript") return run_batch(call);
-  return std::nullopt;
 }
 
 }  // namespace ziz::game::jip_quest_perk

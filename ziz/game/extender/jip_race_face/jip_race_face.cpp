@@ -456,36 +456,68 @@ FormTest is_perk_form(std::optional<FormId> form, const snap::GameData& data) {
   return FormTest{form && data.perks.contains(*form), form.value_or(0)};
 }
 
-CommandResult jip_race_face_commands(Game& game, const CommandContext& context, std::string_view name,
-                                     bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                     Args args) {
-  if (!JIP_RACE_FACE_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  if (name == "setrace") return set_race(game, args);
-  if (name == "lnsetactortemplate") return set_actor_template(game, args, receiver);
-  if (name == "setactortemplateflag") return set_actor_template_flag(game, args, receiver);
-  if (name == "getactivatorprompt") return get_activator_prompt(game, args, receiver);
-  if (name == "setactivatorprompt") return set_activator_prompt(game, args, receiver);
-  if (name == "setloadscreentexture") return set_load_screen_texture(game, args);
-  if (name == "getloadscreentypetextrgb") return get_load_screen_colour(game, args);
-  if (name == "setloadscreentypetextrgb") return set_load_screen_colour(game, args);
-  if (name == "getanioidle" || name == "getanimobjectidle") return get_anio_idle(game, args);
-  if (name == "setanioidle" || name == "setanimobjectidle") return set_anio_idle(game, args);
-  if (name == "oncellenter") return number(2);
-  if (name == "oncellexit") return number(3);
-  if (name == "setvariablefloat")
-    return call_function_by_name(game, context, "setvariable", explicit_receiver, explicit_ref, args);
-  if (name == "setperkrank") return set_perk_rank(game, args, receiver);
-  if (name == "setnthperkentryform") return set_nth_perk_entry_form(game, args);
-  if (name == "setnthperkentrystring") return set_nth_perk_entry_string(game, args);
-  if (name == "setnthperkentryfunction") return set_nth_perk_entry_function(game, args);
-  if (name == "copyfacegenfrom") return copy_face_gen(game, args, receiver);
-  if (name == "setbaseform") return set_base_form(game, args, receiver);
-  if (name == "getplayerregions") return player_regions(game);
-  if (name == "baseadditemhealth") return base_add_item_health(game, args, receiver);
-  if (name == "equipitemdata") return equip_item_data(game, args, receiver);
-  if (name == "setequippeddata") return set_equipped_data(game, args, receiver);
-  if (name == "getcellrefs") return cell_refs(game, args);
-  return ZERO;
+namespace {
+
+using ArgsCommand = CommandResult (*)(Game&, Args);
+template <ArgsCommand F>
+CommandResult with_args(Game& game, const DispatchCall& call) {
+  return F(game, call.args);
+}
+using ReceiverCommand = CommandResult (*)(Game&, Args, std::optional<FormId>);
+template <ReceiverCommand F>
+CommandResult with_receiver(Game& game, const DispatchCall& call) {
+  return F(game, call.args, call.receiver);
+}
+
+// The cell-change block types, by number.
+CommandResult on_cell_enter(Game&, const DispatchCall&) { return number(2); }
+CommandResult on_cell_exit(Game&, const DispatchCall&) { return number(3); }
+
+CommandResult set_variable_float(Game& game, const DispatchCall& call) {
+  return call_function_by_name(game, call.context, "setvariable", call.explicit_receiver, call.explicit_ref,
+                               call.args);
+}
+
+CommandResult player_regions_command(Game& game, const DispatchCall&) { return player_regions(game); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"setrace", with_args<set_race>},
+    {"oncellexit", on_cell_exit},
+    {"getanioidle", with_args<get_anio_idle>},
+    {"setanioidle", with_args<set_anio_idle>},
+    {"setbaseform", with_receiver<set_base_form>},
+    {"setperkrank", with_receiver<set_perk_rank>},
+    {"oncellenter", on_cell_enter},
+    {"getcellrefs", with_args<cell_refs>},
+    {"equipitemdata", with_receiver<equip_item_data>},
+    {"copyfacegenfrom", with_receiver<copy_face_gen>},
+    {"setequippeddata", with_receiver<set_equipped_data>},
+    {"getplayerregions", player_regions_command},
+    {"setvariablefloat", set_variable_float},
+    {"getanimobjectidle", with_args<get_anio_idle>},
+    {"setanimobjectidle", with_args<set_anio_idle>},
+    {"baseadditemhealth", with_receiver<base_add_item_health>},
+    {"getactivatorprompt", with_receiver<get_activator_prompt>},
+    {"setactivatorprompt", with_receiver<set_activator_prompt>},
+    {"lnsetactortemplate", with_receiver<set_actor_template>},
+    {"setnthperkentryform", with_args<set_nth_perk_entry_form>},
+    {"setloadscreentexture", with_args<set_load_screen_texture>},
+    {"setactortemplateflag", with_receiver<set_actor_template_flag>},
+    {"setnthperkentrystring", with_args<set_nth_perk_entry_string>},
+    {"setnthperkentryfunction", with_args<set_nth_perk_entry_function>},
+    {"getloadscreentypetextrgb", with_args<get_load_screen_colour>},
+    {"setloadscreentypetextrgb", with_args<set_load_screen_colour>},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames JIP_RACE_FACE_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> jip_race_face_command_list() { return COMMANDS; }
+
+CommandResult jip_race_face_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -19,10 +19,10 @@ struct PerkData;
 
 namespace ziz::game {
 
-script::CommandResult jip_race_face_commands(Game& game, const CommandContext& context, std::string_view name,
-                                             bool explicit_receiver, FormId explicit_ref,
-                                             std::optional<FormId> receiver,
-                                             std::span<const script::ScriptValue> args);
+script::CommandResult jip_race_face_commands(Game& game, const DispatchCall& call);
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> jip_race_face_command_list();
+extern const CommandNames JIP_RACE_FACE_NAMES;
 
 // Record-kind tests on the form's own id, game data only.
 FormTest is_load_screen_type_form(std::optional<FormId> form, const snap::GameData& data);
@@ -40,17 +40,5 @@ std::optional<FormId> cell_or_player_cell(std::optional<FormId> cell, const Game
 // `no_unequip` locks an item that stays worn.
 void equip_item_with_data(Game& game, FormId actor, FormId item, double wanted_health, bool match_variant,
                           std::uint8_t variant, bool no_unequip);
-
-// The names of the table's entry.
-inline constexpr CommandNames JIP_RACE_FACE_NAMES{
-    "\x07" "setrace" "\x0a" "oncellexit" "\x0b" "getanioidle" "\x0b" "setanioidle" "\x0b" "setbaseform"
-    "\x0b" "setperkrank" "\x0b" "oncellenter" "\x0b" "getcellrefs" "\x0d" "equipitemdata"
-    "\x0f" "copyfacegenfrom" "\x0f" "setequippeddata" "\x10" "getplayerregions" "\x10" "setvariablefloat"
-    "\x11" "getanimobjectidle" "\x11" "setanimobjectidle" "\x11" "baseadditemhealth"
-    "\x12" "getactivatorprompt" "\x12" "setactivatorprompt" "\x12" "lnsetactortemplate"
-    "\x13" "setnthperkentryform" "\x14" "setloadscreentexture" "\x14" "setactortemplateflag"
-    "\x15" "setnthperkentrystring" "\x17" "setnthperkentryfunction" "\x18" "getloadscreentypetextrgb"
-    "\x18" "setloadscreentypetextrgb"};
-static_assert(JIP_RACE_FACE_NAMES.well_formed());
 
 }  // namespace ziz::game

@@ -187,14 +187,14 @@ TEST(RaceFaceNames, TheTableIsAnsweredAndReachedByName) {
   EXPECT_EQ(JIP_RACE_FACE_NAMES.size(), 26u);
   testing::DataGame g{testing::DataParts{}};
   for (std::string_view name : JIP_RACE_FACE_NAMES) {
-    EXPECT_FALSE(not_mine(jip_race_face_commands(g.game, CommandContext{}, name, false, 0, std::nullopt, {})))
+    EXPECT_FALSE(not_mine(jip_race_face_commands(g.game, DispatchCall{{}, name})))
         << name;
     EXPECT_FALSE(not_mine(call_function_by_name(g.game, CommandContext{}, name, false, 0, {}))) << name;
   }
   for (std::string_view other : {"setraces", "setperkrankx", "getanioidl", "copyfacegen"})
-    EXPECT_TRUE(not_mine(jip_race_face_commands(g.game, CommandContext{}, other, false, 0, std::nullopt, {})));
-  EXPECT_EQ(jip_race_face_commands(g.game, CommandContext{}, "oncellenter", false, 0, std::nullopt, {}), num(2));
-  EXPECT_EQ(jip_race_face_commands(g.game, CommandContext{}, "oncellexit", false, 0, std::nullopt, {}), num(3));
+    EXPECT_TRUE(not_mine(jip_race_face_commands(g.game, DispatchCall{{}, other})));
+  EXPECT_EQ(jip_race_face_commands(g.game, DispatchCall{{}, "oncellenter"}), num(2));
+  EXPECT_EQ(jip_race_face_commands(g.game, DispatchCall{{}, "oncellexit"}), num(3));
 }
 
 constexpr FormId RACE = 0x4701, RACE_B = 0x4702, NPC_B = 0x4703, CREATURE = 0x4704, LEVELED = 0x4705,
@@ -228,7 +228,7 @@ struct RecordFields : ::testing::Test {
   testing::DataGame g{record_parts()};
   Game& game = g.game;
   CommandResult run(std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on = {}) {
-    return jip_race_face_commands(game, CommandContext{}, name, on.has_value(), on.value_or(0), on, args);
+    return jip_race_face_commands(game, DispatchCall{{}, name, on.has_value(), on.value_or(0), on, args});
   }
   const ScriptValue* edit(FormId form, std::string_view key) { return game.field_edits.find(form, key); }
 };
@@ -423,7 +423,7 @@ struct EquipData : ::testing::Test {
   testing::DataGame g{equip_parts()};
   Game& game = g.game;
   CommandResult run(std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on = {}) {
-    return jip_race_face_commands(game, CommandContext{}, name, on.has_value(), on.value_or(0), on, args);
+    return jip_race_face_commands(game, DispatchCall{{}, name, on.has_value(), on.value_or(0), on, args});
   }
   void SetUp() override {
     sim::Inventory& inv = *sim::inventory_mut(game.sim, sample::RAIDER_REF).value();
@@ -558,7 +558,7 @@ struct CellRefs : ::testing::Test {
   }
   // getcellrefs' list array, keys 0, 1, 2 ... checked.
   std::vector<FormId> cell_refs(std::vector<ScriptValue> args) {
-    const CommandResult c = jip_race_face_commands(game, CommandContext{}, "getcellrefs", false, 0, std::nullopt, args);
+    const CommandResult c = jip_race_face_commands(game, DispatchCall{{}, "getcellrefs", false, 0, std::nullopt, args});
     const ScriptValue::Array* a = std::get<ScriptValue>(c.v).as_array();
     const script::ArrayEntry* e = a != nullptr ? script::array_get(game.arrays, a->id) : nullptr;
     if (e == nullptr || e->kind != script::ArrayKind::List) return {0xBAD};

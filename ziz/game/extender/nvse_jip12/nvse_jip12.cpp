@@ -333,96 +333,217 @@ CommandResult light_at_point(const JipModuleState& jip, Args args) {
   return number(light_amount_at(*jip.light_probe, point).clamped);
 }
 
-enum Command : std::size_t {
-  FORCE_CLIMATE, SET_CURRENT_CLIMATE, GET_WIND_DIRECTION, SET_WIND_DIRECTION, GET_MOON_TEXTURE, SET_MOON_TEXTURE,
-  TRIGGER_LIGHTNING_FX, GET_LOAD_ORDER_CHANGED, GET_PC_FAST_TRAVELLED, GET_STRING_HASH, GET_CELL_BUFFERED,
-  GET_BUFFERED_CELLS, GET_EXTERIOR_CELL, GET_WORLDSPACE_PERSISTENT_CELL, GET_CELL_NORTH_ROTATION,
-  SET_INTERNAL_MARKER, TOGGLE_PURGE_ON_UNLOAD, SHOW_QUANTITY_MENU, SHOW_TEXT_INPUT_MENU, SET_TEXT_INPUT_STRING,
-  SET_TEXT_INPUT_EXTENDED_PROPS, GET_MENU_ITEM_FILTER, GET_MENU_ITEM_LIST_REFS, GET_BARTER_ITEMS,
-  GET_BARTER_GOLD_ALT, GET_BARTER_PRICE_MULT, SET_BARTER_PRICE_MULT, GET_RECIPE_MENU_CATEGORY,
-  GET_RECIPE_MENU_SELECTION, ADD_RECIPE_CONDITION, GET_GAME_SETTINGS, GET_ACTIVE_IMODS, GET_WHEEL_DISABLED,
-  GET_LIGHT_AMOUNT_AT_POINT,
+
+
+CommandResult force_climate_command(Game& game, const DispatchCall& call) {
+  return force_climate(game, jip_state(game), call.args);
+}
+
+CommandResult set_current_climate_command(Game& game, const DispatchCall& call) {
+  return set_current_climate(game, jip_state(game), call.args);
+}
+
+CommandResult get_wind_direction(Game& game, const DispatchCall&) {
+  return number(jip_state(game).wind_direction.value_or(-57.295780181884766));
+}
+
+CommandResult set_wind_direction(Game& game, const DispatchCall& call) {
+  if (const std::optional<double> d = finite_arg(call.args, 0)) jip_state(game).wind_direction = shape::to_f32(*d);
+  return number(0);
+}
+
+CommandResult get_moon_texture(Game& game, const DispatchCall& call) {
+  JipModuleState& jip = jip_state(game);
+  const std::optional<std::uint8_t> phase = moon_phase(call.args);
+  if (!phase) return CommandResult{ScriptValue::str("")};
+  if (auto it = jip.moon_textures.find(*phase); it != jip.moon_textures.end())
+    return CommandResult{ScriptValue::str(it->second)};
+  return CommandResult{ScriptValue::str(moon_texture_path(*phase))};
+}
+
+CommandResult set_moon_texture(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<std::uint8_t> phase = moon_phase(args);
+  const std::string* path = text_arg(args, 1);
+  if (phase && path != nullptr) jip_state(game).moon_textures.insert_or_assign(*phase, *path);
+  return number(0);
+}
+
+CommandResult trigger_lightning_fx(Game& game, const DispatchCall&) {
+  const std::optional<FormId> cell = reference_cell(game, PLAYER_REF);
+  if (cell && sim::cell_worldspace(*game.sim.world_data, *cell) && game.raining)
+    jip_state(game).lightning_requested = true;
+  return number(0);
+}
+
+CommandResult get_load_order_changed(Game& game, const DispatchCall&) {
+  return number(jip_state(game).load_order_changed);
+}
+
+CommandResult get_pc_fast_travelled(Game& game, const DispatchCall& call) {
+  return fast_travelled(call.context, jip_state(game));
+}
+
+CommandResult get_string_hash(Game&, const DispatchCall&) {
+  return number(0);
+}
+
+CommandResult get_cell_buffered(Game& game, const DispatchCall& call) {
+  return cell_buffered(game, call.receiver, call.args);
+}
+
+CommandResult get_buffered_cells(Game& game, const DispatchCall& call) {
+  return buffered_cell_list(game, call.args);
+}
+
+CommandResult get_exterior_cell(Game& game, const DispatchCall& call) {
+  return exterior_cell(game, call.args);
+}
+
+CommandResult get_worldspace_persistent_cell(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> world = arg_form_id(call.args, 0);
+  return reference(world ? worldspace_persistent_cell(*game.sim.world_data, *world) : std::nullopt);
+}
+
+CommandResult get_cell_north_rotation(Game& game, const DispatchCall& call) {
+  return north_rotation(game, call.args);
+}
+
+CommandResult set_internal_marker(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId> f = arg_form_id(args, 0);
+  if (!f) return number(0);
+  if (const std::optional<double> flag = finite_arg(args, 1)) {
+    game.internal_marker_overrides.insert_or_assign(*f, *flag != 0);
+    return number(0);
+  }
+  return number(is_internal_marker(game, *f) ? 1 : 0);
+}
+
+CommandResult toggle_purge_on_unload(Game& game, const DispatchCall& call) {
+  return purge_on_unload(game, call.receiver, call.args);
+}
+
+CommandResult show_quantity_menu_command(Game& game, const DispatchCall& call) {
+  return show_quantity_menu(game, jip_state(game), call.args);
+}
+
+CommandResult show_text_input_menu_command(Game& game, const DispatchCall& call) {
+  return show_text_input_menu(game, jip_state(game), call.args);
+}
+
+CommandResult set_text_input_string_command(Game& game, const DispatchCall& call) {
+  return text_input_string(game, jip_state(game), call.args);
+}
+
+CommandResult set_text_input_extended_props(Game& game, const DispatchCall& call) {
+  return set_text_input_props(game, jip_state(game), call.args);
+}
+
+CommandResult get_menu_item_filter(Game& game, const DispatchCall& call) {
+  return menu_item_filter(jip_state(game), call.args);
+}
+
+CommandResult get_menu_item_list_refs(Game& game, const DispatchCall& call) {
+  return menu_item_list_refs(game, jip_state(game), call.args);
+}
+
+CommandResult get_barter_items(Game& game, const DispatchCall& call) {
+  return barter_items(game, jip_state(game), call.args);
+}
+
+CommandResult get_barter_gold_alt(Game& game, const DispatchCall&) {
+  JipModuleState& jip = jip_state(game);
+  return number(jip.barter_state ? jip.barter_state->gold : 0);
+}
+
+CommandResult get_barter_price_mult(Game& game, const DispatchCall& call) {
+  return barter_price_mult(game, jip_state(game), call.args);
+}
+
+CommandResult set_barter_price_mult_command(Game& game, const DispatchCall& call) {
+  return set_barter_price_mult(game, jip_state(game), call.args);
+}
+
+CommandResult get_recipe_menu_category(Game& game, const DispatchCall&) {
+  JipModuleState& jip = jip_state(game);
+  return reference(jip.recipe_menu_state ? jip.recipe_menu_state->category : std::nullopt);
+}
+
+CommandResult get_recipe_menu_selection(Game& game, const DispatchCall&) {
+  JipModuleState& jip = jip_state(game);
+  return reference(jip.recipe_menu_state ? jip.recipe_menu_state->selected : std::nullopt);
+}
+
+CommandResult add_recipe_condition_command(Game& game, const DispatchCall& call) {
+  return add_recipe_condition(game, jip_state(game), call.args);
+}
+
+CommandResult get_game_settings(Game& game, const DispatchCall& call) {
+  return game_settings(game, call.args);
+}
+
+CommandResult get_active_imods(Game& game, const DispatchCall&) {
+  std::vector<ScriptValue> mods;
+  for (const ImageModifierEntry& e : game.image_modifiers) mods.push_back(ScriptValue::ref(e.modifier));
+  return CommandResult{new_array_from_values(game, std::move(mods))};
+}
+
+CommandResult get_wheel_disabled(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
+  return number(receiver && game.reference_marks.contains({*receiver, "no_wheel"}) ? 1 : 0);
+}
+
+CommandResult get_light_amount_at_point(Game& game, const DispatchCall& call) {
+  return light_at_point(jip_state(game), call.args);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"forceclimate", force_climate_command},
+    {"setcurrentclimate", set_current_climate_command},
+    {"getwinddirection", get_wind_direction},
+    {"setwinddirection", set_wind_direction},
+    {"getmoontexture", get_moon_texture},
+    {"setmoontexture", set_moon_texture},
+    {"triggerlightningfx", trigger_lightning_fx},
+    {"getloadorderchanged", get_load_order_changed},
+    {"getpcfasttravelled", get_pc_fast_travelled},
+    {"getstringhash", get_string_hash},
+    {"getcellbuffered", get_cell_buffered},
+    {"getbufferedcells", get_buffered_cells},
+    {"getexteriorcell", get_exterior_cell},
+    {"getworldspacepersistentcell", get_worldspace_persistent_cell},
+    {"getcellnorthrotation", get_cell_north_rotation},
+    {"setinternalmarker", set_internal_marker},
+    {"togglepurgeonunload", toggle_purge_on_unload},
+    {"showquantitymenu", show_quantity_menu_command},
+    {"showtextinputmenu", show_text_input_menu_command},
+    {"settextinputstring", set_text_input_string_command},
+    {"settextinputextendedprops", set_text_input_extended_props},
+    {"getmenuitemfilter", get_menu_item_filter},
+    {"getmenuitemlistrefs", get_menu_item_list_refs},
+    {"getbarteritems", get_barter_items},
+    {"getbartergoldalt", get_barter_gold_alt},
+    {"getbarterpricemult", get_barter_price_mult},
+    {"setbarterpricemult", set_barter_price_mult_command},
+    {"getrecipemenucategory", get_recipe_menu_category},
+    {"getrecipemenuselection", get_recipe_menu_selection},
+    {"addrecipecondition", add_recipe_condition_command},
+    {"getgamesettings", get_game_settings},
+    {"getactiveimods", get_active_imods},
+    {"getwheeldisabled", get_wheel_disabled},
+    {"getlightamountatpoint", get_light_amount_at_point},
 };
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
 
 }  // namespace
 
-CommandResult nvse_jip12_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                                  std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<std::size_t> found = NVSE_JIP12_NAMES.find(name);
-  if (!found) return CommandResult{CommandResult::NotMine{}};
-  JipModuleState& jip = jip_state(game);
-  switch (static_cast<Command>(*found)) {
-    case FORCE_CLIMATE: return force_climate(game, jip, args);
-    case SET_CURRENT_CLIMATE: return set_current_climate(game, jip, args);
-    case GET_WIND_DIRECTION: return number(jip.wind_direction.value_or(-57.295780181884766));
-    case SET_WIND_DIRECTION:
-      if (const std::optional<double> d = finite_arg(args, 0)) jip.wind_direction = shape::to_f32(*d);
-      return number(0);
-    case GET_MOON_TEXTURE: {
-      const std::optional<std::uint8_t> phase = moon_phase(args);
-      if (!phase) return CommandResult{ScriptValue::str("")};
-      if (auto it = jip.moon_textures.find(*phase); it != jip.moon_textures.end())
-        return CommandResult{ScriptValue::str(it->second)};
-      return CommandResult{ScriptValue::str(moon_texture_path(*phase))};
-    }
-    case SET_MOON_TEXTURE: {
-      const std::optional<std::uint8_t> phase = moon_phase(args);
-      const std::string* path = text_arg(args, 1);
-      if (phase && path != nullptr) jip.moon_textures.insert_or_assign(*phase, *path);
-      return number(0);
-    }
-    case TRIGGER_LIGHTNING_FX: {
-      const std::optional<FormId> cell = reference_cell(game, PLAYER_REF);
-      if (cell && sim::cell_worldspace(*game.sim.world_data, *cell) && game.raining) jip.lightning_requested = true;
-      return number(0);
-    }
-    case GET_LOAD_ORDER_CHANGED: return number(jip.load_order_changed);
-    case GET_PC_FAST_TRAVELLED: return fast_travelled(context, jip);
-    case GET_STRING_HASH: return number(0);
-    case GET_CELL_BUFFERED: return cell_buffered(game, receiver, args);
-    case GET_BUFFERED_CELLS: return buffered_cell_list(game, args);
-    case GET_EXTERIOR_CELL: return exterior_cell(game, args);
-    case GET_WORLDSPACE_PERSISTENT_CELL: {
-      const std::optional<FormId> world = arg_form_id(args, 0);
-      return reference(world ? worldspace_persistent_cell(*game.sim.world_data, *world) : std::nullopt);
-    }
-    case GET_CELL_NORTH_ROTATION: return north_rotation(game, args);
-    case SET_INTERNAL_MARKER: {
-      const std::optional<FormId> f = arg_form_id(args, 0);
-      if (!f) return number(0);
-      if (const std::optional<double> flag = finite_arg(args, 1)) {
-        game.internal_marker_overrides.insert_or_assign(*f, *flag != 0);
-        return number(0);
-      }
-      return number(is_internal_marker(game, *f) ? 1 : 0);
-    }
-    case TOGGLE_PURGE_ON_UNLOAD: return purge_on_unload(game, receiver, args);
-    case SHOW_QUANTITY_MENU: return show_quantity_menu(game, jip, args);
-    case SHOW_TEXT_INPUT_MENU: return show_text_input_menu(game, jip, args);
-    case SET_TEXT_INPUT_STRING: return text_input_string(game, jip, args);
-    case SET_TEXT_INPUT_EXTENDED_PROPS: return set_text_input_props(game, jip, args);
-    case GET_MENU_ITEM_FILTER: return menu_item_filter(jip, args);
-    case GET_MENU_ITEM_LIST_REFS: return menu_item_list_refs(game, jip, args);
-    case GET_BARTER_ITEMS: return barter_items(game, jip, args);
-    case GET_BARTER_GOLD_ALT: return number(jip.barter_state ? jip.barter_state->gold : 0);
-    case GET_BARTER_PRICE_MULT: return barter_price_mult(game, jip, args);
-    case SET_BARTER_PRICE_MULT: return set_barter_price_mult(game, jip, args);
-    case GET_RECIPE_MENU_CATEGORY:
-      return reference(jip.recipe_menu_state ? jip.recipe_menu_state->category : std::nullopt);
-    case GET_RECIPE_MENU_SELECTION:
-      return reference(jip.recipe_menu_state ? jip.recipe_menu_state->selected : std::nullopt);
-    case ADD_RECIPE_CONDITION: return add_recipe_condition(game, jip, args);
-    case GET_GAME_SETTINGS: return game_settings(game, args);
-    case GET_ACTIVE_IMODS: {
-      std::vector<ScriptValue> mods;
-      for (const ImageModifierEntry& e : game.image_modifiers) mods.push_back(ScriptValue::ref(e.modifier));
-      return CommandResult{new_array_from_values(game, std::move(mods))};
-    }
-    case GET_WHEEL_DISABLED:
-      return number(receiver && game.reference_marks.contains({*receiver, "no_wheel"}) ? 1 : 0);
-    case GET_LIGHT_AMOUNT_AT_POINT: return light_at_point(jip, args);
-  }
-  return number(0);
+constinit const CommandNames NVSE_JIP12_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jip12_command_list() { return COMMANDS; }
+
+CommandResult nvse_jip12_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

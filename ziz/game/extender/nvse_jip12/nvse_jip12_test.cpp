@@ -76,9 +76,9 @@ struct WorldMenus : ::testing::Test {
 TEST_F(WorldMenus, TheModuleTakesItsThirtyFourNames) {
   EXPECT_EQ(NVSE_JIP12_NAMES.size(), 34u);
   for (std::string_view name : NVSE_JIP12_NAMES)
-    EXPECT_FALSE(not_mine(nvse_jip12_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
+    EXPECT_FALSE(not_mine(nvse_jip12_commands(game, DispatchCall{{}, name}))) << name;
   for (std::string_view other : {"forceclimat", "getstringhashes", "getactiveimod", "getlightamountatpoints"})
-    EXPECT_TRUE(not_mine(nvse_jip12_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
+    EXPECT_TRUE(not_mine(nvse_jip12_commands(game, DispatchCall{{}, other}))) << other;
   EXPECT_EQ(call("getstringhash", {s("anything")}), num(0));
   EXPECT_EQ(command_entry_of("getstringhash"), 50);
 }

@@ -410,57 +410,122 @@ bool jip13::is_actor_reference(const Game& game, FormId reference) {
 
 // ---- the module ----
 
-CommandResult nvse_jip13(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
-  const std::optional<std::size_t> which = NVSE_JIP13_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  // Commands that need no calling reference first.
-  if (name == "setlocalgravityvector") return set_local_gravity(game, args);
-  if (name == "getreticlenode") return reticle_node(game, args);
-  if (name == "getreticleposalt") return reticle_pos(game);
-  if (name == "placeatcell") return place_at_cell(game, args);
-  if (name == "getcontactrefs") return contact_refs(game, receiver);
-  if (!receiver) {
-    if (name == "getgroundmaterial" || name == "getraycastmaterial") return number(-1);
-    if (name == "getobjectunderfeet") return value(ScriptValue::ref(0));
-    return number(0);
-  }
-  const FormId ref = *receiver;
-  if (name == "getangularvelocity" || name == "getangvel") return get_angular_velocity(game, ref, args);
-  if (name == "setangularvelocity" || name == "setangvel") return set_angular_velocity(game, ref, args);
-  if (name == "setangularvelocityex") return set_velocity_vector(game, ref, args, false);
-  if (name == "setlinearvelocity") return set_velocity_vector(game, ref, args, true);
-  if (name == "getlinearvelocityalt") return get_velocity_vector(game, ref, args, true);
-  if (name == "getangularvelocityalt") return get_velocity_vector(game, ref, args, false);
-  if (name == "getobjectvelocity") return get_object_velocity(game, ref, args);
-  if (name == "setactorvelocity") return set_actor_velocity(game, ref, args);
-  if (name == "getrigidbodymass") return get_rigid_body_mass(game, ref);
-  if (name == "getcollisionobjproperty") return get_collision_property(game, ref, args);
-  if (name == "setcollisionobjproperty") return set_collision_property(game, ref, args);
-  if (name == "getcollisionobjlayertype") return get_collision_layer(game, ref, args);
-  if (name == "setcollisionobjlayertype") return set_collision_layer(game, ref, args);
-  if (name == "toggleobjectcollision" || name == "toc") return toggle_collision(game, ref, args);
-  if (name == "pushactorawayalt") return push_actor_away_alt(game, ref, args);
-  if (name == "pushactornoragdoll") return push_actor_no_ragdoll(game, ref, args);
-  if (name == "gethascontact") return has_contact(game, ref, args, false);
-  if (name == "gethascontactbase") return has_contact(game, ref, args, true);
-  if (name == "gethascontacttype") return has_contact_type(game, ref, args);
-  if (name == "isgrabbable" || name == "gethasphantom") {
-    const PhysicsRecord* r = physics_record_of(game, ref);
-    if (r == nullptr) return number(0);
-    return number(name == "isgrabbable" ? r->grabbable : r->phantom);
-  }
-  if (name == "getobjectunderfeet") {
-    const PhysicsRecord* r = physics_record_of(game, ref);
-    return value(ScriptValue::ref(r != nullptr && r->ground == 1 ? r->ground_ref : 0));
-  }
-  if (name == "getgroundmaterial") return ground_material(game, ref);
-  if (name == "getraycastmaterial") return ray_cast_material(game, ref);
-  return placement_command(game, name, ref, args);
+namespace {
+
+// The commands on the calling reference answer 0 without one.
+using RefCommand = CommandResult (*)(Game&, FormId, Args);
+template <RefCommand F>
+CommandResult on_ref(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  return F(game, *call.receiver, call.args);
 }
 
-CommandResult nvse_jip13_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                  std::optional<FormId> receiver, Args args) {
-  return nvse_jip13(game, name, receiver, args);
+CommandResult set_angular_velocity_ex(Game& game, FormId ref, Args args) {
+  return set_velocity_vector(game, ref, args, false);
+}
+CommandResult set_linear_velocity(Game& game, FormId ref, Args args) {
+  return set_velocity_vector(game, ref, args, true);
+}
+CommandResult get_angular_velocity_alt(Game& game, FormId ref, Args args) {
+  return get_velocity_vector(game, ref, args, false);
+}
+CommandResult get_linear_velocity_alt(Game& game, FormId ref, Args args) {
+  return get_velocity_vector(game, ref, args, true);
+}
+CommandResult rigid_body_mass(Game& game, FormId ref, Args) { return get_rigid_body_mass(game, ref); }
+CommandResult has_contact_ref(Game& game, FormId ref, Args args) { return has_contact(game, ref, args, false); }
+CommandResult has_contact_base(Game& game, FormId ref, Args args) { return has_contact(game, ref, args, true); }
+
+CommandResult is_grabbable(Game& game, FormId ref, Args) {
+  const PhysicsRecord* r = physics_record_of(game, ref);
+  return number(r != nullptr ? r->grabbable : 0);
+}
+CommandResult has_phantom(Game& game, FormId ref, Args) {
+  const PhysicsRecord* r = physics_record_of(game, ref);
+  return number(r != nullptr ? r->phantom : 0);
+}
+
+CommandResult set_local_gravity_command(Game& game, const DispatchCall& call) {
+  return set_local_gravity(game, call.args);
+}
+CommandResult place_at_cell_command(Game& game, const DispatchCall& call) { return place_at_cell(game, call.args); }
+CommandResult contact_refs_command(Game& game, const DispatchCall& call) {
+  return contact_refs(game, call.receiver);
+}
+CommandResult object_under_feet(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return value(ScriptValue::ref(0));
+  const PhysicsRecord* r = physics_record_of(game, *call.receiver);
+  return value(ScriptValue::ref(r != nullptr && r->ground == 1 ? r->ground_ref : 0));
+}
+// Without a calling reference there is no material: -1.
+CommandResult ground_material_command(Game& game, const DispatchCall& call) {
+  return call.receiver ? ground_material(game, *call.receiver) : number(-1);
+}
+CommandResult ray_cast_material_command(Game& game, const DispatchCall& call) {
+  return call.receiver ? ray_cast_material(game, *call.receiver) : number(-1);
+}
+CommandResult reticle_node_command(Game& game, const DispatchCall& call) { return reticle_node(game, call.args); }
+CommandResult reticle_pos_command(Game& game, const DispatchCall&) { return reticle_pos(game); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getangularvelocity", on_ref<get_angular_velocity>},
+    {"getangvel", on_ref<get_angular_velocity>},
+    {"setangularvelocity", on_ref<set_angular_velocity>},
+    {"setangvel", on_ref<set_angular_velocity>},
+    {"setangularvelocityex", on_ref<set_angular_velocity_ex>},
+    {"getangularvelocityalt", on_ref<get_angular_velocity_alt>},
+    {"setlinearvelocity", on_ref<set_linear_velocity>},
+    {"getlinearvelocityalt", on_ref<get_linear_velocity_alt>},
+    {"getobjectvelocity", on_ref<get_object_velocity>},
+    {"setactorvelocity", on_ref<set_actor_velocity>},
+    {"getrigidbodymass", on_ref<rigid_body_mass>},
+    {"getcollisionobjproperty", on_ref<get_collision_property>},
+    {"setcollisionobjproperty", on_ref<set_collision_property>},
+    {"getcollisionobjlayertype", on_ref<get_collision_layer>},
+    {"setcollisionobjlayertype", on_ref<set_collision_layer>},
+    {"toggleobjectcollision", on_ref<toggle_collision>},
+    {"toc", on_ref<toggle_collision>},
+    {"setlocalgravityvector", set_local_gravity_command},
+    {"pushactorawayalt", on_ref<push_actor_away_alt>},
+    {"pushactornoragdoll", on_ref<push_actor_no_ragdoll>},
+    {"turn", on_ref<jip13::turn>},
+    {"faceobject", on_ref<jip13::face_object>},
+    {"setangleex", on_ref<jip13::set_angle_ex>},
+    {"rotatearoundpoint", on_ref<jip13::rotate_around_point>},
+    {"movetonode", on_ref<jip13::move_to_node>},
+    {"synchronizeposition", on_ref<jip13::synchronize_position>},
+    {"syncpos", on_ref<jip13::synchronize_position>},
+    {"movetofadedelay", on_ref<jip13::move_to_fade_delay>},
+    {"movetoreticle", on_ref<jip13::move_to_reticle>},
+    {"moveawayfrom", on_ref<jip13::move_away_from>},
+    {"traveltoref", on_ref<jip13::travel_to>},
+    {"placeatcell", place_at_cell_command},
+    {"gethascontact", on_ref<has_contact_ref>},
+    {"gethascontactbase", on_ref<has_contact_base>},
+    {"gethascontacttype", on_ref<has_contact_type>},
+    {"getcontactrefs", contact_refs_command},
+    {"isgrabbable", on_ref<is_grabbable>},
+    {"gethasphantom", on_ref<has_phantom>},
+    {"getobjectunderfeet", object_under_feet},
+    {"getgroundmaterial", ground_material_command},
+    {"getraycastmaterial", ray_cast_material_command},
+    {"getreticlenode", reticle_node_command},
+    {"getreticleposalt", reticle_pos_command},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_JIP13_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jip13_command_list() { return COMMANDS; }
+
+CommandResult nvse_jip13(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
+  return run_listed_command(COMMANDS, game, DispatchCall{CommandContext{}, name, false, 0, receiver, args});
+}
+
+CommandResult nvse_jip13_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

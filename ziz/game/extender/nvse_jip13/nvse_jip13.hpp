@@ -23,10 +23,10 @@ namespace ziz::game {
 script::CommandResult nvse_jip13(Game& game, std::string_view name, std::optional<FormId> receiver,
                                  std::span<const script::ScriptValue> args);
 // The table's entry.
-script::CommandResult nvse_jip13_commands(Game& game, const CommandContext& context, std::string_view name,
-                                          bool explicit_receiver, FormId explicit_ref,
-                                          std::optional<FormId> receiver,
-                                          std::span<const script::ScriptValue> args);
+script::CommandResult nvse_jip13_commands(Game& game, const DispatchCall& call);
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_jip13_command_list();
+extern const CommandNames NVSE_JIP13_NAMES;
 
 // The reference's physics facts; every look-up is noted in `physics_queried`.
 const PhysicsRecord* physics_record_of(Game& game, FormId reference);
@@ -63,20 +63,5 @@ Result<void> travel_to_ref(Game& game, FormId actor, FormId target, std::uint32_
 Result<void> travel_handle_available(const Game& game);
 inline constexpr std::uint32_t TRAVEL_PACKAGE_FIRST = 0xFE800000;
 inline constexpr std::uint32_t TRAVEL_PACKAGE_END = 0xFF000000;
-
-inline constexpr CommandNames NVSE_JIP13_NAMES{
-    "\x12" "getangularvelocity" "\x09" "getangvel" "\x12" "setangularvelocity" "\x09" "setangvel"
-    "\x14" "setangularvelocityex" "\x15" "getangularvelocityalt" "\x11" "setlinearvelocity"
-    "\x14" "getlinearvelocityalt" "\x11" "getobjectvelocity" "\x10" "setactorvelocity"
-    "\x10" "getrigidbodymass" "\x17" "getcollisionobjproperty" "\x17" "setcollisionobjproperty"
-    "\x18" "getcollisionobjlayertype" "\x18" "setcollisionobjlayertype" "\x15" "toggleobjectcollision"
-    "\x03" "toc" "\x15" "setlocalgravityvector" "\x10" "pushactorawayalt" "\x12" "pushactornoragdoll"
-    "\x04" "turn" "\x0a" "faceobject" "\x0a" "setangleex" "\x11" "rotatearoundpoint" "\x0a" "movetonode"
-    "\x13" "synchronizeposition" "\x07" "syncpos" "\x0f" "movetofadedelay" "\x0d" "movetoreticle"
-    "\x0c" "moveawayfrom" "\x0b" "traveltoref" "\x0b" "placeatcell" "\x0d" "gethascontact"
-    "\x11" "gethascontactbase" "\x11" "gethascontacttype" "\x0e" "getcontactrefs" "\x0b" "isgrabbable"
-    "\x0d" "gethasphantom" "\x12" "getobjectunderfeet" "\x11" "getgroundmaterial"
-    "\x12" "getraycastmaterial" "\x0e" "getreticlenode" "\x10" "getreticleposalt"};
-static_assert(NVSE_JIP13_NAMES.well_formed());
 
 }  // namespace ziz::game

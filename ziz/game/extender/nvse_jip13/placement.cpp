@@ -63,7 +63,9 @@ float heading_in_turn(float heading) {
   return h;
 }
 
-CommandResult turn(Game& game, FormId ref, Args args) {
+}  // namespace
+
+CommandResult jip13::turn(Game& game, FormId ref, Args args) {
   const auto degrees = finite_arg(args, 0);
   if (!degrees) return number(0);
   auto state = sim::ref_mut(game.sim, ref);
@@ -73,7 +75,7 @@ CommandResult turn(Game& game, FormId ref, Args args) {
   return number(0);
 }
 
-CommandResult face_object(Game& game, FormId ref, Args args) {
+CommandResult jip13::face_object(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = arg_form_id(args, 0);
   if (!target) return number(0);
   auto self = sim::ref_mut(game.sim, ref);
@@ -86,7 +88,7 @@ CommandResult face_object(Game& game, FormId ref, Args args) {
   return number(0);
 }
 
-CommandResult set_angle_ex(Game& game, FormId ref, Args args) {
+CommandResult jip13::set_angle_ex(Game& game, FormId ref, Args args) {
   const auto x = finite_arg(args, 0), y = finite_arg(args, 1), z = finite_arg(args, 2);
   if (!x || !y || !z) return number(0);
   const std::optional<Placement> at = ref_placement(game, ref);
@@ -119,7 +121,7 @@ CommandResult set_angle_ex(Game& game, FormId ref, Args args) {
   return number(0);
 }
 
-CommandResult rotate_around_point(Game& game, FormId ref, Args args) {
+CommandResult jip13::rotate_around_point(Game& game, FormId ref, Args args) {
   // The point, then the angles in degrees; a missing or non-finite one is 0.
   const std::vector<float> a = argument_floats(args, 0, 6);
   const std::optional<Placement> at = ref_placement(game, ref);
@@ -135,7 +137,7 @@ CommandResult rotate_around_point(Game& game, FormId ref, Args args) {
   return number(0);
 }
 
-CommandResult move_to_node(Game& game, FormId ref, Args args) {
+CommandResult jip13::move_to_node(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = arg_form_id(args, 0);
   const ScriptValue::Str* node = args.size() > 1 ? args[1].as_str() : nullptr;
   if (!target || node == nullptr) return number(0);
@@ -148,7 +150,7 @@ CommandResult move_to_node(Game& game, FormId ref, Args args) {
   return number(1);
 }
 
-CommandResult synchronize_position(Game& game, FormId ref, Args args) {
+CommandResult jip13::synchronize_position(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = value_form_id(args.empty() ? nullptr : &args[0]);
   if (!target) {
     physics_state(game).position_syncs.erase(ref);
@@ -161,7 +163,7 @@ CommandResult synchronize_position(Game& game, FormId ref, Args args) {
   return number(0);
 }
 
-CommandResult move_to_fade_delay(Game& game, FormId ref, Args args) {
+CommandResult jip13::move_to_fade_delay(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = arg_form_id(args, 0);
   const auto delay = finite_arg(args, 1);
   if (!target || !delay) return number(0);
@@ -169,7 +171,7 @@ CommandResult move_to_fade_delay(Game& game, FormId ref, Args args) {
   return number(0);
 }
 
-CommandResult move_to_reticle(Game& game, FormId ref, Args args) {
+CommandResult jip13::move_to_reticle(Game& game, FormId ref, Args args) {
   const double given = finite_or(args, 0, 0);
   const double limit = given > 0 ? given : 10000;
   const ReticleState& r = physics_state(game).reticle_state;
@@ -181,6 +183,8 @@ CommandResult move_to_reticle(Game& game, FormId ref, Args args) {
   return number(1);
 }
 
+namespace {
+
 std::uint32_t flags_arg(Args args, std::size_t i) {
   const double f = finite_or(args, i, 0);
   return saturate_cast<std::uint32_t>(std::clamp(f, 0.0, 4294967295.0));
@@ -191,11 +195,15 @@ CommandResult failed_or_zero(const Result<void>& r) {
   return number(0);
 }
 
-CommandResult travel_to(Game& game, FormId ref, Args args) {
+}  // namespace
+
+CommandResult jip13::travel_to(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = arg_form_id(args, 0);
   if (!target) return number(0);
   return failed_or_zero(travel_to_ref(game, ref, *target, flags_arg(args, 1)));
 }
+
+namespace {
 
 // One reference of the form, registered as every placed reference is.
 Result<FormId> place_form_at(Game& game, FormId form, std::optional<FormId> cell, const Vec3& pos,
@@ -205,7 +213,9 @@ Result<FormId> place_form_at(Game& game, FormId form, std::optional<FormId> cell
   return placed;
 }
 
-CommandResult move_away_from(Game& game, FormId ref, Args args) {
+}  // namespace
+
+CommandResult jip13::move_away_from(Game& game, FormId ref, Args args) {
   const std::optional<FormId> target = arg_form_id(args, 0);
   const auto distance = finite_arg(args, 1);
   if (!target || !distance) return number(0);
@@ -223,6 +233,8 @@ CommandResult move_away_from(Game& game, FormId ref, Args args) {
   if (!placed) return number(0);
   return failed_or_zero(travel_to_ref(game, ref, *placed, flags_arg(args, 2)));
 }
+
+namespace {
 
 snap::PackageData travel_package(FormId target, std::uint32_t flags) {
   snap::PackageData p;
@@ -313,20 +325,6 @@ CommandResult place_at_cell(Game& game, Args args) {
     last = *placed;
   }
   return CommandResult{ScriptValue::ref(last)};
-}
-
-CommandResult placement_command(Game& game, std::string_view name, FormId ref, Args args) {
-  if (name == "turn") return turn(game, ref, args);
-  if (name == "faceobject") return face_object(game, ref, args);
-  if (name == "setangleex") return set_angle_ex(game, ref, args);
-  if (name == "rotatearoundpoint") return rotate_around_point(game, ref, args);
-  if (name == "movetonode") return move_to_node(game, ref, args);
-  if (name == "synchronizeposition" || name == "syncpos") return synchronize_position(game, ref, args);
-  if (name == "movetofadedelay") return move_to_fade_delay(game, ref, args);
-  if (name == "movetoreticle") return move_to_reticle(game, ref, args);
-  if (name == "moveawayfrom") return move_away_from(game, ref, args);
-  if (name == "traveltoref") return travel_to(game, ref, args);
-  return number(0);
 }
 
 }  // namespace ziz::game

@@ -5,7 +5,6 @@
 #include <array>
 #include <optional>
 #include <span>
-#include <string_view>
 
 #include "ziz/game/actors/nif_transforms.hpp"
 #include "ziz/script/vm/host.hpp"
@@ -24,8 +23,20 @@ Mat3 euler_xyz_matrix(float x, float y, float z);
 std::array<float, 3> matrix_angles(const Mat3& m);
 
 script::CommandResult place_at_cell(Game& game, std::span<const script::ScriptValue> args);
-// Every other command of the family, on the calling reference.
-script::CommandResult placement_command(Game& game, std::string_view name, FormId ref,
-                                        std::span<const script::ScriptValue> args);
+
+// The family's commands on the calling reference `ref`.
+namespace jip13 {
+using RefArgs = std::span<const script::ScriptValue>;
+script::CommandResult turn(Game& game, FormId ref, RefArgs args);
+script::CommandResult face_object(Game& game, FormId ref, RefArgs args);
+script::CommandResult set_angle_ex(Game& game, FormId ref, RefArgs args);
+script::CommandResult rotate_around_point(Game& game, FormId ref, RefArgs args);
+script::CommandResult move_to_node(Game& game, FormId ref, RefArgs args);
+script::CommandResult synchronize_position(Game& game, FormId ref, RefArgs args);
+script::CommandResult move_to_fade_delay(Game& game, FormId ref, RefArgs args);
+script::CommandResult move_to_reticle(Game& game, FormId ref, RefArgs args);
+script::CommandResult move_away_from(Game& game, FormId ref, RefArgs args);
+script::CommandResult travel_to(Game& game, FormId ref, RefArgs args);
+}  // namespace jip13
 
 }  // namespace ziz::game

@@ -340,116 +340,164 @@ CommandResult aux_var_flt_cond(const Game& game, FormId ref, Args args, const st
   return number(first != nullptr ? first->value : 0.0);
 }
 
-CommandResult needs_receiver(Game& game, std::string_view name, FormId ref, Args args,
-                             const std::optional<std::string>& mod_key) {
-  if (name == "auxvargetfltcond") return aux_var_flt_cond(game, ref, args, mod_key);
-  if (name == "playidleex") return play_idle_ex(game, ref, args);
-  if (name == "fireweaponex") return fire_weapon_ex(game, ref, args);
-  if (name == "dismemberlimb") return dismember_limb(game, ref, args);
-  if (name == "playsound3dnode") return play_sound_3d_node(game, ref, args);
-  if (name == "setrefrmodelpath") return set_model_path(game, ref, args);
-  if (name == "setnogunwobble") {
-    if (const auto v = finite_arg(args, 0); v && *v == 0) jip14_state(game).no_gun_wobble_refs.erase(ref);
-    else jip14_state(game).no_gun_wobble_refs.insert(ref);
-    return ZERO;
-  }
-  if (name == "setvatstargetable") {
-    const auto v = finite_arg(args, 0);
-    if (!v) return ZERO;
-    if (*v == 0) jip14_state(game).vats_untargetable_refs.insert(ref);
-    else jip14_state(game).vats_untargetable_refs.erase(ref);
-    return ZERO;
-  }
-  if (name == "isspelltargetlist") return is_spell_target_list(game, ref, args);
-  if (name == "addprimitive") return add_primitive(game, ref, args);
-  if (name == "hasprimitive") return number(primitive_of(game, ref) ? 1 : 0);
-  if (name == "getprimitivebound") return primitive_bound(game, ref, args, false);
-  if (name == "setprimitivebound") return primitive_bound(game, ref, args, true);
-  if (name == "getdetonationtimer") {
-    const Jip14State& state = jip14_state(std::as_const(game));
-    if (!state.projectiles.contains(ref)) return number(-1);
-    auto it = state.detonation_timers.find(ref);
-    return number(it == state.detonation_timers.end() ? -1 : it->second);
-  }
-  if (name == "setdetonationtimer") {
-    const auto t = finite_arg(args, 0);
-    Jip14State& state = jip14_state(game);
-    if (t && state.projectiles.contains(ref))
-      state.pending_detonation_timers.emplace_back(ref, static_cast<float>(std::max(*t, 0.0)));
-    return ZERO;
-  }
-  if (name == "setprojectilerefweapon") {
-    const std::optional<FormId> weapon = arg_form_id(args, 0);
-    auto& projectiles = jip14_state(game).projectiles;
-    auto p = projectiles.find(ref);
-    // The weapon's own record type: a TempCloneForm copy of a weapon has none and arms nothing.
-    if (!weapon || p == projectiles.end() || record_type(game.data, *weapon) != "WEAP")
-      return CommandResult{ScriptValue::ref(0)};
-    p->second.weapon = *weapon;
-    return CommandResult{ScriptValue::ref(*weapon)};
-  }
-  if (name == "getanimsequencefrequency" || name == "getanimseqfreq") return get_sequence_frequency(game, ref, args);
-  if (name == "setanimsequencefrequency" || name == "setanimseqfreq") return set_sequence_frequency(game, ref, args);
+CommandResult set_no_gun_wobble(Game& game, FormId ref, Args args) {
+  if (const auto v = finite_arg(args, 0); v && *v == 0) jip14_state(game).no_gun_wobble_refs.erase(ref);
+  else jip14_state(game).no_gun_wobble_refs.insert(ref);
   return ZERO;
 }
 
-}  // namespace
-
-CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId> receiver, Args args,
-                         const std::optional<std::string>& mod_key) {
-  if (name.size() < 10 || name.size() > 24 || !NVSE_JIP14_NAMES.find(name))
-    return CommandResult{CommandResult::NotMine{}};
-  if (name == "attachline" || name == "freeplayer" || name == "goodbyeworldspace") return ZERO;
-  if (name == "getblocktextureset") return CommandResult{ScriptValue::array(0)};
-  if (name == "swaptextureex") return swap_texture_ex(game, args);
-  if (name == "getvatstargets") {
-    std::vector<ScriptValue> values;
-    for (FormId id : jip14_state(game).vats_targets) values.push_back(ScriptValue::ref(id));
-    return CommandResult{new_array_from_values(game, std::move(values))};
-  }
-  if (name == "updateplayer3d") {
-    jip14_state(game).player_3d_update = true;
-    apply_anim_overrides(game, PLAYER_REF);
-    return ZERO;
-  }
-  if (name == "addneweffect") return add_new_effect(game, args);
-  if (name == "attachextracamera") return attach_extra_camera(game, receiver, args);
-  if (name == "getselfasinventoryref") {
-    // Only an item script running inside an inventory has an inventory reference.
-    const std::optional<InstanceOwner>& owner = game.current_block_owner;
-    if (!owner || owner->kind != OwnerKind::Item)
-      return CommandResult{CommandResult::Failed{script::VmError::no_reference(std::string(name)).display()}};
-    const Result<FormId> ref = temp_inventory_ref(game, owner->id, owner->item);
-    if (!ref) return CommandResult{CommandResult::Failed{ref.error().message}};
-    return CommandResult{ScriptValue::ref(*ref)};
-  }
-  if (name == "projectextracamera") return project_extra_camera(game, receiver, args);
-  if (!receiver) return ZERO;
-  return needs_receiver(game, name, *receiver, args, mod_key);
+CommandResult set_vats_targetable(Game& game, FormId ref, Args args) {
+  const auto v = finite_arg(args, 0);
+  if (!v) return ZERO;
+  if (*v == 0) jip14_state(game).vats_untargetable_refs.insert(ref);
+  else jip14_state(game).vats_untargetable_refs.erase(ref);
+  return ZERO;
 }
 
-namespace {
+CommandResult has_primitive(Game& game, FormId ref, Args) { return number(primitive_of(game, ref) ? 1 : 0); }
+CommandResult get_primitive_bound(Game& game, FormId ref, Args args) { return primitive_bound(game, ref, args, false); }
+CommandResult set_primitive_bound(Game& game, FormId ref, Args args) { return primitive_bound(game, ref, args, true); }
+
+CommandResult get_detonation_timer(Game& game, FormId ref, Args) {
+  const Jip14State& state = jip14_state(std::as_const(game));
+  if (!state.projectiles.contains(ref)) return number(-1);
+  auto it = state.detonation_timers.find(ref);
+  return number(it == state.detonation_timers.end() ? -1 : it->second);
+}
+
+CommandResult set_detonation_timer(Game& game, FormId ref, Args args) {
+  const auto t = finite_arg(args, 0);
+  Jip14State& state = jip14_state(game);
+  if (t && state.projectiles.contains(ref))
+    state.pending_detonation_timers.emplace_back(ref, static_cast<float>(std::max(*t, 0.0)));
+  return ZERO;
+}
+
+CommandResult set_projectile_ref_weapon(Game& game, FormId ref, Args args) {
+  const std::optional<FormId> weapon = arg_form_id(args, 0);
+  auto& projectiles = jip14_state(game).projectiles;
+  auto p = projectiles.find(ref);
+  // The weapon's own record type: a TempCloneForm copy of a weapon has none and arms nothing.
+  if (!weapon || p == projectiles.end() || record_type(game.data, *weapon) != "WEAP")
+    return CommandResult{ScriptValue::ref(0)};
+  p->second.weapon = *weapon;
+  return CommandResult{ScriptValue::ref(*weapon)};
+}
+
+// The commands on the calling reference answer 0 without one.
+using RefCommand = CommandResult (*)(Game&, FormId, Args);
+template <RefCommand F>
+CommandResult on_ref(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return ZERO;
+  return F(game, *call.receiver, call.args);
+}
+
+CommandResult aux_var_flt_cond_command(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return ZERO;
+  return aux_var_flt_cond(game, *call.receiver, call.args, call.context.mod_key);
+}
+
+// Names kept for scripts that call them; they do nothing here.
+CommandResult does_nothing(Game&, const DispatchCall&) { return ZERO; }
+
+CommandResult get_block_texture_set(Game&, const DispatchCall&) { return CommandResult{ScriptValue::array(0)}; }
+CommandResult swap_texture_ex_command(Game& game, const DispatchCall& call) { return swap_texture_ex(game, call.args); }
+
+CommandResult get_vats_targets(Game& game, const DispatchCall&) {
+  std::vector<ScriptValue> values;
+  for (FormId id : jip14_state(game).vats_targets) values.push_back(ScriptValue::ref(id));
+  return CommandResult{new_array_from_values(game, std::move(values))};
+}
+
+CommandResult update_player_3d(Game& game, const DispatchCall&) {
+  jip14_state(game).player_3d_update = true;
+  apply_anim_overrides(game, PLAYER_REF);
+  return ZERO;
+}
+
+CommandResult add_new_effect_command(Game& game, const DispatchCall& call) { return add_new_effect(game, call.args); }
+CommandResult attach_extra_camera_command(Game& game, const DispatchCall& call) {
+  return attach_extra_camera(game, call.receiver, call.args);
+}
+CommandResult project_extra_camera_command(Game& game, const DispatchCall& call) {
+  return project_extra_camera(game, call.receiver, call.args);
+}
+
+CommandResult get_self_as_inventory_ref(Game& game, const DispatchCall& call) {
+  // Only an item script running inside an inventory has an inventory reference.
+  const std::optional<InstanceOwner>& owner = game.current_block_owner;
+  if (!owner || owner->kind != OwnerKind::Item)
+    return CommandResult{CommandResult::Failed{script::VmError::no_reference(std::string(call.name)).display()}};
+  const Result<FormId> ref = temp_inventory_ref(game, owner->id, owner->item);
+  if (!ref) return CommandResult{CommandResult::Failed{ref.error().message}};
+  return CommandResult{ScriptValue::ref(*ref)};
+}
 
 // The keyword is argument 1 when a form may come first, else argument 0; the
 // receiver counts only when the script named one.
-CommandResult has_keyword_cond(const Game& game, bool explicit_receiver, std::optional<FormId> receiver, Args args) {
+CommandResult has_keyword_cond(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   if (args.empty()) return ZERO;
   const std::size_t keyword_at = args.size() >= 2 ? 1 : 0;
   const auto* keyword = args[keyword_at].as_str();
   if (keyword == nullptr) return ZERO;
   // A whole-number id names the form as a reference does; a null reference names none.
   std::optional<FormId> tested = keyword_at == 1 ? value_form_id(&args[0]) : std::nullopt;
-  if (!tested && explicit_receiver) tested = receiver;
+  if (!tested && call.explicit_receiver) tested = call.receiver;
   if (!tested) return ZERO;
   return CommandResult{ScriptValue::num(form_has_keyword(game, *tested, keyword->text) ? 1 : 0)};
 }
 
+constexpr ModuleCommand COMMANDS[] = {
+    {"playidleex", on_ref<play_idle_ex>},
+    {"attachline", does_nothing},
+    {"freeplayer", does_nothing},
+    {"addneweffect", add_new_effect_command},
+    {"addprimitive", on_ref<add_primitive>},
+    {"hasprimitive", on_ref<has_primitive>},
+    {"fireweaponex", on_ref<fire_weapon_ex>},
+    {"dismemberlimb", on_ref<dismember_limb>},
+    {"swaptextureex", swap_texture_ex_command},
+    {"setnogunwobble", on_ref<set_no_gun_wobble>},
+    {"getvatstargets", get_vats_targets},
+    {"getanimseqfreq", on_ref<get_sequence_frequency>},
+    {"setanimseqfreq", on_ref<set_sequence_frequency>},
+    {"haskeywordcond", has_keyword_cond},
+    {"updateplayer3d", update_player_3d},
+    {"playsound3dnode", on_ref<play_sound_3d_node>},
+    {"auxvargetfltcond", aux_var_flt_cond_command},
+    {"setrefrmodelpath", on_ref<set_model_path>},
+    {"isspelltargetlist", on_ref<is_spell_target_list>},
+    {"getprimitivebound", on_ref<get_primitive_bound>},
+    {"setprimitivebound", on_ref<set_primitive_bound>},
+    {"setvatstargetable", on_ref<set_vats_targetable>},
+    {"attachextracamera", attach_extra_camera_command},
+    {"goodbyeworldspace", does_nothing},
+    {"getblocktextureset", get_block_texture_set},
+    {"getdetonationtimer", on_ref<get_detonation_timer>},
+    {"setdetonationtimer", on_ref<set_detonation_timer>},
+    {"projectextracamera", project_extra_camera_command},
+    {"getselfasinventoryref", get_self_as_inventory_ref},
+    {"setprojectilerefweapon", on_ref<set_projectile_ref_weapon>},
+    {"getanimsequencefrequency", on_ref<get_sequence_frequency>},
+    {"setanimsequencefrequency", on_ref<set_sequence_frequency>},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
 
-CommandResult nvse_jip14_commands(Game& game, const CommandContext& context, std::string_view name,
-                                  bool explicit_receiver, FormId, std::optional<FormId> receiver, Args args) {
-  if (name == "haskeywordcond") return has_keyword_cond(game, explicit_receiver, receiver, args);
-  return nvse_jip14(game, name, receiver, args, context.mod_key);
+constinit const CommandNames NVSE_JIP14_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jip14_command_list() { return COMMANDS; }
+
+CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId> receiver, Args args,
+                         const std::optional<std::string>& mod_key) {
+  const CommandContext context{.mod_key = mod_key};
+  return run_listed_command(COMMANDS, game, DispatchCall{context, name, false, 0, receiver, args});
+}
+
+CommandResult nvse_jip14_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

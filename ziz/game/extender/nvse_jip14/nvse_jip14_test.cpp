@@ -324,7 +324,7 @@ TEST_F(Jip14, SequenceFrequencyReadsDoNotGrowWithTheNames) {
 TEST_F(Jip14, KeywordConditionChoosesItsForm) {
   game.form_keywords[SWITCH] = {"lever"};
   const auto cond = [&](std::vector<ScriptValue> args, bool explicit_receiver, std::optional<FormId> on) {
-    return nvse_jip14_commands(game, CommandContext{}, "haskeywordcond", explicit_receiver, on.value_or(0), on, args);
+    return nvse_jip14_commands(game, DispatchCall{{}, "haskeywordcond", explicit_receiver, on.value_or(0), on, args});
   };
   struct Case {
     std::vector<ScriptValue> args;

@@ -247,58 +247,122 @@ CommandResult land_texture(Game& game, std::size_t which, Args args) {
 
 }  // namespace
 
-CommandResult nvse_jip5_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId>, Args args) {
-  const std::optional<std::size_t> which = NVSE_JIP5_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  const std::size_t w = *which;
-  if (w <= 4) {
-    const FormTest data = form_has_type(arg_form_id(args, 0), game.data, "BPTD");
-    switch (w) {
-      case 0: return text(data.is ? field_string(game, data.id, "MODL") : "");
-      case 1:
-        if (data.is) store(game, data.id, "MODL", "", ScriptValue::str(text_or_empty_arg(args, 1)));
-        return number(0);
-      case 2: return reference(data.is ? field_ref(game, data.id, "RAGA") : 0);
-      case 3: {
-        const FormTest ragdoll = form_has_type(arg_form_id(args, 1), game.data, "RGDL");
-        if (data.is && (ragdoll.is || args.size() < 2)) store(game, data.id, "RAGA", "", ScriptValue::ref(ragdoll.id));
-        return number(0);
-      }
-      default: return number(part_arg(game, args) ? 1 : 0);
-    }
+namespace {
+
+template <CommandResult (*F)(Game&, Args, bool), bool Set>
+CommandResult get_or_set(Game& game, const DispatchCall& call) {
+  return F(game, call.args, Set);
+}
+
+template <std::size_t Which>
+CommandResult land_texture_command(Game& game, const DispatchCall& call) {
+  return land_texture(game, Which, call.args);
+}
+
+// ---- body-part data ----
+
+FormTest body_part_data_arg(const Game& game, Args args) {
+  return form_has_type(arg_form_id(args, 0), game.data, "BPTD");
+}
+
+CommandResult get_body_part_data_skeleton(Game& game, const DispatchCall& call) {
+  const FormTest data = body_part_data_arg(game, call.args);
+  return text(data.is ? field_string(game, data.id, "MODL") : "");
+}
+
+CommandResult set_body_part_data_skeleton(Game& game, const DispatchCall& call) {
+  const FormTest data = body_part_data_arg(game, call.args);
+  if (data.is) store(game, data.id, "MODL", "", ScriptValue::str(text_or_empty_arg(call.args, 1)));
+  return number(0);
+}
+
+CommandResult get_body_part_data_ragdoll(Game& game, const DispatchCall& call) {
+  const FormTest data = body_part_data_arg(game, call.args);
+  return reference(data.is ? field_ref(game, data.id, "RAGA") : 0);
+}
+
+CommandResult set_body_part_data_ragdoll(Game& game, const DispatchCall& call) {
+  const FormTest data = body_part_data_arg(game, call.args);
+  const FormTest ragdoll = form_has_type(arg_form_id(call.args, 1), game.data, "RGDL");
+  if (data.is && (ragdoll.is || call.args.size() < 2))
+    store(game, data.id, "RAGA", "", ScriptValue::ref(ragdoll.id));
+  return number(0);
+}
+
+CommandResult get_body_part_data_has_part(Game& game, const DispatchCall& call) {
+  return number(part_arg(game, call.args) ? 1 : 0);
+}
+
+// ---- worldspaces ----
+
+FormTest worldspace_arg(const Game& game, Args args) {
+  return form_has_type(arg_form_id(args, 0), game.data, "WRLD");
+}
+
+CommandResult get_worldspace_water_type(Game& game, const DispatchCall& call) {
+  const FormTest world = worldspace_arg(game, call.args);
+  return reference(world.is ? field_ref(game, world.id, "NAM2") : 0);
+}
+
+CommandResult set_worldspace_water_type(Game& game, const DispatchCall& call) {
+  const FormTest world = worldspace_arg(game, call.args);
+  if (world.is) {
+    const FormTest water = form_has_type(arg_form_id(call.args, 1), game.data, "WATR");
+    if (water.is) store(game, world.id, "NAM2", "", ScriptValue::ref(water.id));
   }
-  switch (w) {
-    case 5: return body_part_flag(game, args, false);
-    case 6: return body_part_flag(game, args, true);
-    case 7: return body_part_number(game, args, false);
-    case 8: return body_part_number(game, args, true);
-    case 9: return body_part_form(game, args, false);
-    case 10: return body_part_form(game, args, true);
-    case 11: return texture_set_flag(game, args, false);
-    case 12: return texture_set_flag(game, args, true);
-    case 13: return texture_set_number(game, args, false);
-    case 14: return texture_set_number(game, args, true);
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22: return land_texture(game, w - 15, args);
-    default: {
-      const FormTest world = form_has_type(arg_form_id(args, 0), game.data, "WRLD");
-      if (w == 23) return reference(world.is ? field_ref(game, world.id, "NAM2") : 0);
-      if (w == 25) return text(world.is ? field_string(game, world.id, "XNAM") : "");
-      if (world.is && w == 24) {
-        const FormTest water = form_has_type(arg_form_id(args, 1), game.data, "WATR");
-        if (water.is) store(game, world.id, "NAM2", "", ScriptValue::ref(water.id));
-      }
-      if (world.is && w == 26) store(game, world.id, "XNAM", "", ScriptValue::str(text_or_empty_arg(args, 1)));
-      return number(0);
-    }
-  }
+  return number(0);
+}
+
+CommandResult get_worldspace_noise_texture(Game& game, const DispatchCall& call) {
+  const FormTest world = worldspace_arg(game, call.args);
+  return text(world.is ? field_string(game, world.id, "XNAM") : "");
+}
+
+CommandResult set_worldspace_noise_texture(Game& game, const DispatchCall& call) {
+  const FormTest world = worldspace_arg(game, call.args);
+  if (world.is) store(game, world.id, "XNAM", "", ScriptValue::str(text_or_empty_arg(call.args, 1)));
+  return number(0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getbodypartdataskeleton", get_body_part_data_skeleton},
+    {"setbodypartdataskeleton", set_body_part_data_skeleton},
+    {"getbodypartdataragdoll", get_body_part_data_ragdoll},
+    {"setbodypartdataragdoll", set_body_part_data_ragdoll},
+    {"getbodypartdatahaspart", get_body_part_data_has_part},
+    {"getbodypartflag", get_or_set<body_part_flag, false>},
+    {"setbodypartflag", get_or_set<body_part_flag, true>},
+    {"getbodyparttraitnumeric", get_or_set<body_part_number, false>},
+    {"setbodyparttraitnumeric", get_or_set<body_part_number, true>},
+    {"getbodyparttraitform", get_or_set<body_part_form, false>},
+    {"setbodyparttraitform", get_or_set<body_part_form, true>},
+    {"gettexturesetflag", get_or_set<texture_set_flag, false>},
+    {"settexturesetflag", get_or_set<texture_set_flag, true>},
+    {"gettexturesettraitnumeric", get_or_set<texture_set_number, false>},
+    {"settexturesettraitnumeric", get_or_set<texture_set_number, true>},
+    {"getlandtexturetextureset", land_texture_command<0>},
+    {"setlandtexturetextureset", land_texture_command<1>},
+    {"getlandtexturetraitnumeric", land_texture_command<2>},
+    {"setlandtexturetraitnumeric", land_texture_command<3>},
+    {"getlandtexturenumgrasses", land_texture_command<4>},
+    {"getlandtexturenthgrass", land_texture_command<5>},
+    {"landtextureaddgrass", land_texture_command<6>},
+    {"landtextureremovegrass", land_texture_command<7>},
+    {"getworldspacewatertype", get_worldspace_water_type},
+    {"setworldspacewatertype", set_worldspace_water_type},
+    {"getworldspacenoisetexture", get_worldspace_noise_texture},
+    {"setworldspacenoisetexture", set_worldspace_noise_texture},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_JIP5_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jip5_command_list() { return COMMANDS; }
+
+CommandResult nvse_jip5_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

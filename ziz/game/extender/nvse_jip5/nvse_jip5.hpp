@@ -12,21 +12,10 @@
 
 namespace ziz::game {
 
-script::CommandResult nvse_jip5_commands(Game& game, const CommandContext& context, std::string_view name,
-                                         bool explicit_receiver, FormId explicit_ref,
-                                         std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args);
+script::CommandResult nvse_jip5_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames NVSE_JIP5_NAMES{
-    "\x17" "getbodypartdataskeleton" "\x17" "setbodypartdataskeleton" "\x16" "getbodypartdataragdoll"
-    "\x16" "setbodypartdataragdoll" "\x16" "getbodypartdatahaspart" "\x0f" "getbodypartflag"
-    "\x0f" "setbodypartflag" "\x17" "getbodyparttraitnumeric" "\x17" "setbodyparttraitnumeric"
-    "\x14" "getbodyparttraitform" "\x14" "setbodyparttraitform" "\x11" "gettexturesetflag"
-    "\x11" "settexturesetflag" "\x19" "gettexturesettraitnumeric" "\x19" "settexturesettraitnumeric"
-    "\x18" "getlandtexturetextureset" "\x18" "setlandtexturetextureset" "\x1a" "getlandtexturetraitnumeric"
-    "\x1a" "setlandtexturetraitnumeric" "\x18" "getlandtexturenumgrasses" "\x16" "getlandtexturenthgrass"
-    "\x13" "landtextureaddgrass" "\x16" "landtextureremovegrass" "\x16" "getworldspacewatertype"
-    "\x16" "setworldspacewatertype" "\x19" "getworldspacenoisetexture" "\x19" "setworldspacenoisetexture"};
-static_assert(NVSE_JIP5_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_jip5_command_list();
+extern const CommandNames NVSE_JIP5_NAMES;
 
 }  // namespace ziz::game

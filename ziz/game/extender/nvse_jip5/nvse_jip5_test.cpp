@@ -57,7 +57,7 @@ class Jip5 : public ::testing::Test {
  protected:
   Jip5() : g(jip5_parts()) {}
   ScriptValue call(std::string_view name, std::vector<ScriptValue> args) {
-    CommandResult r = nvse_jip5_commands(g.game, {}, name, false, 0, std::nullopt, args);
+    CommandResult r = nvse_jip5_commands(g.game, DispatchCall{{}, name, false, 0, std::nullopt, args});
     const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
     EXPECT_NE(v, nullptr) << name;
     return v != nullptr ? *v : num(-999);

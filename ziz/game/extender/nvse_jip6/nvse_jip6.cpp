@@ -202,161 +202,205 @@ void set_stage_trait(snap::DestructionStage& s, std::int64_t code, double v) {
   }
 }
 
-enum Command : std::size_t {
-  GetMessageFlags,
-  SetMessageFlags,
-  SetMessageDisplayTime,
-  GetMessageDisabled,
-  SetMessageDisabled,
-  ToggleCraftingMessages,
-  GetCreatureDamage,
-  SetCreatureDamage,
-  GetCreatureReach,
-  GetCreatureWeaponList,
-  GetCreatureSoundsTemplate,
-  SetCreatureSoundsTemplate,
-  GetCreatureModels,
-  CreatureHasModel,
-  ToggleCreatureModel,
-  GetDestructionDataTargetable,
-  SetDestructionDataTargetable,
-  AddDestructionStage,
-  RemoveDestructionStage,
-  GetNthDestructionStageTrait,
-  SetNthDestructionStageTrait,
-  GetNthDestructionStageExplosion,
-  SetNthDestructionStageExplosion,
-  GetNthDestructionStageDebris,
-  SetNthDestructionStageDebris,
-  GetNthDestructionStageReplacement,
-  SetNthDestructionStageReplacement,
-};
+CommandResult get_message_flags(Game& game, const DispatchCall& call) {
+  const FormTest message = form_has_type(arg_form_id(call.args, 0), game.data, "MESG");
+  return number(message.is ? message_flags(game, message.id) : 0);
+}
 
-CommandResult run(Game& game, Command command, std::optional<FormId> receiver, Args args) {
-  switch (command) {
-    case GetMessageFlags: {
-      const FormTest message = form_has_type(arg_form_id(args, 0), game.data, "MESG");
-      return number(message.is ? message_flags(game, message.id) : 0);
-    }
-    case SetMessageFlags: return set_message_field(game, args, "DNAM", 3);
-    case SetMessageDisplayTime: return set_message_field(game, args, "TNAM", 4294967295.0);
-    case GetMessageDisabled: {
-      const std::optional<FormId> message = arg_form_id(args, 0);
-      return number(message && game.disabled_messages.contains(*message) ? 1 : 0);
-    }
-    case SetMessageDisabled: set_message_disabled(game, args); return number(0);
-    case ToggleCraftingMessages: {
-      bool& disabled = jip_record_edits(game).crafting_messages_disabled;
-      const bool enabled_before = !disabled;
-      const std::optional<double> v = number_arg(args, 0);
-      disabled = v && *v == 0;
-      return number(enabled_before ? 1 : 0);
-    }
-    case GetCreatureDamage:
-    case GetCreatureReach: {
-      const std::optional<FormId> creature = creature_of_type(game, args, 0, receiver);
-      if (!creature) return number(0);
-      return number(command == GetCreatureDamage ? form_field_as_number(game, *creature, "DATA", "damage")
-                                                 : form_field_as_number(game, *creature, "RNAM", ""));
-    }
-    case SetCreatureDamage: {
-      const std::optional<double> damage = number_arg(args, 0);
-      const std::optional<FormId> creature = creature_of_type(game, args, 1, receiver);
-      if (!damage || !creature || std::isnan(*damage)) return number(0);
-      set_form_field_text(game, *creature, "DATA", "damage",
-                          ScriptValue::num(std::clamp(std::trunc(*damage), 0.0, 65535.0)));
-      return number(0);
-    }
-    case GetCreatureWeaponList: {
-      const std::optional<FormId> creature = creature_of_type(game, args, 0, receiver);
-      return reference(creature ? field_ref(game, *creature, "LNAM") : 0);
-    }
-    case GetCreatureSoundsTemplate: {
-      const std::optional<FormId> form = arg_form_id(args, 0);
-      const FormId creature = form ? resolved(game, *form) : 0;
-      return reference(form && form_has_type(creature, game.data, "CREA").is ? field_ref(game, creature, "CSCR") : 0);
-    }
-    case SetCreatureSoundsTemplate: {
-      const std::optional<FormId> form = arg_form_id(args, 0);
-      const FormId creature = form ? resolved(game, *form) : 0;
-      if (!form || !form_has_type(creature, game.data, "CREA").is) return number(0);
-      const FormTest source = form_has_type(arg_form_id(args, 1), game.data, "CREA");
-      set_form_field_text(game, creature, "CSCR", "", ScriptValue::ref(source.is ? source.id : 0));
-      return number(0);
-    }
-    case GetCreatureModels: {
-      std::vector<ScriptValue> paths;
-      if (const std::optional<FormId> creature = creature_of_type(game, args, 0, receiver))
-        for (const CreatureModel& m : creature_model_list(game, *creature))
-          if (m.enabled) paths.push_back(ScriptValue::str(m.path));
-      return CommandResult{new_array_from_values(game, std::move(paths))};
-    }
-    case CreatureHasModel: {
-      const std::string* path = text_arg(args, 0);
-      const std::optional<FormId> creature = creature_of_type(game, args, 1, receiver);
-      return number(path != nullptr && creature && creature_has_model(game, *path, *creature) ? 1 : 0);
-    }
-    case ToggleCreatureModel: return toggle_creature_model(game, args, receiver);
-    case GetDestructionDataTargetable: {
-      const std::optional<FormId> form = arg_form_id(args, 0);
-      const snap::DestructionData* data = form ? destruction_data(game, resolved(game, *form)) : nullptr;
-      return number(data != nullptr && data->targetable ? 1 : 0);
-    }
-    case SetDestructionDataTargetable: {
-      const std::optional<FormId> form = arg_form_id(args, 0);
-      if (snap::DestructionData* data = form ? destruction_data_mut(game, resolved(game, *form)) : nullptr)
-        data->targetable = nonzero(args, 1);
-      return number(0);
-    }
-    case AddDestructionStage: return add_stage(game, args);
-    case RemoveDestructionStage: return remove_stage(game, args);
-    case GetNthDestructionStageTrait: {
-      const snap::DestructionStage* s = stage_at(game, args);
-      const std::optional<std::int64_t> code = integer_arg(args, 2);
-      return number(s != nullptr && code ? stage_trait(*s, *code) : 0);
-    }
-    case SetNthDestructionStageTrait: {
-      const std::optional<std::int64_t> code = integer_arg(args, 2);
-      if (!code || *code < 0 || *code > 4) return number(0);
-      if (snap::DestructionStage* s = stage_mut(game, args)) set_stage_trait(*s, *code, number_arg(args, 3).value_or(0));
-      return number(0);
-    }
-    case GetNthDestructionStageExplosion:
-    case GetNthDestructionStageDebris: {
-      const snap::DestructionStage* s = stage_at(game, args);
-      if (s == nullptr) return reference(0);
-      return reference((command == GetNthDestructionStageExplosion ? s->explosion : s->debris).value_or(0));
-    }
-    case SetNthDestructionStageExplosion:
-    case SetNthDestructionStageDebris: {
-      const bool explosion = command == SetNthDestructionStageExplosion;
-      const FormTest form = form_has_type_resolved(game, arg_form_id(args, 2), explosion ? "EXPL" : "DEBR");
-      if (snap::DestructionStage* s = stage_mut(game, args))
-        (explosion ? s->explosion : s->debris) = form.is ? std::optional<FormId>(form.id) : std::nullopt;
-      return number(0);
-    }
-    case GetNthDestructionStageReplacement: {
-      const snap::DestructionStage* s = stage_at(game, args);
-      return text(s != nullptr ? s->replacement_model.value_or("") : "");
-    }
-    case SetNthDestructionStageReplacement: {
-      snap::DestructionStage* s = stage_mut(game, args);
-      if (s == nullptr) return number(0);
-      const std::string* path = text_arg(args, 2);
-      s->replacement_model = path != nullptr && !path->empty() ? std::optional<std::string>(*path) : std::nullopt;
-      return number(1);
-    }
-  }
+CommandResult set_message_flags(Game& game, const DispatchCall& call) {
+  return set_message_field(game, call.args, "DNAM", 3);
+}
+
+CommandResult set_message_display_time(Game& game, const DispatchCall& call) {
+  return set_message_field(game, call.args, "TNAM", 4294967295.0);
+}
+
+CommandResult get_message_disabled(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> message = arg_form_id(call.args, 0);
+  return number(message && game.disabled_messages.contains(*message) ? 1 : 0);
+}
+
+CommandResult set_message_disabled_command(Game& game, const DispatchCall& call) {
+  set_message_disabled(game, call.args);
   return number(0);
 }
 
+CommandResult toggle_crafting_messages(Game& game, const DispatchCall& call) {
+  bool& disabled = jip_record_edits(game).crafting_messages_disabled;
+  const bool enabled_before = !disabled;
+  const std::optional<double> v = number_arg(call.args, 0);
+  disabled = v && *v == 0;
+  return number(enabled_before ? 1 : 0);
+}
+
+// The creature's damage, else its reach.
+template <bool Damage>
+CommandResult get_creature_damage_or_reach(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> creature = creature_of_type(game, call.args, 0, call.receiver);
+  if (!creature) return number(0);
+  return number(Damage ? form_field_as_number(game, *creature, "DATA", "damage")
+                                             : form_field_as_number(game, *creature, "RNAM", ""));
+}
+
+CommandResult set_creature_damage(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<double> damage = number_arg(args, 0);
+  const std::optional<FormId> creature = creature_of_type(game, args, 1, call.receiver);
+  if (!damage || !creature || std::isnan(*damage)) return number(0);
+  set_form_field_text(game, *creature, "DATA", "damage",
+                      ScriptValue::num(std::clamp(std::trunc(*damage), 0.0, 65535.0)));
+  return number(0);
+}
+
+CommandResult get_creature_weapon_list(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> creature = creature_of_type(game, call.args, 0, call.receiver);
+  return reference(creature ? field_ref(game, *creature, "LNAM") : 0);
+}
+
+CommandResult get_creature_sounds_template(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  const FormId creature = form ? resolved(game, *form) : 0;
+  return reference(form && form_has_type(creature, game.data, "CREA").is ? field_ref(game, creature, "CSCR") : 0);
+}
+
+CommandResult set_creature_sounds_template(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  const FormId creature = form ? resolved(game, *form) : 0;
+  if (!form || !form_has_type(creature, game.data, "CREA").is) return number(0);
+  const FormTest source = form_has_type(arg_form_id(args, 1), game.data, "CREA");
+  set_form_field_text(game, creature, "CSCR", "", ScriptValue::ref(source.is ? source.id : 0));
+  return number(0);
+}
+
+CommandResult get_creature_models(Game& game, const DispatchCall& call) {
+  std::vector<ScriptValue> paths;
+  if (const std::optional<FormId> creature = creature_of_type(game, call.args, 0, call.receiver))
+    for (const CreatureModel& m : creature_model_list(game, *creature))
+      if (m.enabled) paths.push_back(ScriptValue::str(m.path));
+  return CommandResult{new_array_from_values(game, std::move(paths))};
+}
+
+CommandResult creature_has_model_command(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::string* path = text_arg(args, 0);
+  const std::optional<FormId> creature = creature_of_type(game, args, 1, call.receiver);
+  return number(path != nullptr && creature && creature_has_model(game, *path, *creature) ? 1 : 0);
+}
+
+CommandResult toggle_creature_model_command(Game& game, const DispatchCall& call) {
+  return toggle_creature_model(game, call.args, call.receiver);
+}
+
+CommandResult get_destruction_data_targetable(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  const snap::DestructionData* data = form ? destruction_data(game, resolved(game, *form)) : nullptr;
+  return number(data != nullptr && data->targetable ? 1 : 0);
+}
+
+CommandResult set_destruction_data_targetable(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId> form = arg_form_id(args, 0);
+  if (snap::DestructionData* data = form ? destruction_data_mut(game, resolved(game, *form)) : nullptr)
+    data->targetable = nonzero(args, 1);
+  return number(0);
+}
+
+CommandResult add_destruction_stage(Game& game, const DispatchCall& call) {
+  return add_stage(game, call.args);
+}
+
+CommandResult remove_destruction_stage(Game& game, const DispatchCall& call) {
+  return remove_stage(game, call.args);
+}
+
+CommandResult get_nth_destruction_stage_trait(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const snap::DestructionStage* s = stage_at(game, args);
+  const std::optional<std::int64_t> code = integer_arg(args, 2);
+  return number(s != nullptr && code ? stage_trait(*s, *code) : 0);
+}
+
+CommandResult set_nth_destruction_stage_trait(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<std::int64_t> code = integer_arg(args, 2);
+  if (!code || *code < 0 || *code > 4) return number(0);
+  if (snap::DestructionStage* s = stage_mut(game, args)) set_stage_trait(*s, *code, number_arg(args, 3).value_or(0));
+  return number(0);
+}
+
+// The stage's explosion, else its debris.
+template <bool Explosion>
+CommandResult get_nth_destruction_stage_explosion_or_debris(Game& game, const DispatchCall& call) {
+  const snap::DestructionStage* s = stage_at(game, call.args);
+  if (s == nullptr) return reference(0);
+  return reference((Explosion ? s->explosion : s->debris).value_or(0));
+}
+
+template <bool Explosion>
+CommandResult set_nth_destruction_stage_explosion_or_debris(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  constexpr bool explosion = Explosion;
+  const FormTest form = form_has_type_resolved(game, arg_form_id(args, 2), explosion ? "EXPL" : "DEBR");
+  if (snap::DestructionStage* s = stage_mut(game, args))
+    (explosion ? s->explosion : s->debris) = form.is ? std::optional<FormId>(form.id) : std::nullopt;
+  return number(0);
+}
+
+CommandResult get_nth_destruction_stage_replacement(Game& game, const DispatchCall& call) {
+  const snap::DestructionStage* s = stage_at(game, call.args);
+  return text(s != nullptr ? s->replacement_model.value_or("") : "");
+}
+
+CommandResult set_nth_destruction_stage_replacement(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  snap::DestructionStage* s = stage_mut(game, args);
+  if (s == nullptr) return number(0);
+  const std::string* path = text_arg(args, 2);
+  s->replacement_model = path != nullptr && !path->empty() ? std::optional<std::string>(*path) : std::nullopt;
+  return number(1);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getmessageflags", get_message_flags},
+    {"setmessageflags", set_message_flags},
+    {"setmessagedisplaytime", set_message_display_time},
+    {"getmessagedisabled", get_message_disabled},
+    {"setmessagedisabled", set_message_disabled_command},
+    {"togglecraftingmessages", toggle_crafting_messages},
+    {"getcreaturedamage", get_creature_damage_or_reach<true>},
+    {"setcreaturedamage", set_creature_damage},
+    {"getcreaturereach", get_creature_damage_or_reach<false>},
+    {"getcreatureweaponlist", get_creature_weapon_list},
+    {"getcreaturesoundstemplate", get_creature_sounds_template},
+    {"setcreaturesoundstemplate", set_creature_sounds_template},
+    {"getcreaturemodels", get_creature_models},
+    {"creaturehasmodel", creature_has_model_command},
+    {"togglecreaturemodel", toggle_creature_model_command},
+    {"getdestructiondatatargetable", get_destruction_data_targetable},
+    {"setdestructiondatatargetable", set_destruction_data_targetable},
+    {"adddestructionstage", add_destruction_stage},
+    {"removedestructionstage", remove_destruction_stage},
+    {"getnthdestructionstagetrait", get_nth_destruction_stage_trait},
+    {"setnthdestructionstagetrait", set_nth_destruction_stage_trait},
+    {"getnthdestructionstageexplosion", get_nth_destruction_stage_explosion_or_debris<true>},
+    {"setnthdestructionstageexplosion", set_nth_destruction_stage_explosion_or_debris<true>},
+    {"getnthdestructionstagedebris", get_nth_destruction_stage_explosion_or_debris<false>},
+    {"setnthdestructionstagedebris", set_nth_destruction_stage_explosion_or_debris<false>},
+    {"getnthdestructionstagereplacement", get_nth_destruction_stage_replacement},
+    {"setnthdestructionstagereplacement", set_nth_destruction_stage_replacement},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+
 }  // namespace
 
-CommandResult nvse_jip6_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, Args args) {
-  const std::optional<std::size_t> which = NVSE_JIP6_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  return run(game, static_cast<Command>(*which), receiver, args);
+constinit const CommandNames NVSE_JIP6_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jip6_command_list() { return COMMANDS; }
+
+CommandResult nvse_jip6_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -12,22 +12,10 @@
 
 namespace ziz::game {
 
-script::CommandResult nvse_jip6_commands(Game& game, const CommandContext& context, std::string_view name,
-                                         bool explicit_receiver, FormId explicit_ref,
-                                         std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args);
+script::CommandResult nvse_jip6_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames NVSE_JIP6_NAMES{
-    "\x0f" "getmessageflags" "\x0f" "setmessageflags" "\x15" "setmessagedisplaytime"
-    "\x12" "getmessagedisabled" "\x12" "setmessagedisabled" "\x16" "togglecraftingmessages"
-    "\x11" "getcreaturedamage" "\x11" "setcreaturedamage" "\x10" "getcreaturereach"
-    "\x15" "getcreatureweaponlist" "\x19" "getcreaturesoundstemplate" "\x19" "setcreaturesoundstemplate"
-    "\x11" "getcreaturemodels" "\x10" "creaturehasmodel" "\x13" "togglecreaturemodel"
-    "\x1c" "getdestructiondatatargetable" "\x1c" "setdestructiondatatargetable" "\x13" "adddestructionstage"
-    "\x16" "removedestructionstage" "\x1b" "getnthdestructionstagetrait" "\x1b" "setnthdestructionstagetrait"
-    "\x1f" "getnthdestructionstageexplosion" "\x1f" "setnthdestructionstageexplosion"
-    "\x1c" "getnthdestructionstagedebris" "\x1c" "setnthdestructionstagedebris"
-    "\x21" "getnthdestructionstagereplacement" "\x21" "setnthdestructionstagereplacement"};
-static_assert(NVSE_JIP6_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_jip6_command_list();
+extern const CommandNames NVSE_JIP6_NAMES;
 
 }  // namespace ziz::game

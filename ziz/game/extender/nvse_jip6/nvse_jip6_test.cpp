@@ -60,7 +60,7 @@ class Jip6 : public ::testing::Test {
  protected:
   Jip6() : g(jip6_parts()) { g.game.instance_parents[CLONE] = EXPLOSION; }
   ScriptValue call(std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> receiver = std::nullopt) {
-    CommandResult r = nvse_jip6_commands(g.game, {}, name, false, 0, receiver, args);
+    CommandResult r = nvse_jip6_commands(g.game, DispatchCall{{}, name, false, 0, receiver, args});
     const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
     EXPECT_NE(v, nullptr) << name;
     return v != nullptr ? *v : num(-999);

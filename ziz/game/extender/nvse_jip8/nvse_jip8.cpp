@@ -301,251 +301,361 @@ CommandResult set_skeleton(Game& game, Args args, std::string_view type) {
   return number(0);
 }
 
-enum Command : std::size_t {
-  SetCellFlag,
-  SetCellWaterForm,
-  GetWaterTrait,
-  SetWaterTrait,
-  SetWaterFormEffect,
-  SetEffectFlag,
-  SetBaseEffectFlag,
-  GetBaseEffectScript,
-  SetBaseEffectScript,
-  AddBaseEffectListEffect,
-  RemoveBaseEffectListEffect,
-  GetAddictionChance,
-  SetAddictionChance,
-  GetAddictionEffect,
-  SetAddictionEffect,
-  SetWeaponModel,
-  SetWeaponItemMod,
-  SetWeaponItemModValue,
-  SetWeaponItemModEffect,
-  WeaponHasModType,
-  EquippedWeaponHasModType,
-  GetWeaponModReloadAnim,
-  SetWeaponModReloadAnim,
-  SetWeaponOnHitSetting,
-  SetWeaponSemiAutoFireDelay,
-  SetEmbeddedWeaponNode,
-  SetEmbeddedWeaponAv,
-  GetWeaponDetectionSoundLevel,
-  SetWeaponDetectionSoundLevel,
-  SetBodyPartData,
-  SetBodyPartName,
-  GetBodyPartReplacementModel,
-  SetBodyPartReplacementModel,
-  GetIdleLoopTimes,
-  SetIdleLoopTimes,
-  GetActorTemplate,
-  GetDeathItem,
-  SetDeathItem,
-  GetActorLevelingData,
-  SetActorLevelingData,
-  GetBaseFactionRank,
-  GetInFactionList,
-  GetNumActorEffects,
-  GetNthActorEffect,
-  SetCreSkeletonModel,
-  SetNpcSkeletonModel,
-  GetExcludedCombatActions,
-  SetExcludedCombatActions,
-};
+// The reference the script wrote before the command, if it wrote one.
+std::optional<FormId> named_receiver(const DispatchCall& call) {
+  return call.explicit_receiver ? std::optional<FormId>(call.explicit_ref) : std::nullopt;
+}
 
-CommandResult run(Game& game, Command command, std::optional<FormId> explicit_receiver,
-                  std::optional<FormId> receiver, Args args) {
-  switch (command) {
-    case SetCellFlag: return set_cell_flag(game, args);
-    case SetCellWaterForm: {
-      const FormTest cell = typed(game, args, 0, "CELL");
-      const FormTest water = typed(game, args, 1, "WATR");
-      if (cell.is && (water.is || args.size() < 2)) store(game, cell.id, "XCWT", "", ScriptValue::ref(water.id));
-      return number(0);
-    }
-    case GetWaterTrait: return water_trait(game, args, false);
-    case SetWaterTrait: return water_trait(game, args, true);
-    case SetWaterFormEffect: {
-      const FormTest water = typed(game, args, 0, "WATR");
-      if (!water.is) return number(0);
-      if (const std::optional<FormId> effect = arg_form_id(args, 1))
-        game.water_effect_overrides.insert_or_assign(water.id, *effect);
-      else
-        game.water_effect_overrides.erase(water.id);
-      return number(0);
-    }
-    case SetEffectFlag: return set_effect_flag(game, args);
-    case SetBaseEffectFlag: return set_base_effect_flag(game, args);
-    case GetBaseEffectScript: {
-      const FormTest effect = is_base_effect_form(arg_form_id(args, 0), game);
-      return reference(effect.is ? base_effect_script(game, effect.id).value_or(0) : 0);
-    }
-    case SetBaseEffectScript: {
-      const FormTest effect = is_script_effect_form(arg_form_id(args, 0), game);
-      const std::optional<FormId> script = arg_form_id(args, 1);
-      if (effect.is && script) game.effect_script_overrides.insert_or_assign(effect.id, *script);
-      return number(0);
-    }
-    case AddBaseEffectListEffect: return actor_effect_list_edit(game, args, explicit_receiver, true);
-    case RemoveBaseEffectListEffect: return actor_effect_list_edit(game, args, explicit_receiver, false);
-    case GetAddictionChance: {
-      const FormTest item = typed(game, args, 0, "ALCH");
-      const std::optional<snap::IngestibleData> data = item.is ? ingestible_data(game, item.id) : std::nullopt;
-      return number(data ? canonical_float(data->addiction_chance) : 0);
-    }
-    case SetAddictionChance: {
-      const FormTest item = typed(game, args, 0, "ALCH");
-      const std::optional<double> chance = finite_arg(args, 1);
-      if (item.is && chance) store_number(game, item.id, "ENIT", "addiction_chance", clamp_float(*chance));
-      return number(0);
-    }
-    case GetAddictionEffect: {
-      const FormTest item = typed(game, args, 0, "ALCH");
-      const std::optional<snap::IngestibleData> data = item.is ? ingestible_data(game, item.id) : std::nullopt;
-      return reference(data ? data->withdrawal_effect.value_or(0) : 0);
-    }
-    case SetAddictionEffect: {
-      const FormTest item = typed(game, args, 0, "ALCH");
-      const std::optional<FormId> effect = arg_form_id(args, 1);
-      if (item.is && effect) store(game, item.id, "ENIT", "withdrawal_effect", ScriptValue::ref(*effect));
-      return number(0);
-    }
-    case SetWeaponModel: {
-      const FormTest weapon = typed(game, args, 0, "WEAP");
-      const std::optional<std::int64_t> index = integer_arg(args, 1);
-      const std::optional<std::string> path = text_arg(args, 2);
-      if (!weapon.is || !index || *index < 0 || *index > 7 || !path) return number(0);
-      store(game, weapon.id, *index == 0 ? std::string("MODL") : fmt::format("MWD{}", *index), "",
-            ScriptValue::str(*path));
-      return number(0);
-    }
-    case SetWeaponItemMod: return weapon_mod_edit(game, args, 0);
-    case SetWeaponItemModValue: return weapon_mod_edit(game, args, 1);
-    case SetWeaponItemModEffect: return weapon_mod_edit(game, args, 2);
-    case WeaponHasModType: return weapon_has_mod(game, args);
-    case EquippedWeaponHasModType: return equipped_weapon_has_mod(game, args, receiver);
-    case GetWeaponModReloadAnim: {
-      const FormTest weapon = typed(game, args, 0, "WEAP");
-      return number(weapon.is ? field(game, weapon.id, "DNAM", "reload_animation_mod") : 0);
-    }
-    case SetWeaponModReloadAnim: return set_weapon_clamped(game, args, 1, "DNAM", "reload_animation_mod", 22);
-    case SetWeaponOnHitSetting: return set_weapon_clamped(game, args, 1, "DNAM", "on_hit", 3);
-    case SetWeaponSemiAutoFireDelay: {
-      const FormTest weapon = typed(game, args, 0, "WEAP");
-      const std::optional<double> delay = finite_arg(args, 2);
-      if (weapon.is && delay)
-        store_number(game, weapon.id, "DNAM",
-                     nonzero(args, 1) ? "semi_automatic_fire_delay_max" : "semi_automatic_fire_delay_min",
-                     clamp_float(*delay));
-      return number(0);
-    }
-    case SetEmbeddedWeaponNode: {
-      const FormTest weapon = typed(game, args, 0, "WEAP");
-      const std::optional<std::string> node = text_arg(args, 1);
-      if (weapon.is && node) store(game, weapon.id, "NNAM", "", ScriptValue::str(*node));
-      return number(0);
-    }
-    case SetEmbeddedWeaponAv: {
-      const FormTest weapon = typed(game, args, 0, "WEAP");
-      const std::optional<std::uint16_t> code = actor_value_code_arg(game, args, 1);
-      if (weapon.is && code) store_number(game, weapon.id, "DNAM", "embedded_weapon_actor_value", *code);
-      return number(0);
-    }
-    case GetWeaponDetectionSoundLevel: {
-      const FormTest weapon = typed(game, args, 0, "WEAP");
-      return number(weapon.is ? field(game, weapon.id, "VNAM", "") : 0);
-    }
-    case SetWeaponDetectionSoundLevel: return set_weapon_clamped(game, args, 1, "VNAM", "", 2);
-    case SetBodyPartData: {
-      const FormTest creature = typed(game, args, 0, "CREA");
-      const FormTest data = typed(game, args, 1, "BPTD");
-      if (creature.is && data.is) store(game, creature.id, "PNAM", "", ScriptValue::ref(data.id));
-      return number(0);
-    }
-    case SetBodyPartName: return body_part_text(game, args, "BPTN", 2, true);
-    case GetBodyPartReplacementModel: return body_part_text(game, args, "NAM1", 2, false);
-    case SetBodyPartReplacementModel: return body_part_text(game, args, "NAM1", 2, true);
-    case GetIdleLoopTimes: {
-      const FormTest idle = typed(game, args, 0, "IDLE");
-      const std::optional<double> which = number_arg(args, 1);
-      const bool min = args.size() < 2 || (which && *which == 0);
-      return number(idle.is ? field(game, idle.id, "DATA", min ? "loop_min" : "loop_max") : 0);
-    }
-    case SetIdleLoopTimes: {
-      const FormTest idle = typed(game, args, 0, "IDLE");
-      if (!idle.is) return number(0);
-      if (const std::optional<double> v = finite_arg(args, 1)) store_number(game, idle.id, "DATA", "loop_min", *v);
-      if (const std::optional<double> v = finite_arg(args, 2)) store_number(game, idle.id, "DATA", "loop_max", *v);
-      return number(0);
-    }
-    case GetActorTemplate:
-    case GetDeathItem: {
-      const ActorBaseArg base = arg_actor_base(args, explicit_receiver, game, 0);
-      if (!base.pass) return reference(0);
-      const std::optional<FormId> form =
-          command == GetActorTemplate ? actor_template_of(game, base.base) : death_item_of(game, base.base);
-      return reference(form.value_or(0));
-    }
-    case SetDeathItem: {
-      const ActorBaseArg base = arg_actor_base(args, explicit_receiver, game, 1);
-      if (base.pass) store(game, base.base, "INAM", "", ScriptValue::ref(arg_form_id(args, 0).value_or(0)));
-      return number(0);
-    }
-    case GetActorLevelingData: {
-      const std::optional<std::int64_t> code = integer_arg(args, 0);
-      const ActorBaseArg base = arg_actor_base(args, explicit_receiver, game, 1);
-      return number(code && base.pass ? leveling_field(game, base.base, *code) : 0);
-    }
-    case SetActorLevelingData: return set_leveling_data(game, args, explicit_receiver);
-    case GetBaseFactionRank: return base_faction_rank(game, args, explicit_receiver);
-    case GetInFactionList: {
-      const std::optional<FormId> list = arg_form_id(args, 0);
-      if (!list || !explicit_receiver) return number(0);
-      if (!charge_work(game, form_list_work(game, *list))) return number(0);
-      for (const FormId faction : form_list_members(game, *list))
-        if (faction_rank_of(game, *explicit_receiver, faction) >= 0) return number(1);
-      return number(0);
-    }
-    case GetNumActorEffects: {
-      const ActorBaseArg base = arg_actor_base(args, explicit_receiver, game, 0);
-      return number(static_cast<double>(
-          spell_list_count(base.pass ? std::optional<FormId>(base.base) : std::nullopt, game)));
-    }
-    case GetNthActorEffect: {
-      const ActorBaseArg base = arg_actor_base(args, explicit_receiver, game, 0);
-      const std::optional<std::int64_t> n = integer_arg(args, 1);
-      if (!base.pass || !n || *n < 0) return reference(0);
-      const std::vector<FormId> list = spell_list_ids(game, base.base);
-      return reference(static_cast<std::uint64_t>(*n) < list.size() ? list[static_cast<std::size_t>(*n)] : 0);
-    }
-    case SetCreSkeletonModel: return set_skeleton(game, args, "CREA");
-    case SetNpcSkeletonModel: return set_skeleton(game, args, "NPC_");
-    case GetExcludedCombatActions: {
-      const JipRecordEdits* state = game.modules.find<JipRecordEdits>();
-      if (!receiver || state == nullptr) return number(0);
-      auto it = state->excluded_combat_actions.find(*receiver);
-      return number(it == state->excluded_combat_actions.end() ? 0 : it->second);
-    }
-    case SetExcludedCombatActions: {
-      const std::optional<double> flags = finite_arg(args, 0);
-      if (!receiver || !flags) return number(0);
-      const auto bits = saturate_cast<std::uint32_t>(*flags) & 0x7FFFFFF;
-      auto& table = jip_record_edits(game).excluded_combat_actions;
-      if (bits == 0) table.erase(*receiver);
-      else table.insert_or_assign(*receiver, bits);
-      return number(0);
-    }
-  }
+CommandResult set_cell_flag_command(Game& game, const DispatchCall& call) {
+  return set_cell_flag(game, call.args);
+}
+
+CommandResult set_cell_water_form(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest cell = typed(game, args, 0, "CELL");
+  const FormTest water = typed(game, args, 1, "WATR");
+  if (cell.is && (water.is || args.size() < 2)) store(game, cell.id, "XCWT", "", ScriptValue::ref(water.id));
   return number(0);
 }
 
+CommandResult get_water_trait(Game& game, const DispatchCall& call) {
+  return water_trait(game, call.args, false);
+}
+
+CommandResult set_water_trait(Game& game, const DispatchCall& call) {
+  return water_trait(game, call.args, true);
+}
+
+CommandResult set_water_form_effect(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest water = typed(game, args, 0, "WATR");
+  if (!water.is) return number(0);
+  if (const std::optional<FormId> effect = arg_form_id(args, 1))
+    game.water_effect_overrides.insert_or_assign(water.id, *effect);
+  else
+    game.water_effect_overrides.erase(water.id);
+  return number(0);
+}
+
+CommandResult set_effect_flag_command(Game& game, const DispatchCall& call) {
+  return set_effect_flag(game, call.args);
+}
+
+CommandResult set_base_effect_flag_command(Game& game, const DispatchCall& call) {
+  return set_base_effect_flag(game, call.args);
+}
+
+CommandResult get_base_effect_script(Game& game, const DispatchCall& call) {
+  const FormTest effect = is_base_effect_form(arg_form_id(call.args, 0), game);
+  return reference(effect.is ? base_effect_script(game, effect.id).value_or(0) : 0);
+}
+
+CommandResult set_base_effect_script(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest effect = is_script_effect_form(arg_form_id(args, 0), game);
+  const std::optional<FormId> script = arg_form_id(args, 1);
+  if (effect.is && script) game.effect_script_overrides.insert_or_assign(effect.id, *script);
+  return number(0);
+}
+
+CommandResult add_base_effect_list_effect(Game& game, const DispatchCall& call) {
+  return actor_effect_list_edit(game, call.args, named_receiver(call), true);
+}
+
+CommandResult remove_base_effect_list_effect(Game& game, const DispatchCall& call) {
+  return actor_effect_list_edit(game, call.args, named_receiver(call), false);
+}
+
+CommandResult get_addiction_chance(Game& game, const DispatchCall& call) {
+  const FormTest item = typed(game, call.args, 0, "ALCH");
+  const std::optional<snap::IngestibleData> data = item.is ? ingestible_data(game, item.id) : std::nullopt;
+  return number(data ? canonical_float(data->addiction_chance) : 0);
+}
+
+CommandResult set_addiction_chance(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest item = typed(game, args, 0, "ALCH");
+  const std::optional<double> chance = finite_arg(args, 1);
+  if (item.is && chance) store_number(game, item.id, "ENIT", "addiction_chance", clamp_float(*chance));
+  return number(0);
+}
+
+CommandResult get_addiction_effect(Game& game, const DispatchCall& call) {
+  const FormTest item = typed(game, call.args, 0, "ALCH");
+  const std::optional<snap::IngestibleData> data = item.is ? ingestible_data(game, item.id) : std::nullopt;
+  return reference(data ? data->withdrawal_effect.value_or(0) : 0);
+}
+
+CommandResult set_addiction_effect(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest item = typed(game, args, 0, "ALCH");
+  const std::optional<FormId> effect = arg_form_id(args, 1);
+  if (item.is && effect) store(game, item.id, "ENIT", "withdrawal_effect", ScriptValue::ref(*effect));
+  return number(0);
+}
+
+CommandResult set_weapon_model(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest weapon = typed(game, args, 0, "WEAP");
+  const std::optional<std::int64_t> index = integer_arg(args, 1);
+  const std::optional<std::string> path = text_arg(args, 2);
+  if (!weapon.is || !index || *index < 0 || *index > 7 || !path) return number(0);
+  store(game, weapon.id, *index == 0 ? std::string("MODL") : fmt::format("MWD{}", *index), "",
+        ScriptValue::str(*path));
+  return number(0);
+}
+
+CommandResult set_weapon_item_mod(Game& game, const DispatchCall& call) {
+  return weapon_mod_edit(game, call.args, 0);
+}
+
+CommandResult set_weapon_item_mod_value(Game& game, const DispatchCall& call) {
+  return weapon_mod_edit(game, call.args, 1);
+}
+
+CommandResult set_weapon_item_mod_effect(Game& game, const DispatchCall& call) {
+  return weapon_mod_edit(game, call.args, 2);
+}
+
+CommandResult weapon_has_mod_type_command(Game& game, const DispatchCall& call) {
+  return weapon_has_mod(game, call.args);
+}
+
+CommandResult equipped_weapon_has_mod_type(Game& game, const DispatchCall& call) {
+  return equipped_weapon_has_mod(game, call.args, call.receiver);
+}
+
+CommandResult get_weapon_mod_reload_anim(Game& game, const DispatchCall& call) {
+  const FormTest weapon = typed(game, call.args, 0, "WEAP");
+  return number(weapon.is ? field(game, weapon.id, "DNAM", "reload_animation_mod") : 0);
+}
+
+CommandResult set_weapon_mod_reload_anim(Game& game, const DispatchCall& call) {
+  return set_weapon_clamped(game, call.args, 1, "DNAM", "reload_animation_mod", 22);
+}
+
+CommandResult set_weapon_on_hit_setting(Game& game, const DispatchCall& call) {
+  return set_weapon_clamped(game, call.args, 1, "DNAM", "on_hit", 3);
+}
+
+CommandResult set_weapon_semi_auto_fire_delay(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest weapon = typed(game, args, 0, "WEAP");
+  const std::optional<double> delay = finite_arg(args, 2);
+  if (weapon.is && delay)
+    store_number(game, weapon.id, "DNAM",
+                 nonzero(args, 1) ? "semi_automatic_fire_delay_max" : "semi_automatic_fire_delay_min",
+                 clamp_float(*delay));
+  return number(0);
+}
+
+CommandResult set_embedded_weapon_node(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest weapon = typed(game, args, 0, "WEAP");
+  const std::optional<std::string> node = text_arg(args, 1);
+  if (weapon.is && node) store(game, weapon.id, "NNAM", "", ScriptValue::str(*node));
+  return number(0);
+}
+
+CommandResult set_embedded_weapon_av(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest weapon = typed(game, args, 0, "WEAP");
+  const std::optional<std::uint16_t> code = actor_value_code_arg(game, args, 1);
+  if (weapon.is && code) store_number(game, weapon.id, "DNAM", "embedded_weapon_actor_value", *code);
+  return number(0);
+}
+
+CommandResult get_weapon_detection_sound_level(Game& game, const DispatchCall& call) {
+  const FormTest weapon = typed(game, call.args, 0, "WEAP");
+  return number(weapon.is ? field(game, weapon.id, "VNAM", "") : 0);
+}
+
+CommandResult set_weapon_detection_sound_level(Game& game, const DispatchCall& call) {
+  return set_weapon_clamped(game, call.args, 1, "VNAM", "", 2);
+}
+
+CommandResult set_body_part_data(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest creature = typed(game, args, 0, "CREA");
+  const FormTest data = typed(game, args, 1, "BPTD");
+  if (creature.is && data.is) store(game, creature.id, "PNAM", "", ScriptValue::ref(data.id));
+  return number(0);
+}
+
+CommandResult set_body_part_name(Game& game, const DispatchCall& call) {
+  return body_part_text(game, call.args, "BPTN", 2, true);
+}
+
+CommandResult get_body_part_replacement_model(Game& game, const DispatchCall& call) {
+  return body_part_text(game, call.args, "NAM1", 2, false);
+}
+
+CommandResult set_body_part_replacement_model(Game& game, const DispatchCall& call) {
+  return body_part_text(game, call.args, "NAM1", 2, true);
+}
+
+CommandResult get_idle_loop_times(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest idle = typed(game, args, 0, "IDLE");
+  const std::optional<double> which = number_arg(args, 1);
+  const bool min = args.size() < 2 || (which && *which == 0);
+  return number(idle.is ? field(game, idle.id, "DATA", min ? "loop_min" : "loop_max") : 0);
+}
+
+CommandResult set_idle_loop_times(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const FormTest idle = typed(game, args, 0, "IDLE");
+  if (!idle.is) return number(0);
+  if (const std::optional<double> v = finite_arg(args, 1)) store_number(game, idle.id, "DATA", "loop_min", *v);
+  if (const std::optional<double> v = finite_arg(args, 2)) store_number(game, idle.id, "DATA", "loop_max", *v);
+  return number(0);
+}
+
+// The actor base's template, else its death item.
+template <bool Template>
+CommandResult get_actor_template_or_death_item(Game& game, const DispatchCall& call) {
+  const ActorBaseArg base = arg_actor_base(call.args, named_receiver(call), game, 0);
+  if (!base.pass) return reference(0);
+  const std::optional<FormId> form =
+      Template ? actor_template_of(game, base.base) : death_item_of(game, base.base);
+  return reference(form.value_or(0));
+}
+
+CommandResult set_death_item(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const ActorBaseArg base = arg_actor_base(args, named_receiver(call), game, 1);
+  if (base.pass) store(game, base.base, "INAM", "", ScriptValue::ref(arg_form_id(args, 0).value_or(0)));
+  return number(0);
+}
+
+CommandResult get_actor_leveling_data(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<std::int64_t> code = integer_arg(args, 0);
+  const ActorBaseArg base = arg_actor_base(args, named_receiver(call), game, 1);
+  return number(code && base.pass ? leveling_field(game, base.base, *code) : 0);
+}
+
+CommandResult set_actor_leveling_data(Game& game, const DispatchCall& call) {
+  return set_leveling_data(game, call.args, named_receiver(call));
+}
+
+CommandResult get_base_faction_rank(Game& game, const DispatchCall& call) {
+  return base_faction_rank(game, call.args, named_receiver(call));
+}
+
+CommandResult get_in_faction_list(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> explicit_receiver = named_receiver(call);
+  const std::optional<FormId> list = arg_form_id(call.args, 0);
+  if (!list || !explicit_receiver) return number(0);
+  if (!charge_work(game, form_list_work(game, *list))) return number(0);
+  for (const FormId faction : form_list_members(game, *list))
+    if (faction_rank_of(game, *explicit_receiver, faction) >= 0) return number(1);
+  return number(0);
+}
+
+CommandResult get_num_actor_effects(Game& game, const DispatchCall& call) {
+  const ActorBaseArg base = arg_actor_base(call.args, named_receiver(call), game, 0);
+  return number(static_cast<double>(
+      spell_list_count(base.pass ? std::optional<FormId>(base.base) : std::nullopt, game)));
+}
+
+CommandResult get_nth_actor_effect(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const ActorBaseArg base = arg_actor_base(args, named_receiver(call), game, 0);
+  const std::optional<std::int64_t> n = integer_arg(args, 1);
+  if (!base.pass || !n || *n < 0) return reference(0);
+  const std::vector<FormId> list = spell_list_ids(game, base.base);
+  return reference(static_cast<std::uint64_t>(*n) < list.size() ? list[static_cast<std::size_t>(*n)] : 0);
+}
+
+CommandResult set_cre_skeleton_model(Game& game, const DispatchCall& call) {
+  return set_skeleton(game, call.args, "CREA");
+}
+
+CommandResult set_npc_skeleton_model(Game& game, const DispatchCall& call) {
+  return set_skeleton(game, call.args, "NPC_");
+}
+
+CommandResult get_excluded_combat_actions(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
+  const JipRecordEdits* state = game.modules.find<JipRecordEdits>();
+  if (!receiver || state == nullptr) return number(0);
+  auto it = state->excluded_combat_actions.find(*receiver);
+  return number(it == state->excluded_combat_actions.end() ? 0 : it->second);
+}
+
+CommandResult set_excluded_combat_actions(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
+  const std::optional<double> flags = finite_arg(call.args, 0);
+  if (!receiver || !flags) return number(0);
+  const auto bits = saturate_cast<std::uint32_t>(*flags) & 0x7FFFFFF;
+  auto& table = jip_record_edits(game).excluded_combat_actions;
+  if (bits == 0) table.erase(*receiver);
+  else table.insert_or_assign(*receiver, bits);
+  return number(0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"setcellflag", set_cell_flag_command},
+    {"setcellwaterform", set_cell_water_form},
+    {"getwatertrait", get_water_trait},
+    {"setwatertrait", set_water_trait},
+    {"setwaterformeffect", set_water_form_effect},
+    {"seteffectflag", set_effect_flag_command},
+    {"setbaseeffectflag", set_base_effect_flag_command},
+    {"getbaseeffectscript", get_base_effect_script},
+    {"setbaseeffectscript", set_base_effect_script},
+    {"addbaseeffectlisteffect", add_base_effect_list_effect},
+    {"removebaseeffectlisteffect", remove_base_effect_list_effect},
+    {"getaddictionchance", get_addiction_chance},
+    {"setaddictionchance", set_addiction_chance},
+    {"getaddictioneffect", get_addiction_effect},
+    {"setaddictioneffect", set_addiction_effect},
+    {"setweaponmodel", set_weapon_model},
+    {"setweaponitemmod", set_weapon_item_mod},
+    {"setweaponitemmodvalue", set_weapon_item_mod_value},
+    {"setweaponitemmodeffect", set_weapon_item_mod_effect},
+    {"weaponhasmodtype", weapon_has_mod_type_command},
+    {"equippedweaponhasmodtype", equipped_weapon_has_mod_type},
+    {"getweaponmodreloadanim", get_weapon_mod_reload_anim},
+    {"setweaponmodreloadanim", set_weapon_mod_reload_anim},
+    {"setweapononhitsetting", set_weapon_on_hit_setting},
+    {"setweaponsemiautofiredelay", set_weapon_semi_auto_fire_delay},
+    {"setembeddedweaponnode", set_embedded_weapon_node},
+    {"setembeddedweaponav", set_embedded_weapon_av},
+    {"getweapondetectionsoundlevel", get_weapon_detection_sound_level},
+    {"setweapondetectionsoundlevel", set_weapon_detection_sound_level},
+    {"setbodypartdata", set_body_part_data},
+    {"setbodypartname", set_body_part_name},
+    {"getbodypartreplacementmodel", get_body_part_replacement_model},
+    {"setbodypartreplacementmodel", set_body_part_replacement_model},
+    {"getidlelooptimes", get_idle_loop_times},
+    {"setidlelooptimes", set_idle_loop_times},
+    {"getactortemplate", get_actor_template_or_death_item<true>},
+    {"getdeathitem", get_actor_template_or_death_item<false>},
+    {"setdeathitem", set_death_item},
+    {"getactorlevelingdata", get_actor_leveling_data},
+    {"setactorlevelingdata", set_actor_leveling_data},
+    {"getbasefactionrank", get_base_faction_rank},
+    {"getinfactionlist", get_in_faction_list},
+    {"getnumactoreffects", get_num_actor_effects},
+    {"getnthactoreffect", get_nth_actor_effect},
+    {"setcreskeletonmodel", set_cre_skeleton_model},
+    {"setnpcskeletonmodel", set_npc_skeleton_model},
+    {"getexcludedcombatactions", get_excluded_combat_actions},
+    {"setexcludedcombatactions", set_excluded_combat_actions},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+
 }  // namespace
 
-CommandResult nvse_jip8_commands(Game& game, const CommandContext&, std::string_view name, bool explicit_receiver,
-                                 FormId explicit_ref, std::optional<FormId> receiver, Args args) {
-  const std::optional<std::size_t> which = NVSE_JIP8_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  const std::optional<FormId> named = explicit_receiver ? std::optional<FormId>(explicit_ref) : std::nullopt;
-  return run(game, static_cast<Command>(*which), named, receiver, args);
+constinit const CommandNames NVSE_JIP8_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_jip8_command_list() { return COMMANDS; }
+
+CommandResult nvse_jip8_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -68,7 +68,7 @@ class Jip8 : public ::testing::Test {
  protected:
   Jip8() : g(jip8_parts()) {}
   ScriptValue call(std::string_view name, std::vector<ScriptValue> args, std::optional<FormId> on = std::nullopt) {
-    CommandResult r = nvse_jip8_commands(g.game, {}, name, on.has_value(), on.value_or(0), on, args);
+    CommandResult r = nvse_jip8_commands(g.game, DispatchCall{{}, name, on.has_value(), on.value_or(0), on, args});
     const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
     EXPECT_NE(v, nullptr) << name;
     return v != nullptr ? *v : num(-999);
@@ -160,7 +160,7 @@ TEST(Jip8Cast, ACastTakesTheBaseEffectTheGameEdited) {
   EXPECT_EQ(amount(cast(HEAL_SPELL)), 5);
   EXPECT_EQ(script_of(cast(RITE_SPELL)), SCRIPT);
   auto command = [&](std::string_view name, std::vector<ScriptValue> args) {
-    nvse_jip8_commands(g.game, {}, name, false, 0, std::nullopt, args);
+    nvse_jip8_commands(g.game, DispatchCall{{}, name, false, 0, std::nullopt, args});
   };
   command("setbaseeffectflag", {ref(HEAL), num(2), num(1)});  // detrimental
   command("setbaseeffectscript", {ref(RITE), ref(NEW_SCRIPT)});
