@@ -23,7 +23,7 @@ inline constexpr int SUP_JSON_INVALID = -3;
 
 // The running script pays for the file's bytes: SUP_JSON_UNREADABLE when
 // it cannot.
-std::expected<JsonValue, int> read_json_file(Game& game, std::string_view path);
+[[nodiscard]] std::expected<JsonValue, int> read_json_file(Game& game, std::string_view path);
 
 // None for a name that is not one of these commands.
 std::optional<script::CommandResult> sup_media_command(Game& game, std::string_view name,
