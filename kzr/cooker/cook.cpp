@@ -43,13 +43,13 @@ struct Cook {
   fs::path done;
   fs::path logic;
 
-  std::expected<int, Fatal> go();
-  std::expected<void, Fatal> find_data();
-  std::expected<void, Fatal> settle_load_order();
-  std::expected<void, Fatal> make_folders();
-  std::expected<void, Fatal> check_manifest();
-  std::expected<bool, Fatal> run_step(const Step& step, size_t k, Log& log, const Filler& filler,
-                                      std::vector<std::string>& left_out);
+  [[nodiscard]] std::expected<int, Fatal> go();
+  [[nodiscard]] std::expected<void, Fatal> find_data();
+  [[nodiscard]] std::expected<void, Fatal> settle_load_order();
+  [[nodiscard]] std::expected<void, Fatal> make_folders();
+  [[nodiscard]] std::expected<void, Fatal> check_manifest();
+  [[nodiscard]] std::expected<bool, Fatal> run_step(const Step& step, size_t k, Log& log, const Filler& filler,
+                                                    std::vector<std::string>& left_out);
 
   bool all_done() const {
     return std::all_of(steps.begin(), steps.end(), [&](const Step& s) { return is_file(done / path_of(s.name)); });

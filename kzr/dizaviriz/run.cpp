@@ -22,7 +22,7 @@ namespace kzr::dizaviriz {
 
 namespace fs = std::filesystem;
 
-std::expected<Options, UsageError> parse_command_line(std::span<const std::string> args) {
+[[nodiscard]] std::expected<Options, UsageError> parse_command_line(std::span<const std::string> args) {
   Options o;
   std::vector<std::string> positional;
   // A folder option without its folder would send the slot elsewhere or skip
@@ -113,6 +113,7 @@ std::optional<fs::path> current_folder() {
 
 // The game's own files are only read: no slot goes into its user folders or
 // its install folder.
+[[nodiscard]]
 std::expected<void, Fatal> check_saves_folder(const fs::path& saves, const std::optional<std::string>& game,
                                               const ziz::save::KnownFolders& known) {
   const auto here = current_folder();
@@ -135,7 +136,7 @@ struct Snapshot {
 
 // "game.snap" read through the 64 KiB buffer in one pass, and nothing after
 // its third part.
-std::expected<Snapshot, Fatal> read_snapshot(const fs::path& path) {
+[[nodiscard]] std::expected<Snapshot, Fatal> read_snapshot(const fs::path& path) {
   const std::string where = path_text(path);
   auto file = open_for_reading(path, SNAPSHOT_LIMIT);
   if (!file) return fatal(fmt::format("{}: {} (cook the data first)", where, file.error().message));
@@ -160,7 +161,7 @@ std::string folder_name_text(const fs::path& folder) {
   return name.empty() || !ziz::is_valid_utf8(name) ? "?" : name;
 }
 
-std::expected<void, Fatal> run_import(const Options& options, const RunContext& context) {
+[[nodiscard]] std::expected<void, Fatal> run_import(const Options& options, const RunContext& context) {
   Console& console = context.console;
   const fs::path saves = saves_folder(options);
   ZIZ_TRY(check_saves_folder(saves, options.game, context.known_folders));

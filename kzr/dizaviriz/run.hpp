@@ -37,7 +37,7 @@ struct UsageError {
   friend bool operator==(const UsageError&, const UsageError&) = default;
 };
 
-std::expected<Options, UsageError> parse_command_line(std::span<const std::string> args);
+[[nodiscard]] std::expected<Options, UsageError> parse_command_line(std::span<const std::string> args);
 
 // `--out`, else "<cooked>/../saves" as written.
 std::filesystem::path saves_folder(const Options& options);

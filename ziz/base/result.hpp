@@ -21,33 +21,37 @@ struct Error {
 
 // `[[nodiscard]]`: a call whose error nobody reads is a lost failure, and the
 // build (`-Werror=unused-result`) says so. A caller that may go on without the
-// answer says why with `ignore`.
-template <class T>
-class [[nodiscard]] Result : public std::expected<T, Error> {
-  using Base = std::expected<T, Error>;
+// answer says why with `ignore`. `Result` carries the user's message; a
+// layer whose failures are positions or codes names its own error type.
+template <class T, class E>
+class [[nodiscard]] Expected : public std::expected<T, E> {
+  using Base = std::expected<T, E>;
 
  public:
   using Base::Base;
-  Result() = default;
-  Result(const Base& other) : Base(other) {}
-  Result(Base&& other) : Base(std::move(other)) {}
+  Expected() = default;
+  Expected(const Base& other) : Base(other) {}
+  Expected(Base&& other) : Base(std::move(other)) {}
 };
 
+template <class T>
+using Result = Expected<T, Error>;
+
 // Without it the base's `expected == value` template would take a whole
-// `Result` as the value, and two equal errors would compare unequal.
-template <class T, class U>
-bool operator==(const Result<T>& a, const Result<U>& b) {
-  return static_cast<const std::expected<T, Error>&>(a) == static_cast<const std::expected<U, Error>&>(b);
+// `Expected` as the value, and two equal errors would compare unequal.
+template <class T, class U, class E>
+bool operator==(const Expected<T, E>& a, const Expected<U, E>& b) {
+  return static_cast<const std::expected<T, E>&>(a) == static_cast<const std::expected<U, E>&>(b);
 }
 
-template <class T, class E>
-bool operator==(const Result<T>& a, const std::unexpected<E>& e) {
+template <class T, class E, class F>
+bool operator==(const Expected<T, E>& a, const std::unexpected<F>& e) {
   return !a.has_value() && a.error() == e.error();
 }
 
-template <class T, class U>
+template <class T, class E, class U>
   requires(!std::is_void_v<T> && !requires(const U& u) { u.error(); })
-bool operator==(const Result<T>& a, const U& value) {
+bool operator==(const Expected<T, E>& a, const U& value) {
   return a.has_value() && bool(*a == value);
 }
 

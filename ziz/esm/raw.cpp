@@ -37,7 +37,7 @@ std::string signature_text(const Signature& signature) {
   return out;
 }
 
-std::expected<SharedBytes, RecordError> record_payload(const RawRecord& record) {
+[[nodiscard]] std::expected<SharedBytes, RecordError> record_payload(const RawRecord& record) {
   const RecordHeader& h = record.header;
   if (!h.compressed()) {
     if (record.payload) return record.payload;
@@ -65,7 +65,7 @@ std::expected<SharedBytes, RecordError> record_payload(const RawRecord& record) 
   return std::make_shared<const std::vector<std::uint8_t>>(std::move(inflated->data));
 }
 
-std::expected<std::vector<Subrecord>, SplitError> split_payload(std::span<const std::uint8_t> payload) {
+[[nodiscard]] std::expected<std::vector<Subrecord>, SplitError> split_payload(std::span<const std::uint8_t> payload) {
   const std::size_t n = payload.size();
   const std::uint8_t* p = payload.data();
   std::vector<Subrecord> out;
@@ -106,7 +106,7 @@ std::expected<std::vector<Subrecord>, SplitError> split_payload(std::span<const 
   return out;
 }
 
-std::expected<std::vector<Subrecord>, RecordError> record_subrecords(const RawRecord& record) {
+[[nodiscard]] std::expected<std::vector<Subrecord>, RecordError> record_subrecords(const RawRecord& record) {
   auto payload = record_payload(record);
   if (!payload) return std::unexpected(std::move(payload.error()));
   auto subrecords = split_payload(**payload);

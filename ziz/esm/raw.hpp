@@ -91,12 +91,12 @@ struct SplitError {
 
 // The payload to split: the stored bytes (shared, not copied) or the inflated
 // ones. Accepted zlib trailer anomalies are logged at debug level.
-std::expected<SharedBytes, RecordError> record_payload(const RawRecord& record);
+[[nodiscard]] std::expected<SharedBytes, RecordError> record_payload(const RawRecord& record);
 
 // Splits payload bytes into subrecords, honouring "XXXX" size extensions.
-std::expected<std::vector<Subrecord>, SplitError> split_payload(std::span<const std::uint8_t> payload);
+[[nodiscard]] std::expected<std::vector<Subrecord>, SplitError> split_payload(std::span<const std::uint8_t> payload);
 
 // `record_payload` then `split_payload`; a split failure names the record.
-std::expected<std::vector<Subrecord>, RecordError> record_subrecords(const RawRecord& record);
+[[nodiscard]] std::expected<std::vector<Subrecord>, RecordError> record_subrecords(const RawRecord& record);
 
 }  // namespace ziz::esm

@@ -67,7 +67,7 @@ std::string trailer_text(const TrailerStatus& status) {
 
 namespace {
 
-std::expected<void, InflateError> check_header(std::span<const std::uint8_t> stream) {
+[[nodiscard]] std::expected<void, InflateError> check_header(std::span<const std::uint8_t> stream) {
   if (stream.size() < 3) return truncated();
   const unsigned cmf = stream[0];
   const unsigned flg = stream[1];
@@ -80,7 +80,7 @@ std::expected<void, InflateError> check_header(std::span<const std::uint8_t> str
 
 // What follows the deflate stream: nothing, the Adler-32 of the output, or
 // the Adler-32 and more bytes.
-std::expected<Inflated, InflateError> with_trailer(std::vector<std::uint8_t> out,
+[[nodiscard]] std::expected<Inflated, InflateError> with_trailer(std::vector<std::uint8_t> out,
                                                    std::span<const std::uint8_t> rest) {
   if (rest.empty()) return Inflated{std::move(out), Missing{}};
   if (rest.size() < 4) return truncated();
@@ -105,7 +105,7 @@ bool may_fill(std::uint64_t declared_size, std::size_t deflate_bytes) {
 
 }  // namespace
 
-std::expected<Inflated, InflateError> inflate_zlib_stepwise(std::span<const std::uint8_t> stream,
+[[nodiscard]] std::expected<Inflated, InflateError> inflate_zlib_stepwise(std::span<const std::uint8_t> stream,
                                                             std::uint64_t declared_size) {
   if (auto h = check_header(stream); !h) return std::unexpected(std::move(h).error());
   const std::span<const std::uint8_t> deflate = stream.subspan(2);
@@ -168,7 +168,7 @@ std::expected<Inflated, InflateError> inflate_zlib_stepwise(std::span<const std:
   return with_trailer(std::move(out), deflate.subspan(used));
 }
 
-std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t> stream,
+[[nodiscard]] std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t> stream,
                                                    std::uint64_t declared_size) {
   if (auto h = check_header(stream); !h) return std::unexpected(std::move(h).error());
   const std::span<const std::uint8_t> deflate = stream.subspan(2);

@@ -64,12 +64,12 @@ struct Inflated {
 // Inflates `stream` to exactly `declared_size` bytes; the output buffer never
 // grows past `declared_size` and an eighth, so the caller's cap on the
 // declared size bounds the memory spent.
-std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t> stream,
+[[nodiscard]] std::expected<Inflated, InflateError> inflate_zlib(std::span<const std::uint8_t> stream,
                                                    std::uint64_t declared_size);
 
 // The same by zlib alone: the reference that the one-call path must agree
 // with, byte for byte and report for report.
-std::expected<Inflated, InflateError> inflate_zlib_stepwise(std::span<const std::uint8_t> stream,
+[[nodiscard]] std::expected<Inflated, InflateError> inflate_zlib_stepwise(std::span<const std::uint8_t> stream,
                                                             std::uint64_t declared_size);
 
 }  // namespace ziz::inflate

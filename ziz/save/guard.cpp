@@ -137,7 +137,7 @@ std::string path_comparison_key(const fs::path& given, const std::optional<fs::p
   return unicode_lowercase(text);
 }
 
-std::expected<void, FolderRefusal> check_outside_game_folders(
+[[nodiscard]] std::expected<void, FolderRefusal> check_outside_game_folders(
     const fs::path& path, const KnownFolders& folders, const std::optional<fs::path>& current_folder) {
   const std::string key = path_comparison_key(path, current_folder);
   for (const auto& folder : game_user_folders(folders)) {
@@ -148,7 +148,7 @@ std::expected<void, FolderRefusal> check_outside_game_folders(
   return {};
 }
 
-std::expected<void, FolderRefusal> check_outside_game_folders(const fs::path& path) {
+[[nodiscard]] std::expected<void, FolderRefusal> check_outside_game_folders(const fs::path& path) {
   std::error_code ec;
   fs::path current = fs::current_path(ec);
   std::optional<fs::path> current_folder;

@@ -40,12 +40,12 @@ bool key_inside(std::string_view key, std::string_view folder_key);
 
 // Nothing when the path may be used; a refusal naming the first guarded
 // folder it lies in otherwise.
-std::expected<void, FolderRefusal> check_outside_game_folders(
+[[nodiscard]] std::expected<void, FolderRefusal> check_outside_game_folders(
     const std::filesystem::path& path, const KnownFolders& folders,
     const std::optional<std::filesystem::path>& current_folder);
 
 // The same against the running user's folders and the process's current
 // folder.
-std::expected<void, FolderRefusal> check_outside_game_folders(const std::filesystem::path& path);
+[[nodiscard]] std::expected<void, FolderRefusal> check_outside_game_folders(const std::filesystem::path& path);
 
 }  // namespace ziz::save

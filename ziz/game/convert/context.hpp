@@ -50,7 +50,7 @@ std::string_view save_form_reason(SaveFormError error);
 // numbering: the top byte indexes the save's plugins, whose load-order
 // position replaces it.
 // In line, as the passes map several ids of every change form.
-inline std::expected<FormId, SaveFormError> resolve_save_form(const save::ModIndexMap& mods,
+[[nodiscard]] inline std::expected<FormId, SaveFormError> resolve_save_form(const save::ModIndexMap& mods,
                                                               std::optional<std::uint32_t> id) {
   if (!id) return std::unexpected(SaveFormError::NotInArray);
   if (*id == 0) return std::unexpected(SaveFormError::Zero);

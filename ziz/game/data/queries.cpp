@@ -67,6 +67,7 @@ std::string form_display_name(const Game& game, FormId form) {
   return {};
 }
 
+[[nodiscard]]
 std::expected<std::vector<CoopPartner>, CoopSlotError> sort_coop_players(std::vector<CoopPartner> players) {
   auto in_range = [](std::uint8_t slot) { return slot >= COOP_SLOT_FIRST && slot <= COOP_SLOT_LAST; };
   if (players.empty() || (players.size() == 1 && in_range(players[0].slot))) return players;

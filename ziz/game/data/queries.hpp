@@ -54,6 +54,7 @@ struct CoopSlotError {
 };
 
 // The co-op partners ordered by slot; every slot from 2 to 4, none twice.
+[[nodiscard]]
 std::expected<std::vector<CoopPartner>, CoopSlotError> sort_coop_players(std::vector<CoopPartner> players);
 
 // "0x" and eight upper-case hexadecimal digits, as messages write ids.

@@ -40,6 +40,7 @@ std::uint64_t json_values(const JsonValue& value) {
   return values;
 }
 
+[[nodiscard]]
 std::expected<JsonValue, JsonLoadFailure> load_mod_json_document(Game& game, std::string_view path, bool use_cache) {
   if (use_cache) {
     const auto& cache = game.mod_files.json_documents;

@@ -27,6 +27,7 @@ struct Game;
 // or the values copied: `unpaid` when it cannot, and then a writer must not
 // take the file for a missing one and write over it.
 enum class JsonLoadFailure : std::uint8_t { absent, unpaid };
+[[nodiscard]]
 std::expected<JsonValue, JsonLoadFailure> load_mod_json_document(Game& game, std::string_view path, bool use_cache);
 
 // The values a document holds, itself and every element and member value:

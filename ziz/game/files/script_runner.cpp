@@ -39,6 +39,7 @@ UnitOutcome compile_file(Game& game, std::string_view name) {
 
 }  // namespace
 
+[[nodiscard]]
 std::expected<const snap::CompiledScript*, std::string> script_runner(Game& game, std::string_view file_name) {
   const std::string key = ascii_lowercase(file_name);
   auto it = game.script_runner_units.find(key);

@@ -22,6 +22,7 @@ inline constexpr std::string_view SCRIPT_FILE_UNREADABLE = "the file could not b
 // The compiled unit of the named file (kept by the game), or why there is
 // none. A file is read and compiled at most once per game, whatever the
 // outcome; a name that would lead out of the scripts folder reads nothing.
+[[nodiscard]]
 std::expected<const snap::CompiledScript*, std::string> script_runner(Game& game, std::string_view file_name);
 
 }  // namespace ziz::game

@@ -333,7 +333,7 @@ void run_script_top(Game& game, std::size_t index, const RunContext& context) {
   game.running_quest = saved;
 }
 
-std::expected<std::shared_ptr<const snap::CompiledScript>, std::string> run_console_text(Game& game,
+[[nodiscard]] std::expected<std::shared_ptr<const snap::CompiledScript>, std::string> run_console_text(Game& game,
                                                                                         std::string_view text,
                                                                                         const RunContext& context) {
   UnitOutcome compiled = compile_unit(game, text, "console", CONSOLE_LABEL);

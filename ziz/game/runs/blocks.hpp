@@ -78,7 +78,7 @@ void run_script_top(Game& game, std::size_t index, const RunContext& context);
 
 // Compiles the text as console statements and runs them once; the compile
 // error text, or the compiled unit.
-std::expected<std::shared_ptr<const snap::CompiledScript>, std::string> run_console_text(Game& game,
+[[nodiscard]] std::expected<std::shared_ptr<const snap::CompiledScript>, std::string> run_console_text(Game& game,
                                                                                         std::string_view text,
                                                                                         const RunContext& context);
 

@@ -156,7 +156,7 @@ std::optional<std::uint32_t> compile_script_text(Game& game, std::string_view ca
   return id;
 }
 
-std::expected<std::vector<std::string>, std::string> console_eval(Game& game, const std::string& source,
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> console_eval(Game& game, const std::string& source,
                                                                   const RunContext& context) {
   if (source.size() > CONSOLE_SOURCE_LIMIT)
     return std::unexpected(std::string("script Console source exceeds the 16 KiB safety budget"));

@@ -76,7 +76,7 @@ std::optional<std::uint32_t> compile_script_text(Game& game, std::string_view ca
 
 // Runs console statements, compiled at most once per text and game; answers
 // the compile's warnings, or what failed.
-std::expected<std::vector<std::string>, std::string> console_eval(Game& game, const std::string& source,
+[[nodiscard]] std::expected<std::vector<std::string>, std::string> console_eval(Game& game, const std::string& source,
                                                                   const RunContext& context);
 
 // The diagnostic kind as messages show it: words apart, not joined by "_".

@@ -9,6 +9,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/result.hpp"
 #include "ziz/game/data/anim_groups.hpp"
 #include "ziz/game/formats/menu_paths.hpp"
 #include "ziz/game/runs/event_registry.hpp"
@@ -25,7 +26,7 @@ namespace ziz::game {
 namespace {
 
 using script::EventRequest;
-using Answer = std::expected<ScriptValue, std::string>;
+using Answer = Expected<ScriptValue, std::string>;
 
 constexpr std::int32_t PRIORITY_BOUND = 9999;
 constexpr double ALT_INDEX_LAST = 15;
@@ -45,7 +46,7 @@ OptionKey option_key(const ScriptValue& key) {
 }
 
 // The priority option as a number: a text refuses the command.
-std::expected<std::int32_t, std::string> priority_value(const ScriptValue& v) {
+[[nodiscard]] std::expected<std::int32_t, std::string> priority_value(const ScriptValue& v) {
   const script::VmResult<double> x = script::value_to_number(v);
   if (!x) return std::unexpected(x.error().display());
   return saturate_cast<std::int32_t>(*x);

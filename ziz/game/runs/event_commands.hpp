@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/state/handlers.hpp"
 #include "ziz/script/vm/host.hpp"
 
@@ -17,7 +18,7 @@ struct Game;
 
 // The command's value or its error text. `unit` names the running unit;
 // `registration` describes it for JIP registrations that add.
-std::expected<ScriptValue, std::string> event_command(Game& game, script::EventRequest request, std::string_view unit,
-                                                      SharedRegistration registration);
+Expected<ScriptValue, std::string> event_command(Game& game, script::EventRequest request, std::string_view unit,
+                                                  SharedRegistration registration);
 
 }  // namespace ziz::game

@@ -29,7 +29,7 @@ std::optional<std::uint32_t> callee_id(const ScriptValue& callee) {
 }
 
 // The run's own reference: an explicit receiver must name one.
-std::expected<std::optional<FormId>, std::string> run_self(const script::CallReceiver& receiver,
+[[nodiscard]] std::expected<std::optional<FormId>, std::string> run_self(const script::CallReceiver& receiver,
                                                            const RunContext& caller) {
   const std::string no_reference = script::VmError::no_reference("call").display();
   if (const auto* n = std::get_if<script::CallReceiver::Num>(&receiver.v)) {
@@ -76,7 +76,7 @@ struct Callee {
   const script::ScriptBlock* block = nullptr;
 };
 
-std::expected<Callee, std::string> resolve_callee(const Game& game, std::uint32_t id) {
+[[nodiscard]] std::expected<Callee, std::string> resolve_callee(const Game& game, std::uint32_t id) {
   Callee c;
   if (auto it = game.lambda_handles.find(id); it != game.lambda_handles.end()) {
     const LambdaEntry& entry = game.lambdas[it->second];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/state/handlers.hpp"
 #include "ziz/script/vm/host.hpp"
 
@@ -17,7 +18,7 @@ namespace ziz::game {
 struct Game;
 
 // A call's value, or its error text.
-using UdfResult = std::expected<ScriptValue, std::string>;
+using UdfResult = Expected<ScriptValue, std::string>;
 
 // Frames deeper than this refuse the call.
 inline constexpr std::size_t MAX_UDF_FRAMES = 30;

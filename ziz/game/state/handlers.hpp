@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/base/result.hpp"
 #include "ziz/game/state/handler_list.hpp"
 #include "ziz/game/state/lambdas.hpp"
 #include "ziz/game/state/saved_records.hpp"
@@ -82,7 +83,7 @@ struct CompiledUnit {
   std::shared_ptr<const snap::CompiledScript> unit;
   std::vector<std::string> warnings;
 };
-using UnitOutcome = std::expected<CompiledUnit, std::string>;
+using UnitOutcome = Expected<CompiledUnit, std::string>;
 
 // The compiler's name tables of the game data, built on the first compile.
 struct CompileTables;

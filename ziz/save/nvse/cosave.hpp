@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/base/result.hpp"
 #include "ziz/save/reservable.hpp"
 
 namespace ziz::save {
@@ -27,7 +28,7 @@ struct NvseError {
 };
 
 template <class T>
-using NvseResult = std::expected<T, NvseError>;
+using NvseResult = Expected<T, NvseError>;
 
 // Opcode bases by which the co-save names the plugin that wrote a record.
 inline constexpr std::uint32_t NVSE_OPCODE_BASE = 0x1400;

@@ -98,7 +98,7 @@ std::optional<LineForm> extended_form(const SourceLine& line, std::string_view f
   return std::nullopt;
 }
 
-std::expected<LineForm, ParseError> classic_form(const SourceLine& line, std::string first) {
+[[nodiscard]] std::expected<LineForm, ParseError> classic_form(const SourceLine& line, std::string first) {
   const LineTokens& tokens = line.tokens;
   const LineTokens rest(tokens.begin() + 1, tokens.end());
   std::optional<std::string> ref_prefix;
@@ -197,7 +197,7 @@ bool is_assignment_operator(const ExprToken& t) {
   return false;
 }
 
-std::expected<ParsedLine, ParseError> parse_line(const SourceLine& line) {
+[[nodiscard]] std::expected<ParsedLine, ParseError> parse_line(const SourceLine& line) {
   ParsedLine out{line.text, line.line, {}, {}};
   if (line.tokens.empty() || line.tokens[0].kind != LineTokenKind::Word) {
     out.form = LineForm::Expr{line.tokens};

@@ -138,7 +138,7 @@ struct ParseError {
   friend bool operator==(const ParseError&, const ParseError&) = default;
 };
 
-std::expected<ParsedLine, ParseError> parse_line(const SourceLine& line);
+[[nodiscard]] std::expected<ParsedLine, ParseError> parse_line(const SourceLine& line);
 
 // Finds `int i := 0`, `ref r <- list` and `(ref r)`, removes the type words
 // from `tokens` and returns the declarations in order.

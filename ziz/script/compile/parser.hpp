@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "ziz/base/result.hpp"
 #include "ziz/script/compile/diagnostic.hpp"
 #include "ziz/script/compile/syntax.hpp"
 
 namespace ziz::script {
 
 template <class T>
-using NsResult = std::expected<T, Diagnostic>;
+using NsResult = Expected<T, Diagnostic>;
 
 // How deep parentheses, blocks, operator chains and `${...}` parts may nest
 // before the unit is refused; keeps the parse, the rewrite and the tree's

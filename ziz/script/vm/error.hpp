@@ -53,7 +53,7 @@ struct VmError {
 };
 
 template <class T>
-using VmResult = std::expected<T, VmError>;
+using VmResult = Expected<T, VmError>;
 
 inline std::unexpected<VmError> vm_fail(VmError e) { return std::unexpected(std::move(e)); }
 

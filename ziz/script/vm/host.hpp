@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "ziz/base/result.hpp"
 #include "ziz/script/ir/types.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/script/vm/error.hpp"
@@ -31,7 +32,7 @@ struct VmContext;
 
 // A host operation's failure text.
 template <class T>
-using HostResult = std::expected<T, std::string>;
+using HostResult = Expected<T, std::string>;
 
 // The calling reference as the script wrote it.
 struct CallReceiver {

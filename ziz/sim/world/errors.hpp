@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "ziz/base/result.hpp"
+
 namespace ziz::sim {
 
 using FormId = std::uint32_t;
@@ -89,7 +91,7 @@ struct SimError {
 };
 
 template <class T>
-using SimResult = std::expected<T, SimError>;
+using SimResult = Expected<T, SimError>;
 
 }  // namespace ziz::sim
 

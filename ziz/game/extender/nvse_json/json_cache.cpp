@@ -42,7 +42,7 @@ void json_normalize(JsonValue& value) {
   }
 }
 
-std::expected<JsonValue, int> load_json_document(Game& game, std::string_view path, bool cached) {
+[[nodiscard]] std::expected<JsonValue, int> load_json_document(Game& game, std::string_view path, bool cached) {
   if (cached) {
     const DataModuleState* state = game.modules.find<DataModuleState>();
     if (state == nullptr) return std::unexpected(JSON_NO_DOCUMENT);

@@ -31,7 +31,7 @@ void json_normalize(JsonValue& value);
 
 // A copy of the cached document, or the file under the game root parsed;
 // JSON_NO_DOCUMENT or JSON_NOT_JSON when there is none.
-std::expected<JsonValue, int> load_json_document(Game& game, std::string_view path, bool cached);
+[[nodiscard]] std::expected<JsonValue, int> load_json_document(Game& game, std::string_view path, bool cached);
 
 // Into the cache, or pretty-printed into the file: JSON_STORED or
 // JSON_NO_DOCUMENT.

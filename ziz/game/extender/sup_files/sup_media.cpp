@@ -197,7 +197,7 @@ CommandResult delete_screenshot(Game& game, Args args) {
 
 }  // namespace
 
-std::expected<JsonValue, int> read_json_file(Game& game, std::string_view path) {
+[[nodiscard]] std::expected<JsonValue, int> read_json_file(Game& game, std::string_view path) {
   const std::string_view trimmed = trim_white_space(path);
   if (!ends_with_ignoring_case(trimmed, ".json")) return std::unexpected(SUP_JSON_NOT_JSON_NAME);
   const std::optional<std::string> clean = sanitize_script_path(trimmed);

@@ -24,7 +24,7 @@ inline constexpr int SUP_JSON_INVALID = -3;
 
 // The running script pays for the file's bytes: SUP_JSON_UNREADABLE when
 // it cannot.
-std::expected<JsonValue, int> read_json_file(Game& game, std::string_view path);
+[[nodiscard]] std::expected<JsonValue, int> read_json_file(Game& game, std::string_view path);
 
 script::CommandResult json_is_file_valid(Game& game, const DispatchCall& call);
 script::CommandResult json_get_value_command(Game& game, const DispatchCall& call);

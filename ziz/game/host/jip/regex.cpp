@@ -67,6 +67,7 @@ struct CompileFailure {
 // that nothing in the pattern (a ")", "\Q", a "#" comment) can undo the
 // anchors.
 enum class Anchoring : bool { None, WholeText };
+[[nodiscard]]
 std::expected<Code, CompileFailure> compile(std::string_view pattern, Anchoring anchoring = Anchoring::None) {
   int code = 0;
   PCRE2_SIZE offset = 0;
