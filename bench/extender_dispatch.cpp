@@ -1,7 +1,7 @@
-// Running an extender command by name: a name the thread's cache knows
-// costs one hash lookup beside the module call itself; a name no module
-// takes asks all 91 modules and the dispatcher's own commands. Both are
-// measured against calling the module directly.
+// Running an extender command by name: a listed name costs one look-up in
+// the command index beside the module call itself, and a name no module
+// lists costs the look-up alone. Both are measured against calling the
+// module directly.
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +38,7 @@ template <class Name>
 void by_name(benchmark::State& state, const char* baseline, Name name) {
   Game& game = bench_game().game;
   const CommandContext context;
-  (void)call_function_by_name(game, context, "getcommandopcode", false, 0, ARGS);  // warms the cache
+  (void)call_function_by_name(game, context, "getcommandopcode", false, 0, ARGS);  // builds the index
   ziz::bench::interleave(
       state, baseline,
       [&] {
