@@ -229,7 +229,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     // 82
     {"nvse_gaps_commands", module_of<nvse_gaps_commands>, nullptr,
      {&NVSE_GAPS_ANSWERED_NAMES, 1}, NVSE_GAPS_OPCODES},
-    {"nvse_plugins_commands", module_of<nvse_plugins_commands>, nullptr, {&NVSE_PLUGINS_NAMES, 1}, {}},  // 83
+    {"nvse_plugins_commands", nvse_plugins_commands, nvse_plugins_command_list, {}, {}},  // 83
     // 84
     {"script_runner_registration_command", module_of<script_runner_registration_command>, nullptr,
      {&SCRIPT_RUNNER_REGISTRATION_NAMES, 1}, {}},
