@@ -145,7 +145,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
      {&HARDCORE_TRACKING_NAMES, 1}, {}},
     {"project_ui_tile_commands", module_of<project_ui_tile_commands>, nullptr, {&PROJECT_UI_TILE_NAMES, 1}, {}},  // 7
     {"nvse_lutana_commands", module_of<nvse_lutana_commands>, nullptr, {&NVSE_LUTANA_NAMES, 1}, {}},  // 8
-    {"nvse_ttw_commands", module_of<nvse_ttw_commands>, nullptr, {&NVSE_TTW_NAMES, 1}, {}},  // 9
+    {"nvse_ttw_commands", nvse_ttw_commands, nvse_ttw_command_list, {}, {}},  // 9
     {"ccc_light_commands", module_of<ccc_light_commands>, nullptr, {&CCC_LIGHT_NAMES, 1}, {}},  // 10
     {"anim_ui_misc_commands", module_of<anim_ui_misc_commands>, nullptr, ENTRY_11_NAMES, {}, "_old"},  // 11
     {"nvse_json_commands", module_of<nvse_json_commands>, nullptr, {&NVSE_JSON_NAMES, 1}, {}},  // 12
@@ -155,7 +155,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"clone_local_data_commands", module_of<clone_local_data_commands>, nullptr,
      {&CLONE_LOCAL_DATA_NAMES, 1}, {}},
     {"note_commands", note_commands, note_command_list, {}, {}},  // 16
-    {"nvse_nx_commands", module_of<nvse_nx_commands>, nullptr, {&NVSE_NX_NAMES, 1}, {}},  // 17
+    {"nvse_nx_commands", nvse_nx_commands, nvse_nx_command_list, {}, {}},  // 17
     {"form_query_commands", module_of<form_query_commands>, nullptr, {&FORM_QUERY_NAMES, 1}, {}},  // 18
     {"inventory_ref_commands", module_of<inventory_ref_commands>, nullptr, {&INVENTORY_REF_NAMES, 1}, {}},  // 19
     {"item_ref_commands", module_of<item_ref_commands>, nullptr, {&ITEM_REF_NAMES, 1}, {}},  // 20
@@ -172,7 +172,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_jg9_commands", module_of<nvse_jg9_commands>, nullptr, {&NVSE_JG9_NAMES, 1}, {}},  // 31
     {"nvse_jg10_commands", module_of<nvse_jg10_commands>, nullptr, {&NVSE_JG10_NAMES, 1}, {}},  // 32
     {"nvse_sup1_commands", module_of<nvse_sup1_commands>, nullptr, {&NVSE_SUP1_NAMES, 1}, {}},  // 33
-    {"nvse_dialogue_commands", module_of<nvse_dialogue_commands>, nullptr, {&NVSE_DIALOGUE_NAMES, 1}, {}},  // 34
+    {"nvse_dialogue_commands", nvse_dialogue_commands, nvse_dialogue_command_list, {}, {}},  // 34
     {"nvse_sup3_commands", module_of<nvse_sup3_commands>, nullptr, {&NVSE_SUP3_NAMES, 1}, {}},  // 35
     {"nvse_sup6_commands", module_of<nvse_sup6_commands>, nullptr, {&NVSE_SUP6_NAMES, 1}, {}},  // 36
     {"sup_file_commands", module_of<sup_file_commands>, nullptr, {&SUP_FILE_NAMES, 1}, {}},  // 37
@@ -213,7 +213,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"mod_files_commands", module_of<mod_files_commands>, nullptr, {&MOD_FILE_COMMAND_NAMES, 1}, {}},  // 70
     {"projectile_ref_commands", module_of<projectile_ref_commands>, nullptr, {&PROJECTILE_REF_NAMES, 1}, {}},  // 71
     {"sound_commands", module_of<sound_commands>, nullptr, {&SOUND_COMMAND_NAMES, 1}, {}},  // 72
-    {"nvse_traits_commands", module_of<nvse_traits_commands>, nullptr, {&NVSE_TRAITS_NAMES, 1}, {}},  // 73
+    {"nvse_traits_commands", nvse_traits_commands, nvse_traits_command_list, {}, {}},  // 73
     {"anim_path_commands", anim_path_commands, anim_path_command_list, {}, {}},  // 74
     {"nif_blocks_commands", nif_blocks_commands, nif_blocks_command_list, {}, {}},  // 75
     {"controller_input_commands", module_of<controller_input_commands>, nullptr, ENTRY_76_NAMES, {}},  // 76
