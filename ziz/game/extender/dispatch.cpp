@@ -148,12 +148,10 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_ttw_commands", nvse_ttw_commands, nvse_ttw_command_list, {}, {}},  // 9
     {"ccc_light_commands", module_of<ccc_light_commands>, nullptr, {&CCC_LIGHT_NAMES, 1}, {}},  // 10
     {"anim_ui_misc_commands", module_of<anim_ui_misc_commands>, nullptr, ENTRY_11_NAMES, {}, "_old"},  // 11
-    {"nvse_json_commands", module_of<nvse_json_commands>, nullptr, {&NVSE_JSON_NAMES, 1}, {}},  // 12
+    {"nvse_json_commands", nvse_json_commands, nvse_json_command_list, {}, {}},  // 12
     {"nvse_refs_commands", nvse_refs_commands, nvse_refs_command_list, {}, {}},  // 13
     {"nvse_misc_commands", nvse_misc_commands, nvse_misc_command_list, {}, {}},  // 14
-    // 15
-    {"clone_local_data_commands", module_of<clone_local_data_commands>, nullptr,
-     {&CLONE_LOCAL_DATA_NAMES, 1}, {}},
+    {"clone_local_data_commands", clone_local_data_commands, clone_local_data_command_list, {}, {}},  // 15
     {"note_commands", note_commands, note_command_list, {}, {}},  // 16
     {"nvse_nx_commands", nvse_nx_commands, nvse_nx_command_list, {}, {}},  // 17
     {"form_query_commands", module_of<form_query_commands>, nullptr, {&FORM_QUERY_NAMES, 1}, {}},  // 18
@@ -203,7 +201,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_itr2_commands", module_of<nvse_itr2_commands>, nullptr, ENTRY_60_NAMES, {}},  // 60
     {"anim_blend_commands", anim_blend_commands, anim_blend_command_list, {}, {}},  // 61
     {"extender_builtin_call", extender_builtin_call, extender_builtin_call_list, {}, {}},  // 62
-    {"moon_ref_clone_commands", module_of<moon_ref_clone_commands>, nullptr, {&MOON_REF_CLONE_NAMES, 1}, {}},  // 63
+    {"moon_ref_clone_commands", moon_ref_clone_commands, moon_ref_clone_command_list, {}, {}},  // 63
     {"nvse_small_commands", module_of<nvse_small_commands>, nullptr, ENTRY_64_NAMES, {}},  // 64
     {"nvse_one111_commands", module_of<nvse_one111_commands>, nullptr, ENTRY_65_NAMES, {}},  // 65
     {"nvse_rest_commands", module_of<nvse_rest_commands>, nullptr, {&NVSE_REST_NAMES, 1}, {}},  // 66
