@@ -162,13 +162,12 @@ CommandResult json_get_value_array(Game& game, const DispatchCall& call) {
 
 // jsonsetvaluefloat, jsonsetvaluestring, jsonappendvaluefloat,
 // jsonappendvaluestring.
+template <bool Float, bool Append>
 CommandResult json_set_or_append(Game& game, const DispatchCall& call) {
   const std::string key = key_of(call);
-  const bool is_float = call.name.ends_with("float");
-  JsonValue value = is_float ? float_value(number_at(call.args, 2)) : JsonValue(json_arg_text(call.args, 2));
-  const bool append_it = call.name.starts_with("jsonappend");
+  JsonValue value = Float ? float_value(number_at(call.args, 2)) : JsonValue(json_arg_text(call.args, 2));
   return edit_document(game, path_of(call), flag_at(call.args, 3), [&](JsonObject& o) {
-    if (append_it) append(o, key, std::move(value));
+    if (Append) append(o, key, std::move(value));
     else set_member(o, key, std::move(value));
   });
 }
@@ -212,10 +211,10 @@ constexpr ModuleCommand COMMANDS[] = {
     {"jsontostring", json_to_string},
     {"jsongetvaluetype", json_get_value_type},
     {"jsongetvaluearray", json_get_value_array},
-    {"jsonsetvaluefloat", json_set_or_append},
-    {"jsonsetvaluestring", json_set_or_append},
-    {"jsonappendvaluefloat", json_set_or_append},
-    {"jsonappendvaluestring", json_set_or_append},
+    {"jsonsetvaluefloat", json_set_or_append<true, false>},
+    {"jsonsetvaluestring", json_set_or_append<false, false>},
+    {"jsonappendvaluefloat", json_set_or_append<true, true>},
+    {"jsonappendvaluestring", json_set_or_append<false, true>},
     {"jsonclearkey", json_clear_key},
     {"jsonerasekey", json_erase_key},
     {"jsonerasearrayelement", json_erase_array_element},
