@@ -192,17 +192,15 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"hardcore_tracking_commands", hardcore_tracking_commands, hardcore_tracking_command_list, {}, {}},  // 6
     {"project_ui_tile_commands", module_of<project_ui_tile_commands>, nullptr, {&PROJECT_UI_TILE_NAMES, 1}, {}},  // 7
     {"nvse_lutana_commands", module_of<nvse_lutana_commands>, nullptr, {&NVSE_LUTANA_NAMES, 1}, {}},  // 8
-    {"nvse_ttw_commands", module_of<nvse_ttw_commands>, nullptr, {&NVSE_TTW_NAMES, 1}, {}},  // 9
+    {"nvse_ttw_commands", nvse_ttw_commands, nvse_ttw_command_list, {}, {}},  // 9
     {"ccc_light_commands", ccc_light_commands, ccc_light_command_list, {}, {}},  // 10
     {"anim_ui_misc_commands", anim_ui_misc_commands, anim_ui_misc_command_list, {}, {}, "_old"},  // 11
-    {"nvse_json_commands", module_of<nvse_json_commands>, nullptr, {&NVSE_JSON_NAMES, 1}, {}},  // 12
+    {"nvse_json_commands", nvse_json_commands, nvse_json_command_list, {}, {}},  // 12
     {"nvse_refs_commands", nvse_refs_commands, nvse_refs_command_list, {}, {}},  // 13
     {"nvse_misc_commands", nvse_misc_commands, nvse_misc_command_list, {}, {}},  // 14
-    // 15
-    {"clone_local_data_commands", module_of<clone_local_data_commands>, nullptr,
-     {&CLONE_LOCAL_DATA_NAMES, 1}, {}},
+    {"clone_local_data_commands", clone_local_data_commands, clone_local_data_command_list, {}, {}},  // 15
     {"note_commands", note_commands, note_command_list, {}, {}},  // 16
-    {"nvse_nx_commands", module_of<nvse_nx_commands>, nullptr, {&NVSE_NX_NAMES, 1}, {}},  // 17
+    {"nvse_nx_commands", nvse_nx_commands, nvse_nx_command_list, {}, {}},  // 17
     {"form_query_commands", form_query_commands, form_query_command_list, {}, {}},  // 18
     {"inventory_ref_commands", inventory_ref_commands, inventory_ref_command_list, {}, {}},  // 19
     {"item_ref_commands", item_ref_commands, item_ref_command_list, {}, {}},  // 20
@@ -219,7 +217,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_jg9_commands", nvse_jg9_commands, nvse_jg9_command_list, {}, {}},  // 31
     {"nvse_jg10_commands", nvse_jg10_commands, nvse_jg10_command_list, {}, {}},  // 32
     {"nvse_sup1_commands", nvse_sup1_commands, nvse_sup1_command_list, {}, {}},  // 33
-    {"nvse_dialogue_commands", module_of<nvse_dialogue_commands>, nullptr, {&NVSE_DIALOGUE_NAMES, 1}, {}},  // 34
+    {"nvse_dialogue_commands", nvse_dialogue_commands, nvse_dialogue_command_list, {}, {}},  // 34
     {"nvse_sup3_commands", nvse_sup3_commands, nvse_sup3_command_list, {}, {}},  // 35
     {"nvse_sup6_commands", nvse_sup6_commands, nvse_sup6_command_list, {}, {}},  // 36
     {"sup_file_commands", sup_file_commands, sup_file_command_list, {}, {}},  // 37
@@ -250,7 +248,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_itr2_commands", nvse_itr2_commands, nvse_itr2_command_list, {}, {}},  // 60
     {"anim_blend_commands", anim_blend_commands, anim_blend_command_list, {}, {}},  // 61
     {"extender_builtin_call", extender_builtin_call, extender_builtin_call_list, {}, {}},  // 62
-    {"moon_ref_clone_commands", module_of<moon_ref_clone_commands>, nullptr, {&MOON_REF_CLONE_NAMES, 1}, {}},  // 63
+    {"moon_ref_clone_commands", moon_ref_clone_commands, moon_ref_clone_command_list, {}, {}},  // 63
     {"nvse_small_commands", module_of<nvse_small_commands>, nullptr, ENTRY_64_NAMES, {}},  // 64
     {"nvse_one111_commands", nvse_one111_commands, nvse_one111_command_list, ENTRY_65_NAMES, {}},  // 65
     {"nvse_rest_commands", module_of<nvse_rest_commands>, nullptr, {&NVSE_REST_NAMES, 1}, {}},  // 66
@@ -260,7 +258,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"mod_files_commands", mod_files_commands, mod_files_command_list, {}, {}},  // 70
     {"projectile_ref_commands", projectile_ref_commands, projectile_ref_command_list, {}, {}},  // 71
     {"sound_commands", sound_commands, sound_command_list, {}, {}},  // 72
-    {"nvse_traits_commands", module_of<nvse_traits_commands>, nullptr, {&NVSE_TRAITS_NAMES, 1}, {}},  // 73
+    {"nvse_traits_commands", nvse_traits_commands, nvse_traits_command_list, {}, {}},  // 73
     {"anim_path_commands", anim_path_commands, anim_path_command_list, {}, {}},  // 74
     {"nif_blocks_commands", nif_blocks_commands, nif_blocks_command_list, {}, {}},  // 75
     {"controller_input_commands", controller_input_commands, controller_input_command_list, {}, {}},  // 76
@@ -272,7 +270,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"reference_misc_commands", reference_misc_commands, reference_misc_command_list, {}, {}},  // 80
     {"form_trait_commands", form_trait_commands, form_trait_command_list, {}, {}},  // 81
     {"nvse_gaps_commands", nvse_gaps_commands, nvse_gaps_command_list, {}, NVSE_GAPS_OPCODES},  // 82
-    {"nvse_plugins_commands", module_of<nvse_plugins_commands>, nullptr, {&NVSE_PLUGINS_NAMES, 1}, {}},  // 83
+    {"nvse_plugins_commands", nvse_plugins_commands, nvse_plugins_command_list, {}, {}},  // 83
     // 84
     {"script_runner_registration_command", script_runner_registration_command,
      script_runner_registration_command_list, {}, {}},

@@ -1,5 +1,7 @@
 #include "ziz/game/extender/clone_local_data/clone_local_data.hpp"
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -108,34 +110,81 @@ UserTime user_time(std::chrono::system_clock::time_point now, std::chrono::secon
   return t;
 }
 
-CommandResult clone_local_data_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                        std::optional<FormId> receiver, Args args) {
-  if (name.size() < 10 || name.size() > 18 || !CLONE_LOCAL_DATA_NAMES.find(name)) return {CommandResult::NotMine{}};
-  if (name == "tempcloneform") return temp_clone(game, args, receiver);
-  if (name == "isclonedform") return is_cloned(game, args, receiver);
-  if (name == "getusertime") return user_time_map(game);
-  if (name == "isinventoryref") return number(receiver && temp_inventory_pair(game, *receiver) ? 1 : 0);
-  if (name == "isequipped") return is_equipped(game, receiver);
-  if (name == "getinvrefsforitem") return inv_refs_for_item(game, args, receiver);
-  if (name == "getallmodlocaldata") {
-    std::vector<script::ArrayElement> e;
-    if (const CoreCommandTables* state = game.modules.find<CoreCommandTables>())
-      for (const auto& [key, value] : state->mod_local_data) e.emplace_back(script::ArrayKey(key), value);
-    return string_map(game, std::move(e));
-  }
+namespace {
+
+CommandResult temp_clone_form_command(Game& game, const DispatchCall& call) {
+  return temp_clone(game, call.args, call.receiver);
+}
+
+CommandResult is_cloned_form(Game& game, const DispatchCall& call) { return is_cloned(game, call.args, call.receiver); }
+
+CommandResult get_user_time(Game& game, const DispatchCall&) { return user_time_map(game); }
+
+CommandResult is_inventory_ref(Game& game, const DispatchCall& call) {
+  return number(call.receiver && temp_inventory_pair(game, *call.receiver) ? 1 : 0);
+}
+
+CommandResult is_equipped_command(Game& game, const DispatchCall& call) { return is_equipped(game, call.receiver); }
+
+CommandResult get_inv_refs_for_item(Game& game, const DispatchCall& call) {
+  return inv_refs_for_item(game, call.args, call.receiver);
+}
+
+CommandResult get_all_mod_local_data(Game& game, const DispatchCall&) {
+  std::vector<script::ArrayElement> e;
+  if (const CoreCommandTables* state = game.modules.find<CoreCommandTables>())
+    for (const auto& [key, value] : state->mod_local_data) e.emplace_back(script::ArrayKey(key), value);
+  return string_map(game, std::move(e));
+}
+
+CommandResult set_mod_local_data(Game& game, const DispatchCall& call) {
   auto& data = core_command_tables(game).mod_local_data;
-  const std::string key = local_key(args);
-  if (name == "setmodlocaldata") {
-    data.insert_or_assign(key, args.size() > 1 ? args[1] : ScriptValue::num(0));
-    return number(1);
-  }
-  auto it = data.find(key);
-  if (name == "getmodlocaldata") return CommandResult{it != data.end() ? it->second : ScriptValue::num(0)};
-  if (name == "modlocaldataexists") return number(it != data.end() ? 1 : 0);
-  // removemodlocaldata
+  data.insert_or_assign(local_key(call.args), call.args.size() > 1 ? call.args[1] : ScriptValue::num(0));
+  return number(1);
+}
+
+CommandResult get_mod_local_data(Game& game, const DispatchCall& call) {
+  auto& data = core_command_tables(game).mod_local_data;
+  auto it = data.find(local_key(call.args));
+  return CommandResult{it != data.end() ? it->second : ScriptValue::num(0)};
+}
+
+CommandResult mod_local_data_exists(Game& game, const DispatchCall& call) {
+  auto& data = core_command_tables(game).mod_local_data;
+  return number(data.contains(local_key(call.args)) ? 1 : 0);
+}
+
+CommandResult remove_mod_local_data(Game& game, const DispatchCall& call) {
+  auto& data = core_command_tables(game).mod_local_data;
+  auto it = data.find(local_key(call.args));
   if (it == data.end()) return number(0);
   data.erase(it);
   return number(1);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"tempcloneform", temp_clone_form_command},
+    {"isclonedform", is_cloned_form},
+    {"setmodlocaldata", set_mod_local_data},
+    {"getmodlocaldata", get_mod_local_data},
+    {"modlocaldataexists", mod_local_data_exists},
+    {"removemodlocaldata", remove_mod_local_data},
+    {"getallmodlocaldata", get_all_mod_local_data},
+    {"getusertime", get_user_time},
+    {"isequipped", is_equipped_command},
+    {"isinventoryref", is_inventory_ref},
+    {"getinvrefsforitem", get_inv_refs_for_item},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames CLONE_LOCAL_DATA_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> clone_local_data_command_list() { return COMMANDS; }
+
+CommandResult clone_local_data_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -5,19 +5,18 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string_view>
 
 #include "ziz/base/result.hpp"
 #include "ziz/game/extender/dispatch.hpp"
 
 namespace ziz::game {
 
-script::CommandResult clone_local_data_commands(Game& game, const CommandContext& context, std::string_view name,
-                                                bool explicit_receiver, FormId explicit_ref,
-                                                std::optional<FormId> receiver,
-                                                std::span<const script::ScriptValue> args);
+script::CommandResult clone_local_data_commands(Game& game, const DispatchCall& call);
+
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> clone_local_data_command_list();
+extern const CommandNames CLONE_LOCAL_DATA_NAMES;
 
 // Clone ids: 0xFE000001 + counter, or 0x00FE0001 + counter in the low range;
 // both count on the game's one clone counter.
@@ -36,11 +35,5 @@ struct UserTime {
   friend bool operator==(const UserTime&, const UserTime&) = default;
 };
 UserTime user_time(std::chrono::system_clock::time_point now, std::chrono::seconds utc_offset);
-
-inline constexpr CommandNames CLONE_LOCAL_DATA_NAMES{
-    "\x0d" "tempcloneform" "\x0c" "isclonedform" "\x0f" "setmodlocaldata" "\x0f" "getmodlocaldata"
-    "\x12" "modlocaldataexists" "\x12" "removemodlocaldata" "\x12" "getallmodlocaldata" "\x0b" "getusertime"
-    "\x0a" "isequipped" "\x0e" "isinventoryref" "\x11" "getinvrefsforitem"};
-static_assert(CLONE_LOCAL_DATA_NAMES.well_formed() && CLONE_LOCAL_DATA_NAMES.size() == 11);
 
 }  // namespace ziz::game

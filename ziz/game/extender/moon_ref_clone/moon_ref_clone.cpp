@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "ziz/base/ascii.hpp"
@@ -45,75 +47,112 @@ std::optional<std::string> stamp_text(const Game& game, std::optional<FormId> re
   return ascii_lowercase(*path);
 }
 
-CommandResult moon(Game& game, std::string_view name, Args args) {
-  if (name == "setmoonscale") {
-    const double scale = num_or(args, 0, 0);
-    game.moon_scale = scale > 0 ? std::optional<double>(scale) : std::nullopt;
-  } else if (name == "getmoonangle") {
-    return number(game.moon_angle);
-  } else if (name == "setmoongrowth") {
-    game.moon_growth = GameExtender::MoonGrowth{num_or(args, 0, 1), num_or(args, 1, 1), num_or(args, 2, 1),
-                                                num_or(args, 3, 0)};
-  } else if (name == "setmoonshadowmult") {
-    game.moon_shadow = GameExtender::MoonShadow{num_or(args, 0, 1), nonzero(args, 1)};
-  } else if (name == "setmoonfull") {
-    game.moon_full = nonzero(args, 0);
-  } else if (name == "setmoondoom") {
-    game.moon_doom = nonzero(args, 0);
-  } else if (name == "setmoondoomset") {
-    game.moon_doom_set = nonzero(args, 0);
-  } else if (name == "getmoondoomstate") {
-    return number(game.moon_doom ? 2 : game.moon_doom_set ? 1 : 0);
-  } else if (name == "setmoonfade") {
-    if (game.moon_fade) return number(0);
-    const double duration = std::max(num_or(args, 0, 0), 0.0);
-    game.moon_fade = GameExtender::MoonFade{game.time, std::isnan(duration) ? 0 : duration, nonzero(args, 1),
-                                            nonzero(args, 2), nonzero(args, 3), false};
-    if (game.moon_fade->duration == 0) moon_fade_step(game);
-  }
+// ---- the moon ----
+
+CommandResult set_moon_scale(Game& game, const DispatchCall& call) {
+  const double scale = num_or(call.args, 0, 0);
+  game.moon_scale = scale > 0 ? std::optional<double>(scale) : std::nullopt;
   return number(0);
 }
 
-CommandResult queue_3d(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
-  const std::optional<FormId> ref = world_receiver(game, receiver);
+CommandResult get_moon_angle(Game& game, const DispatchCall&) { return number(game.moon_angle); }
+
+CommandResult set_moon_growth(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  game.moon_growth = GameExtender::MoonGrowth{num_or(args, 0, 1), num_or(args, 1, 1), num_or(args, 2, 1),
+                                              num_or(args, 3, 0)};
+  return number(0);
+}
+
+CommandResult set_moon_shadow_mult(Game& game, const DispatchCall& call) {
+  game.moon_shadow = GameExtender::MoonShadow{num_or(call.args, 0, 1), nonzero(call.args, 1)};
+  return number(0);
+}
+
+CommandResult set_moon_full(Game& game, const DispatchCall& call) {
+  game.moon_full = nonzero(call.args, 0);
+  return number(0);
+}
+
+CommandResult set_moon_doom(Game& game, const DispatchCall& call) {
+  game.moon_doom = nonzero(call.args, 0);
+  return number(0);
+}
+
+CommandResult set_moon_doom_set(Game& game, const DispatchCall& call) {
+  game.moon_doom_set = nonzero(call.args, 0);
+  return number(0);
+}
+
+CommandResult get_moon_doom_state(Game& game, const DispatchCall&) {
+  return number(game.moon_doom ? 2 : game.moon_doom_set ? 1 : 0);
+}
+
+CommandResult set_moon_fade(Game& game, const DispatchCall& call) {
+  if (game.moon_fade) return number(0);
+  const Args args = call.args;
+  const double duration = std::max(num_or(args, 0, 0), 0.0);
+  game.moon_fade = GameExtender::MoonFade{game.time, std::isnan(duration) ? 0 : duration, nonzero(args, 1),
+                                          nonzero(args, 2), nonzero(args, 3), false};
+  if (game.moon_fade->duration == 0) moon_fade_step(game);
+  return number(0);
+}
+
+// ---- 3D work, stamps and the console-command timer ----
+
+CommandResult queue_ref_3d(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> ref = world_receiver(game, call.receiver);
   if (!ref) return number(0);
-  if (name == "queueref3d") {
-    std::vector<FormId>& queue = game.queued_3d_refs;
-    if (std::ranges::find(queue, *ref) != queue.end()) return number(1);
-    if (queue.size() >= QUEUED_3D_REFS_CAP) queue.erase(queue.begin(), queue.end() - (QUEUED_3D_REFS_CAP - 1));
-    queue.push_back(*ref);
-    return number(1);
-  }
-  if (name == "deferrefupdate3d") {
-    auto& updates = game.deferred_3d_updates;
-    auto it = std::ranges::find(updates, *ref, &std::pair<FormId, bool>::first);
-    if (it == updates.end() && updates.size() >= DEFERRED_3D_UPDATES_CAP) return number(0);
-    if (it != updates.end()) updates.erase(it);
-    updates.emplace_back(*ref, nonzero(args, 0));
-    return number(1);
-  }
-  // detachref3d: the receiver's edited models go; its 3D comes back as the
-  // base model has it.
+  std::vector<FormId>& queue = game.queued_3d_refs;
+  if (std::ranges::find(queue, *ref) != queue.end()) return number(1);
+  if (queue.size() >= QUEUED_3D_REFS_CAP) queue.erase(queue.begin(), queue.end() - (QUEUED_3D_REFS_CAP - 1));
+  queue.push_back(*ref);
+  return number(1);
+}
+
+CommandResult defer_ref_update_3d(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> ref = world_receiver(game, call.receiver);
+  if (!ref) return number(0);
+  auto& updates = game.deferred_3d_updates;
+  auto it = std::ranges::find(updates, *ref, &std::pair<FormId, bool>::first);
+  if (it == updates.end() && updates.size() >= DEFERRED_3D_UPDATES_CAP) return number(0);
+  if (it != updates.end()) updates.erase(it);
+  updates.emplace_back(*ref, nonzero(call.args, 0));
+  return number(1);
+}
+
+// The receiver's edited models go; its 3D comes back as the base model has it.
+CommandResult detach_ref_3d(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> ref = world_receiver(game, call.receiver);
+  if (!ref) return number(0);
   forget_reference_models(game.nif_blocks, *ref);
   return number(1);
 }
 
-CommandResult stamps(Game& game, std::string_view name, std::optional<FormId> receiver) {
-  if (name == "clearrefstamps") {
-    game.ref_stamps.clear();
-    game.deferred_3d_updates.clear();
-    return number(1);
-  }
-  std::optional<std::string> text = stamp_text(game, receiver);
+CommandResult clear_ref_stamps(Game& game, const DispatchCall&) {
+  game.ref_stamps.clear();
+  game.deferred_3d_updates.clear();
+  return number(1);
+}
+
+CommandResult stamp_ref(Game& game, const DispatchCall& call) {
+  std::optional<std::string> text = stamp_text(game, call.receiver);
   if (!text) return number(0);
-  if (name == "stampref") {
-    game.ref_stamps[*receiver] = std::move(*text);
-    return number(1);
-  }
-  auto it = game.ref_stamps.find(*receiver);
+  game.ref_stamps[*call.receiver] = std::move(*text);
+  return number(1);
+}
+
+// queuerefclone, queuerefclonehard: 1 when the receiver's model changed
+// since its stamp. A receiver without a stamp is stamped now (0), or, by
+// the hard form, answered 1 and left without one.
+template <bool Hard>
+CommandResult queue_ref_clone(Game& game, const DispatchCall& call) {
+  std::optional<std::string> text = stamp_text(game, call.receiver);
+  if (!text) return number(0);
+  auto it = game.ref_stamps.find(*call.receiver);
   if (it != game.ref_stamps.end()) return number(it->second == *text ? 0 : 1);
-  if (name == "queuerefclonehard") return number(1);
-  game.ref_stamps.emplace(*receiver, std::move(*text));
+  if (Hard) return number(1);
+  game.ref_stamps.emplace(*call.receiver, std::move(*text));
   return number(0);
 }
 
@@ -132,28 +171,60 @@ void moon_fade_step(Game& game) {
   if (!(fade.duration > elapsed)) game.moon_fade.reset();
 }
 
-CommandResult moon_ref_clone_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                      std::optional<FormId> receiver, Args args) {
-  if (name.size() < 8 || name.size() > 23 || !MOON_REF_CLONE_NAMES.find(name))
-    return CommandResult{CommandResult::NotMine{}};
-  if (name.starts_with("setmoon") || name.starts_with("getmoon")) return moon(game, name, args);
-  if (name == "armqueuedconsolecommand") {
-    const auto* n = !args.empty() ? args[0].as_num() : nullptr;
-    const std::uint64_t delay = n == nullptr ? 2 : n->value > 0 ? saturate_cast<std::uint64_t>(n->value) : 0;
-    // A far-off delay holds at the end of the counter rather than wrapping.
-    std::uint64_t at = 0;
-    if (__builtin_add_overflow(game.tick, delay, &at)) at = std::numeric_limits<std::uint64_t>::max();
-    game.queued_console_command_at = at;
-    return number(1);
-  }
-  if (name == "queueref3d" || name == "deferrefupdate3d" || name == "detachref3d")
-    return queue_3d(game, name, receiver, args);
-  if (name == "stampref" || name == "queuerefclone" || name == "queuerefclonehard" || name == "clearrefstamps")
-    return stamps(game, name, receiver);
-  // No clip or ammunition is ever stored away.
-  if (name == "getstoredclip" || name == "getstoredammorounds") return number(-1);
-  if (name == "getstoredammotype" || name == "getstoredammoform") return CommandResult{ScriptValue::ref(0)};
-  return number(0);  // isrefmidclone, getrefclonequeuecount
+namespace {
+
+CommandResult arm_queued_console_command(Game& game, const DispatchCall& call) {
+  const auto* n = !call.args.empty() ? call.args[0].as_num() : nullptr;
+  const std::uint64_t delay = n == nullptr ? 2 : n->value > 0 ? saturate_cast<std::uint64_t>(n->value) : 0;
+  // A far-off delay holds at the end of the counter rather than wrapping.
+  std::uint64_t at = 0;
+  if (__builtin_add_overflow(game.tick, delay, &at)) at = std::numeric_limits<std::uint64_t>::max();
+  game.queued_console_command_at = at;
+  return number(1);
+}
+
+// Nothing is ever mid-clone, and no clone queue is kept.
+CommandResult no_clone_work(Game&, const DispatchCall&) { return number(0); }
+
+// No clip or ammunition is ever stored away.
+CommandResult no_stored_count(Game&, const DispatchCall&) { return number(-1); }
+CommandResult no_stored_form(Game&, const DispatchCall&) { return CommandResult{ScriptValue::ref(0)}; }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"setmoonscale", set_moon_scale},
+    {"getmoonangle", get_moon_angle},
+    {"setmoongrowth", set_moon_growth},
+    {"setmoonshadowmult", set_moon_shadow_mult},
+    {"setmoonfull", set_moon_full},
+    {"setmoondoom", set_moon_doom},
+    {"setmoondoomset", set_moon_doom_set},
+    {"getmoondoomstate", get_moon_doom_state},
+    {"setmoonfade", set_moon_fade},
+    {"armqueuedconsolecommand", arm_queued_console_command},
+    {"queueref3d", queue_ref_3d},
+    {"deferrefupdate3d", defer_ref_update_3d},
+    {"detachref3d", detach_ref_3d},
+    {"stampref", stamp_ref},
+    {"queuerefclone", queue_ref_clone<false>},
+    {"queuerefclonehard", queue_ref_clone<true>},
+    {"clearrefstamps", clear_ref_stamps},
+    {"isrefmidclone", no_clone_work},
+    {"getrefclonequeuecount", no_clone_work},
+    {"getstoredclip", no_stored_count},
+    {"getstoredammorounds", no_stored_count},
+    {"getstoredammotype", no_stored_form},
+    {"getstoredammoform", no_stored_form},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames MOON_REF_CLONE_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> moon_ref_clone_command_list() { return COMMANDS; }
+
+CommandResult moon_ref_clone_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

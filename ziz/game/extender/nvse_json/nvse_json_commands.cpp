@@ -1,6 +1,8 @@
 #include "ziz/game/extender/nvse_json/nvse_json_commands.hpp"
 
 #include <cmath>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "ziz/base/json_unique.hpp"
@@ -90,85 +92,107 @@ void append(JsonObject& o, std::string_view key, JsonValue value) {
   set_member(o, key, JsonValue(std::move(one)));
 }
 
-}  // namespace
+// Every command names its file (or text) first and its key second.
+std::string path_of(const DispatchCall& call) { return json_arg_text(call.args, 0); }
+std::string key_of(const DispatchCall& call) { return json_arg_text(call.args, 1); }
 
-CommandResult nvse_json_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId>, std::span<const ScriptValue> args) {
-  if (!NVSE_JSON_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  const std::string path = json_arg_text(args, 0);
-  const std::string key = json_arg_text(args, 1);
+CommandResult json_cache_file(Game& game, const DispatchCall& call) {
+  const std::string path = path_of(call);
+  auto document = load_json_document(game, path, false);
+  if (!document) return number(document.error());
+  store_json_document(game, path, true, std::move(*document));
+  return number(0);
+}
 
-  if (name == "jsoncachefile") {
-    auto document = load_json_document(game, path, false);
-    if (!document) return number(document.error());
-    store_json_document(game, path, true, std::move(*document));
-    return number(0);
-  }
-  if (name == "jsoncachefilefromstring") {
-    // The text is parsed whole, at the run's cost; past what it has left the cache stays as it was.
-    if (!charge_work(game, path.size())) return number(JSON_NOT_JSON);
-    Result<JsonValue> parsed = parse_json_unique_keys(path);
-    if (!parsed) return number(JSON_NOT_JSON);
-    store_json_document(game, key, true, std::move(*parsed));
-    return number(0);
-  }
-  if (name == "jsonclosefile") {
-    if (!flag_at(args, 1)) return number(-5);
-    if (DataModuleState* data = game.modules.find<DataModuleState>()) data->json_cache.erase(json_cache_key(path));
-    return number(0);
-  }
-  if (name == "jsonisfilecached" || name == "jsontostring") {
-    const DataModuleState* state = game.modules.find<DataModuleState>();
-    const JsonValue* cached = nullptr;
-    if (state != nullptr) {
-      const auto it = state->json_cache.find(json_cache_key(path));
-      if (it != state->json_cache.end()) cached = &it->second;
+CommandResult json_cache_file_from_string(Game& game, const DispatchCall& call) {
+  const std::string path = path_of(call);
+  const std::string key = key_of(call);
+  // The text is parsed whole, at the run's cost; past what it has left the cache stays as it was.
+  if (!charge_work(game, path.size())) return number(JSON_NOT_JSON);
+  Result<JsonValue> parsed = parse_json_unique_keys(path);
+  if (!parsed) return number(JSON_NOT_JSON);
+  store_json_document(game, key, true, std::move(*parsed));
+  return number(0);
+}
+
+CommandResult json_close_file(Game& game, const DispatchCall& call) {
+  const std::string path = path_of(call);
+  if (!flag_at(call.args, 1)) return number(-5);
+  if (DataModuleState* data = game.modules.find<DataModuleState>()) data->json_cache.erase(json_cache_key(path));
+  return number(0);
+}
+
+const JsonValue* cached_document(const Game& game, const std::string& path) {
+  const DataModuleState* state = game.modules.find<DataModuleState>();
+  if (state == nullptr) return nullptr;
+  const auto it = state->json_cache.find(json_cache_key(path));
+  return it != state->json_cache.end() ? &it->second : nullptr;
+}
+
+CommandResult json_is_file_cached(Game& game, const DispatchCall& call) {
+  return number(cached_document(game, path_of(call)) != nullptr ? 1 : 0);
+}
+
+CommandResult json_to_string(Game& game, const DispatchCall& call) {
+  const JsonValue* cached = cached_document(game, path_of(call));
+  if (cached == nullptr) return CommandResult{ScriptValue::str({})};
+  Result<std::string> text = to_json_text(*cached);
+  // The text is the run's to pay for, byte by byte.
+  if (!text || !charge_work(game, text->size())) return CommandResult{ScriptValue::str({})};
+  return CommandResult{ScriptValue::str(std::move(*text))};
+}
+
+CommandResult json_get_value_type(Game& game, const DispatchCall& call) {
+  const std::string key = key_of(call);
+  auto document = load_json_document(game, path_of(call), flag_at(call.args, 2));
+  JsonObject* o = document ? document->get_if<JsonObject>() : nullptr;
+  const JsonValue* v = o != nullptr ? member(*o, key) : nullptr;
+  if (!document) return number(document.error());
+  return number(v != nullptr ? type_code(*v) : -2);
+}
+
+CommandResult json_get_value_array(Game& game, const DispatchCall& call) {
+  const std::string key = key_of(call);
+  auto document = load_json_document(game, path_of(call), flag_at(call.args, 2));
+  JsonObject* o = document ? document->get_if<JsonObject>() : nullptr;
+  const JsonValue* v = o != nullptr ? member(*o, key) : nullptr;
+  if (v == nullptr || !(v->is_array() || v->is_object())) return CommandResult{ScriptValue::array(0)};
+  return CommandResult{json_to_array(game, *v)};
+}
+
+// jsonsetvaluefloat, jsonsetvaluestring, jsonappendvaluefloat,
+// jsonappendvaluestring.
+template <bool Float, bool Append>
+CommandResult json_set_or_append(Game& game, const DispatchCall& call) {
+  const std::string key = key_of(call);
+  JsonValue value = Float ? float_value(number_at(call.args, 2)) : JsonValue(json_arg_text(call.args, 2));
+  return edit_document(game, path_of(call), flag_at(call.args, 3), [&](JsonObject& o) {
+    if (Append) append(o, key, std::move(value));
+    else set_member(o, key, std::move(value));
+  });
+}
+
+CommandResult json_clear_key(Game& game, const DispatchCall& call) {
+  const std::string key = key_of(call);
+  return edit_document(game, path_of(call), flag_at(call.args, 2), [&](JsonObject& o) {
+    if (JsonValue* v = member(o, key)) {
+      if (v->is_array()) *v = JsonValue(JsonArray{});
+      else if (v->is_object()) *v = JsonValue(JsonObject{});
     }
-    if (name == "jsonisfilecached") return number(cached != nullptr ? 1 : 0);
-    if (cached == nullptr) return CommandResult{ScriptValue::str({})};
-    Result<std::string> text = to_json_text(*cached);
-    // The text is the run's to pay for, byte by byte.
-    if (!text || !charge_work(game, text->size())) return CommandResult{ScriptValue::str({})};
-    return CommandResult{ScriptValue::str(std::move(*text))};
-  }
-  if (name == "jsongetvaluetype" || name == "jsongetvaluearray") {
-    const bool array = name == "jsongetvaluearray";
-    auto document = load_json_document(game, path, flag_at(args, 2));
-    JsonObject* o = document ? document->get_if<JsonObject>() : nullptr;
-    const JsonValue* v = o != nullptr ? member(*o, key) : nullptr;
-    if (array) {
-      if (v == nullptr || !(v->is_array() || v->is_object())) return CommandResult{ScriptValue::array(0)};
-      return CommandResult{json_to_array(game, *v)};
-    }
-    if (!document) return number(document.error());
-    return number(v != nullptr ? type_code(*v) : -2);
-  }
-  if (name == "jsonsetvaluefloat" || name == "jsonsetvaluestring" || name == "jsonappendvaluefloat" ||
-      name == "jsonappendvaluestring") {
-    const bool is_float = name.ends_with("float");
-    JsonValue value = is_float ? float_value(number_at(args, 2)) : JsonValue(json_arg_text(args, 2));
-    const bool append_it = name.starts_with("jsonappend");
-    return edit_document(game, path, flag_at(args, 3), [&](JsonObject& o) {
-      if (append_it) append(o, key, std::move(value));
-      else set_member(o, key, std::move(value));
-    });
-  }
-  if (name == "jsonclearkey") {
-    return edit_document(game, path, flag_at(args, 2), [&](JsonObject& o) {
-      if (JsonValue* v = member(o, key)) {
-        if (v->is_array()) *v = JsonValue(JsonArray{});
-        else if (v->is_object()) *v = JsonValue(JsonObject{});
-      }
-    });
-  }
-  if (name == "jsonerasekey") {
-    return edit_document(game, path, flag_at(args, 2), [&](JsonObject& o) {
-      remove_if(o, [&](std::size_t, const JsonMember& m) { return m.key.view() == key; });
-    });
-  }
-  // jsonerasearrayelement
-  const double index = number_at(args, 2);
-  return edit_document(game, path, flag_at(args, 3), [&](JsonObject& o) {
+  });
+}
+
+CommandResult json_erase_key(Game& game, const DispatchCall& call) {
+  const std::string key = key_of(call);
+  return edit_document(game, path_of(call), flag_at(call.args, 2), [&](JsonObject& o) {
+    remove_if(o, [&](std::size_t, const JsonMember& m) { return m.key.view() == key; });
+  });
+}
+
+CommandResult json_erase_array_element(Game& game, const DispatchCall& call) {
+  const std::string key = key_of(call);
+  const double index = number_at(call.args, 2);
+  return edit_document(game, path_of(call), flag_at(call.args, 3), [&](JsonObject& o) {
     JsonValue* v = member(o, key);
     if (v == nullptr || !v->is_array() || !(index >= 0)) return;
     JsonArray& a = *v->get_if<JsonArray>();
@@ -177,6 +201,34 @@ CommandResult nvse_json_commands(Game& game, const CommandContext&, std::string_
     const auto at = saturate_cast<std::size_t>(whole);
     remove_if(a, [&](std::size_t i, const JsonValue&) { return i == at; });
   });
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"jsoncachefile", json_cache_file},
+    {"jsoncachefilefromstring", json_cache_file_from_string},
+    {"jsonclosefile", json_close_file},
+    {"jsonisfilecached", json_is_file_cached},
+    {"jsontostring", json_to_string},
+    {"jsongetvaluetype", json_get_value_type},
+    {"jsongetvaluearray", json_get_value_array},
+    {"jsonsetvaluefloat", json_set_or_append<true, false>},
+    {"jsonsetvaluestring", json_set_or_append<false, false>},
+    {"jsonappendvaluefloat", json_set_or_append<true, true>},
+    {"jsonappendvaluestring", json_set_or_append<false, true>},
+    {"jsonclearkey", json_clear_key},
+    {"jsonerasekey", json_erase_key},
+    {"jsonerasearrayelement", json_erase_array_element},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_JSON_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_json_command_list() { return COMMANDS; }
+
+CommandResult nvse_json_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -1,6 +1,8 @@
 #include "ziz/game/extender/nvse_nx/nvse_nx_commands.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -205,41 +207,50 @@ CommandResult conversation_partner(const NxCall& c) {
   return CommandResult{ScriptValue::ref(dialogue->through.value_or(dialogue->actor))};
 }
 
+// Every command reads its first argument as a variable's name, its key
+// that name lower-cased.
+NxCall nx_call(Game& game, const DispatchCall& call) {
+  NxCall c{game, call.receiver, call.receiver.value_or(0), {}, {}, call.args};
+  if (!call.args.empty() && call.args[0].as_str()) c.name = call.args[0].as_str()->text;
+  c.key = unicode_lowercase(c.name);
+  return c;
+}
+
+template <auto F>
+CommandResult nx(Game& game, const DispatchCall& call) {
+  NxCall c = nx_call(game, call);
+  return F(c);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"nx_setevfl", nx<set_var<double>>},
+    {"nx_setevfo", nx<set_var<FormId>>},
+    {"nx_setevst", nx<set_var<std::string>>},
+    {"nx_getevfl", nx<get_var<double>>},
+    {"nx_getevfo", nx<get_var<FormId>>},
+    {"nx_getevst", nx<get_var<std::string>>},
+    {"nx_clrevfl", nx<clear_var<double>>},
+    {"nx_clrevfo", nx<clear_var<FormId>>},
+    {"nx_clrevst", nx<clear_var<std::string>>},
+    {"nx_getevflar", nx<list_vars<double>>},
+    {"nx_getevfoar", nx<list_vars<FormId>>},
+    {"nx_getevstar", nx<list_vars<std::string>>},
+    {"nx_isinlist", nx<is_in_list>},
+    {"nx_getrandom", nx<random_number>},
+    {"nx_getskeletonpath", nx<skeleton_path>},
+    {"nx_isusingskeleton", nx<using_skeleton>},
+    {"nx_getconversationpartner", nx<conversation_partner>},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
 
-CommandResult nvse_nx_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                               std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  NxCall c{game, receiver, receiver.value_or(0), {}, {}, args};
-  if (!args.empty() && args[0].as_str()) c.name = args[0].as_str()->text;
-  c.key = unicode_lowercase(c.name);
-  if (name.size() == 10) {
-    if (name == "nx_setevfl") return set_var<double>(c);
-    if (name == "nx_setevfo") return set_var<FormId>(c);
-    if (name == "nx_setevst") return set_var<std::string>(c);
-    if (name == "nx_getevfl") return get_var<double>(c);
-    if (name == "nx_getevfo") return get_var<FormId>(c);
-    if (name == "nx_getevst") return get_var<std::string>(c);
-    if (name == "nx_clrevfl") return clear_var<double>(c);
-    if (name == "nx_clrevfo") return clear_var<FormId>(c);
-    if (name == "nx_clrevst") return clear_var<std::string>(c);
-  } else if (name == "nx_getevflar") {
-    return list_vars<double>(c);
-  } else if (name == "nx_getevfoar") {
-    return list_vars<FormId>(c);
-  } else if (name == "nx_getevstar") {
-    return list_vars<std::string>(c);
-  } else if (name == "nx_isinlist") {
-    return is_in_list(c);
-  } else if (name == "nx_getrandom") {
-    return random_number(c);
-  } else if (name == "nx_getskeletonpath") {
-    return skeleton_path(c);
-  } else if (name == "nx_isusingskeleton") {
-    return using_skeleton(c);
-  } else if (name == "nx_getconversationpartner") {
-    return conversation_partner(c);
-  }
-  return CommandResult{CommandResult::NotMine{}};
+constinit const CommandNames NVSE_NX_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_nx_command_list() { return COMMANDS; }
+
+CommandResult nvse_nx_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

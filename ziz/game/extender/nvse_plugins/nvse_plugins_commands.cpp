@@ -122,12 +122,6 @@ CommandResult add_to_list(const PluginCall& call, std::vector<FormId> ids) {
   return number(1);
 }
 
-// The subcategory commands are the names of 20 characters.
-CommandResult recipe_category(const PluginCall& call, std::string_view name) {
-  const std::uint8_t which = name.size() == 20 ? 1 : 0;
-  const FormId recipe = call.form(0).value_or(0);
-  return reference(recipe_category_of(call.game, recipe, which == 1).value_or(0));
-}
 
 CommandResult idle_anim_path(const PluginCall& call) {
   const std::optional<FormId> idle = call.form(0);
@@ -140,14 +134,16 @@ CommandResult idle_anim_path(const PluginCall& call) {
 
 // Weapons keep their sounds by slot, a placed weapon its base's, as the
 // pick-up sound getter reads them; any other item in its YNAM and ZNAM.
-CommandResult item_sound(const PluginCall& call, std::string_view name) {
+CommandResult put_down_sound(const PluginCall& call) {
   const std::optional<FormId> item = call.form(0);
-  if (name == "getputdownsound") {
-    if (!item) return reference(0);
-    if (has_sound_slots(call.game, *item)) return reference(weapon_sound(call.game, *item, PUTDOWN_SOUND_SLOT).value_or(0));
-    return field_ref(call.game, item, "ZNAM");
-  }
-  const bool pickup = name == "setpickupsound";
+  if (!item) return reference(0);
+  if (has_sound_slots(call.game, *item))
+    return reference(weapon_sound(call.game, *item, PUTDOWN_SOUND_SLOT).value_or(0));
+  return field_ref(call.game, item, "ZNAM");
+}
+
+CommandResult set_item_sound(const PluginCall& call, bool pickup) {
+  const std::optional<FormId> item = call.form(0);
   const std::optional<FormId> sound = call.form(1);
   if (!item || !sound || !is_sound_id(call.game, *sound)) return number(0);
   if (has_sound_slots(call.game, *item))
@@ -169,17 +165,18 @@ CommandResult is_weapon_ranged(const PluginCall& call) {
   return number(*skill != MELEE_SKILL && *skill != UNARMED_SKILL ? 1 : 0);
 }
 
-CommandResult actor_base_flag_commands(const PluginCall& call, std::string_view name) {
-  if (name == "actorhasbaseflag") {
-    const double bit = call.number(0).value_or(-1);
-    const FormId subject = call.form(1).value_or(call.receiver.value_or(0));
-    FormId base = call.resolved(subject);
-    if (const FormId templated = template_source(call.game, base, subject, TemplateAspect::BaseData).base)
-      base = templated;
-    if (!(bit >= 0 && bit < 32)) return number(0);
-    return number((actor_base_flags(call.game, base) >> saturate_cast<unsigned>(bit)) & 1);
-  }
-  const bool set = name == "setactorbaseflagslow";
+CommandResult actor_has_base_flag(const PluginCall& call) {
+  const double bit = call.number(0).value_or(-1);
+  const FormId subject = call.form(1).value_or(call.receiver.value_or(0));
+  FormId base = call.resolved(subject);
+  if (const FormId templated = template_source(call.game, base, subject, TemplateAspect::BaseData).base)
+    base = templated;
+  if (!(bit >= 0 && bit < 32)) return number(0);
+  return number((actor_base_flags(call.game, base) >> saturate_cast<unsigned>(bit)) & 1);
+}
+
+// getactorbaseflagslow, setactorbaseflagslow: the low half of the flags.
+CommandResult actor_base_flags_low(const PluginCall& call, bool set) {
   const std::optional<FormId> subject = set ? call.form(1) : call.form(0);
   const std::optional<FormId> chosen = subject ? subject : call.receiver;
   if (!chosen) return number(0);
@@ -204,14 +201,12 @@ std::optional<std::size_t> own_plugin_position(const Game& game) {
   return std::nullopt;
 }
 
-CommandResult load_order_commands(const PluginCall& call, std::string_view name) {
-  if (name == "getselfmodindex") return number(static_cast<double>(own_plugin_position(call.game).value_or(0)));
-  const std::optional<FormId> form = call.form(0) ? call.form(0) : call.receiver;
+// The form named first, else the receiver.
+std::optional<FormId> form_or_receiver(const PluginCall& call) { return call.form(0) ? call.form(0) : call.receiver; }
+
+CommandResult form_override_index_of(const PluginCall& call) {
+  const std::optional<FormId> form = form_or_receiver(call);
   if (!form) return number(0);
-  if (name == "isformoverridden") {
-    const ExtenderModuleState* side = module_state_if(call.game);
-    return number(side != nullptr && is_form_overridden(call.game.data, *form, side->own_plugin) ? 1 : 0);
-  }
   if (const std::optional<std::uint8_t> index = form_override_index(call.game.data, *form)) return number(*index);
   // Run-time forms belong to no plugin.
   if (*form >= 0xFE000000u) return number(255);
@@ -220,235 +215,416 @@ CommandResult load_order_commands(const PluginCall& call, std::string_view name)
   return number(0);
 }
 
+PluginCall plugin_call(Game& game, const DispatchCall& call) { return PluginCall{game, call.receiver, call.args}; }
+
+// ---- recipes, idles, sounds, flags and the load order ----
+
+// The category commands and their subcategory twins.
+template <bool Sub>
+CommandResult recipe_category_get(Game& game, const DispatchCall& call) {
+  const FormId recipe = plugin_call(game, call).form(0).value_or(0);
+  return reference(recipe_category_of(game, recipe, Sub).value_or(0));
+}
+
+template <bool Sub>
+CommandResult recipe_category_set(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const std::optional<FormId> recipe = c.form(0), category = c.form(1);
+  if (recipe && category) module_state(game).recipe_categories.insert_or_assign({*recipe, Sub ? 1 : 0}, *category);
+  return number(0);
+}
+
+CommandResult recipe_input_forms(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> recipe = plugin_call(game, call).form(0);
+  const snap::RecipeData* record = recipe ? form_info_entry(game, *recipe) : nullptr;
+  std::vector<ScriptValue> inputs;
+  if (record != nullptr)
+    for (const auto& input : record->pairs_a) inputs.push_back(ScriptValue::ref(input.id));
+  return CommandResult{new_array_from_values_alt(game, std::move(inputs))};
+}
+
+CommandResult idle_anim_path_get(Game& game, const DispatchCall& call) {
+  return idle_anim_path(plugin_call(game, call));
+}
+
+CommandResult idle_anim_path_set(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  if (const std::optional<FormId> idle = c.form(0)) set_field(game, *idle, "MODL", ScriptValue::str(c.text(1)));
+  return number(0);
+}
+
+CommandResult put_down_sound_get(Game& game, const DispatchCall& call) {
+  return put_down_sound(plugin_call(game, call));
+}
+
+CommandResult pick_up_sound_set(Game& game, const DispatchCall& call) {
+  return set_item_sound(plugin_call(game, call), true);
+}
+
+CommandResult put_down_sound_set(Game& game, const DispatchCall& call) {
+  return set_item_sound(plugin_call(game, call), false);
+}
+
+CommandResult weapon_ranged(Game& game, const DispatchCall& call) { return is_weapon_ranged(plugin_call(game, call)); }
+
+CommandResult ingestible_flag(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const std::optional<FormId> item = c.form(0);
+  const std::optional<double> mask = c.number(1);
+  const std::optional<snap::IngestibleData> data = item ? ingestible_data(game, *item) : std::nullopt;
+  if (!data || !mask || !(*mask > 0 && *mask <= 4294967295.0) || std::trunc(*mask) != *mask) return number(0);
+  return number((data->flags & saturate_cast<std::uint32_t>(*mask)) != 0 ? 1 : 0);
+}
+
+CommandResult has_base_flag(Game& game, const DispatchCall& call) {
+  return actor_has_base_flag(plugin_call(game, call));
+}
+
+template <bool Set>
+CommandResult base_flags_low(Game& game, const DispatchCall& call) {
+  return actor_base_flags_low(plugin_call(game, call), Set);
+}
+
+CommandResult override_index(Game& game, const DispatchCall& call) {
+  return form_override_index_of(plugin_call(game, call));
+}
+
+CommandResult form_overridden(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = form_or_receiver(plugin_call(game, call));
+  if (!form) return number(0);
+  const ExtenderModuleState* side = module_state_if(game);
+  return number(side != nullptr && is_form_overridden(game.data, *form, side->own_plugin) ? 1 : 0);
+}
+
+CommandResult self_mod_index(Game& game, const DispatchCall&) {
+  return number(static_cast<double>(own_plugin_position(game).value_or(0)));
+}
+
+// ---- plugins, unique items, quests and arithmetic ----
+
+CommandResult dll_loaded(Game& game, const DispatchCall& call) {
+  const std::string plugin = ascii_lowercase(plugin_call(game, call).text(0));
+  return number(std::find(std::begin(LOADED_PLUGINS), std::end(LOADED_PLUGINS), plugin) != std::end(LOADED_PLUGINS));
+}
+
+CommandResult item_unique(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> item = plugin_call(game, call).form(0);
+  return number(item && is_item_unique(game, *item) ? 1 : 0);
+}
+
+CommandResult toggle_item_unique(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const std::optional<FormId> form = c.form(0);
+  if (!form) return number(0);
+  const bool on = c.number(1).value_or(0) != 0;
+  const FormId resolved = c.resolved(*form);
+  std::vector<FormId> candidates;
+  if (is_form_list_form(resolved, game).is) {
+    // Every member is marked: the run pays for the list, or nothing changes.
+    if (!charge_work(game, form_list_work(game, resolved))) return number(0);
+    for (const FormId member : form_list_members(game, resolved)) candidates.push_back(c.resolved(member));
+  } else {
+    candidates.push_back(resolved);
+  }
+  for (const FormId candidate : candidates) {
+    const std::optional<std::string> type = record_type(game.data, clone_source(game, candidate));
+    if (type != "WEAP" && type != "ARMO") continue;
+    if (on) game.unique_items.insert(candidate);
+    else game.unique_items.erase(candidate);
+  }
+  return number(0);
+}
+
+CommandResult quest_failed_of(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> quest = plugin_call(game, call).form(0);
+  return number(quest && quest_failed(game, *quest) ? 1 : 0);
+}
+
+CommandResult nth_perk_entry_value2(Game&, const DispatchCall&) { return number(-1); }
+
+CommandResult remap(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const double x = c.number(0).value_or(0), a = c.number(1).value_or(0), b = c.number(2).value_or(1),
+               lo = c.number(3).value_or(0), hi = c.number(4).value_or(1);
+  if (b == a) return number(lo);
+  return number((hi - lo) * (x - a) / (b - a) + lo);
+}
+
+CommandResult vector3d_distance(Game&, const DispatchCall& call) {
+  const std::vector<double> v = numeric_args(call.args, 0, 6);
+  const double dx = v[3] - v[0], dy = v[4] - v[1], dz = v[5] - v[2];
+  return number(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+CommandResult apply_easing_command(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const double given = c.number(0).value_or(0);
+  const double t = std::isnan(given) ? 0.0 : std::clamp(given, 0.0, 1.0);  // NaN is no point of the curve
+  const std::string curve = c.text(1);
+  if (curve.empty()) return number(-1);
+  return number(apply_easing(t, curve, c.whole(2).value_or(0)));
+}
+
+// ---- record fields through the edit overlay ----
+
+CommandResult biped_model_list_get(Game& game, const DispatchCall& call) {
+  return field_ref(game, plugin_call(game, call).form(0), "BIPL");
+}
+
+CommandResult biped_model_list_set(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const FormTest armor = is_armor_form(c.form(0), game);
+  if (!armor.is) return number(0);
+  if (call.args.size() < 2) {
+    set_field(game, armor.id, "BIPL", ScriptValue::ref(0));
+  } else if (const FormTest list = is_form_list_form(c.form(1), game); list.is) {
+    set_field(game, armor.id, "BIPL", ScriptValue::ref(list.id));
+  }
+  return number(0);
+}
+
+CommandResult activator_sound_activate(Game& game, const DispatchCall& call) {
+  return field_ref(game, plugin_call(game, call).form(0), "VNAM");
+}
+
+CommandResult activator_sound_looping(Game& game, const DispatchCall& call) {
+  return field_ref(game, plugin_call(game, call).form(0), "SNAM");
+}
+
+CommandResult activator_water_type_get(Game& game, const DispatchCall& call) {
+  return field_ref(game, plugin_call(game, call).form(0), "WNAM");
+}
+
+CommandResult activator_water_type_set(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const std::optional<FormId> activator = c.form(0), water = c.form(1);
+  if (activator && water) set_field(game, *activator, "WNAM", ScriptValue::ref(*water));
+  return number(0);
+}
+
+CommandResult weapon_first_person_model_get(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  if (call.args.size() < 2) return reference(0);
+  const std::optional<std::string> tag = model_slot_tag(c.whole(1));
+  if (!tag) return reference(0);
+  return field_ref(game, c.form(0).value_or(0), *tag);
+}
+
+CommandResult weapon_first_person_model_set(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const FormTest weapon = is_weapon_form(c.form(0), game);
+  const std::optional<std::string> tag = model_slot_tag(c.whole(1));
+  if (!weapon.is || !tag) return number(0);
+  if (call.args.size() == 2) {
+    set_field(game, weapon.id, *tag, ScriptValue::ref(0));
+  } else if (const FormTest model = is_static_form(c.form(2), game); model.is) {
+    set_field(game, weapon.id, *tag, ScriptValue::ref(model.id));
+  }
+  return number(0);
+}
+
+CommandResult repair_list_set(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const std::optional<FormId> list = c.form(0);
+  std::optional<FormId> item = c.form(1);
+  if (!item && call.receiver) item = resolve_form_id(game, *call.receiver);
+  if (list && item) set_field(game, *item, "REPL", ScriptValue::ref(*list));
+  return number(0);
+}
+
+// getnpcheight, setnpcheight: both answer the height before the call.
+template <bool Set>
+CommandResult npc_height_command(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  std::optional<FormId> target = c.form(Set ? 1 : 0);
+  if (!target) target = call.receiver;
+  if (target) target = c.resolved(*target);
+  const double before = npc_height(game, target);
+  if (Set && target) set_field(game, *target, "NAM6", ScriptValue::num(c.number(0).value_or(1.0)));
+  return number(before);
+}
+
+CommandResult clear_armor_alt_texture(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const std::optional<double> slot = c.number(1);
+  const bool valid = c.form(0) && slot && *slot >= 1 && *slot <= 4 && c.number(2) == -1.0;
+  return number(valid ? 1 : 0);
+}
+
+// setequipmentslotsmask, setequipmentbipedmask: the biped mask is the
+// armour's general flags, the slots mask its biped flags.
+template <bool Biped>
+CommandResult equipment_mask_set(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  std::optional<FormId> target = c.form(1);
+  if (!target && call.receiver) target = resolve_form_id(game, *call.receiver);
+  if (!target) return number(0);
+  const std::optional<double> x = c.number(0);
+  const std::uint32_t mask = x ? saturate_cast<std::uint32_t>(std::max(*x, 0.0)) : 0;
+  if (is_armor_record(game, *target)) {
+    if (Biped) set_armor_general_flags(game, *target, mask);
+    else set_armor_biped_flags(game, *target, mask);
+  } else {
+    set_form_field(game.field_edits, *target, Biped ? "BMDT/general_flags" : "BMDT/biped_flags",
+                   ScriptValue::num(mask));
+  }
+  return number(0);
+}
+
+CommandResult race_flag(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const std::optional<ScriptValue> v = get_form_field(game, c.form(0).value_or(0), "DATA", "flags");
+  const std::optional<double> x = v ? value_as_number(*v) : std::nullopt;
+  const std::uint64_t flags = x ? flags_u64(*x) : 0;
+  const std::optional<double> bit = c.number(1);
+  if (!bit || !(*bit >= 0 && *bit < 32)) return number(0);
+  return number(static_cast<double>(flags & (std::uint64_t{1} << saturate_cast<unsigned>(*bit))));
+}
+
+CommandResult default_message_time(Game& game, const DispatchCall&) {
+  return number(game.default_message_time.value_or(DEFAULT_MESSAGE_SECONDS));
+}
+
+CommandResult equipped_weapon_type(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> weapon = has_equipped_weapon(game, call.receiver.value_or(PLAYER));
+  if (!weapon) return number(0);
+  const std::optional<ScriptValue> v = get_form_field(game, *weapon, "DNAM", "animation_type");
+  const std::optional<double> x = v ? value_as_number(*v) : std::nullopt;
+  return number(x.value_or(0));
+}
+
+// ---- form lists ----
+
+CommandResult list_add_array(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  std::vector<FormId> ids;
+  if (const script::ArrayEntry* array = held_array(game, c.arg(1))) ids = array_form_ids(array->entries);
+  return add_to_list(c, std::move(ids));
+}
+
+CommandResult list_add_list(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const std::optional<FormId> source = c.form(1);
+  if (source && !charge_work(game, form_list_work(game, *source))) return number(0);
+  return add_to_list(c, source ? form_list_members(game, *source) : std::vector<FormId>{});
+}
+
+CommandResult remove_form_from_form_list(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const std::optional<FormId> list = c.form(0), form = c.form(1);
+  if (!list || !form) return number(-1);
+  if (!charge_work(game, form_list_work(game, *list))) return number(-1);
+  std::vector<FormId> members = form_list_members(game, *list);
+  const auto at = std::find(members.begin(), members.end(), *form);
+  if (at == members.end()) return number(-1);
+  const auto position = at - members.begin();
+  members.erase(at);
+  if (auto added = game.form_lists.find(*list); added != game.form_lists.end()) std::erase(added->second, *form);
+  form_list_mut(game, *list) = std::move(members);
+  return number(static_cast<double>(position));
+}
+
+CommandResult sort_forms_by_type(Game& game, const DispatchCall& call) {
+  const PluginCall c = plugin_call(game, call);
+  const ScriptValue* forms = c.arg(0);
+  const ScriptValue* types = c.arg(1);
+  if (forms == nullptr || types == nullptr || !forms->is_array() || !types->is_array()) return number(0);
+  std::vector<FormId> ids;
+  if (const script::ArrayEntry* a = held_array(game, forms)) ids = array_form_ids(a->entries);
+  std::vector<std::int32_t> wanted;
+  if (const script::ArrayEntry* a = held_array(game, types)) wanted = array_int_values(a->entries);
+  // Each form is matched against each type given, at the run's cost.
+  if (!charge_work(game, ids.size() * (wanted.size() + 1))) return number(0);
+  std::vector<ScriptValue> out;
+  for (const std::int32_t type : wanted) collect_forms_of_type(game, ids, type, out);
+  collect_forms_of_other_types(game, ids, wanted, out);
+  return CommandResult{new_array_from_values(game, std::move(out))};
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"isdllloaded", dll_loaded},
+    {"isitemunique", item_unique},
+    {"toggleitemunique", toggle_item_unique},
+    {"getquestfailed", quest_failed_of},
+    {"getnthperkentryvalue2", nth_perk_entry_value2},
+    {"setnthperkentryvalue2", nth_perk_entry_value2},
+    {"remap", remap},
+    {"getvector3ddistance", vector3d_distance},
+    {"applyeasing", apply_easing_command},
+    {"getbipedmodellist", biped_model_list_get},
+    {"setbipedmodellist", biped_model_list_set},
+    {"getactivatorsoundactivate", activator_sound_activate},
+    {"getactivatorsoundlooping", activator_sound_looping},
+    {"getactivatorwatertype", activator_water_type_get},
+    {"setactivatorwatertype", activator_water_type_set},
+    {"getweapon1stpersonmodel", weapon_first_person_model_get},
+    {"setweapon1stpersonmodel", weapon_first_person_model_set},
+    {"setrepairlist", repair_list_set},
+    {"getnpcheight", npc_height_command<false>},
+    {"setnpcheight", npc_height_command<true>},
+    {"cleararmoralttexture", clear_armor_alt_texture},
+    {"setequipmentslotsmask", equipment_mask_set<false>},
+    {"setequipmentbipedmask", equipment_mask_set<true>},
+    {"getraceflag", race_flag},
+    {"getdefaultmessagetime", default_message_time},
+    {"listaddarray", list_add_array},
+    {"listaddlist", list_add_list},
+    {"removeformfromformlist", remove_form_from_form_list},
+    {"sortformsbytype", sort_forms_by_type},
+    {"getequippedweapontype", equipped_weapon_type},
+    {"getrecipecategory", recipe_category_get<false>},
+    {"getrecipesubcategory", recipe_category_get<true>},
+    {"setrecipecategory", recipe_category_set<false>},
+    {"setrecipesubcategory", recipe_category_set<true>},
+    {"getrecipeinputforms", recipe_input_forms},
+    {"getidleanimpath", idle_anim_path_get},
+    {"setidleanimpath", idle_anim_path_set},
+    {"getputdownsound", put_down_sound_get},
+    {"setpickupsound", pick_up_sound_set},
+    {"setputdownsound", put_down_sound_set},
+    {"isweaponranged", weapon_ranged},
+    {"getingestibleflag", ingestible_flag},
+    {"actorhasbaseflag", has_base_flag},
+    {"getactorbaseflagslow", base_flags_low<false>},
+    {"setactorbaseflagslow", base_flags_low<true>},
+    {"getformoverrideindex", override_index},
+    {"isformoverridden", form_overridden},
+    {"getselfmodindex", self_mod_index},
+    {"stopidle", plugin_actor::stop_idle},
+    {"forcestopidle", plugin_actor::force_stop_idle},
+    {"forceplayidle", plugin_actor::force_play_idle},
+    {"getplayedidle", plugin_actor::played_idle},
+    {"isanimplayingex", plugin_actor::anim_playing_ex},
+    {"isaiming", plugin_actor::aiming},
+    {"isblockingoraiming", plugin_actor::aiming},
+    {"setalwaysrun", plugin_actor::always_run_set},
+    {"getalwaysrun", plugin_actor::always_run_get},
+    {"rewardxpexact", plugin_actor::reward_xp_exact},
+    {"hasperkrank", plugin_actor::perk_rank},
+    {"getisplayeroverencumbered", plugin_actor::player_over_encumbered},
+    {"getactorvaluealt", plugin_actor::actor_value_alt},
+    {"getthresholdedactorvalue", plugin_actor::thresholded_actor_value},
+    {"basegetitemcount", plugin_actor::base_get_item_count},
+    {"getequippeddata", plugin_actor::equipped_data_of},
+    {"getnounequip", plugin_actor::no_unequip_of},
+    {"getmapmarkername", plugin_actor::map_marker_name_get},
+    {"setmapmarkername", plugin_actor::map_marker_name_set},
+    {"getmapmarkerrep", plugin_actor::map_marker_rep_get},
+    {"setmapmarkerrep", plugin_actor::map_marker_rep_set},
+    {"setjohnnyonstartquesteventhandler", plugin_actor::start_quest_handler},
+    {"setjohnnyonstopquesteventhandler", plugin_actor::stop_quest_handler},
+    {"setonactorvaluechangeeventhandler", plugin_actor::actor_value_change_handler},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
 
-CommandResult nvse_plugins_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                                    std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (name.size() < 5 || name.size() > 33 || !NVSE_PLUGINS_NAMES.find(name))
-    return CommandResult{CommandResult::NotMine{}};
-  if (std::optional<CommandResult> answered = plugin_actor_command(game, context, name, receiver, args))
-    return *std::move(answered);
-  const PluginCall call{game, receiver, args};
-  const std::string_view n = name;
+constinit const CommandNames NVSE_PLUGINS_NAMES = PACKED.names();
 
-  if (n == "getrecipecategory" || n == "getrecipesubcategory") return recipe_category(call, n);
-  if (n == "setrecipecategory" || n == "setrecipesubcategory") {
-    const std::optional<FormId> recipe = call.form(0), category = call.form(1);
-    if (recipe && category)
-      module_state(game).recipe_categories.insert_or_assign({*recipe, n.size() == 20 ? 1 : 0}, *category);
-    return number(0);
-  }
-  if (n == "getrecipeinputforms") {
-    const std::optional<FormId> recipe = call.form(0);
-    const snap::RecipeData* record = recipe ? form_info_entry(game, *recipe) : nullptr;
-    std::vector<ScriptValue> inputs;
-    if (record != nullptr)
-      for (const auto& input : record->pairs_a) inputs.push_back(ScriptValue::ref(input.id));
-    return CommandResult{new_array_from_values_alt(game, std::move(inputs))};
-  }
-  if (n == "getidleanimpath") return idle_anim_path(call);
-  if (n == "setidleanimpath") {
-    if (const std::optional<FormId> idle = call.form(0)) set_field(game, *idle, "MODL", ScriptValue::str(call.text(1)));
-    return number(0);
-  }
-  if (n == "getputdownsound" || n == "setpickupsound" || n == "setputdownsound") return item_sound(call, n);
-  if (n == "isweaponranged") return is_weapon_ranged(call);
-  if (n == "getingestibleflag") {
-    const std::optional<FormId> item = call.form(0);
-    const std::optional<double> mask = call.number(1);
-    const std::optional<snap::IngestibleData> data = item ? ingestible_data(game, *item) : std::nullopt;
-    if (!data || !mask || !(*mask > 0 && *mask <= 4294967295.0) || std::trunc(*mask) != *mask) return number(0);
-    return number((data->flags & saturate_cast<std::uint32_t>(*mask)) != 0 ? 1 : 0);
-  }
-  if (n == "actorhasbaseflag" || n == "getactorbaseflagslow" || n == "setactorbaseflagslow")
-    return actor_base_flag_commands(call, n);
-  if (n == "getformoverrideindex" || n == "isformoverridden" || n == "getselfmodindex")
-    return load_order_commands(call, n);
+std::span<const ModuleCommand> nvse_plugins_command_list() { return COMMANDS; }
 
-  if (n == "isdllloaded") {
-    const std::string plugin = ascii_lowercase(call.text(0));
-    return number(std::find(std::begin(LOADED_PLUGINS), std::end(LOADED_PLUGINS), plugin) != std::end(LOADED_PLUGINS));
-  }
-  if (n == "isitemunique") {
-    const std::optional<FormId> item = call.form(0);
-    return number(item && is_item_unique(game, *item) ? 1 : 0);
-  }
-  if (n == "toggleitemunique") {
-    const std::optional<FormId> form = call.form(0);
-    if (!form) return number(0);
-    const bool on = call.number(1).value_or(0) != 0;
-    const FormId resolved = call.resolved(*form);
-    std::vector<FormId> candidates;
-    if (is_form_list_form(resolved, game).is) {
-      // Every member is marked: the run pays for the list, or nothing changes.
-      if (!charge_work(game, form_list_work(game, resolved))) return number(0);
-      for (const FormId member : form_list_members(game, resolved)) candidates.push_back(call.resolved(member));
-    } else {
-      candidates.push_back(resolved);
-    }
-    for (const FormId c : candidates) {
-      const std::optional<std::string> type = record_type(game.data, clone_source(game, c));
-      if (type != "WEAP" && type != "ARMO") continue;
-      if (on) game.unique_items.insert(c);
-      else game.unique_items.erase(c);
-    }
-    return number(0);
-  }
-  if (n == "getquestfailed") {
-    const std::optional<FormId> quest = call.form(0);
-    return number(quest && quest_failed(game, *quest) ? 1 : 0);
-  }
-  if (n == "getnthperkentryvalue2" || n == "setnthperkentryvalue2") return number(-1);
-
-  if (n == "remap") {
-    const double x = call.number(0).value_or(0), a = call.number(1).value_or(0), b = call.number(2).value_or(1),
-                 c = call.number(3).value_or(0), d = call.number(4).value_or(1);
-    if (b == a) return number(c);
-    return number((d - c) * (x - a) / (b - a) + c);
-  }
-  if (n == "getvector3ddistance") {
-    const std::vector<double> v = numeric_args(args, 0, 6);
-    const double dx = v[3] - v[0], dy = v[4] - v[1], dz = v[5] - v[2];
-    return number(std::sqrt(dx * dx + dy * dy + dz * dz));
-  }
-  if (n == "applyeasing") {
-    const double given = call.number(0).value_or(0);
-    const double t = std::isnan(given) ? 0.0 : std::clamp(given, 0.0, 1.0);  // NaN is no point of the curve
-    const std::string curve = call.text(1);
-    if (curve.empty()) return number(-1);
-    return number(apply_easing(t, curve, call.whole(2).value_or(0)));
-  }
-
-  if (n == "getbipedmodellist") return field_ref(game, call.form(0), "BIPL");
-  if (n == "setbipedmodellist") {
-    const FormTest armor = is_armor_form(call.form(0), game);
-    if (!armor.is) return number(0);
-    if (args.size() < 2) {
-      set_field(game, armor.id, "BIPL", ScriptValue::ref(0));
-    } else if (const FormTest list = is_form_list_form(call.form(1), game); list.is) {
-      set_field(game, armor.id, "BIPL", ScriptValue::ref(list.id));
-    }
-    return number(0);
-  }
-  if (n == "getactivatorsoundactivate") return field_ref(game, call.form(0), "VNAM");
-  if (n == "getactivatorsoundlooping") return field_ref(game, call.form(0), "SNAM");
-  if (n == "getactivatorwatertype") return field_ref(game, call.form(0), "WNAM");
-  if (n == "setactivatorwatertype") {
-    const std::optional<FormId> activator = call.form(0), water = call.form(1);
-    if (activator && water) set_field(game, *activator, "WNAM", ScriptValue::ref(*water));
-    return number(0);
-  }
-  if (n == "getweapon1stpersonmodel") {
-    if (args.size() < 2) return reference(0);
-    const std::optional<std::string> tag = model_slot_tag(call.whole(1));
-    if (!tag) return reference(0);
-    return field_ref(game, call.form(0).value_or(0), *tag);
-  }
-  if (n == "setweapon1stpersonmodel") {
-    const FormTest weapon = is_weapon_form(call.form(0), game);
-    const std::optional<std::string> tag = model_slot_tag(call.whole(1));
-    if (!weapon.is || !tag) return number(0);
-    if (args.size() == 2) {
-      set_field(game, weapon.id, *tag, ScriptValue::ref(0));
-    } else if (const FormTest model = is_static_form(call.form(2), game); model.is) {
-      set_field(game, weapon.id, *tag, ScriptValue::ref(model.id));
-    }
-    return number(0);
-  }
-  if (n == "setrepairlist") {
-    const std::optional<FormId> list = call.form(0);
-    std::optional<FormId> item = call.form(1);
-    if (!item && receiver) item = resolve_form_id(game, *receiver);
-    if (list && item) set_field(game, *item, "REPL", ScriptValue::ref(*list));
-    return number(0);
-  }
-  if (n == "getnpcheight" || n == "setnpcheight") {
-    const bool set = n == "setnpcheight";
-    std::optional<FormId> target = call.form(set ? 1 : 0);
-    if (!target) target = receiver;
-    if (target) target = call.resolved(*target);
-    const double before = npc_height(game, target);
-    if (set && target) set_field(game, *target, "NAM6", ScriptValue::num(call.number(0).value_or(1.0)));
-    return number(before);
-  }
-  if (n == "cleararmoralttexture") {
-    const std::optional<double> slot = call.number(1);
-    const bool valid = call.form(0) && slot && *slot >= 1 && *slot <= 4 && call.number(2) == -1.0;
-    return number(valid ? 1 : 0);
-  }
-  if (n == "setequipmentslotsmask" || n == "setequipmentbipedmask") {
-    std::optional<FormId> target = call.form(1);
-    if (!target && receiver) target = resolve_form_id(game, *receiver);
-    if (!target) return number(0);
-    const std::optional<double> x = call.number(0);
-    const std::uint32_t mask = x ? saturate_cast<std::uint32_t>(std::max(*x, 0.0)) : 0;
-    const bool biped = n == "setequipmentbipedmask";
-    if (is_armor_record(game, *target)) {
-      if (biped) set_armor_general_flags(game, *target, mask);
-      else set_armor_biped_flags(game, *target, mask);
-    } else {
-      set_form_field(game.field_edits, *target, biped ? "BMDT/general_flags" : "BMDT/biped_flags",
-                     ScriptValue::num(mask));
-    }
-    return number(0);
-  }
-  if (n == "getraceflag") {
-    const std::optional<ScriptValue> v = get_form_field(game, call.form(0).value_or(0), "DATA", "flags");
-    const std::optional<double> x = v ? value_as_number(*v) : std::nullopt;
-    const std::uint64_t flags = x ? flags_u64(*x) : 0;
-    const std::optional<double> bit = call.number(1);
-    if (!bit || !(*bit >= 0 && *bit < 32)) return number(0);
-    return number(static_cast<double>(flags & (std::uint64_t{1} << saturate_cast<unsigned>(*bit))));
-  }
-  if (n == "getdefaultmessagetime") return number(game.default_message_time.value_or(DEFAULT_MESSAGE_SECONDS));
-  if (n == "getequippedweapontype") {
-    const std::optional<FormId> weapon = has_equipped_weapon(game, receiver.value_or(PLAYER));
-    if (!weapon) return number(0);
-    const std::optional<ScriptValue> v = get_form_field(game, *weapon, "DNAM", "animation_type");
-    const std::optional<double> x = v ? value_as_number(*v) : std::nullopt;
-    return number(x.value_or(0));
-  }
-
-  if (n == "listaddarray") {
-    std::vector<FormId> ids;
-    if (const script::ArrayEntry* array = held_array(game, call.arg(1))) ids = array_form_ids(array->entries);
-    return add_to_list(call, std::move(ids));
-  }
-  if (n == "listaddlist") {
-    const std::optional<FormId> source = call.form(1);
-    if (source && !charge_work(game, form_list_work(game, *source))) return number(0);
-    return add_to_list(call, source ? form_list_members(game, *source) : std::vector<FormId>{});
-  }
-  if (n == "removeformfromformlist") {
-    const std::optional<FormId> list = call.form(0), form = call.form(1);
-    if (!list || !form) return number(-1);
-    if (!charge_work(game, form_list_work(game, *list))) return number(-1);
-    std::vector<FormId> members = form_list_members(game, *list);
-    const auto at = std::find(members.begin(), members.end(), *form);
-    if (at == members.end()) return number(-1);
-    const auto position = at - members.begin();
-    members.erase(at);
-    if (auto added = game.form_lists.find(*list); added != game.form_lists.end())
-      std::erase(added->second, *form);
-    form_list_mut(game, *list) = std::move(members);
-    return number(static_cast<double>(position));
-  }
-  if (n == "sortformsbytype") {
-    const ScriptValue* forms = call.arg(0);
-    const ScriptValue* types = call.arg(1);
-    if (forms == nullptr || types == nullptr || !forms->is_array() || !types->is_array()) return number(0);
-    std::vector<FormId> ids;
-    if (const script::ArrayEntry* a = held_array(game, forms)) ids = array_form_ids(a->entries);
-    std::vector<std::int32_t> wanted;
-    if (const script::ArrayEntry* a = held_array(game, types)) wanted = array_int_values(a->entries);
-    // Each form is matched against each type given, at the run's cost.
-    if (!charge_work(game, ids.size() * (wanted.size() + 1))) return number(0);
-    std::vector<ScriptValue> out;
-    for (const std::int32_t type : wanted) collect_forms_of_type(game, ids, type, out);
-    collect_forms_of_other_types(game, ids, wanted, out);
-    return CommandResult{new_array_from_values(game, std::move(out))};
-  }
-  return CommandResult{CommandResult::NotMine{}};
+CommandResult nvse_plugins_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

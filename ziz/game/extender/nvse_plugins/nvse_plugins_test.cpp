@@ -309,12 +309,12 @@ TEST(PluginFlags, ATemplatedActorsFlagsAreItsTemplates) {
 TEST_F(PluginGame, EveryNameOfTheTableIsTaken) {
   EXPECT_EQ(NVSE_PLUGINS_NAMES.size(), 72u);
   for (std::string_view name : NVSE_PLUGINS_NAMES) {
-    const CommandResult c = nvse_plugins_commands(g.game, CommandContext{}, name, false, 0, std::nullopt, {});
+    const CommandResult c = nvse_plugins_commands(g.game, DispatchCall{CommandContext{}, name});
     EXPECT_TRUE(std::holds_alternative<ScriptValue>(c.v)) << name;
   }
   for (std::string_view other : {"isaimin", "getrecipecategoryx", "stopidles", "setjohnnyonstartquesteventhandlerx"})
     EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
-        nvse_plugins_commands(g.game, CommandContext{}, other, false, 0, std::nullopt, {}).v))
+        nvse_plugins_commands(g.game, DispatchCall{CommandContext{}, other}).v))
         << other;
 }
 

@@ -90,26 +90,14 @@ CommandResult is_anim_playing_ex(const Game& game, FormId actor, Args args) {
   return number(playing ? 1 : 0);
 }
 
-CommandResult idle_command(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
-  if (name == "getplayedidle") {
-    const ActorEntry* entry = receiver ? actor_entry(game, *receiver) : nullptr;
-    return reference(entry != nullptr ? entry->playing_idle.value_or(0) : 0);
-  }
-  if (!receiver) return number(0);
-  if (name == "forceplayidle") {
-    const std::optional<FormId> idle = arg_form_id(args, 0);
-    if (!idle) return number(0);
-    const std::optional<std::int64_t> mode = whole(args, 1);
-    const std::uint8_t mode_byte = mode == 1 ? 0 : mode == 2 ? 1 : 2;
-    if (request_idle(game, *receiver, *idle, 0, mode_byte)) actor_entry_mut(game, *receiver).playing_idle = *idle;
-    return number(0);
-  }
+// stopidle and forcestopidle: a forced stop of mode 1 or 2 is queued as
+// forced, anything else as a plain stop.
+CommandResult request_stop_idle(Game& game, FormId actor, std::optional<std::int64_t> mode) {
   ExtenderModuleState& side = module_state(game);
-  const std::optional<std::int64_t> mode = name == "forcestopidle" ? whole(args, 0) : std::nullopt;
   if (mode == 1 || mode == 2)
-    side.forced_stop_idle_requests.emplace_back(*receiver, static_cast<std::uint8_t>(*mode - 1));
+    side.forced_stop_idle_requests.emplace_back(actor, static_cast<std::uint8_t>(*mode - 1));
   else
-    side.stop_idle_requests.push_back(*receiver);
+    side.stop_idle_requests.push_back(actor);
   return number(0);
 }
 
@@ -185,40 +173,6 @@ CommandResult no_unequip(const Game& game, std::optional<FormId> receiver) {
   return number(sim::equip_lock_of(game.sim, owner, item) == sim::EquipLock::NoUnequip ? 1 : 0);
 }
 
-// ---- map markers ----
-
-CommandResult marker_command(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
-  const FormId marker = receiver.value_or(0);
-  if (name == "getmapmarkername") {
-    auto edited = game.map_marker_names.find(marker);
-    const std::string* given = edited != game.map_marker_names.end() ? &edited->second : nullptr;
-    return CommandResult{ScriptValue::str(map_marker_name(given, data_marker_names(game.data), marker).value_or(""))};
-  }
-  if (name == "getmapmarkerrep") {
-    if (const ExtenderModuleState* side = module_state_if(game)) {
-      if (auto it = side->marker_reputations.find(marker); it != side->marker_reputations.end())
-        return reference(it->second.first != 0 ? it->second.second : 0);
-    }
-    const snap::PlacedRef* placed =
-        game.sim.world_data != nullptr ? sim::placed_ref(*game.sim.world_data, marker) : nullptr;
-    return reference(placed != nullptr ? placed->extras->map_marker_rep.value_or(0u) : 0);
-  }
-  if (!receiver) return number(0);
-  if (name == "setmapmarkername") {
-    const ScriptValue::Str* text = !args.empty() ? args[0].as_str() : nullptr;
-    game.map_marker_names.insert_or_assign(marker, text != nullptr ? text->text : std::string());
-    return number(0);
-  }
-  if (args.empty()) {
-    module_state(game).marker_reputations.insert_or_assign(marker, std::pair<std::uint32_t, FormId>{0, 0});
-    return number(0);
-  }
-  const std::optional<FormId> reputation = arg_form_id(args, 0);
-  if (!is_reputation_form(reputation, game).is) return number(0);
-  module_state(game).marker_reputations.insert_or_assign(marker, std::pair<std::uint32_t, FormId>{1, *reputation});
-  return number(0);
-}
-
 // ---- handler registrations ----
 
 // Registering again replaces the entry of the same handler and filter;
@@ -262,50 +216,142 @@ CommandResult actor_value_handler(Game& game, Args args) {
 
 }  // namespace
 
-std::optional<CommandResult> plugin_actor_command(Game& game, const CommandContext& context, std::string_view name,
-                                                  std::optional<FormId> receiver, Args args) {
-  const FormId actor = receiver.value_or(PLAYER);
-  if (name == "stopidle" || name == "forcestopidle" || name == "forceplayidle" || name == "getplayedidle")
-    return idle_command(game, name, receiver, args);
-  if (name == "isanimplayingex") return is_anim_playing_ex(game, actor, args);
-  if (name == "isaiming" || name == "isblockingoraiming")
-    return number(!receiver || *receiver == PLAYER ? static_cast<std::int8_t>(game.player_aiming) : 0);
-  if (name == "setalwaysrun") return set_always_run(game, args);
-  if (name == "getalwaysrun") {
-    const ExtenderModuleState* side = module_state_if(game);
-    return number(side != nullptr ? side->always_run[0] : 0);
+namespace plugin_actor {
+
+CommandResult stop_idle(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  return request_stop_idle(game, *call.receiver, std::nullopt);
+}
+
+CommandResult force_stop_idle(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  return request_stop_idle(game, *call.receiver, whole(call.args, 0));
+}
+
+CommandResult force_play_idle(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  const std::optional<FormId> idle = arg_form_id(call.args, 0);
+  if (!idle) return number(0);
+  const std::optional<std::int64_t> mode = whole(call.args, 1);
+  const std::uint8_t mode_byte = mode == 1 ? 0 : mode == 2 ? 1 : 2;
+  if (request_idle(game, *call.receiver, *idle, 0, mode_byte))
+    actor_entry_mut(game, *call.receiver).playing_idle = *idle;
+  return number(0);
+}
+
+CommandResult played_idle(Game& game, const DispatchCall& call) {
+  const ActorEntry* entry = call.receiver ? actor_entry(game, *call.receiver) : nullptr;
+  return reference(entry != nullptr ? entry->playing_idle.value_or(0) : 0);
+}
+
+CommandResult anim_playing_ex(Game& game, const DispatchCall& call) {
+  return is_anim_playing_ex(game, call.receiver.value_or(PLAYER), call.args);
+}
+
+CommandResult aiming(Game& game, const DispatchCall& call) {
+  return number(!call.receiver || *call.receiver == PLAYER ? static_cast<std::int8_t>(game.player_aiming) : 0);
+}
+
+CommandResult always_run_set(Game& game, const DispatchCall& call) { return set_always_run(game, call.args); }
+
+CommandResult always_run_get(Game& game, const DispatchCall&) {
+  const ExtenderModuleState* side = module_state_if(game);
+  return number(side != nullptr ? side->always_run[0] : 0);
+}
+
+CommandResult reward_xp_exact(Game& game, const DispatchCall& call) {
+  const double amount = number_arg(call.args, 0).value_or(0);
+  // Experience the save cannot hold (NaN, an infinity, a sum past the
+  // largest number) is not given.
+  if (const std::optional<double> grown = sim::storable_f64(game.player.xp + std::trunc(amount)))
+    game.player.xp = *grown;
+  return number(0);
+}
+
+CommandResult perk_rank(Game& game, const DispatchCall& call) {
+  if (call.receiver && *call.receiver != PLAYER) return number(0);
+  const auto rank = game.player.perks.find(arg_form_id(call.args, 0).value_or(0));
+  return number(rank != game.player.perks.end() ? rank->second : 0);
+}
+
+CommandResult player_over_encumbered(Game& game, const DispatchCall&) {
+  const sim::SimResult<double> carried = sim::inventory_weight(game.sim, PLAYER);
+  const double capacity = value_or_zero(actor_value(game, PLAYER, CARRY_WEIGHT));
+  return number(capacity < (carried ? *carried : 0.0) ? 1 : 0);
+}
+
+CommandResult actor_value_alt(Game& game, const DispatchCall& call) {
+  const FormId actor = call.receiver.value_or(PLAYER);
+  return number(value_or_zero(actor_value(game, actor, code_of(number_arg(call.args, 0).value_or(0)))));
+}
+
+CommandResult thresholded_actor_value(Game& game, const DispatchCall& call) {
+  return thresholded_value(game, call.receiver.value_or(PLAYER), call.args);
+}
+
+CommandResult base_get_item_count(Game& game, const DispatchCall& call) {
+  return base_item_count(game, call.receiver, call.args);
+}
+
+CommandResult equipped_data_of(Game& game, const DispatchCall& call) {
+  return equipped_data(game, call.context, call.receiver.value_or(PLAYER), call.args);
+}
+
+CommandResult no_unequip_of(Game& game, const DispatchCall& call) { return no_unequip(game, call.receiver); }
+
+// ---- map markers ----
+
+CommandResult map_marker_name_get(Game& game, const DispatchCall& call) {
+  const FormId marker = call.receiver.value_or(0);
+  auto edited = game.map_marker_names.find(marker);
+  const std::string* given = edited != game.map_marker_names.end() ? &edited->second : nullptr;
+  return CommandResult{ScriptValue::str(map_marker_name(given, data_marker_names(game.data), marker).value_or(""))};
+}
+
+CommandResult map_marker_name_set(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  const ScriptValue::Str* text = !call.args.empty() ? call.args[0].as_str() : nullptr;
+  game.map_marker_names.insert_or_assign(*call.receiver, text != nullptr ? text->text : std::string());
+  return number(0);
+}
+
+CommandResult map_marker_rep_get(Game& game, const DispatchCall& call) {
+  const FormId marker = call.receiver.value_or(0);
+  if (const ExtenderModuleState* side = module_state_if(game)) {
+    if (auto it = side->marker_reputations.find(marker); it != side->marker_reputations.end())
+      return reference(it->second.first != 0 ? it->second.second : 0);
   }
-  if (name == "rewardxpexact") {
-    const double amount = number_arg(args, 0).value_or(0);
-    // Experience the save cannot hold (NaN, an infinity, a sum past the
-    // largest number) is not given.
-    if (const std::optional<double> grown = sim::storable_f64(game.player.xp + std::trunc(amount)))
-      game.player.xp = *grown;
+  const snap::PlacedRef* placed =
+      game.sim.world_data != nullptr ? sim::placed_ref(*game.sim.world_data, marker) : nullptr;
+  return reference(placed != nullptr ? placed->extras->map_marker_rep.value_or(0u) : 0);
+}
+
+// No argument clears the marker's reputation; a form that is no
+// reputation changes nothing.
+CommandResult map_marker_rep_set(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  const FormId marker = *call.receiver;
+  if (call.args.empty()) {
+    module_state(game).marker_reputations.insert_or_assign(marker, std::pair<std::uint32_t, FormId>{0, 0});
     return number(0);
   }
-  if (name == "hasperkrank") {
-    if (receiver && *receiver != PLAYER) return number(0);
-    const auto rank = game.player.perks.find(arg_form_id(args, 0).value_or(0));
-    return number(rank != game.player.perks.end() ? rank->second : 0);
-  }
-  if (name == "getisplayeroverencumbered") {
-    const sim::SimResult<double> carried = sim::inventory_weight(game.sim, PLAYER);
-    const double capacity = value_or_zero(actor_value(game, PLAYER, CARRY_WEIGHT));
-    return number(capacity < (carried ? *carried : 0.0) ? 1 : 0);
-  }
-  if (name == "getactorvaluealt")
-    return number(value_or_zero(actor_value(game, actor, code_of(number_arg(args, 0).value_or(0)))));
-  if (name == "getthresholdedactorvalue") return thresholded_value(game, actor, args);
-  if (name == "basegetitemcount") return base_item_count(game, receiver, args);
-  if (name == "getequippeddata") return equipped_data(game, context, actor, args);
-  if (name == "getnounequip") return no_unequip(game, receiver);
-  if (name == "getmapmarkername" || name == "setmapmarkername" || name == "getmapmarkerrep" ||
-      name == "setmapmarkerrep")
-    return marker_command(game, name, receiver, args);
-  if (name == "setjohnnyonstartquesteventhandler") return quest_handler(game, 1, args);
-  if (name == "setjohnnyonstopquesteventhandler") return quest_handler(game, 0, args);
-  if (name == "setonactorvaluechangeeventhandler") return actor_value_handler(game, args);
-  return std::nullopt;
+  const std::optional<FormId> reputation = arg_form_id(call.args, 0);
+  if (!is_reputation_form(reputation, game).is) return number(0);
+  module_state(game).marker_reputations.insert_or_assign(marker, std::pair<std::uint32_t, FormId>{1, *reputation});
+  return number(0);
 }
+
+// ---- handler registrations ----
+
+
+CommandResult start_quest_handler(Game& game, const DispatchCall& call) { return quest_handler(game, 1, call.args); }
+
+CommandResult stop_quest_handler(Game& game, const DispatchCall& call) { return quest_handler(game, 0, call.args); }
+
+CommandResult actor_value_change_handler(Game& game, const DispatchCall& call) {
+  return actor_value_handler(game, call.args);
+}
+
+}  // namespace plugin_actor
 
 }  // namespace ziz::game

@@ -146,24 +146,46 @@ CommandResult sound_file(Game& game, FormId sound, Args args, bool set) {
   return number(0);
 }
 
+// Every trait command names its form first; without one it answers 0.
+using FormCommand = CommandResult (*)(Game& game, FormId form, Args args, bool set);
+template <FormCommand F, bool Set>
+CommandResult on_form(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> form = arg_form_id(call.args, 0);
+  if (!form) return number(0);
+  return F(game, *form, call.args, Set);
+}
+
+template <TraitKind Family>
+CommandResult family_trait(Game& game, FormId form, Args args, bool set) {
+  return numeric_trait(game, form, args, Family, set);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getsoundtraitnumeric", on_form<family_trait<TraitKind::sound>, false>},
+    {"setsoundtraitnumeric", on_form<family_trait<TraitKind::sound>, true>},
+    {"getweathertraitnumeric", on_form<family_trait<TraitKind::weather>, false>},
+    {"setweathertraitnumeric", on_form<family_trait<TraitKind::weather>, true>},
+    {"getimagespacetrait", on_form<family_trait<TraitKind::imagespace>, false>},
+    {"setimagespacetrait", on_form<family_trait<TraitKind::imagespace>, true>},
+    {"getimagespacemodtrait", on_form<family_trait<TraitKind::imagespace_modifier>, false>},
+    {"setimagespacemodtrait", on_form<family_trait<TraitKind::imagespace_modifier>, true>},
+    {"getweatherrgbcolor", on_form<weather_rgb, false>},
+    {"setweatherrgbcolor", on_form<weather_rgb, true>},
+    {"getweatherimagespacemod", on_form<weather_imad, false>},
+    {"setweatherimagespacemod", on_form<weather_imad, true>},
+    {"getsoundsourcefile", on_form<sound_file, false>},
+    {"setsoundsourcefile", on_form<sound_file, true>},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
 
-CommandResult nvse_traits_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                   std::optional<FormId>, Args args) {
-  const std::optional<std::size_t> which = NVSE_TRAITS_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  const std::optional<FormId> form = arg_form_id(args, 0);
-  if (!form) return number(0);
-  const bool set = *which % 2 == 1;
-  switch (*which / 2) {
-    case 0: return numeric_trait(game, *form, args, TraitKind::sound, set);
-    case 1: return numeric_trait(game, *form, args, TraitKind::weather, set);
-    case 2: return numeric_trait(game, *form, args, TraitKind::imagespace, set);
-    case 3: return numeric_trait(game, *form, args, TraitKind::imagespace_modifier, set);
-    case 4: return weather_rgb(game, *form, args, set);
-    case 5: return weather_imad(game, *form, args, set);
-    default: return sound_file(game, *form, args, set);
-  }
+constinit const CommandNames NVSE_TRAITS_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_traits_command_list() { return COMMANDS; }
+
+CommandResult nvse_traits_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -45,7 +45,7 @@ class Traits : public ::testing::Test {
  protected:
   Traits() : g(trait_parts()) { g.game.instance_parents[CLONE] = WEATHER; }
   ScriptValue call(std::string_view name, std::vector<ScriptValue> args) {
-    CommandResult r = nvse_traits_commands(g.game, {}, name, false, 0, std::nullopt, args);
+    CommandResult r = nvse_traits_commands(g.game, DispatchCall{CommandContext{}, name, false, 0, std::nullopt, args});
     const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
     EXPECT_NE(v, nullptr) << name;
     return v != nullptr ? *v : num(-999);

@@ -1,7 +1,9 @@
 #include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/game_bytes.hpp"
@@ -61,97 +63,137 @@ bool waiting(const Game& game, std::uint32_t kind, FormId id) {
   return kind == 0 && game.suspended_blocks.contains(InstanceOwner::ref(id));
 }
 
-}  // namespace
+CommandResult script_wait(Game& game, const DispatchCall& call) {
+  if (!game.running_block || *game.running_block != game.handler_depth) {
+    log::info(TARGET, "ScriptWait outside a script's block does not wait");
+    return zero();
+  }
+  const double* wait = number_arg(call.args, 0);
+  game.pending_wait = wait != nullptr ? saturate_cast<std::uint32_t>(*wait) : 0;
+  return zero();
+}
 
-CommandResult nvse_ttw_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (!NVSE_TTW_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
+// A reference named first is a lambda's or function's frame; else the
+// receiver's own blocks.
+std::optional<std::pair<std::uint32_t, FormId>> wait_key(const DispatchCall& call) {
+  if (const auto r = ref_arg(call.args, 0)) return std::pair<std::uint32_t, FormId>{1, *r};
+  if (call.receiver) return std::pair<std::uint32_t, FormId>{0, *call.receiver};
+  return std::nullopt;
+}
 
-  if (name == "scriptwait") {
-    if (!game.running_block || *game.running_block != game.handler_depth) {
-      log::info(TARGET, "ScriptWait outside a script's block does not wait");
-      return zero();
-    }
-    const double* wait = number_arg(args, 0);
-    game.pending_wait = wait != nullptr ? saturate_cast<std::uint32_t>(*wait) : 0;
-    return zero();
-  }
-  if (name == "isscriptwaiting" || name == "stopscriptwaiting") {
-    std::optional<std::pair<std::uint32_t, FormId>> key;
-    if (const auto r = ref_arg(args, 0)) key = {1, *r};
-    else if (receiver) key = {0, *receiver};
-    if (name == "isscriptwaiting") return CommandResult{ScriptValue::num(key && waiting(game, key->first, key->second) ? 1 : 0)};
-    if (key && key->first == 0) game.suspended_blocks.erase(InstanceOwner::ref(key->second));
-    return zero();
-  }
-  if (name == "setmusicstate") {
-    const double* state = number_arg(args, 0);
-    const std::int64_t n = state != nullptr ? saturate_cast<std::int64_t>(*state) : -1;
-    if (n >= 0 && n <= 2) {
-      auto& requests = data_modules_state(game).music_state_requests;
-      requests.push_back(static_cast<std::uint8_t>(n));
-      if (requests.size() >= 2 * MUSIC_STATE_REQUESTS_KEPT)
-        requests.erase(requests.begin(), requests.end() - static_cast<std::ptrdiff_t>(MUSIC_STATE_REQUESTS_KEPT));
-    } else {
-      log::info(TARGET, "SetMusicState: not 0, 1 or 2, nothing done");
-    }
-    return zero();
-  }
-  if (name == "markactivatorashpile") {
-    if (const auto r = ref_arg(args, 0))
-      if (const std::optional<std::vector<FormId>> forms = forms_or_list(game, *r))
-        for (FormId id : *forms)
-          // A clone of an activator is one too.
-          if (record_type(game.data, clone_source(game, id)) == "ACTI")
-            data_modules_state(game).ash_pile_activators.insert(id);
-    return zero();
-  }
-  if (name == "attachashpileex") {
-    const auto activator = ref_arg(args, 0);
-    if (!activator || !receiver) return zero();
-    const DataModuleState* state = game.modules.find<DataModuleState>();
-    if (state == nullptr || !state->ash_pile_activators.contains(*activator)) {
-      log::info(TARGET, fmt::format("AttachAshPileEx on {}: {} is not marked as an ash pile (MarkActivatorAshPile), no pile",
-                                    hex_id(*receiver), hex_id(*activator)));
-      return zero();
-    }
-    if (Result<FormId> pile = attach_ash_pile(game, *receiver, *activator); !pile)
-      log::info(TARGET, fmt::format("AttachAshPileEx on {}: {}", hex_id(*receiver), pile.error().message));
-    return zero();
-  }
-  if (name == "setterminaluimodel") {
-    const auto r = ref_arg(args, 0);
-    if (!r) return zero();
-    const std::string* model = text_arg(args, 1);
-    if (model != nullptr && !has_visible_char(*model)) model = nullptr;
-    const std::optional<std::vector<FormId>> forms = forms_or_list(game, *r);
-    // Each member keeps its own copy of the model's path: the run pays for them.
-    if (!forms || (model != nullptr && !charge_work(game, forms->size() * model->size()))) return zero();
-    auto& models = data_modules_state(game).terminal_ui_models;
-    for (FormId id : *forms) {
-      if (model != nullptr) models.insert_or_assign(id, *model);
-      else models.erase(id);
-    }
-    return zero();
-  }
-  if (name == "modextramiscstat") {
-    const std::string* stat = text_arg(args, 0);
-    const double* amount = number_arg(args, 1);
-    if (stat == nullptr || amount == nullptr) return zero();
-    if (auto it = game.extra_misc_stats.find(extra_misc_stat_key(*stat)); it != game.extra_misc_stats.end())
-      it->second += static_cast<double>(saturate_cast<std::int64_t>(*amount));
-    return zero();
-  }
-  if (name == "initextramiscstat") {
-    if (const std::string* stat = text_arg(args, 0)) game.extra_misc_stats.try_emplace(extra_misc_stat_key(*stat), 0.0);
-    return zero();
-  }
-  // theotherotherwhitemeat, donnerreedkuruparty
-  if (receiver) {
-    const double* on = number_arg(args, 0);
-    actor_entry_mut(game, *receiver).eaten = on != nullptr && !(*on == 0);
+CommandResult is_script_waiting(Game& game, const DispatchCall& call) {
+  const auto key = wait_key(call);
+  return CommandResult{ScriptValue::num(key && waiting(game, key->first, key->second) ? 1 : 0)};
+}
+
+CommandResult stop_script_waiting(Game& game, const DispatchCall& call) {
+  if (const auto key = wait_key(call); key && key->first == 0)
+    game.suspended_blocks.erase(InstanceOwner::ref(key->second));
+  return zero();
+}
+
+CommandResult set_music_state(Game& game, const DispatchCall& call) {
+  const double* state = number_arg(call.args, 0);
+  const std::int64_t n = state != nullptr ? saturate_cast<std::int64_t>(*state) : -1;
+  if (n >= 0 && n <= 2) {
+    auto& requests = data_modules_state(game).music_state_requests;
+    requests.push_back(static_cast<std::uint8_t>(n));
+    if (requests.size() >= 2 * MUSIC_STATE_REQUESTS_KEPT)
+      requests.erase(requests.begin(), requests.end() - static_cast<std::ptrdiff_t>(MUSIC_STATE_REQUESTS_KEPT));
+  } else {
+    log::info(TARGET, "SetMusicState: not 0, 1 or 2, nothing done");
   }
   return zero();
+}
+
+CommandResult mark_activator_ash_pile(Game& game, const DispatchCall& call) {
+  if (const auto r = ref_arg(call.args, 0))
+    if (const std::optional<std::vector<FormId>> forms = forms_or_list(game, *r))
+      for (FormId id : *forms)
+        // A clone of an activator is one too.
+        if (record_type(game.data, clone_source(game, id)) == "ACTI")
+          data_modules_state(game).ash_pile_activators.insert(id);
+  return zero();
+}
+
+CommandResult attach_ash_pile_ex(Game& game, const DispatchCall& call) {
+  const auto activator = ref_arg(call.args, 0);
+  const std::optional<FormId> receiver = call.receiver;
+  if (!activator || !receiver) return zero();
+  const DataModuleState* state = game.modules.find<DataModuleState>();
+  if (state == nullptr || !state->ash_pile_activators.contains(*activator)) {
+    log::info(TARGET, fmt::format("AttachAshPileEx on {}: {} is not marked as an ash pile (MarkActivatorAshPile), no pile",
+                                  hex_id(*receiver), hex_id(*activator)));
+    return zero();
+  }
+  if (Result<FormId> pile = attach_ash_pile(game, *receiver, *activator); !pile)
+    log::info(TARGET, fmt::format("AttachAshPileEx on {}: {}", hex_id(*receiver), pile.error().message));
+  return zero();
+}
+
+CommandResult set_terminal_ui_model(Game& game, const DispatchCall& call) {
+  const auto r = ref_arg(call.args, 0);
+  if (!r) return zero();
+  const std::string* model = text_arg(call.args, 1);
+  if (model != nullptr && !has_visible_char(*model)) model = nullptr;
+  const std::optional<std::vector<FormId>> forms = forms_or_list(game, *r);
+  // Each member keeps its own copy of the model's path: the run pays for them.
+  if (!forms || (model != nullptr && !charge_work(game, forms->size() * model->size()))) return zero();
+  auto& models = data_modules_state(game).terminal_ui_models;
+  for (FormId id : *forms) {
+    if (model != nullptr) models.insert_or_assign(id, *model);
+    else models.erase(id);
+  }
+  return zero();
+}
+
+CommandResult mod_extra_misc_stat(Game& game, const DispatchCall& call) {
+  const std::string* stat = text_arg(call.args, 0);
+  const double* amount = number_arg(call.args, 1);
+  if (stat == nullptr || amount == nullptr) return zero();
+  if (auto it = game.extra_misc_stats.find(extra_misc_stat_key(*stat)); it != game.extra_misc_stats.end())
+    it->second += static_cast<double>(saturate_cast<std::int64_t>(*amount));
+  return zero();
+}
+
+CommandResult init_extra_misc_stat(Game& game, const DispatchCall& call) {
+  if (const std::string* stat = text_arg(call.args, 0))
+    game.extra_misc_stats.try_emplace(extra_misc_stat_key(*stat), 0.0);
+  return zero();
+}
+
+// theotherotherwhitemeat, donnerreedkuruparty: the receiver's eaten mark.
+CommandResult set_eaten(Game& game, const DispatchCall& call) {
+  if (call.receiver) {
+    const double* on = number_arg(call.args, 0);
+    actor_entry_mut(game, *call.receiver).eaten = on != nullptr && !(*on == 0);
+  }
+  return zero();
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"scriptwait", script_wait},
+    {"isscriptwaiting", is_script_waiting},
+    {"stopscriptwaiting", stop_script_waiting},
+    {"setmusicstate", set_music_state},
+    {"attachashpileex", attach_ash_pile_ex},
+    {"markactivatorashpile", mark_activator_ash_pile},
+    {"setterminaluimodel", set_terminal_ui_model},
+    {"modextramiscstat", mod_extra_misc_stat},
+    {"initextramiscstat", init_extra_misc_stat},
+    {"theotherotherwhitemeat", set_eaten},
+    {"donnerreedkuruparty", set_eaten},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_TTW_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_ttw_command_list() { return COMMANDS; }
+
+CommandResult nvse_ttw_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game
