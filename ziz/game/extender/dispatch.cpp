@@ -69,7 +69,6 @@
 #include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
 #include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 #include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
-#include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/nvse_traits/nvse_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
@@ -122,7 +121,6 @@ CommandResult module_of(Game& game, const DispatchCall& c) {
 constexpr CommandNames ENTRY_11_NAMES[] = {ANIM_UI_MISC_NAMES, NOOP_COMMAND_NAMES};
 constexpr CommandNames ENTRY_59_NAMES[] = {ITR1_PACKED_NAMES.names()};
 constexpr CommandNames ENTRY_60_NAMES[] = {NVSE_ITR2_PACKED_NAMES.names()};
-constexpr CommandNames ENTRY_64_NAMES[] = {NVSE_SMALL_NAMES, YSI_TRAIT_NAMES};
 constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_NAMES, ONE111_CONDITION_NAMES};
 constexpr CommandNames ENTRY_76_NAMES[] = {CONTROLLER_INPUT_NAMES, INPUT_QUERY_NAMES};
 constexpr CommandNames ENTRY_85_NAMES[] = {UI_FUNCTION_NAMES, MCM_NAMES};
@@ -147,7 +145,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"hardcore_tracking_commands", module_of<hardcore_tracking_commands>, nullptr,
      {&HARDCORE_TRACKING_NAMES, 1}, {}},
     {"project_ui_tile_commands", module_of<project_ui_tile_commands>, nullptr, {&PROJECT_UI_TILE_NAMES, 1}, {}},  // 7
-    {"nvse_lutana_commands", module_of<nvse_lutana_commands>, nullptr, {&NVSE_LUTANA_NAMES, 1}, {}},  // 8
+    {"nvse_lutana_commands", nvse_lutana_commands, nvse_lutana_command_list, {}, {}},  // 8
     {"nvse_ttw_commands", module_of<nvse_ttw_commands>, nullptr, {&NVSE_TTW_NAMES, 1}, {}},  // 9
     {"ccc_light_commands", module_of<ccc_light_commands>, nullptr, {&CCC_LIGHT_NAMES, 1}, {}},  // 10
     {"anim_ui_misc_commands", module_of<anim_ui_misc_commands>, nullptr, ENTRY_11_NAMES, {}, "_old"},  // 11
@@ -163,7 +161,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"inventory_ref_commands", module_of<inventory_ref_commands>, nullptr, {&INVENTORY_REF_NAMES, 1}, {}},  // 19
     {"item_ref_commands", module_of<item_ref_commands>, nullptr, {&ITEM_REF_NAMES, 1}, {}},  // 20
     {"item_clock_commands", item_clock_commands, item_clock_command_list, {}, {}},  // 21
-    {"nvse_other_commands", module_of<nvse_other_commands>, nullptr, {&NVSE_OTHER_NAMES, 1}, {}},  // 22
+    {"nvse_other_commands", nvse_other_commands, nvse_other_command_list, {}, {}},  // 22
     {"jg_base_form_commands", jg_base_form_commands, jg_base_form_command_list, {}, {}},  // 23
     {"zone_acoustic_commands", zone_acoustic_commands, zone_acoustic_command_list, {}, {}},  // 24
     {"nvse_jg3_commands", module_of<nvse_jg3_commands>, nullptr, {&NVSE_JG3_NAMES, 1}, {}},  // 25
@@ -207,12 +205,12 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"anim_blend_commands", anim_blend_commands, anim_blend_command_list, {}, {}},  // 61
     {"extender_builtin_call", extender_builtin_call, extender_builtin_call_list, {}, {}},  // 62
     {"moon_ref_clone_commands", module_of<moon_ref_clone_commands>, nullptr, {&MOON_REF_CLONE_NAMES, 1}, {}},  // 63
-    {"nvse_small_commands", module_of<nvse_small_commands>, nullptr, ENTRY_64_NAMES, {}},  // 64
+    {"nvse_small_commands", nvse_small_commands, nvse_small_command_list, {}, {}},  // 64
     {"nvse_one111_commands", module_of<nvse_one111_commands>, nullptr, ENTRY_65_NAMES, {}},  // 65
-    {"nvse_rest_commands", module_of<nvse_rest_commands>, nullptr, {&NVSE_REST_NAMES, 1}, {}},  // 66
-    {"nvse_console_commands", module_of<nvse_console_commands>, nullptr, {&NVSE_CONSOLE_NAMES, 1}, {}},  // 67
-    {"nvse_lists_commands", module_of<nvse_lists_commands>, nullptr, {&NVSE_LISTS_NAMES, 1}, {}},  // 68
-    {"nvse_leveled_commands", module_of<nvse_leveled_commands>, nullptr, {&NVSE_LEVELED_NAMES, 1}, {}},  // 69
+    {"nvse_rest_commands", nvse_rest_commands, nvse_rest_command_list, {}, {}},  // 66
+    {"nvse_console_commands", nvse_console_commands, nvse_console_command_list, {}, {}},  // 67
+    {"nvse_lists_commands", nvse_lists_commands, nvse_lists_command_list, {}, {}},  // 68
+    {"nvse_leveled_commands", nvse_leveled_commands, nvse_leveled_command_list, {}, {}},  // 69
     {"mod_files_commands", module_of<mod_files_commands>, nullptr, {&MOD_FILE_COMMAND_NAMES, 1}, {}},  // 70
     {"projectile_ref_commands", module_of<projectile_ref_commands>, nullptr, {&PROJECTILE_REF_NAMES, 1}, {}},  // 71
     {"sound_commands", module_of<sound_commands>, nullptr, {&SOUND_COMMAND_NAMES, 1}, {}},  // 72
