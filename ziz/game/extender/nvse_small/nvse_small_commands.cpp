@@ -214,16 +214,10 @@ namespace {
 // The commands a script may call that change nothing here.
 CommandResult answers_zero(Game&, const DispatchCall&) { return number(0); }
 
-// Switches of the menus.
-CommandResult toggle_container_item_transfer(Game& game, const DispatchCall& call) {
-  const std::span<const ScriptValue> args = call.args;
-  module_state(game).container_item_transfer = nonzero(args, 0);
-  return number(0);
-}
-
-CommandResult toggle_item_quantity_suffix(Game& game, const DispatchCall& call) {
-  const std::span<const ScriptValue> args = call.args;
-  module_state(game).item_quantity_suffix = nonzero(args, 0);
+// Switches of the menus: on when the first argument is a number other than 0.
+template <bool ExtenderModuleState::*Switch>
+CommandResult set_switch(Game& game, const DispatchCall& call) {
+  module_state(game).*Switch = nonzero(call.args, 0);
   return number(0);
 }
 
@@ -231,12 +225,6 @@ CommandResult toggle_muzzle_flash_lights(Game& game, const DispatchCall& call) {
   const std::span<const ScriptValue> args = call.args;
   bool& lights = module_state(game).muzzle_flash_lights;
   lights = number_arg(args, 0) ? nonzero(args, 0) : !lights;
-  return number(0);
-}
-
-CommandResult enable_radio_fix(Game& game, const DispatchCall& call) {
-  const std::span<const ScriptValue> args = call.args;
-  module_state(game).radio_fix = nonzero(args, 0);
   return number(0);
 }
 
@@ -554,7 +542,7 @@ constexpr ModuleCommand COMMANDS[] = {
     {"getrockitammocount", answers_zero},
     {"getgamehotreloaded", answers_zero},
     {"createoclightclone", create_light_clone},
-    {"ttw_enableradiofix", enable_radio_fix},
+    {"ttw_enableradiofix", set_switch<&ExtenderModuleState::radio_fix>},
     {"isplayeridleplaying", is_player_idle_playing},
     {"getbutcherpeteversion", answers_zero},
     {"ttw_showgeneprojector", show_gene_projector},
@@ -562,11 +550,11 @@ constexpr ModuleCommand COMMANDS[] = {
     {"getselecteditembaseref", selected_item_base_ref},
     {"setworldspacemapbounds", set_worldspace_map_bounds},
     {"togglemuzzleflashlights", toggle_muzzle_flash_lights},
-    {"toggleitemquantitysuffix", toggle_item_quantity_suffix},
+    {"toggleitemquantitysuffix", set_switch<&ExtenderModuleState::item_quantity_suffix>},
     {"getcommandextenderversion", answers_zero},
     {"ttw_getequippedweaponskill", equipped_weapon_skill},
     {"printactiveuicomponentfullname", print_active_ui_component},
-    {"togglecontainermenuitemtransfer", toggle_container_item_transfer},
+    {"togglecontainermenuitemtransfer", set_switch<&ExtenderModuleState::container_item_transfer>},
     {"quitmeshinwithmeandupdatealready", answers_zero},
 };
 
