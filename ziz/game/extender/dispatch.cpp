@@ -72,7 +72,6 @@
 #include "ziz/game/extender/nvse_rest/nvse_rest.hpp"
 #include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 #include "ziz/game/extender/nvse_ttw/nvse_ttw_commands.hpp"
-#include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/extender/nvse_traits/nvse_traits.hpp"
 #include "ziz/game/extender/opcode_debug_commands.hpp"
 #include "ziz/game/extender/own_commands.hpp"
@@ -171,7 +170,6 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 // The packed name tables of the entries that keep more than one.
-constexpr CommandNames ENTRY_64_NAMES[] = {NVSE_SMALL_NAMES, YSI_TRAIT_NAMES};
 constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_CONDITION_NAMES};
 constexpr CommandNames ENTRY_85_NAMES[] = {UI_FUNCTION_NAMES, MCM_NAMES};
 // The menu module matches names without case, and brings the HUD main menu
@@ -191,7 +189,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"input_forward_commands", input_forward_commands, input_forward_command_list, {}, {}},  // 5
     {"hardcore_tracking_commands", hardcore_tracking_commands, hardcore_tracking_command_list, {}, {}},  // 6
     {"project_ui_tile_commands", module_of<project_ui_tile_commands>, nullptr, {&PROJECT_UI_TILE_NAMES, 1}, {}},  // 7
-    {"nvse_lutana_commands", module_of<nvse_lutana_commands>, nullptr, {&NVSE_LUTANA_NAMES, 1}, {}},  // 8
+    {"nvse_lutana_commands", nvse_lutana_commands, nvse_lutana_command_list, {}, {}},  // 8
     {"nvse_ttw_commands", nvse_ttw_commands, nvse_ttw_command_list, {}, {}},  // 9
     {"ccc_light_commands", ccc_light_commands, ccc_light_command_list, {}, {}},  // 10
     {"anim_ui_misc_commands", anim_ui_misc_commands, anim_ui_misc_command_list, {}, {}, "_old"},  // 11
@@ -205,7 +203,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"inventory_ref_commands", inventory_ref_commands, inventory_ref_command_list, {}, {}},  // 19
     {"item_ref_commands", item_ref_commands, item_ref_command_list, {}, {}},  // 20
     {"item_clock_commands", item_clock_commands, item_clock_command_list, {}, {}},  // 21
-    {"nvse_other_commands", module_of<nvse_other_commands>, nullptr, {&NVSE_OTHER_NAMES, 1}, {}},  // 22
+    {"nvse_other_commands", nvse_other_commands, nvse_other_command_list, {}, {}},  // 22
     {"jg_base_form_commands", jg_base_form_commands, jg_base_form_command_list, {}, {}},  // 23
     {"zone_acoustic_commands", zone_acoustic_commands, zone_acoustic_command_list, {}, {}},  // 24
     {"nvse_jg3_commands", nvse_jg3_commands, nvse_jg3_command_list, {}, {}},  // 25
@@ -249,12 +247,12 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"anim_blend_commands", anim_blend_commands, anim_blend_command_list, {}, {}},  // 61
     {"extender_builtin_call", extender_builtin_call, extender_builtin_call_list, {}, {}},  // 62
     {"moon_ref_clone_commands", moon_ref_clone_commands, moon_ref_clone_command_list, {}, {}},  // 63
-    {"nvse_small_commands", module_of<nvse_small_commands>, nullptr, ENTRY_64_NAMES, {}},  // 64
+    {"nvse_small_commands", nvse_small_commands, nvse_small_command_list, {}, {}},  // 64
     {"nvse_one111_commands", nvse_one111_commands, nvse_one111_command_list, ENTRY_65_NAMES, {}},  // 65
-    {"nvse_rest_commands", module_of<nvse_rest_commands>, nullptr, {&NVSE_REST_NAMES, 1}, {}},  // 66
-    {"nvse_console_commands", module_of<nvse_console_commands>, nullptr, {&NVSE_CONSOLE_NAMES, 1}, {}},  // 67
-    {"nvse_lists_commands", module_of<nvse_lists_commands>, nullptr, {&NVSE_LISTS_NAMES, 1}, {}},  // 68
-    {"nvse_leveled_commands", module_of<nvse_leveled_commands>, nullptr, {&NVSE_LEVELED_NAMES, 1}, {}},  // 69
+    {"nvse_rest_commands", nvse_rest_commands, nvse_rest_command_list, {}, {}},  // 66
+    {"nvse_console_commands", nvse_console_commands, nvse_console_command_list, {}, {}},  // 67
+    {"nvse_lists_commands", nvse_lists_commands, nvse_lists_command_list, {}, {}},  // 68
+    {"nvse_leveled_commands", nvse_leveled_commands, nvse_leveled_command_list, {}, {}},  // 69
     {"mod_files_commands", mod_files_commands, mod_files_command_list, {}, {}},  // 70
     {"projectile_ref_commands", projectile_ref_commands, projectile_ref_command_list, {}, {}},  // 71
     {"sound_commands", sound_commands, sound_command_list, {}, {}},  // 72

@@ -291,7 +291,8 @@ TEST_F(YsiTags, TagVerdicts) {
 
 CommandResult call(Game& game, std::string_view name, std::vector<ScriptValue> args,
                    std::optional<FormId> receiver = std::nullopt) {
-  return ysi_trait_commands(game, CommandContext{}, name, receiver.has_value(), receiver.value_or(0), receiver, args);
+  return ysi_trait_commands(
+      game, DispatchCall{CommandContext{}, name, receiver.has_value(), receiver.value_or(0), receiver, args});
 }
 CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }
 CommandResult number(double x) { return CommandResult{ScriptValue::num(x)}; }

@@ -127,66 +127,129 @@ void set_ini_setting(Game& game, std::span<const ScriptValue> args) {
   }
 }
 
-}  // namespace
+// ---- the commands ------------------------------------------------------------------
 
-CommandResult nvse_console_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                    std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (!NVSE_CONSOLE_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  std::vector<std::string> texts;
-  for (const ScriptValue& a : args)
+// The arguments as the console reads them, the arrays left out.
+using Texts = std::vector<std::string>;
+
+Printed console_command_line(Game& game, const DispatchCall& call, const Texts&) {
+  const std::span<const ScriptValue> args = call.args;
+  const std::string line = !args.empty() && !args[0].is_array() ? *nvse_console::value_text(args[0]) : std::string();
+  return console_line(game, line);
+}
+Printed show_inventory(Game& game, const DispatchCall& call, const Texts&) {
+  return handler(game, call.receiver, "ShowInventory", {});
+}
+Printed show_quest_vars(Game& game, const DispatchCall&, const Texts& texts) {
+  return handler(game, std::nullopt, "ShowQuestVars", texts);
+}
+Printed show_vars(Game& game, const DispatchCall& call, const Texts& texts) {
+  return handler(game, call.receiver, "ShowVars", texts);
+}
+Printed save_game(Game& game, const DispatchCall&, const Texts& texts) {
+  return handler(game, std::nullopt, "SaveGame", texts);
+}
+Printed load_game(Game& game, const DispatchCall&, const Texts& texts) {
+  return handler(game, std::nullopt, "LoadGame", texts);
+}
+Printed quit_game(Game& game, const DispatchCall&, const Texts&) { return handler(game, std::nullopt, "QuitGame", {}); }
+Printed set_game_setting(Game& game, const DispatchCall&, const Texts& texts) {
+  return handler(game, std::nullopt, "SetGameSetting", texts);
+}
+Printed close_all_menus(Game& game, const DispatchCall&, const Texts&) {
+  return handler(game, std::nullopt, "CloseAllMenus", {});
+}
+Printed toggle_collision(Game& game, const DispatchCall& call, const Texts&) {
+  return by_name(game, call.receiver, "ToggleCollision", {}, "Con_TCL");
+}
+Printed toggle_fly_cam(Game& game, const DispatchCall& call, const Texts& texts) {
+  return by_name(game, call.receiver, "ToggleFlyCam", texts, "Con_TFC");
+}
+Printed toggle_menus(Game& game, const DispatchCall& call, const Texts&) {
+  return by_name(game, call.receiver, "ToggleMenus", {}, "Con_ToggleMenus");
+}
+Printed set_camera_fov(Game& game, const DispatchCall& call, const Texts& texts) {
+  return by_name(game, call.receiver, "SetCameraFOV", texts, "con_SetCameraFOV");
+}
+Printed set_ufo_cam_speed_mult(Game& game, const DispatchCall& call, const Texts& texts) {
+  return by_name(game, call.receiver, "SetUFOCamSpeedMult", texts, "Con_SetUFOCamSpeedMult");
+}
+Printed toggle_foot_ik(Game& game, const DispatchCall&, const Texts&) {
+  game.toggle_requests.push_back(12);
+  return {};
+}
+Printed set_console_output_file(Game& game, const DispatchCall& call, const Texts&) {
+  const std::optional<std::string> file = call.args.empty() ? std::nullopt : nvse_console::value_text(call.args[0]);
+  auto& output_file = module_state(game).console_output_file;
+  if (file && !file->empty()) output_file = *file;
+  else output_file.reset();
+  return {};
+}
+Printed refresh_ini(Game& game, const DispatchCall&, const Texts&) {
+  game.ini_settings.reset();
+  return {};
+}
+Printed get_ini_setting_command(Game& game, const DispatchCall& call, const Texts&) {
+  return get_ini_setting(game, call.args);
+}
+Printed set_ini_setting_command(Game& game, const DispatchCall& call, const Texts&) {
+  set_ini_setting(game, call.args);
+  return {};
+}
+// con_tdt, con_setvel and con_saveini do nothing.
+Printed does_nothing(Game&, const DispatchCall&, const Texts&) { return {}; }
+
+// Every command answers 0; what it printed reaches the console when the echo
+// is on, an error always, under the command's name.
+template <Printed (*F)(Game&, const DispatchCall&, const Texts&)>
+CommandResult console_command(Game& game, const DispatchCall& call) {
+  Texts texts;
+  for (const ScriptValue& a : call.args)
     if (std::optional<std::string> t = nvse_console::value_text(a)) texts.push_back(std::move(*t));
-  const std::string_view n = name;
-  Printed printed;
-  if (n == "console") {
-    const std::string line = !args.empty() && !args[0].is_array() ? *nvse_console::value_text(args[0]) : std::string();
-    printed = console_line(game, line);
-  } else if (n == "con_inv") {
-    printed = handler(game, receiver, "ShowInventory", {});
-  } else if (n == "con_sqv") {
-    printed = handler(game, std::nullopt, "ShowQuestVars", texts);
-  } else if (n == "con_showvars") {
-    printed = handler(game, receiver, "ShowVars", texts);
-  } else if (n == "con_save") {
-    printed = handler(game, std::nullopt, "SaveGame", texts);
-  } else if (n == "con_loadgame") {
-    printed = handler(game, std::nullopt, "LoadGame", texts);
-  } else if (n == "con_quitgame") {
-    printed = handler(game, std::nullopt, "QuitGame", {});
-  } else if (n == "con_setgamesetting") {
-    printed = handler(game, std::nullopt, "SetGameSetting", texts);
-  } else if (n == "con_closeallmenus") {
-    printed = handler(game, std::nullopt, "CloseAllMenus", {});
-  } else if (n == "con_tcl") {
-    printed = by_name(game, receiver, "ToggleCollision", {}, "Con_TCL");
-  } else if (n == "con_tfc") {
-    printed = by_name(game, receiver, "ToggleFlyCam", texts, "Con_TFC");
-  } else if (n == "con_togglemenus") {
-    printed = by_name(game, receiver, "ToggleMenus", {}, "Con_ToggleMenus");
-  } else if (n == "con_setcamerafov") {
-    printed = by_name(game, receiver, "SetCameraFOV", texts, "con_SetCameraFOV");
-  } else if (n == "con_setufocamspeedmult") {
-    printed = by_name(game, receiver, "SetUFOCamSpeedMult", texts, "Con_SetUFOCamSpeedMult");
-  } else if (n == "con_tfik") {
-    game.toggle_requests.push_back(12);
-  } else if (n == "con_scof") {
-    const std::optional<std::string> file = args.empty() ? std::nullopt : nvse_console::value_text(args[0]);
-    auto& output_file = module_state(game).console_output_file;
-    if (file && !file->empty()) output_file = *file;
-    else output_file.reset();
-  } else if (n == "con_refreshini") {
-    game.ini_settings.reset();
-  } else if (n == "con_getinisetting") {
-    printed = get_ini_setting(game, args);
-  } else if (n == "con_setinisetting") {
-    set_ini_setting(game, args);
-  }
-  // con_tdt, con_setvel and con_saveini do nothing.
+  Printed printed = F(game, call, texts);
   if (printed.error) {
-    game.console_output.push_back(fmt::format("Script error: {}: {}", name, *printed.error));
+    game.console_output.push_back(fmt::format("Script error: {}: {}", call.name, *printed.error));
   } else if (const ExtenderModuleState* side = module_state_if(game); side != nullptr && side->console_echo) {
     for (std::string& line : printed.lines) game.console_output.push_back(std::move(line));
   }
   return CommandResult{ScriptValue::num(0)};
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"console", console_command<console_command_line>},
+    {"con_inv", console_command<show_inventory>},
+    {"con_sqv", console_command<show_quest_vars>},
+    {"con_showvars", console_command<show_vars>},
+    {"con_save", console_command<save_game>},
+    {"con_loadgame", console_command<load_game>},
+    {"con_quitgame", console_command<quit_game>},
+    {"con_setgamesetting", console_command<set_game_setting>},
+    {"con_closeallmenus", console_command<close_all_menus>},
+    {"con_tcl", console_command<toggle_collision>},
+    {"con_tfc", console_command<toggle_fly_cam>},
+    {"con_togglemenus", console_command<toggle_menus>},
+    {"con_setcamerafov", console_command<set_camera_fov>},
+    {"con_setufocamspeedmult", console_command<set_ufo_cam_speed_mult>},
+    {"con_tfik", console_command<toggle_foot_ik>},
+    {"con_scof", console_command<set_console_output_file>},
+    {"con_refreshini", console_command<refresh_ini>},
+    {"con_getinisetting", console_command<get_ini_setting_command>},
+    {"con_setinisetting", console_command<set_ini_setting_command>},
+    {"con_tdt", console_command<does_nothing>},
+    {"con_setvel", console_command<does_nothing>},
+    {"con_saveini", console_command<does_nothing>},
+};
+
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames NVSE_CONSOLE_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_console_command_list() { return COMMANDS; }
+
+CommandResult nvse_console_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -305,8 +305,8 @@ CommandResult player_cam_fov(Game& game, const CommandContext& context, Args arg
   if (view == 0 || view == 1) camera = static_cast<double>(*view);
   else camera = game.first_person ? 1 : 0;
   const ScriptValue which[] = {ScriptValue::num(camera)};
-  CommandResult r = nvse_small_commands(game, context, "getcamerafov", false, 0, std::nullopt,
-                                      std::span<const ScriptValue>(which));
+  CommandResult r = nvse_small_commands(
+      game, DispatchCall{context, "getcamerafov", false, 0, std::nullopt, std::span<const ScriptValue>(which)});
   if (std::holds_alternative<ScriptValue>(r.v)) return r;
   return number(0);
 }

@@ -379,7 +379,8 @@ TEST_F(Jg9, ItemEffectTextFollowsTheScriptsEdits) {
 TEST_F(Jg9, CameraFieldOfViewComesFromTheCameraModule) {
   const auto camera = [&](double which) {
     const ScriptValue a[] = {n(which)};
-    return nvse_small_commands(game, {}, "getcamerafov", false, 0, std::nullopt, std::span<const ScriptValue>(a));
+    return nvse_small_commands(game,
+                               DispatchCall{{}, "getcamerafov", false, 0, std::nullopt, std::span<const ScriptValue>(a)});
   };
   EXPECT_EQ(run("getplayercamfov", {n(0)}), camera(0));
   EXPECT_EQ(run("getplayercamfov", {n(1)}), camera(1));

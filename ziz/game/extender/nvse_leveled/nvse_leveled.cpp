@@ -31,7 +31,8 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-// Positions in NVSE_LEVELED_NAMES.
+// The commands; all but the two actor-list additions read one list, change
+// a private copy and store it back, so they share one frame in `run`.
 enum Command : std::size_t {
   GetNumLevItems,
   GetNthLevItem,
@@ -248,7 +249,43 @@ CommandResult run(Game& game, Command command, Args args) {
   return number(0);
 }
 
+template <Command C>
+CommandResult leveled_command(Game& game, const DispatchCall& call) { return run(game, C, call.args); }
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getnumlevitems", leveled_command<GetNumLevItems>},
+    {"getnthlevitem", leveled_command<GetNthLevItem>},
+    {"getnthlevitemcount", leveled_command<GetNthLevItemCount>},
+    {"getnthlevitemlevel", leveled_command<GetNthLevItemLevel>},
+    {"setnthlevitem", leveled_command<SetNthLevItem>},
+    {"setnthlevitemcount", leveled_command<SetNthLevItemCount>},
+    {"setnthlevitemlevel", leveled_command<SetNthLevItemLevel>},
+    {"getchancenone", leveled_command<GetChanceNone>},
+    {"setchancenone", leveled_command<SetChanceNone>},
+    {"setchancenoneglobal", leveled_command<SetChanceNoneGlobal>},
+    {"getleveledlistflags", leveled_command<GetLeveledListFlags>},
+    {"setleveledlistflags", leveled_command<SetLeveledListFlags>},
+    {"getlevitemindexbyform", leveled_command<GetLevItemIndexByForm>},
+    {"getlevitemindexbylevel", leveled_command<GetLevItemIndexByLevel>},
+    {"leveledlistaddform", leveled_command<LeveledListAddForm>},
+    {"leveledlistremoveform", leveled_command<LeveledListRemoveForm>},
+    {"removeformfromleveledlist", leveled_command<RemoveFormFromLeveledList>},
+    {"leveledlistreplaceform", leveled_command<LeveledListReplaceForm>},
+    {"leveledlistclear", leveled_command<LeveledListClear>},
+    {"removenthlevitem", leveled_command<RemoveNthLevItem>},
+    {"leveledlisthasformdeep", leveled_command<LeveledListHasFormDeep>},
+    {"dumplevlist", leveled_command<DumpLevList>},
+    {"addnpctoleveledlist", leveled_command<AddNpcToLeveledList>},
+    {"addcreaturetoleveledlist", leveled_command<AddCreatureToLeveledList>},
+};
+
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
+
+constinit const CommandNames NVSE_LEVELED_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_leveled_command_list() { return COMMANDS; }
 
 void store_leveled_list(Game& game, FormId list, const LeveledListView& copy) {
   if (!world_holds(game, list)) {
@@ -274,11 +311,8 @@ void store_leveled_list(Game& game, FormId list, const LeveledListView& copy) {
   game.leveled_flag_overrides.insert_or_assign(list, copy.flags);
 }
 
-CommandResult nvse_leveled_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                    std::optional<FormId>, Args args) {
-  const std::optional<std::size_t> which = NVSE_LEVELED_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  return run(game, static_cast<Command>(*which), args);
+CommandResult nvse_leveled_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -15,24 +15,14 @@
 namespace ziz::game {
 
 // The table's entry.
-script::CommandResult nvse_leveled_commands(Game& game, const CommandContext& context, std::string_view name,
-                                            bool explicit_receiver, FormId explicit_ref,
-                                            std::optional<FormId> receiver,
-                                            std::span<const script::ScriptValue> args);
+script::CommandResult nvse_leveled_commands(Game& game, const DispatchCall& call);
 
 // Writes a changed copy of a list where its readers will find it; a list
 // kept by the game re-resolves the placed leveled actors.
 void store_leveled_list(Game& game, FormId list, const LeveledListView& copy);
 
-inline constexpr CommandNames NVSE_LEVELED_NAMES{
-    "\x0e" "getnumlevitems" "\x0d" "getnthlevitem" "\x12" "getnthlevitemcount" "\x12" "getnthlevitemlevel"
-    "\x0d" "setnthlevitem" "\x12" "setnthlevitemcount" "\x12" "setnthlevitemlevel" "\x0d" "getchancenone"
-    "\x0d" "setchancenone" "\x13" "setchancenoneglobal" "\x13" "getleveledlistflags"
-    "\x13" "setleveledlistflags" "\x15" "getlevitemindexbyform" "\x16" "getlevitemindexbylevel"
-    "\x12" "leveledlistaddform" "\x15" "leveledlistremoveform" "\x19" "removeformfromleveledlist"
-    "\x16" "leveledlistreplaceform" "\x10" "leveledlistclear" "\x10" "removenthlevitem"
-    "\x16" "leveledlisthasformdeep" "\x0b" "dumplevlist" "\x13" "addnpctoleveledlist"
-    "\x18" "addcreaturetoleveledlist"};
-static_assert(NVSE_LEVELED_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_leveled_command_list();
+extern const CommandNames NVSE_LEVELED_NAMES;
 
 }  // namespace ziz::game

@@ -104,7 +104,7 @@ class LeveledCommands : public ::testing::Test {
  protected:
   LeveledCommands() : g(leveled_parts()) {}
   ScriptValue call(std::string_view name, std::vector<ScriptValue> args) {
-    CommandResult r = nvse_leveled_commands(*game, {}, name, false, 0, std::nullopt, args);
+    CommandResult r = nvse_leveled_commands(*game, DispatchCall{{}, name, false, 0, std::nullopt, args});
     const ScriptValue* v = std::get_if<ScriptValue>(&r.v);
     EXPECT_NE(v, nullptr) << name;
     return v != nullptr ? *v : ScriptValue::num(-999);
@@ -370,7 +370,7 @@ TEST_F(LeveledCommands, AnAddedActorCountsOneWhateverCountsTheRecordHoldsPastIts
 TEST_F(LeveledCommands, TheTableTakesItsNamesOnly) {
   const ScriptValue args[] = {ref(ITEMS)};
   EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
-      nvse_leveled_commands(g.game, {}, "getnumlevitem", false, 0, std::nullopt, args).v));
+      nvse_leveled_commands(g.game, DispatchCall{{}, "getnumlevitem", false, 0, std::nullopt, args}).v));
   const CommandResult r = call_function_by_name(g.game, {}, "getnumlevitems", false, 0, {ref(ITEMS)});
   EXPECT_EQ(std::get<ScriptValue>(r.v), ScriptValue::num(3));
 }

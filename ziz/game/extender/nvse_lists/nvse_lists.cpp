@@ -112,7 +112,12 @@ AnimationListEdit& animation_list_edit(Game& game, FormId form) {
   return edits.emplace(form, std::move(edit)).first->second;
 }
 
-CommandResult animation_command(Game& game, std::string_view name, Args args, std::optional<FormId> receiver) {
+// AddAnimation, DelAnimation, DelAnimations and GetNthAnimation share the
+// list a form argument or the receiver names.
+CommandResult animation_command(Game& game, const DispatchCall& call) {
+  const std::string_view name = call.name;
+  const Args args = call.args;
+  const std::optional<FormId>& receiver = call.receiver;
   const bool all = name == "delanimations";
   const std::optional<FormId> form = animation_form(game, args, all ? 0 : 1, receiver);
   if (!form) return number(0);
@@ -166,7 +171,10 @@ void store_list(Game& game, std::int64_t type, FormId form, std::vector<FormId> 
   else module_state(game).record_list_edits[{static_cast<std::uint32_t>(type), form}] = std::move(list);
 }
 
-CommandResult generic_command(Game& game, std::string_view name, Args args) {
+// The Generic*Form commands read one list type of one form the same way.
+CommandResult generic_command(Game& game, const DispatchCall& call) {
+  const std::string_view name = call.name;
+  const Args args = call.args;
   const bool add = name == "genericaddform";
   const CommandResult fail = add ? number(-1) : reference(0);
   // A NaN names no list: it is not list type 0.
@@ -220,7 +228,25 @@ CommandResult generic_command(Game& game, std::string_view name, Args args) {
   return reference(removed);
 }
 
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"addanimation", animation_command},
+    {"delanimation", animation_command},
+    {"delanimations", animation_command},
+    {"getnthanimation", animation_command},
+    {"genericgetform", generic_command},
+    {"genericaddform", generic_command},
+    {"genericreplaceform", generic_command},
+    {"genericdeleteform", generic_command},
+};
+
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
+
+constinit const CommandNames NVSE_LISTS_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_lists_command_list() { return COMMANDS; }
 
 std::vector<std::string> animation_list(const Game& game, FormId form) {
   if (const NvseListsState* s = game.modules.find<NvseListsState>())
@@ -268,12 +294,8 @@ std::optional<std::vector<FormId>> generic_list_entries(const Game& game, std::i
   }
 }
 
-CommandResult nvse_lists_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                  std::optional<FormId> receiver, Args args) {
-  const std::optional<std::size_t> which = NVSE_LISTS_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  if (*which < 4) return animation_command(game, name, args, receiver);
-  return generic_command(game, name, args);
+CommandResult nvse_lists_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -19,10 +19,9 @@
 
 namespace ziz::game {
 
-inline constexpr CommandNames NVSE_LISTS_NAMES{
-    "\x0c" "addanimation" "\x0c" "delanimation" "\x0d" "delanimations" "\x0f" "getnthanimation"
-    "\x0e" "genericgetform" "\x0e" "genericaddform" "\x12" "genericreplaceform" "\x11" "genericdeleteform"};
-static_assert(NVSE_LISTS_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_lists_command_list();
+extern const CommandNames NVSE_LISTS_NAMES;
 
 // A name of an animation list in lower case, with its hash taken once: a
 // list holds up to 64 MiB of names, and growing the index does not read
@@ -60,10 +59,7 @@ struct NvseListsState {
 // The module's state in a game, made on first use.
 NvseListsState& nvse_lists_state(Game& game);
 
-script::CommandResult nvse_lists_commands(Game& game, const CommandContext& context, std::string_view name,
-                                          bool explicit_receiver, FormId explicit_ref,
-                                          std::optional<FormId> receiver,
-                                          std::span<const script::ScriptValue> args);
+script::CommandResult nvse_lists_commands(Game& game, const DispatchCall& call);
 
 // The current list of a list type (0 hairs, 1 eyes, 5 AI packages, 6
 // spells, 7 leveled spells, 10 head parts, 13 form-list members) of a

@@ -66,8 +66,8 @@ class NvseLists : public ::testing::Test {
   Game& game = g.game;
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {},
                     std::optional<FormId> receiver = std::nullopt) {
-    return nvse_lists_commands(game, CommandContext{}, name, receiver.has_value(), receiver.value_or(0), receiver,
-                               args);
+    return nvse_lists_commands(
+        game, DispatchCall{CommandContext{}, name, receiver.has_value(), receiver.value_or(0), receiver, args});
   }
 };
 

@@ -208,10 +208,10 @@ CommandResult player_has_key(const LutanaCall& c) {
 
 // ---- the table --------------------------------------------------------------
 
-struct Command {
-  std::string_view name;
-  CommandResult (*run)(const LutanaCall&);
-};
+// A family's command reads its arguments and calling reference as one
+// LutanaCall; the list holds it behind the dispatcher's signature.
+template <CommandResult (*F)(const LutanaCall&)>
+CommandResult listed(Game& game, const DispatchCall& call) { return F(LutanaCall{game, call.args, call.receiver}); }
 
 CommandResult message_time(const LutanaCall& c) {
   return number(c.game.default_message_time.value_or(DEFAULT_MESSAGE_SECONDS));
@@ -222,113 +222,105 @@ CommandResult time_stamp(const LutanaCall&) {
 }
 CommandResult pc_can_use_power_armor(const LutanaCall& c) { return number(c.game.player.power_armor ? 1 : 0); }
 
-constexpr Command COMMANDS[] = {
-    {"setdefaultmessagetime", set_message_time},
-    {"setdmt", set_message_time},
-    {"getmessagedisplaytime", message_time},
-    {"getmdt", message_time},
-    {"gettimestamp", time_stamp},
-    {"getpccanusepowerarmor", pc_can_use_power_armor},
-    {"istrait", is_trait},
-    {"getnthperkentryform", nth_perk_entry_form},
-    {"actorhaseffect", actor_has_effect},
-    {"getchancenoneglobal", chance_none_global},
-    {"crosshairrefinlist", crosshair_ref_in_list},
-    {"isparentactivateonly", is_parent_activate_only},
-    {"addnotens", add_note_quietly},
-    {"getterminallock", terminal_lock},
-    {"getpasswordnote", get_password_note},
-    {"setpasswordnote", set_password_note},
-    {"getlockedout", locked_out},
-    {"setlockedout", set_locked_out},
-    {"playerhaskey", player_has_key},
-    {"getformrecipes", lutana::form_recipes},
-    {"getformrecipeoutputs", lutana::form_recipe_outputs},
-    {"addrecipeinputform", lutana::add_recipe_input},
-    {"addrecipeoutputform", lutana::add_recipe_output},
-    {"removerecipeinputform", lutana::remove_recipe_input},
-    {"removerecipeoutputform", lutana::remove_recipe_output},
-    {"replacerecipeinputform", lutana::replace_recipe_input},
-    {"replacerecipeoutputform", lutana::replace_recipe_output},
-    {"getrecipeinputcount", lutana::recipe_input_count},
-    {"getrecipeoutputcount", lutana::recipe_output_count},
-    {"setrecipeinputcount", lutana::set_recipe_input_count},
-    {"setrecipeoutputcount", lutana::set_recipe_output_count},
-    {"getreciperequiredskill", lutana::recipe_required_skill},
-    {"setreciperequiredskill", lutana::set_recipe_required_skill},
-    {"getreciperequiredskilllevel", lutana::recipe_required_skill_level},
-    {"setreciperequiredskilllevel", lutana::set_recipe_required_skill_level},
-    {"getcasinoshufflepercent", lutana::casino_shuffle_percent},
-    {"getcasinobjpayout", lutana::casino_bj_payout},
-    {"getcasinonumdecks", lutana::casino_num_decks},
-    {"getcasinomaxwinnings", lutana::casino_max_winnings},
-    {"getcasinobj17stand", lutana::casino_bj17_stand},
-    {"getcasinoreelstops", lutana::casino_reel_stops},
-    {"setcasinoshufflepercent", lutana::set_casino_shuffle_percent},
-    {"setcasinobjpayout", lutana::set_casino_bj_payout},
-    {"setcasinonumdecks", lutana::set_casino_num_decks},
-    {"setcasinomaxwinnings", lutana::set_casino_max_winnings},
-    {"setcasinobj17stand", lutana::set_casino_bj17_stand},
-    {"setcasinoreelstops", lutana::set_casino_reel_stops},
-    {"getchallengetype", lutana::challenge_type},
-    {"getchallengeform1", lutana::challenge_form1},
-    {"getchallengeform2", lutana::challenge_form2},
-    {"getchallengeflags", lutana::challenge_flags},
-    {"getchallengevalue1", lutana::challenge_value1},
-    {"getchallengevalue2", lutana::challenge_value2},
-    {"getchallengevalue3", lutana::challenge_value3},
-    {"getchallengeinterval", lutana::challenge_interval},
-    {"getchallengethreshold", lutana::challenge_threshold},
-    {"setchallengeform1", lutana::set_challenge_form1},
-    {"setchallengeform2", lutana::set_challenge_form2},
-    {"setchallengeflags", lutana::set_challenge_flags},
-    {"setchallengevalue1", lutana::set_challenge_value1},
-    {"setchallengevalue2", lutana::set_challenge_value2},
-    {"setchallengevalue3", lutana::set_challenge_value3},
-    {"setchallengeinterval", lutana::set_challenge_interval},
-    {"setchallengethreshold", lutana::set_challenge_threshold},
-    {"getzone", lutana::zone},
-    {"getzoneflag", lutana::zone_flag},
-    {"setzoneflag", lutana::set_zone_flag},
-    {"getcellcoords", lutana::cell_coords},
-    {"getcellwaterform", lutana::cell_water_form},
-    {"getcellwaterheight", lutana::cell_water_height},
-    {"setcellwaterheight", lutana::set_cell_water_height},
-    {"getwaterformeffect", lutana::water_form_effect},
-    {"getworldparentworld", lutana::world_parent_world},
-    {"getworldspaceparentworldspace", lutana::world_parent_world},
-    {"getformflag", lutana::form_flag},
-    {"setformflag", lutana::set_form_flag},
-    {"getserviceflag", lutana::service_flag},
-    {"setserviceflag", lutana::set_service_flag},
-    {"lnisplayable", lutana::is_playable},
-    {"lnsetisplayable", lutana::set_is_playable},
-    {"lngetaggroradius", lutana::aggro_radius},
-    {"lnsetaggroradius", lutana::set_aggro_radius},
-    {"getcombatstyle", lutana::combat_style},
-    {"getradius", lutana::radius},
-    {"setradius", lutana::set_radius},
-    {"getloadscreentype", lutana::load_screen_type},
-    {"setloadscreentype", lutana::set_load_screen_type},
-    {"getactivatorradiostation", lutana::activator_radio_station},
-    {"setactivatorradiostation", lutana::set_activator_radio_station},
-    {"setactivatorsoundlooping", lutana::set_activator_sound_looping},
-    {"setactivatorsoundactivate", lutana::set_activator_sound_activate},
-    {"setweaponkillimpulse", lutana::set_weapon_kill_impulse},
-    {"setweaponimpulsedistance", lutana::set_weapon_impulse_distance},
-    {"setweaponcritflags", lutana::set_weapon_crit_flags},
-    {"setweaponvatseffect", lutana::set_weapon_vats_effect},
+constexpr ModuleCommand COMMANDS[] = {
+    {"setdefaultmessagetime", listed<set_message_time>},
+    {"setdmt", listed<set_message_time>},
+    {"getmessagedisplaytime", listed<message_time>},
+    {"getmdt", listed<message_time>},
+    {"gettimestamp", listed<time_stamp>},
+    {"getpccanusepowerarmor", listed<pc_can_use_power_armor>},
+    {"istrait", listed<is_trait>},
+    {"getnthperkentryform", listed<nth_perk_entry_form>},
+    {"actorhaseffect", listed<actor_has_effect>},
+    {"getchancenoneglobal", listed<chance_none_global>},
+    {"crosshairrefinlist", listed<crosshair_ref_in_list>},
+    {"isparentactivateonly", listed<is_parent_activate_only>},
+    {"addnotens", listed<add_note_quietly>},
+    {"getterminallock", listed<terminal_lock>},
+    {"getpasswordnote", listed<get_password_note>},
+    {"setpasswordnote", listed<set_password_note>},
+    {"getlockedout", listed<locked_out>},
+    {"setlockedout", listed<set_locked_out>},
+    {"playerhaskey", listed<player_has_key>},
+    {"getformrecipes", listed<lutana::form_recipes>},
+    {"getformrecipeoutputs", listed<lutana::form_recipe_outputs>},
+    {"addrecipeinputform", listed<lutana::add_recipe_input>},
+    {"addrecipeoutputform", listed<lutana::add_recipe_output>},
+    {"removerecipeinputform", listed<lutana::remove_recipe_input>},
+    {"removerecipeoutputform", listed<lutana::remove_recipe_output>},
+    {"replacerecipeinputform", listed<lutana::replace_recipe_input>},
+    {"replacerecipeoutputform", listed<lutana::replace_recipe_output>},
+    {"getrecipeinputcount", listed<lutana::recipe_input_count>},
+    {"getrecipeoutputcount", listed<lutana::recipe_output_count>},
+    {"setrecipeinputcount", listed<lutana::set_recipe_input_count>},
+    {"setrecipeoutputcount", listed<lutana::set_recipe_output_count>},
+    {"getreciperequiredskill", listed<lutana::recipe_required_skill>},
+    {"setreciperequiredskill", listed<lutana::set_recipe_required_skill>},
+    {"getreciperequiredskilllevel", listed<lutana::recipe_required_skill_level>},
+    {"setreciperequiredskilllevel", listed<lutana::set_recipe_required_skill_level>},
+    {"getcasinoshufflepercent", listed<lutana::casino_shuffle_percent>},
+    {"getcasinobjpayout", listed<lutana::casino_bj_payout>},
+    {"getcasinonumdecks", listed<lutana::casino_num_decks>},
+    {"getcasinomaxwinnings", listed<lutana::casino_max_winnings>},
+    {"getcasinobj17stand", listed<lutana::casino_bj17_stand>},
+    {"getcasinoreelstops", listed<lutana::casino_reel_stops>},
+    {"setcasinoshufflepercent", listed<lutana::set_casino_shuffle_percent>},
+    {"setcasinobjpayout", listed<lutana::set_casino_bj_payout>},
+    {"setcasinonumdecks", listed<lutana::set_casino_num_decks>},
+    {"setcasinomaxwinnings", listed<lutana::set_casino_max_winnings>},
+    {"setcasinobj17stand", listed<lutana::set_casino_bj17_stand>},
+    {"setcasinoreelstops", listed<lutana::set_casino_reel_stops>},
+    {"getchallengetype", listed<lutana::challenge_type>},
+    {"getchallengeform1", listed<lutana::challenge_form1>},
+    {"getchallengeform2", listed<lutana::challenge_form2>},
+    {"getchallengeflags", listed<lutana::challenge_flags>},
+    {"getchallengevalue1", listed<lutana::challenge_value1>},
+    {"getchallengevalue2", listed<lutana::challenge_value2>},
+    {"getchallengevalue3", listed<lutana::challenge_value3>},
+    {"getchallengeinterval", listed<lutana::challenge_interval>},
+    {"getchallengethreshold", listed<lutana::challenge_threshold>},
+    {"setchallengeform1", listed<lutana::set_challenge_form1>},
+    {"setchallengeform2", listed<lutana::set_challenge_form2>},
+    {"setchallengeflags", listed<lutana::set_challenge_flags>},
+    {"setchallengevalue1", listed<lutana::set_challenge_value1>},
+    {"setchallengevalue2", listed<lutana::set_challenge_value2>},
+    {"setchallengevalue3", listed<lutana::set_challenge_value3>},
+    {"setchallengeinterval", listed<lutana::set_challenge_interval>},
+    {"setchallengethreshold", listed<lutana::set_challenge_threshold>},
+    {"getzone", listed<lutana::zone>},
+    {"getzoneflag", listed<lutana::zone_flag>},
+    {"setzoneflag", listed<lutana::set_zone_flag>},
+    {"getcellcoords", listed<lutana::cell_coords>},
+    {"getcellwaterform", listed<lutana::cell_water_form>},
+    {"getcellwaterheight", listed<lutana::cell_water_height>},
+    {"setcellwaterheight", listed<lutana::set_cell_water_height>},
+    {"getwaterformeffect", listed<lutana::water_form_effect>},
+    {"getworldparentworld", listed<lutana::world_parent_world>},
+    {"getworldspaceparentworldspace", listed<lutana::world_parent_world>},
+    {"getformflag", listed<lutana::form_flag>},
+    {"setformflag", listed<lutana::set_form_flag>},
+    {"getserviceflag", listed<lutana::service_flag>},
+    {"setserviceflag", listed<lutana::set_service_flag>},
+    {"lnisplayable", listed<lutana::is_playable>},
+    {"lnsetisplayable", listed<lutana::set_is_playable>},
+    {"lngetaggroradius", listed<lutana::aggro_radius>},
+    {"lnsetaggroradius", listed<lutana::set_aggro_radius>},
+    {"getcombatstyle", listed<lutana::combat_style>},
+    {"getradius", listed<lutana::radius>},
+    {"setradius", listed<lutana::set_radius>},
+    {"getloadscreentype", listed<lutana::load_screen_type>},
+    {"setloadscreentype", listed<lutana::set_load_screen_type>},
+    {"getactivatorradiostation", listed<lutana::activator_radio_station>},
+    {"setactivatorradiostation", listed<lutana::set_activator_radio_station>},
+    {"setactivatorsoundlooping", listed<lutana::set_activator_sound_looping>},
+    {"setactivatorsoundactivate", listed<lutana::set_activator_sound_activate>},
+    {"setweaponkillimpulse", listed<lutana::set_weapon_kill_impulse>},
+    {"setweaponimpulsedistance", listed<lutana::set_weapon_impulse_distance>},
+    {"setweaponcritflags", listed<lutana::set_weapon_crit_flags>},
+    {"setweaponvatseffect", listed<lutana::set_weapon_vats_effect>},
 };
 
-constexpr bool table_matches_names() {
-  std::size_t i = 0;
-  for (std::string_view n : NVSE_LUTANA_NAMES) {
-    if (i >= std::size(COMMANDS) || COMMANDS[i].name != n) return false;
-    ++i;
-  }
-  return i == std::size(COMMANDS);
-}
-static_assert(table_matches_names());
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
 
 }  // namespace
 
@@ -371,19 +363,21 @@ std::string time_stamp_text(std::chrono::sys_seconds now, const TimeZone& zone) 
   return text;
 }
 
+constinit const CommandNames NVSE_LUTANA_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_lutana_command_list() { return COMMANDS; }
+
 CommandResult nvse_lutana_body(Game& game, std::string_view name, std::uint32_t tag, FormId id, Args args) {
   // No name of 8, 10, 26 or 28 bytes, nor outside 6 to 29.
   const std::size_t n = name.size();
   if (n < 6 || n > 29 || n == 8 || n == 10 || n == 26 || n == 28) return CommandResult{CommandResult::NotMine{}};
-  for (const Command& command : COMMANDS)
-    if (command.name.size() == n && command.name == name)
-      return command.run(LutanaCall{game, args, (tag & 1) != 0 ? std::optional<FormId>(id) : std::nullopt});
-  return CommandResult{CommandResult::NotMine{}};
+  static const CommandContext no_context;
+  const std::optional<FormId> caller = (tag & 1) != 0 ? std::optional<FormId>(id) : std::nullopt;
+  return run_listed_command(COMMANDS, game, DispatchCall{no_context, name, false, 0, caller, args});
 }
 
-CommandResult nvse_lutana_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                   std::optional<FormId> receiver, Args args) {
-  return nvse_lutana_body(game, name, receiver ? 1 : 0, receiver.value_or(0), args);
+CommandResult nvse_lutana_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

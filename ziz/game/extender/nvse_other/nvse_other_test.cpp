@@ -98,12 +98,12 @@ TEST_F(OtherGame, EveryNameOfTheTableIsAnsweredAndNoOther) {
   EXPECT_EQ(NVSE_OTHER_NAMES.size(), 82u);
   for (const std::string_view name : NVSE_OTHER_NAMES) {
     const CommandResult result =
-        nvse_other_commands(g.game, CommandContext{}, name, false, 0, std::nullopt, std::span<const ScriptValue>{});
+        nvse_other_commands(g.game, DispatchCall{CommandContext{}, name, false, 0, std::nullopt, {}});
     EXPECT_FALSE(std::holds_alternative<CommandResult::NotMine>(result.v)) << name;
   }
   for (const char* other : {"addspell", "getpackagelocationreference", "getflagslo", "GetFlagsLow"})
     EXPECT_TRUE(std::holds_alternative<CommandResult::NotMine>(
-        nvse_other_commands(g.game, CommandContext{}, other, false, 0, std::nullopt, {}).v))
+        nvse_other_commands(g.game, DispatchCall{CommandContext{}, other, false, 0, std::nullopt, {}}).v))
         << other;
 }
 

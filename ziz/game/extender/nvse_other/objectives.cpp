@@ -69,15 +69,15 @@ ScriptValue objective_teleport_links(Game& game, bool first_doors_only) {
 
 namespace other {
 
-std::optional<CommandResult> objective_commands(const Call& call) {
+CommandResult current_objective(const Call& call) {
   Game& game = call.game;
-  if (call.name == "getcurrentobjective") {
-    if (game.active_quest)
-      if (const std::optional<std::int32_t> index = current_objective_index(game, *game.active_quest)) return num(*index);
-    return num(game.current_objective);
-  }
-  if (call.name == "getcurrentquestobjectiveteleportlinks") return CommandResult{objective_teleport_links(game, false)};
-  return std::nullopt;
+  if (game.active_quest)
+    if (const std::optional<std::int32_t> index = current_objective_index(game, *game.active_quest)) return num(*index);
+  return num(game.current_objective);
+}
+
+CommandResult current_quest_objective_teleport_links(const Call& call) {
+  return CommandResult{objective_teleport_links(call.game, false)};
 }
 
 }  // namespace other

@@ -62,7 +62,8 @@ CommandResult forward(Game& game, const CommandContext& context, std::string_vie
 
 // ---- user-defined functions -------------------------------------------------------
 
-CommandResult compile_udf(Game& game, Args args) {
+CommandResult compile_udf(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::string text = text_or_number(args, 0);
   const std::optional<double> reload_arg = number_arg(args, 1);
   const bool reload = reload_arg && *reload_arg != 0;
@@ -90,7 +91,8 @@ CommandResult compile_udf(Game& game, Args args) {
 
 // ---- settings ---------------------------------------------------------------------
 
-CommandResult set_string_setting(Game& game, Args args) {
+CommandResult set_string_setting(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   if (args.size() < 2 || !args[0].is_str() || !args[1].is_str())
     return failed("SetStringSetting requires a setting name and string value");
   const std::string& name = args[0].as_str()->text;
@@ -102,7 +104,8 @@ CommandResult set_string_setting(Game& game, Args args) {
   return number(0);
 }
 
-CommandResult set_string_game_setting_ex(Game& game, Args args) {
+CommandResult set_string_game_setting_ex(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::string text = text_or_number(args, 0);
   const std::size_t bar = text.find('|');
   if (bar == std::string::npos) return number(0);
@@ -116,7 +119,9 @@ CommandResult set_string_game_setting_ex(Game& game, Args args) {
 
 // ---- records ----------------------------------------------------------------------
 
-CommandResult set_eyes(Game& game, Args args, std::optional<FormId> receiver) {
+CommandResult set_eyes(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId>& receiver = call.receiver;
   const std::optional<FormId> eyes = arg_form_id(args, 0);
   if (!receiver || !eyes) return number(0);
   const FormId npc = resolve_form_id(game, *receiver).value_or(*receiver);
@@ -125,7 +130,9 @@ CommandResult set_eyes(Game& game, Args args, std::optional<FormId> receiver) {
   return number(1);
 }
 
-CommandResult set_actor_base_flags_high(Game& game, Args args, std::optional<FormId> receiver) {
+CommandResult set_actor_base_flags_high(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId>& receiver = call.receiver;
   std::optional<FormId> base = arg_form_id(args, 1);
   if (!base) base = receiver;
   if (!base) return number(0);
@@ -135,7 +142,9 @@ CommandResult set_actor_base_flags_high(Game& game, Args args, std::optional<For
   return number(0);
 }
 
-CommandResult set_ref_count(Game& game, Args args, std::optional<FormId> receiver) {
+CommandResult set_ref_count(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId>& receiver = call.receiver;
   const std::optional<double> count = number_arg(args, 0);
   if (!count || !std::isfinite(*count) || *count < 1 || !receiver) return number(0);
   const FormId r = *receiver;
@@ -144,7 +153,9 @@ CommandResult set_ref_count(Game& game, Args args, std::optional<FormId> receive
   return number(0);
 }
 
-CommandResult set_nth_package(Game& game, Args args, std::optional<FormId> receiver) {
+CommandResult set_nth_package(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId>& receiver = call.receiver;
   const std::optional<FormId> package = arg_form_id(args, 0);
   if (!package || !receiver || !is_type(game, *package, "PACK")) return reference(0);
   const std::optional<FormId> base = resolve_form_id(game, *receiver);
@@ -168,7 +179,8 @@ CommandResult set_nth_package(Game& game, Args args, std::optional<FormId> recei
   return reference(replaced);
 }
 
-CommandResult set_package_target_value(Game& game, Args args) {
+CommandResult set_package_target_value(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<FormId> package = arg_form_id(args, 0);
   if (!package) return number(0);
   const snap::PackageData* current = package_record(game, *package);
@@ -179,7 +191,8 @@ CommandResult set_package_target_value(Game& game, Args args) {
   return number(0);
 }
 
-CommandResult set_current_quest(Game& game, Args args) {
+CommandResult set_current_quest(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<FormId> quest = arg_form_id(args, 0);
   if (!quest || !game.data.quests.contains(*quest)) return number(0);
   game.quests.try_emplace(*quest);
@@ -187,14 +200,81 @@ CommandResult set_current_quest(Game& game, Args args) {
   return number(0);
 }
 
-CommandResult set_owning_faction_required_rank(Game& game, Args args, std::optional<FormId> receiver) {
+CommandResult set_owning_faction_required_rank(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<FormId>& receiver = call.receiver;
   if (!receiver) return number(0);
   const std::int32_t rank = saturate_cast<std::int32_t>(number_arg(args, 0).value_or(0));
   game.owning_rank_overrides.insert_or_assign(*receiver, static_cast<std::uint32_t>(rank));
   return number(0);
 }
 
+// ---- the input and menu commands -------------------------------------------------
+
+CommandResult hold_key(Game& game, const DispatchCall& call) {
+  return forward(game, call.context, "holdkey", call.args);
+}
+
+CommandResult release_key(Game& game, const DispatchCall& call) {
+  return forward(game, call.context, "releasekey", call.args);
+}
+
+CommandResult set_alt_control(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const ScriptValue none = ScriptValue::num(-1);
+  const ScriptValue three[] = {args.size() > 0 ? args[0] : none, args.size() > 1 ? args[1] : none,
+                               ScriptValue::num(1)};
+  return forward(game, call.context, "setcontrol", three);
+}
+
+// The print and documentation commands.
+CommandResult print_or_document(Game&, const DispatchCall&) { return number(0); }
+
+CommandResult show_level_up_menu(Game& game, const DispatchCall&) {
+  open_menu(game, LEVEL_UP_MENU);
+  return number(0);
+}
+
+CommandResult decompile_script(Game& game, const DispatchCall&) {
+  return CommandResult{ScriptValue::array(script::new_array(game.arrays, ArrayKind::List, {}))};
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"menuholdkey", hold_key},
+    {"mhk", hold_key},
+    {"menureleasekey", release_key},
+    {"mrk", release_key},
+    {"setaltcontrol", set_alt_control},
+    {"printf", print_or_document},
+    {"printdf", print_or_document},
+    {"printdebugf", print_or_document},
+    {"ar_dumpf", print_or_document},
+    {"dumpdocs", print_or_document},
+    {"dumpwikidoc", print_or_document},
+    {"dumpcommandwikidoc", print_or_document},
+    {"showlevelupmenu", show_level_up_menu},
+    {"decompilescript", decompile_script},
+    {"compilescript", compile_udf},
+    {"getudffromfile", compile_udf},
+    {"setstringsetting", set_string_setting},
+    {"setstringgamesettingex", set_string_game_setting_ex},
+    {"seteyes", set_eyes},
+    {"setactorbaseflagshigh", set_actor_base_flags_high},
+    {"setrefcount", set_ref_count},
+    {"setnthpackage", set_nth_package},
+    {"setpackagetargetcount", set_package_target_value},
+    {"setpackagetargetdistance", set_package_target_value},
+    {"setcurrentquest", set_current_quest},
+    {"setowningfactionrequiredrank", set_owning_faction_required_rank},
+};
+
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
+
+constinit const CommandNames NVSE_REST_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_rest_command_list() { return COMMANDS; }
 
 std::optional<std::string> udf_file_path(std::string_view text) {
   if (text.empty() || text.find('\0') != std::string_view::npos || text.find(':') != std::string_view::npos ||
@@ -231,38 +311,8 @@ void set_actor_base_flags_half(Game& game, FormId base, std::uint32_t value, boo
   set_form_field(game.field_edits, base, "ACBS/flags", ScriptValue::num(static_cast<double>(flags)));
 }
 
-CommandResult nvse_rest_commands(Game& game, const CommandContext& context, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, Args args) {
-  if (name.size() < 3 || name.size() > 28) return CommandResult{CommandResult::NotMine{}};
-  const std::optional<std::size_t> which = NVSE_REST_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  switch (*which) {
-    case 0:
-    case 1: return forward(game, context, "holdkey", args);
-    case 2:
-    case 3: return forward(game, context, "releasekey", args);
-    case 4: {
-      const ScriptValue none = ScriptValue::num(-1);
-      const ScriptValue three[] = {args.size() > 0 ? args[0] : none, args.size() > 1 ? args[1] : none,
-                                   ScriptValue::num(1)};
-      return forward(game, context, "setcontrol", three);
-    }
-    case 12: open_menu(game, LEVEL_UP_MENU); return number(0);
-    case 13: return CommandResult{ScriptValue::array(script::new_array(game.arrays, ArrayKind::List, {}))};
-    case 14:
-    case 15: return compile_udf(game, args);
-    case 16: return set_string_setting(game, args);
-    case 17: return set_string_game_setting_ex(game, args);
-    case 18: return set_eyes(game, args, receiver);
-    case 19: return set_actor_base_flags_high(game, args, receiver);
-    case 20: return set_ref_count(game, args, receiver);
-    case 21: return set_nth_package(game, args, receiver);
-    case 22:
-    case 23: return set_package_target_value(game, args);
-    case 24: return set_current_quest(game, args);
-    case 25: return set_owning_faction_required_rank(game, args, receiver);
-    default: return number(0);  // the print and documentation commands
-  }
+CommandResult nvse_rest_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

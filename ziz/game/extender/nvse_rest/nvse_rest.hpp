@@ -14,15 +14,9 @@
 
 namespace ziz::game {
 
-inline constexpr CommandNames NVSE_REST_NAMES{
-    "\x0b" "menuholdkey" "\x03" "mhk" "\x0e" "menureleasekey" "\x03" "mrk" "\x0d" "setaltcontrol"
-    "\x06" "printf" "\x07" "printdf" "\x0b" "printdebugf" "\x08" "ar_dumpf" "\x08" "dumpdocs"
-    "\x0b" "dumpwikidoc" "\x12" "dumpcommandwikidoc" "\x0f" "showlevelupmenu" "\x0f" "decompilescript"
-    "\x0d" "compilescript" "\x0e" "getudffromfile" "\x10" "setstringsetting" "\x16" "setstringgamesettingex"
-    "\x07" "seteyes" "\x15" "setactorbaseflagshigh" "\x0b" "setrefcount" "\x0d" "setnthpackage"
-    "\x15" "setpackagetargetcount" "\x18" "setpackagetargetdistance" "\x0f" "setcurrentquest"
-    "\x1c" "setowningfactionrequiredrank"};
-static_assert(NVSE_REST_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> nvse_rest_command_list();
+extern const CommandNames NVSE_REST_NAMES;
 
 struct NvseRestState {
   // Script files compiled into functions: lower-case path below the game
@@ -34,9 +28,7 @@ struct NvseRestState {
 // The module's state in a game, made on first use.
 NvseRestState& nvse_rest_state(Game& game);
 
-script::CommandResult nvse_rest_commands(Game& game, const CommandContext& context, std::string_view name,
-                                         bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args);
+script::CommandResult nvse_rest_commands(Game& game, const DispatchCall& call);
 
 // The path of a user-defined function file below "nvse\user_defined_functions",
 // lower case with '\' between its parts; none for a drive, a leading

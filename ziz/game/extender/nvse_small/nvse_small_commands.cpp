@@ -1,6 +1,7 @@
 #include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -64,12 +65,6 @@ std::string text(std::span<const ScriptValue> args, std::size_t i) {
 }
 // On when a number other than 0; NaN is on.
 using readers::nonzero;
-
-constexpr std::string_view ZERO_NAMES[] = {
-    "togeck",          "sandbox",           "writetoxml",         "nx_getqvevfl",
-    "updatetubemesh",  "fakequantitymenu",  "getocweaponconfig",  "getrockitammocount",
-    "getgamehotreloaded", "getbutcherpeteversion", "getcommandextenderversion", "quitmeshinwithmeandupdatealready",
-};
 
 std::vector<ScriptValue> split_to_refs(const Game& game, std::string_view all, std::string_view separator) {
   // An empty piece names nothing, so the string built-ins' split, which
@@ -214,254 +209,375 @@ double file_crc32(Game& game, std::string_view path) {
   return answer;
 }
 
-CommandResult nvse_small_commands(Game& game, const CommandContext& context, std::string_view name,
-                                  bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                  std::span<const ScriptValue> args) {
-  // The ySI sorting traits keep their own file beside the matcher they use.
-  if (YSI_TRAIT_NAMES.find(name))
-    return ysi_trait_commands(game, context, name, explicit_receiver, explicit_ref, receiver, args);
-  if (!NVSE_SMALL_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  const std::string_view n = name;
-  if (std::find(std::begin(ZERO_NAMES), std::end(ZERO_NAMES), n) != std::end(ZERO_NAMES)) return number(0);
+namespace {
 
-  // Switches of the menus.
-  if (n == "togglecontainermenuitemtransfer") {
-    module_state(game).container_item_transfer = nonzero(args, 0);
-    return number(0);
-  }
-  if (n == "toggleitemquantitysuffix") {
-    module_state(game).item_quantity_suffix = nonzero(args, 0);
-    return number(0);
-  }
-  if (n == "togglemuzzleflashlights") {
-    bool& lights = module_state(game).muzzle_flash_lights;
-    lights = number_arg(args, 0) ? nonzero(args, 0) : !lights;
-    return number(0);
-  }
-  if (n == "ttw_enableradiofix") {
-    module_state(game).radio_fix = nonzero(args, 0);
-    return number(0);
-  }
+// The commands a script may call that change nothing here.
+CommandResult answers_zero(Game&, const DispatchCall&) { return number(0); }
 
-  // Commands that hand on to another.
-  if (n == "getcellregions") {
-    const std::optional<FormId> cell = value_form_id(arg(args, 0));
-    std::vector<ScriptValue> regions;
-    if (cell && !cell_is_interior(game, *cell))
-      for (const FormId region : cell_regions(game, *cell)) regions.push_back(ScriptValue::ref(region));
-    return CommandResult{new_array_from_values(game, std::move(regions))};
-  }
-  if (n == "ttw_getplugins") {
-    // The load order's names beside the version numbers kept for them (32-bit floats).
-    const std::vector<std::string>& names = game.data.plugin_names;
-    const std::vector<std::uint32_t>& versions = game.data.plugin_versions;
-    std::vector<ScriptValue> plugins;
-    for (std::size_t i = 0; i < std::min(names.size(), versions.size()); ++i) {
-      std::vector<ScriptValue> entry{ScriptValue::str(names[i]),
-                                     ScriptValue::num(std::bit_cast<float>(versions[i])), ScriptValue::str("")};
-      plugins.push_back(new_array_from_values(game, std::move(entry)));
-    }
-    return CommandResult{new_array_from_values(game, std::move(plugins))};
-  }
-  if (n == "iskeypressedalt") {
-    // The key test that counts a disabled key that is held.
-    const std::vector<ScriptValue> key_and_mode{args.empty() ? ScriptValue::num(-1) : args[0], ScriptValue::num(2)};
-    return call_function_by_name(game, context, "iskeypressed", false, 0, key_and_mode);
-  }
-  if (n == "getquestfailedalt")
-    return call_function_by_name(game, context, "getquestfailed", receiver.has_value(), receiver.value_or(0), args);
-  if (n == "getselecteditembaseref") {
-    const CommandResult r = call_function_by_name(game, context, "getselecteditemref", receiver.has_value(),
-                                                  receiver.value_or(0), std::span<const ScriptValue>{});
-    const auto* v = std::get_if<ScriptValue>(&r.v);
-    if (v == nullptr || !v->is_ref() || v->as_ref()->id == 0) return reference(0);
-    return reference(resolve_form_id(game, v->as_ref()->id).value_or(v->as_ref()->id));
-  }
-  if (n == "createoclightclone") {
-    const std::optional<FormId> light = value_form_id(arg(args, 0));
-    if (!light || record_type(game.data, *light) != "LIGH") return reference(0);
-    const std::vector<ScriptValue> one{ScriptValue::ref(*light)};
-    return call_function_by_name(game, context, "tempcloneform", false, 0, one);
-  }
-  if (n == "printactiveuicomponentfullname") {
-    const CommandResult r = ui_functions_commands(game, context, "getactiveuicomponentfullname", false, 0,
-                                                  receiver, std::span<const ScriptValue>{});
-    if (const auto* v = std::get_if<ScriptValue>(&r.v); v != nullptr && v->is_str())
-      game.console_output.push_back(v->as_str()->text);
-    return number(0);
-  }
-  if (n == "showbookmenu") {
-    if (receiver && resolve_form_id(game, *receiver)) {
-      const Result<CommandOutcome> run =
-          run_vanilla_command_by_name(game, receiver, "Activate", {"PlayerREF"}, "ShowBookMenu");
-      if (!run) game.console_output.push_back(fmt::format("Script error: ShowBookMenu: {}", run.error().message));
-    }
-    return number(0);
-  }
+// Switches of the menus: on when the first argument is a number other than 0.
+template <bool ExtenderModuleState::*Switch>
+CommandResult set_switch(Game& game, const DispatchCall& call) {
+  module_state(game).*Switch = nonzero(call.args, 0);
+  return number(0);
+}
 
-  // Camera and frame.
-  if (n == "getfps") return number(game.config.frame_seconds > 0 ? 1 / game.config.frame_seconds : 0);
-  if (n == "setfovratio") {
-    module_state(game).fov_ratio =
-        std::pair{number_arg(args, 0).value_or(75), std::clamp(number_arg(args, 1).value_or(0), 0.0, 1.0)};
-    return number(0);
-  }
-  if (n == "getcamerafov") return number(camera_fov(game, nonzero(args, 0)));
+CommandResult toggle_muzzle_flash_lights(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  bool& lights = module_state(game).muzzle_flash_lights;
+  lights = number_arg(args, 0) ? nonzero(args, 0) : !lights;
+  return number(0);
+}
 
-  // TTW.
-  if (n == "ttw_crc32") return number(file_crc32(game, text(args, 0)));
-  if (n == "ttw_showgeneprojector") {
-    game.race_menu_mode = 0;
-    game.gene_projector = true;
-    open_menu(game, 1036);
-    return number(0);
-  }
-  if (n == "ttw_getequippedweaponskill") {
-    const std::optional<FormId> weapon = has_equipped_weapon(game, receiver.value_or(PLAYER));
-    if (!weapon) return number(0);
-    const std::optional<ScriptValue> skill = get_form_field(game, *weapon, "DNAM", "skill");
-    return number(skill && skill->is_num() ? skill->as_num()->value : 0);
-  }
+// Commands that hand on to another.
+CommandResult cell_regions_command(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const std::optional<FormId> cell = value_form_id(arg(args, 0));
+  std::vector<ScriptValue> regions;
+  if (cell && !cell_is_interior(game, *cell))
+    for (const FormId region : cell_regions(game, *cell)) regions.push_back(ScriptValue::ref(region));
+  return CommandResult{new_array_from_values(game, std::move(regions))};
+}
 
-  // The OC tables.
-  if (n == "getocsettings") {
-    const std::int64_t key = saturate_cast<std::int64_t>(number_arg(args, 0).value_or(0));
-    if (key < 0 || key >= 256) return number(0);
-    const ExtenderModuleState* side = module_state_if(game);
-    if (side == nullptr) return number(0);
-    const auto it = side->oc_settings.find(static_cast<std::uint8_t>(key));
-    return number(it == side->oc_settings.end() ? 0 : it->second);
+CommandResult plugins_with_versions(Game& game, const DispatchCall&) {
+  // The load order's names beside the version numbers kept for them (32-bit floats).
+  const std::vector<std::string>& names = game.data.plugin_names;
+  const std::vector<std::uint32_t>& versions = game.data.plugin_versions;
+  std::vector<ScriptValue> plugins;
+  for (std::size_t i = 0; i < std::min(names.size(), versions.size()); ++i) {
+    std::vector<ScriptValue> entry{ScriptValue::str(names[i]),
+                                   ScriptValue::num(std::bit_cast<float>(versions[i])), ScriptValue::str("")};
+    plugins.push_back(new_array_from_values(game, std::move(entry)));
   }
-  if (n == "setocsettings") {
-    if (const std::optional<double> key = number_arg(args, 0)) {
-      const std::int64_t k = saturate_cast<std::int64_t>(*key);
-      if (k >= 1 && k <= 12)
-        module_state(game).oc_settings.insert_or_assign(static_cast<std::uint8_t>(k), number_arg(args, 1).value_or(0));
-    }
-    return number(0);
-  }
-  if (n == "getocweaponstate" || n == "setocweaponstate") {
-    const std::optional<std::pair<FormId, std::uint8_t>> slot = oc_weapon_slot(args);
-    if (!slot) return number(0);
-    const std::tuple key{receiver.value_or(PLAYER), slot->first, slot->second};
-    if (n == "setocweaponstate") {
-      const double value = number_arg(args, 2).value_or(0);
-      module_state(game).oc_weapon_states.insert_or_assign(key, value);
-      return number(value);
-    }
-    const ExtenderModuleState* side = module_state_if(game);
-    if (side == nullptr) return number(0);
-    const auto it = side->oc_weapon_states.find(key);
-    return number(it == side->oc_weapon_states.end() ? 0 : it->second);
-  }
+  return CommandResult{new_array_from_values(game, std::move(plugins))};
+}
 
-  if (n == "stewiegetvalue" || n == "stewval") return CommandResult{tweaks_value(game, text(args, 0))};
+CommandResult is_key_pressed_alt(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const CommandContext& context = call.context;
+  // The key test that counts a disabled key that is held.
+  const std::vector<ScriptValue> key_and_mode{args.empty() ? ScriptValue::num(-1) : args[0], ScriptValue::num(2)};
+  return call_function_by_name(game, context, "iskeypressed", false, 0, key_and_mode);
+}
 
-  // Forms, cells and references.
-  if (n == "splitstringtoref")
-    return CommandResult{new_array_from_values(game, split_to_refs(game, text(args, 0), text(args, 1)))};
-  if (n == "setworldspacemapbounds") {
-    const std::optional<FormId> world = arg_form_id(args, 0);
-    if (world && record_type(game.data, *world) == "WRLD") {
-      static constexpr std::string_view FIELDS[] = {"nw_cell_x", "nw_cell_y", "se_cell_x", "se_cell_y"};
-      for (std::size_t i = 0; i < 4; ++i) {
-        const double x = number_arg(args, i + 1).value_or(0);
-        set_form_field(game.field_edits, *world, fmt::format("MNAM/{}", FIELDS[i]),
-                       ScriptValue::num(std::isnan(x) ? 0 : std::trunc(x)));
-      }
-    }
-    return number(0);
-  }
-  if (n == "getlockedalt") {
-    if (!receiver) return number(0);
-    if (is_terminal_ref(game, *receiver)) {
-      if (auto it = game.terminals.find(*receiver); it != game.terminals.end())
-        return number(it->second == TerminalState::LockedOut ? 2 : 0);
-      const std::uint8_t state = form_flag_lookup(game, *receiver);
-      if (state == 0) return number(0);
-      return number(form_u32_lookup(game, *receiver) >= 5 ? 2 : state);
-    }
-    const sim::SimResult<bool> locked = sim::ref_is_locked(game.sim, *receiver);
-    if (!locked || !*locked) return number(0);
-    return number(game.locks.broken.contains(sim::lock_holder(game.sim, *receiver)) ? 2 : 1);
-  }
-  if (n == "isplayeridleplaying") {
-    const std::optional<FormId> idle = arg_form_id(args, 0);
-    const auto player = game.extra.find(PLAYER);
-    return number(idle && player != game.extra.end() && player->second.playing_idle == *idle ? 1 : 0);
-  }
-  if (n == "getoutgoingweather") {
-    const ExtenderModuleState* side = module_state_if(game);
-    return reference(side != nullptr ? side->outgoing_weather.value_or(0) : 0);
-  }
-  if (n == "sfcl" || n == "setframecontrollerloop") {
-    const ScriptValue key = args.empty() ? ScriptValue::num(0) : args[0];
-    auto& loops = module_state(game).frame_controller_loops;
-    std::erase_if(loops, [&](const FrameControllerLoop& l) { return same_key(l.key, key); });
-    if (nonzero(args, 1)) {
-      const double period = std::max(number_arg(args, 2).value_or(0), 0.0);
-      const std::uint64_t count = saturate_cast<std::uint64_t>(number_arg(args, 3).value_or(0));
-      loops.push_back(FrameControllerLoop{{}, key, std::isnan(period) ? 0 : period, count, std::isnan(period) ? 0 : period});
-    }
-    return number(0);
-  }
+CommandResult quest_failed_alt(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const std::optional<FormId>& receiver = call.receiver;
+  const CommandContext& context = call.context;
+  return call_function_by_name(game, context, "getquestfailed", receiver.has_value(), receiver.value_or(0), args);
+}
 
-  // Tile scripts.
-  if (n == "setuitypewriter") {
-    const std::string path = text(args, 0);
-    auto& typewriters = module_state(game).typewriters;
-    std::erase_if(typewriters, [&](const TypewriterEntry& entry) { return iequals(entry.tile_path, path); });
-    // At most 260 characters; a byte that is no UTF-8 stands for U+FFFD.
-    const std::string written = text(args, 1);
-    std::vector<std::string> characters;
-    for (std::size_t at = 0; at < written.size() && characters.size() < 260;) {
-      std::string character;
-      append_utf8(character, next_utf8(written, at).value_or(U'\uFFFD'));
-      characters.push_back(std::move(character));
+CommandResult selected_item_base_ref(Game& game, const DispatchCall& call) {
+  const std::optional<FormId>& receiver = call.receiver;
+  const CommandContext& context = call.context;
+  const CommandResult r = call_function_by_name(game, context, "getselecteditemref", receiver.has_value(),
+                                                receiver.value_or(0), std::span<const ScriptValue>{});
+  const auto* v = std::get_if<ScriptValue>(&r.v);
+  if (v == nullptr || !v->is_ref() || v->as_ref()->id == 0) return reference(0);
+  return reference(resolve_form_id(game, v->as_ref()->id).value_or(v->as_ref()->id));
+}
+
+CommandResult create_light_clone(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const CommandContext& context = call.context;
+  const std::optional<FormId> light = value_form_id(arg(args, 0));
+  if (!light || record_type(game.data, *light) != "LIGH") return reference(0);
+  const std::vector<ScriptValue> one{ScriptValue::ref(*light)};
+  return call_function_by_name(game, context, "tempcloneform", false, 0, one);
+}
+
+CommandResult print_active_ui_component(Game& game, const DispatchCall& call) {
+  const std::optional<FormId>& receiver = call.receiver;
+  const CommandContext& context = call.context;
+  const CommandResult r = ui_functions_commands(game, context, "getactiveuicomponentfullname", false, 0,
+                                                receiver, std::span<const ScriptValue>{});
+  if (const auto* v = std::get_if<ScriptValue>(&r.v); v != nullptr && v->is_str())
+    game.console_output.push_back(v->as_str()->text);
+  return number(0);
+}
+
+CommandResult show_book_menu(Game& game, const DispatchCall& call) {
+  const std::optional<FormId>& receiver = call.receiver;
+  if (receiver && resolve_form_id(game, *receiver)) {
+    const Result<CommandOutcome> run =
+        run_vanilla_command_by_name(game, receiver, "Activate", {"PlayerREF"}, "ShowBookMenu");
+    if (!run) game.console_output.push_back(fmt::format("Script error: ShowBookMenu: {}", run.error().message));
+  }
+  return number(0);
+}
+
+// Camera and frame.
+CommandResult frames_per_second(Game& game, const DispatchCall&) {
+  return number(game.config.frame_seconds > 0 ? 1 / game.config.frame_seconds : 0);
+}
+
+CommandResult set_fov_ratio(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  module_state(game).fov_ratio =
+      std::pair{number_arg(args, 0).value_or(75), std::clamp(number_arg(args, 1).value_or(0), 0.0, 1.0)};
+  return number(0);
+}
+
+CommandResult camera_fov_command(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  return number(camera_fov(game, nonzero(args, 0)));
+}
+
+// TTW.
+CommandResult file_crc32_command(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  return number(file_crc32(game, text(args, 0)));
+}
+
+CommandResult show_gene_projector(Game& game, const DispatchCall&) {
+  game.race_menu_mode = 0;
+  game.gene_projector = true;
+  open_menu(game, 1036);
+  return number(0);
+}
+
+CommandResult equipped_weapon_skill(Game& game, const DispatchCall& call) {
+  const std::optional<FormId>& receiver = call.receiver;
+  const std::optional<FormId> weapon = has_equipped_weapon(game, receiver.value_or(PLAYER));
+  if (!weapon) return number(0);
+  const std::optional<ScriptValue> skill = get_form_field(game, *weapon, "DNAM", "skill");
+  return number(skill && skill->is_num() ? skill->as_num()->value : 0);
+}
+
+// The OC tables.
+CommandResult oc_setting(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const std::int64_t key = saturate_cast<std::int64_t>(number_arg(args, 0).value_or(0));
+  if (key < 0 || key >= 256) return number(0);
+  const ExtenderModuleState* side = module_state_if(game);
+  if (side == nullptr) return number(0);
+  const auto it = side->oc_settings.find(static_cast<std::uint8_t>(key));
+  return number(it == side->oc_settings.end() ? 0 : it->second);
+}
+
+CommandResult set_oc_setting(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  if (const std::optional<double> key = number_arg(args, 0)) {
+    const std::int64_t k = saturate_cast<std::int64_t>(*key);
+    if (k >= 1 && k <= 12)
+      module_state(game).oc_settings.insert_or_assign(static_cast<std::uint8_t>(k), number_arg(args, 1).value_or(0));
+  }
+  return number(0);
+}
+
+CommandResult oc_weapon_state(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const std::optional<FormId>& receiver = call.receiver;
+  const std::string_view n = call.name;
+  const std::optional<std::pair<FormId, std::uint8_t>> slot = oc_weapon_slot(args);
+  if (!slot) return number(0);
+  const std::tuple key{receiver.value_or(PLAYER), slot->first, slot->second};
+  if (n == "setocweaponstate") {
+    const double value = number_arg(args, 2).value_or(0);
+    module_state(game).oc_weapon_states.insert_or_assign(key, value);
+    return number(value);
+  }
+  const ExtenderModuleState* side = module_state_if(game);
+  if (side == nullptr) return number(0);
+  const auto it = side->oc_weapon_states.find(key);
+  return number(it == side->oc_weapon_states.end() ? 0 : it->second);
+}
+
+CommandResult tweaks_value_command(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  return CommandResult{tweaks_value(game, text(args, 0))};
+}
+
+// Forms, cells and references.
+CommandResult split_string_to_refs(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  return CommandResult{new_array_from_values(game, split_to_refs(game, text(args, 0), text(args, 1)))};
+}
+
+CommandResult set_worldspace_map_bounds(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const std::optional<FormId> world = arg_form_id(args, 0);
+  if (world && record_type(game.data, *world) == "WRLD") {
+    static constexpr std::string_view FIELDS[] = {"nw_cell_x", "nw_cell_y", "se_cell_x", "se_cell_y"};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const double x = number_arg(args, i + 1).value_or(0);
+      set_form_field(game.field_edits, *world, fmt::format("MNAM/{}", FIELDS[i]),
+                     ScriptValue::num(std::isnan(x) ? 0 : std::trunc(x)));
     }
-    auto ui_call = [&](std::string_view command, ScriptValue trait, ScriptValue value) {
-      const std::vector<ScriptValue> two{std::move(trait), std::move(value)};
-      (void)ui_functions_commands(game, context, command, false, 0, std::nullopt, two);
-    };
+  }
+  return number(0);
+}
+
+CommandResult locked_alt(Game& game, const DispatchCall& call) {
+  const std::optional<FormId>& receiver = call.receiver;
+  if (!receiver) return number(0);
+  if (is_terminal_ref(game, *receiver)) {
+    if (auto it = game.terminals.find(*receiver); it != game.terminals.end())
+      return number(it->second == TerminalState::LockedOut ? 2 : 0);
+    const std::uint8_t state = form_flag_lookup(game, *receiver);
+    if (state == 0) return number(0);
+    return number(form_u32_lookup(game, *receiver) >= 5 ? 2 : state);
+  }
+  const sim::SimResult<bool> locked = sim::ref_is_locked(game.sim, *receiver);
+  if (!locked || !*locked) return number(0);
+  return number(game.locks.broken.contains(sim::lock_holder(game.sim, *receiver)) ? 2 : 1);
+}
+
+CommandResult is_player_idle_playing(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const std::optional<FormId> idle = arg_form_id(args, 0);
+  const auto player = game.extra.find(PLAYER);
+  return number(idle && player != game.extra.end() && player->second.playing_idle == *idle ? 1 : 0);
+}
+
+CommandResult outgoing_weather(Game& game, const DispatchCall&) {
+  const ExtenderModuleState* side = module_state_if(game);
+  return reference(side != nullptr ? side->outgoing_weather.value_or(0) : 0);
+}
+
+CommandResult set_frame_controller_loop(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const ScriptValue key = args.empty() ? ScriptValue::num(0) : args[0];
+  auto& loops = module_state(game).frame_controller_loops;
+  std::erase_if(loops, [&](const FrameControllerLoop& l) { return same_key(l.key, key); });
+  if (nonzero(args, 1)) {
+    const double period = std::max(number_arg(args, 2).value_or(0), 0.0);
+    const std::uint64_t count = saturate_cast<std::uint64_t>(number_arg(args, 3).value_or(0));
+    const double step = std::isnan(period) ? 0 : period;
+    loops.push_back(FrameControllerLoop{{}, key, step, count, step});
+  }
+  return number(0);
+}
+
+// Tile scripts.
+CommandResult set_ui_typewriter(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const CommandContext& context = call.context;
+  const std::string path = text(args, 0);
+  auto& typewriters = module_state(game).typewriters;
+  std::erase_if(typewriters, [&](const TypewriterEntry& entry) { return iequals(entry.tile_path, path); });
+  // At most 260 characters; a byte that is no UTF-8 stands for U+FFFD.
+  const std::string written = text(args, 1);
+  std::vector<std::string> characters;
+  for (std::size_t at = 0; at < written.size() && characters.size() < 260;) {
+    std::string character;
+    append_utf8(character, next_utf8(written, at).value_or(U'\uFFFD'));
+    characters.push_back(std::move(character));
+  }
+  auto ui_call = [&](std::string_view command, ScriptValue trait, ScriptValue value) {
+    const std::vector<ScriptValue> two{std::move(trait), std::move(value)};
+    (void)ui_functions_commands(game, context, command, false, 0, std::nullopt, two);
+  };
+  for (std::size_t i = 0; i < characters.size(); ++i)
+    ui_call("setuistring", ScriptValue::str(fmt::format("{}_TS{}", path, i)), ScriptValue::str(characters[i]));
+  const double duration = number_arg(args, 2).value_or(0);
+  const double fade = number_arg(args, 3).value_or(0);
+  // A NaN or endless duration spreads the characters over no time that ever
+  // ends, and an endless fade never lifts an alpha above 0: such a
+  // typewriter shows nothing and keeps no entry, as one of duration 0 does.
+  if (!(duration > 0 && std::isfinite(duration)) || fade == INFINITY) {
     for (std::size_t i = 0; i < characters.size(); ++i)
-      ui_call("setuistring", ScriptValue::str(fmt::format("{}_TS{}", path, i)), ScriptValue::str(characters[i]));
-    const double duration = number_arg(args, 2).value_or(0);
-    const double fade = number_arg(args, 3).value_or(0);
-    // A NaN or endless duration spreads the characters over no time that ever
-    // ends, and an endless fade never lifts an alpha above 0: such a
-    // typewriter shows nothing and keeps no entry, as one of duration 0 does.
-    if (!(duration > 0 && std::isfinite(duration)) || fade == INFINITY) {
-      for (std::size_t i = 0; i < characters.size(); ++i)
-        ui_call("setuifloat", ScriptValue::str(fmt::format("{}_TA{}", path, i)), ScriptValue::num(0));
-      return number(0);
-    }
-    const std::int64_t mode = saturate_cast<std::int64_t>(number_arg(args, 4).value_or(0));
-    const bool reverse = nonzero(args, 5);
-    TypewriterEntry entry;
-    entry.tile_path = path;
-    entry.reveal_order = typewriter_order(characters.size(), mode, reverse);
-    entry.start = game.time;
-    entry.duration = duration;
-    entry.fade = fade > 0 ? fade : 0;
-    entry.there_and_back = mode == 1 || mode == 4 || mode == 6;
-    entry.inverted = (mode == 5 || mode == 6) && reverse;
-    typewriters.push_back(std::move(entry));
-    advance_typewriters(game);
+      ui_call("setuifloat", ScriptValue::str(fmt::format("{}_TA{}", path, i)), ScriptValue::num(0));
     return number(0);
   }
-  if (n == "settilescript" || n == "removetilescript") {
-    const std::string path = text(args, 0);
-    auto& scripts = module_state(game).tile_scripts;
-    std::erase_if(scripts, [&](const auto& entry) { return iequals(entry.first, path); });
-    if (n == "settilescript") {
-      const ScriptValue callable = args.size() >= 2 ? args[1] : ScriptValue::num(0);
-      const bool added = (callable.is_ref() && callable.as_ref()->id != 0) || callable.is_str() || callable.is_array();
-      if (added) scripts.emplace_back(path, callable);
-      log::info("ziz_game::nvse_small", fmt::format("tile script: path={} callable={}", path, added ? "true" : "false"));
-    }
-    return number(0);
+  const std::int64_t mode = saturate_cast<std::int64_t>(number_arg(args, 4).value_or(0));
+  const bool reverse = nonzero(args, 5);
+  TypewriterEntry entry;
+  entry.tile_path = path;
+  entry.reveal_order = typewriter_order(characters.size(), mode, reverse);
+  entry.start = game.time;
+  entry.duration = duration;
+  entry.fade = fade > 0 ? fade : 0;
+  entry.there_and_back = mode == 1 || mode == 4 || mode == 6;
+  entry.inverted = (mode == 5 || mode == 6) && reverse;
+  typewriters.push_back(std::move(entry));
+  advance_typewriters(game);
+  return number(0);
+}
+
+CommandResult set_tile_script(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const std::string_view n = call.name;
+  const std::string path = text(args, 0);
+  auto& scripts = module_state(game).tile_scripts;
+  std::erase_if(scripts, [&](const auto& entry) { return iequals(entry.first, path); });
+  if (n == "settilescript") {
+    const ScriptValue callable = args.size() >= 2 ? args[1] : ScriptValue::num(0);
+    const bool added = (callable.is_ref() && callable.as_ref()->id != 0) || callable.is_str() || callable.is_array();
+    if (added) scripts.emplace_back(path, callable);
+    log::info("ziz_game::nvse_small", fmt::format("tile script: path={} callable={}", path, added ? "true" : "false"));
   }
-  return CommandResult{CommandResult::NotMine{}};
+  return number(0);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"stewval", tweaks_value_command},
+    {"stewiegetvalue", tweaks_value_command},
+    {"sfcl", set_frame_controller_loop},
+    {"getfps", frames_per_second},
+    {"togeck", answers_zero},
+    {"sandbox", answers_zero},
+    {"ttw_crc32", file_crc32_command},
+    {"writetoxml", answers_zero},
+    {"setfovratio", set_fov_ratio},
+    {"getcamerafov", camera_fov_command},
+    {"getlockedalt", locked_alt},
+    {"nx_getqvevfl", answers_zero},
+    {"showbookmenu", show_book_menu},
+    {"settilescript", set_tile_script},
+    {"getocsettings", oc_setting},
+    {"setocsettings", set_oc_setting},
+    {"updatetubemesh", answers_zero},
+    {"ttw_getplugins", plugins_with_versions},
+    {"getcellregions", cell_regions_command},
+    {"iskeypressedalt", is_key_pressed_alt},
+    {"setuitypewriter", set_ui_typewriter},
+    {"removetilescript", set_tile_script},
+    {"splitstringtoref", split_string_to_refs},
+    {"fakequantitymenu", answers_zero},
+    {"getocweaponstate", oc_weapon_state},
+    {"setocweaponstate", oc_weapon_state},
+    {"getquestfailedalt", quest_failed_alt},
+    {"getocweaponconfig", answers_zero},
+    {"getoutgoingweather", outgoing_weather},
+    {"getrockitammocount", answers_zero},
+    {"getgamehotreloaded", answers_zero},
+    {"createoclightclone", create_light_clone},
+    {"ttw_enableradiofix", set_switch<&ExtenderModuleState::radio_fix>},
+    {"isplayeridleplaying", is_player_idle_playing},
+    {"getbutcherpeteversion", answers_zero},
+    {"ttw_showgeneprojector", show_gene_projector},
+    {"setframecontrollerloop", set_frame_controller_loop},
+    {"getselecteditembaseref", selected_item_base_ref},
+    {"setworldspacemapbounds", set_worldspace_map_bounds},
+    {"togglemuzzleflashlights", toggle_muzzle_flash_lights},
+    {"toggleitemquantitysuffix", set_switch<&ExtenderModuleState::item_quantity_suffix>},
+    {"getcommandextenderversion", answers_zero},
+    {"ttw_getequippedweaponskill", equipped_weapon_skill},
+    {"printactiveuicomponentfullname", print_active_ui_component},
+    {"togglecontainermenuitemtransfer", set_switch<&ExtenderModuleState::container_item_transfer>},
+    {"quitmeshinwithmeandupdatealready", answers_zero},
+};
+
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+// The entry also answers the ySI sorting traits, which keep their own file
+// beside the matcher they use.
+constexpr auto ENTRY_COMMANDS = [] {
+  std::array<ModuleCommand, std::size(COMMANDS) + std::size(YSI_TRAIT_COMMANDS)> all{};
+  std::size_t at = 0;
+  for (const ModuleCommand& c : COMMANDS) all[at++] = c;
+  for (const ModuleCommand& c : YSI_TRAIT_COMMANDS) all[at++] = c;
+  return all;
+}();
+
+}  // namespace
+
+constinit const CommandNames NVSE_SMALL_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_small_command_list() { return ENTRY_COMMANDS; }
+
+CommandResult nvse_small_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(ENTRY_COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -250,7 +250,7 @@ TEST_F(SmallGame, EveryNameOfTheTableIsTaken) {
   for (std::string_view name : NVSE_SMALL_NAMES) {
     if (name == "getquestfailedalt") continue;  // it answers as the command it asks
     EXPECT_TRUE(std::holds_alternative<ScriptValue>(
-        nvse_small_commands(g.game, CommandContext{}, name, false, 0, std::nullopt, {}).v))
+        nvse_small_commands(g.game, DispatchCall{CommandContext{}, name, false, 0, std::nullopt, {}}).v))
         << name;
   }
 }

@@ -55,39 +55,42 @@ FormId item_base_of(const Game& game, FormId receiver) {
   return clone_source(game, resolve_form_id(game, receiver).value_or(receiver));
 }
 
-CommandResult ysi_trait_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                 std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (name == "ysigettrait") {
-    const Trait trait = trait_of(text_or_empty_arg(args, 0));
-    const std::optional<FormId> item = item_argument(game, args, 1, receiver);
-    if (!item) return text({});
-    switch (trait) {
-      case Trait::Tag:
-        return text(ysi_item_tag(game, *item).value_or(std::string()));
-      case Trait::Icon:
-        return text(ysi_item_icon(game, *item));
-      case Trait::None:
-        break;
-    }
-    return text({});
+CommandResult ysi_get_trait(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const Trait trait = trait_of(text_or_empty_arg(args, 0));
+  const std::optional<FormId> item = item_argument(game, args, 1, call.receiver);
+  if (!item) return text({});
+  switch (trait) {
+    case Trait::Tag:
+      return text(ysi_item_tag(game, *item).value_or(std::string()));
+    case Trait::Icon:
+      return text(ysi_item_icon(game, *item));
+    case Trait::None:
+      break;
   }
-  if (name == "ysisettrait") {
-    const Trait trait = trait_of(text_or_empty_arg(args, 0));
-    std::string value = text_or_empty_arg(args, 1);
-    const std::optional<FormId> item = item_argument(game, args, 2, receiver);
-    if (!item || trait == Trait::None) return number(0);
-    if (trait == Trait::Tag) {
-      game.ysi_tag_overrides.insert_or_assign(*item, std::move(value));
-      return number(1);
-    }
-    bool unpaid = false;
-    const std::optional<std::string> tag = ysi_item_tag(game, *item, &unpaid);
-    if (unpaid) return number(0);
-    if (tag) game.ysi_icon_overrides_by_tag.insert_or_assign(*tag, std::move(value));
-    else game.ysi_icon_overrides_by_form.insert_or_assign(*item, std::move(value));
+  return text({});
+}
+
+CommandResult ysi_set_trait(Game& game, const DispatchCall& call) {
+  const std::span<const ScriptValue> args = call.args;
+  const Trait trait = trait_of(text_or_empty_arg(args, 0));
+  std::string value = text_or_empty_arg(args, 1);
+  const std::optional<FormId> item = item_argument(game, args, 2, call.receiver);
+  if (!item || trait == Trait::None) return number(0);
+  if (trait == Trait::Tag) {
+    game.ysi_tag_overrides.insert_or_assign(*item, std::move(value));
     return number(1);
   }
-  return CommandResult{CommandResult::NotMine{}};
+  bool unpaid = false;
+  const std::optional<std::string> tag = ysi_item_tag(game, *item, &unpaid);
+  if (unpaid) return number(0);
+  if (tag) game.ysi_icon_overrides_by_tag.insert_or_assign(*tag, std::move(value));
+  else game.ysi_icon_overrides_by_form.insert_or_assign(*item, std::move(value));
+  return number(1);
+}
+
+CommandResult ysi_trait_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(YSI_TRAIT_COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -10,13 +10,17 @@
 
 namespace ziz::game {
 
-inline constexpr CommandNames YSI_TRAIT_NAMES{"\x0b" "ysigettrait" "\x0b" "ysisettrait"};
-static_assert(YSI_TRAIT_NAMES.well_formed() && YSI_TRAIT_NAMES.size() == 2);
+script::CommandResult ysi_get_trait(Game& game, const DispatchCall& call);
+script::CommandResult ysi_set_trait(Game& game, const DispatchCall& call);
+
+// The two commands, for the list of the entry that answers them, and their
+// names packed from it.
+inline constexpr ModuleCommand YSI_TRAIT_COMMANDS[] = {{"ysigettrait", ysi_get_trait}, {"ysisettrait", ysi_set_trait}};
+inline constexpr auto YSI_TRAIT_PACKED = pack_command_names<packed_names_size(YSI_TRAIT_COMMANDS)>(YSI_TRAIT_COMMANDS);
+inline constexpr CommandNames YSI_TRAIT_NAMES = YSI_TRAIT_PACKED.names();
 
 // The answer to the two names, not-mine for any other; never an error.
-script::CommandResult ysi_trait_commands(Game& game, const CommandContext& context, std::string_view name,
-                                         bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                         std::span<const script::ScriptValue> args);
+script::CommandResult ysi_trait_commands(Game& game, const DispatchCall& call);
 
 // The item a receiver stands for: the receiver itself when it is an
 // inventory item's base, else its base form, through the clone map.
