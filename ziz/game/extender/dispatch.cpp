@@ -89,13 +89,8 @@
 #include "ziz/game/extender/sup6/nvse_sup6.hpp"
 #include "ziz/game/extender/sup_files/sup_file_commands.hpp"
 #include "ziz/game/extender/token_commands.hpp"
-#include "ziz/game/extender/ui_functions/mcm_commands.hpp"
 #include "ziz/game/extender/ui_functions/ui_functions.hpp"
-#include "ziz/game/extender/ui_hudbar/hud_bar_commands.hpp"
-#include "ziz/game/extender/ui_hudbar/ui_cache_commands.hpp"
 #include "ziz/game/extender/ui_hudbar/ui_hudbar.hpp"
-#include "ziz/game/extender/ui_hudbar/ui_queues.hpp"
-#include "ziz/game/extender/ui_hudbar/ui_tools.hpp"
 #include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
 #include "ziz/game/extender/zone_acoustic/zone_acoustic_commands.hpp"
 #include "ziz/game/extender/zone_armor_alt/zone_armor_alt.hpp"
@@ -125,12 +120,6 @@ constexpr CommandNames ENTRY_60_NAMES[] = {NVSE_ITR2_PACKED_NAMES.names()};
 constexpr CommandNames ENTRY_64_NAMES[] = {NVSE_SMALL_NAMES, YSI_TRAIT_NAMES};
 constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_NAMES, ONE111_CONDITION_NAMES};
 constexpr CommandNames ENTRY_76_NAMES[] = {CONTROLLER_INPUT_NAMES, INPUT_QUERY_NAMES};
-constexpr CommandNames ENTRY_85_NAMES[] = {UI_FUNCTION_NAMES, MCM_NAMES};
-// The menu module matches names without case, and brings the HUD main menu
-// up to date for every name of its bar and cache families, its own or not.
-constexpr std::string_view HUD_PREFIXES[] = {"hudbar", "cacheui"};
-constexpr CommandNames ENTRY_86_NAMES[] = {HUD_BAR_NAMES, UI_QUEUE_NAMES, UI_CACHE_NAMES, UI_TOOL_NAMES,
-                                          UI_ATTACH_NAMES};
 
 }  // namespace
 
@@ -146,7 +135,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     // 6
     {"hardcore_tracking_commands", module_of<hardcore_tracking_commands>, nullptr,
      {&HARDCORE_TRACKING_NAMES, 1}, {}},
-    {"project_ui_tile_commands", module_of<project_ui_tile_commands>, nullptr, {&PROJECT_UI_TILE_NAMES, 1}, {}},  // 7
+    {"project_ui_tile_commands", project_ui_tile_commands, project_ui_tile_command_list, {}, {}},  // 7
     {"nvse_lutana_commands", module_of<nvse_lutana_commands>, nullptr, {&NVSE_LUTANA_NAMES, 1}, {}},  // 8
     {"nvse_ttw_commands", module_of<nvse_ttw_commands>, nullptr, {&NVSE_TTW_NAMES, 1}, {}},  // 9
     {"ccc_light_commands", module_of<ccc_light_commands>, nullptr, {&CCC_LIGHT_NAMES, 1}, {}},  // 10
@@ -186,7 +175,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_jip6_commands", module_of<nvse_jip6_commands>, nullptr, {&NVSE_JIP6_NAMES, 1}, {}},  // 42
     {"ammo_impact_commands", module_of<ammo_impact_commands>, nullptr, {&AMMO_IMPACT_NAMES, 1}, {}},  // 43
     {"nvse_jip8_commands", module_of<nvse_jip8_commands>, nullptr, {&NVSE_JIP8_NAMES, 1}, {}},  // 44
-    {"cursor_volume_commands", module_of<cursor_volume_commands>, nullptr, {&CURSOR_VOLUME_NAMES, 1}, {}},  // 45
+    {"cursor_volume_commands", cursor_volume_commands, cursor_volume_command_list, {}, {}},  // 45
     {"jip_quest_perk_commands", module_of<jip_quest_perk_commands>, nullptr, {&JIP_QUEST_PERK_NAMES, 1}, {}},  // 46
     {"nvse_jip14_commands", module_of<nvse_jip14_commands>, nullptr, {&NVSE_JIP14_NAMES, 1}, {}},  // 47
     {"actor_detail_commands", module_of<actor_detail_commands>, nullptr, {&ACTOR_DETAIL_NAMES, 1}, {}},  // 48
@@ -195,12 +184,10 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_pp_commands", module_of<nvse_pp_commands>, nullptr, {&NVSE_PP_NAMES, 1}, {}},  // 51
     {"nvse_lu2_commands", nvse_lu2_commands, nvse_lu2_command_list, {}, {}},  // 52
     {"jip_race_face_commands", module_of<jip_race_face_commands>, nullptr, {&JIP_RACE_FACE_NAMES, 1}, {}},  // 53
-    {"showoff_levelup_commands", module_of<showoff_levelup_commands>, nullptr, {&SHOWOFF_LEVELUP_NAMES, 1}, {}},  // 54
-    // 55
-    {"showoff_actor_data_commands", module_of<showoff_actor_data_commands>, nullptr,
-     {&SHOWOFF_ACTOR_NAMES, 1}, {}},
-    {"seed_easing_commands", module_of<seed_easing_commands>, nullptr, {&SEED_EASING_NAMES, 1}, {}},  // 56
-    {"nvse_showoff4_commands", module_of<nvse_showoff4_commands>, nullptr, {&SHOWOFF4_NAMES, 1}, {}},  // 57
+    {"showoff_levelup_commands", showoff_levelup_commands, showoff_levelup_command_list, {}, {}},  // 54
+    {"showoff_actor_data_commands", showoff_actor_data_commands, showoff_actor_data_command_list, {}, {}},  // 55
+    {"seed_easing_commands", seed_easing_commands, seed_easing_command_list, {}, {}},  // 56
+    {"nvse_showoff4_commands", nvse_showoff4_commands, nvse_showoff4_command_list, {}, {}},  // 57
     {"zone_armor_alt_commands", zone_armor_alt_commands, zone_armor_alt_command_list, {}, {}},  // 58
     {"nvse_itr1_commands", module_of<nvse_itr1_commands>, nullptr, ENTRY_59_NAMES, {}},  // 59
     {"nvse_itr2_commands", module_of<nvse_itr2_commands>, nullptr, ENTRY_60_NAMES, {}},  // 60
@@ -223,10 +210,8 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     // 77
     {"anim_sequence_commands", module_of<anim_sequence_commands>, nullptr,
      {&ANIM_SEQUENCE_COMMAND_NAMES, 1}, {}},
-    {"showoff_jam_commands", module_of<showoff_jam_commands>, nullptr, {&SHOWOFF_TIMER_NAMES, 1}, {}},  // 78
-    // 79
-    {"weapon_hud_compass_commands", module_of<weapon_hud_compass_commands>, nullptr,
-     {&WEAPON_HUD_COMPASS_NAMES, 1}, {}},
+    {"showoff_jam_commands", showoff_jam_commands, showoff_jam_command_list, {}, {}},  // 78
+    {"weapon_hud_compass_commands", weapon_hud_compass_commands, weapon_hud_compass_command_list, {}, {}},  // 79
     {"reference_misc_commands", module_of<reference_misc_commands>, nullptr, {&REFERENCE_MISC_NAMES, 1}, {}},  // 80
     {"form_trait_commands", module_of<form_trait_commands>, nullptr, {&FORM_TRAIT_NAMES, 1}, {}},  // 81
     // 82
@@ -236,8 +221,10 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     // 84
     {"script_runner_registration_command", module_of<script_runner_registration_command>, nullptr,
      {&SCRIPT_RUNNER_REGISTRATION_NAMES, 1}, {}},
-    {"ui_functions_commands", module_of<ui_functions_commands>, nullptr, ENTRY_85_NAMES, {}},  // 85
-    {"ui_hudbar_commands", module_of<ui_hudbar_commands>, nullptr, ENTRY_86_NAMES, {}, {}, HUD_PREFIXES, true},  // 86
+    {"ui_functions_commands", ui_functions_commands, ui_functions_command_list, {}, {}},  // 85
+    // 86: the menu module matches names without case, and brings the HUD
+    // main menu up to date for every name of its bar and cache families.
+    {"ui_hudbar_commands", ui_hudbar_commands, ui_hudbar_command_list, {}, {}, {}, HUD_PREFIXES, true},
     {"ini_setting_module", module_of<ini_setting_module>, nullptr, {&INI_SETTING_COMMAND_NAMES, 1}, {}},  // 87
     {"token_commands", module_of<token_commands>, nullptr, {&TOKEN_COMMAND_NAMES, 1}, {}},  // 88
     {"event_listing_commands", module_of<event_listing_commands>, nullptr, {&EVENT_LISTING_NAMES, 1}, {}},  // 89

@@ -284,8 +284,8 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     return call_function_by_name(game, context, "tempcloneform", false, 0, one);
   }
   if (n == "printactiveuicomponentfullname") {
-    const CommandResult r = ui_functions_commands(game, context, "getactiveuicomponentfullname", false, 0,
-                                                  receiver, std::span<const ScriptValue>{});
+    const CommandResult r =
+        ui_functions_commands(game, DispatchCall{context, "getactiveuicomponentfullname", false, 0, receiver});
     if (const auto* v = std::get_if<ScriptValue>(&r.v); v != nullptr && v->is_str())
       game.console_output.push_back(v->as_str()->text);
     return number(0);
@@ -421,7 +421,7 @@ CommandResult nvse_small_commands(Game& game, const CommandContext& context, std
     }
     auto ui_call = [&](std::string_view command, ScriptValue trait, ScriptValue value) {
       const std::vector<ScriptValue> two{std::move(trait), std::move(value)};
-      (void)ui_functions_commands(game, context, command, false, 0, std::nullopt, two);
+      (void)ui_functions_commands(game, DispatchCall{context, command, false, 0, std::nullopt, two});
     };
     for (std::size_t i = 0; i < characters.size(); ++i)
       ui_call("setuistring", ScriptValue::str(fmt::format("{}_TS{}", path, i)), ScriptValue::str(characters[i]));
