@@ -91,13 +91,8 @@
 #include "ziz/game/extender/sup6/nvse_sup6.hpp"
 #include "ziz/game/extender/sup_files/sup_file_commands.hpp"
 #include "ziz/game/extender/token_commands.hpp"
-#include "ziz/game/extender/ui_functions/mcm_commands.hpp"
 #include "ziz/game/extender/ui_functions/ui_functions.hpp"
-#include "ziz/game/extender/ui_hudbar/hud_bar_commands.hpp"
-#include "ziz/game/extender/ui_hudbar/ui_cache_commands.hpp"
 #include "ziz/game/extender/ui_hudbar/ui_hudbar.hpp"
-#include "ziz/game/extender/ui_hudbar/ui_queues.hpp"
-#include "ziz/game/extender/ui_hudbar/ui_tools.hpp"
 #include "ziz/game/extender/vanilla_names/vanilla_names.hpp"
 #include "ziz/game/extender/zone_acoustic/zone_acoustic_commands.hpp"
 #include "ziz/game/extender/zone_armor_alt/zone_armor_alt.hpp"
@@ -171,12 +166,6 @@ bool same_name(std::string_view a, std::string_view b) {
 
 // The packed name tables of the entries that keep more than one.
 constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_CONDITION_NAMES};
-constexpr CommandNames ENTRY_85_NAMES[] = {UI_FUNCTION_NAMES, MCM_NAMES};
-// The menu module matches names without case, and brings the HUD main menu
-// up to date for every name of its bar and cache families, its own or not.
-constexpr std::string_view HUD_PREFIXES[] = {"hudbar", "cacheui"};
-constexpr CommandNames ENTRY_86_NAMES[] = {HUD_BAR_NAMES, UI_QUEUE_NAMES, UI_CACHE_NAMES, UI_TOOL_NAMES,
-                                          UI_ATTACH_NAMES};
 
 }  // namespace
 
@@ -188,7 +177,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"deferred_call_commands", deferred_call_commands, deferred_call_command_list, {}, {}},  // 4
     {"input_forward_commands", input_forward_commands, input_forward_command_list, {}, {}},  // 5
     {"hardcore_tracking_commands", hardcore_tracking_commands, hardcore_tracking_command_list, {}, {}},  // 6
-    {"project_ui_tile_commands", module_of<project_ui_tile_commands>, nullptr, {&PROJECT_UI_TILE_NAMES, 1}, {}},  // 7
+    {"project_ui_tile_commands", project_ui_tile_commands, project_ui_tile_command_list, {}, {}},  // 7
     {"nvse_lutana_commands", nvse_lutana_commands, nvse_lutana_command_list, {}, {}},  // 8
     {"nvse_ttw_commands", nvse_ttw_commands, nvse_ttw_command_list, {}, {}},  // 9
     {"ccc_light_commands", ccc_light_commands, ccc_light_command_list, {}, {}},  // 10
@@ -226,7 +215,7 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_jip6_commands", nvse_jip6_commands, nvse_jip6_command_list, {}, {}},  // 42
     {"ammo_impact_commands", ammo_impact_commands, ammo_impact_command_list, {}, {}},  // 43
     {"nvse_jip8_commands", nvse_jip8_commands, nvse_jip8_command_list, {}, {}},  // 44
-    {"cursor_volume_commands", module_of<cursor_volume_commands>, nullptr, {&CURSOR_VOLUME_NAMES, 1}, {}},  // 45
+    {"cursor_volume_commands", cursor_volume_commands, cursor_volume_command_list, {}, {}},  // 45
     {"jip_quest_perk_commands", jip_quest_perk_commands, jip_quest_perk_command_list, {}, {}},  // 46
     {"nvse_jip14_commands", nvse_jip14_commands, nvse_jip14_command_list, {}, {}},  // 47
     {"actor_detail_commands", actor_detail_commands, actor_detail_command_list, {}, {}},  // 48
@@ -235,12 +224,10 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nvse_pp_commands", nvse_pp_commands, nvse_pp_command_list, {}, {}},  // 51
     {"nvse_lu2_commands", nvse_lu2_commands, nvse_lu2_command_list, {}, {}},  // 52
     {"jip_race_face_commands", jip_race_face_commands, jip_race_face_command_list, {}, {}},  // 53
-    {"showoff_levelup_commands", module_of<showoff_levelup_commands>, nullptr, {&SHOWOFF_LEVELUP_NAMES, 1}, {}},  // 54
-    // 55
-    {"showoff_actor_data_commands", module_of<showoff_actor_data_commands>, nullptr,
-     {&SHOWOFF_ACTOR_NAMES, 1}, {}},
-    {"seed_easing_commands", module_of<seed_easing_commands>, nullptr, {&SEED_EASING_NAMES, 1}, {}},  // 56
-    {"nvse_showoff4_commands", module_of<nvse_showoff4_commands>, nullptr, {&SHOWOFF4_NAMES, 1}, {}},  // 57
+    {"showoff_levelup_commands", showoff_levelup_commands, showoff_levelup_command_list, {}, {}},  // 54
+    {"showoff_actor_data_commands", showoff_actor_data_commands, showoff_actor_data_command_list, {}, {}},  // 55
+    {"seed_easing_commands", seed_easing_commands, seed_easing_command_list, {}, {}},  // 56
+    {"nvse_showoff4_commands", nvse_showoff4_commands, nvse_showoff4_command_list, {}, {}},  // 57
     {"zone_armor_alt_commands", zone_armor_alt_commands, zone_armor_alt_command_list, {}, {}},  // 58
     {"nvse_itr1_commands", nvse_itr1_commands, nvse_itr1_command_list, {}, {}},  // 59
     {"nvse_itr2_commands", nvse_itr2_commands, nvse_itr2_command_list, {}, {}},  // 60
@@ -261,10 +248,8 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     {"nif_blocks_commands", nif_blocks_commands, nif_blocks_command_list, {}, {}},  // 75
     {"controller_input_commands", controller_input_commands, controller_input_command_list, {}, {}},  // 76
     {"anim_sequence_commands", anim_sequence_commands, anim_sequence_command_list, {}, {}},  // 77
-    {"showoff_jam_commands", module_of<showoff_jam_commands>, nullptr, {&SHOWOFF_TIMER_NAMES, 1}, {}},  // 78
-    // 79
-    {"weapon_hud_compass_commands", module_of<weapon_hud_compass_commands>, nullptr,
-     {&WEAPON_HUD_COMPASS_NAMES, 1}, {}},
+    {"showoff_jam_commands", showoff_jam_commands, showoff_jam_command_list, {}, {}},  // 78
+    {"weapon_hud_compass_commands", weapon_hud_compass_commands, weapon_hud_compass_command_list, {}, {}},  // 79
     {"reference_misc_commands", reference_misc_commands, reference_misc_command_list, {}, {}},  // 80
     {"form_trait_commands", form_trait_commands, form_trait_command_list, {}, {}},  // 81
     {"nvse_gaps_commands", nvse_gaps_commands, nvse_gaps_command_list, {}, NVSE_GAPS_OPCODES},  // 82
@@ -272,8 +257,10 @@ constexpr std::array<CommandModuleEntry, COMMAND_MODULE_COUNT> COMMAND_MODULES{{
     // 84
     {"script_runner_registration_command", script_runner_registration_command,
      script_runner_registration_command_list, {}, {}},
-    {"ui_functions_commands", module_of<ui_functions_commands>, nullptr, ENTRY_85_NAMES, {}},  // 85
-    {"ui_hudbar_commands", module_of<ui_hudbar_commands>, nullptr, ENTRY_86_NAMES, {}, {}, HUD_PREFIXES, true},  // 86
+    {"ui_functions_commands", ui_functions_commands, ui_functions_command_list, {}, {}},  // 85
+    // 86: the menu module matches names without case, and brings the HUD
+    // main menu up to date for every name of its bar and cache families.
+    {"ui_hudbar_commands", ui_hudbar_commands, ui_hudbar_command_list, {}, {}, {}, HUD_PREFIXES, true},
     {"ini_setting_module", ini_setting_module, ini_setting_command_list, {}, {}},  // 87
     {"token_commands", token_commands, token_command_list, {}, {}},  // 88
     {"event_listing_commands", event_listing_commands, event_listing_command_list, {}, {}},  // 89

@@ -188,13 +188,6 @@ CommandResult set_hotkey_item_ref(Game& game, std::optional<FormId> receiver, Ar
   return number(1);
 }
 
-enum Command : std::size_t {
-  GET_POS_EX, GET_CURSOR_POS, SET_CURSOR_POS, TOGGLE_HUD_CURSOR, CLOSE_ACTIVE_MENU, SET_FONT_FILE,
-  SET_SYSTEM_COLOR, GET_GAME_VOLUME, SET_GAME_VOLUME, GET_PIPBOY_RADIO, GET_ENEMY_HEALTH_TARGET,
-  GET_HOTKEY_ITEM_REF, SET_HOTKEY_ITEM_REF, SET_INTERACTION_DISABLED_TYPE, GET_INTERACTION_DISABLED_TYPE,
-  TOGGLE_VANITY_WHEEL, TOGGLE_CAMERA_COLLISION, TOGGLE_MOUSE_MOVEMENT, TOGGLE_IMMORTAL_MODE,
-};
-
 // A remembered toggle: answers the old value; a counting argument stores.
 CommandResult toggle_flag(bool& field, Args args) {
   const bool old = field;
@@ -210,7 +203,111 @@ CommandResult toggle_byte(Byte& field, std::uint8_t mask, Args args) {
   return number(old);
 }
 
+// Every command of the table reads the module's JIP state, made on first use.
+using JipCommand = CommandResult (*)(Game& game, JipModuleState& jip, const DispatchCall& call);
+template <JipCommand Run>
+CommandResult with_jip(Game& game, const DispatchCall& call) {
+  return Run(game, jip_state(game), call);
+}
+
+CommandResult get_pos_ex(Game& game, JipModuleState&, const DispatchCall& call) { return pos_ex(game, call.receiver); }
+CommandResult get_cursor_pos_command(Game& game, JipModuleState& jip, const DispatchCall& call) {
+  return get_cursor_pos(game, jip, menu_active(game, jip), call.args);
+}
+CommandResult set_cursor_pos_command(Game& game, JipModuleState& jip, const DispatchCall& call) {
+  return set_cursor_pos(game, call.context, jip, menu_active(game, jip), call.args);
+}
+CommandResult toggle_hud_cursor_command(Game& game, JipModuleState&, const DispatchCall& call) {
+  return toggle_hud_cursor(game, call.args);
+}
+CommandResult close_active_menu_command(Game& game, JipModuleState&, const DispatchCall& call) {
+  return close_active_menu(game, call.args);
+}
+CommandResult set_font_file_command(Game&, JipModuleState& jip, const DispatchCall& call) {
+  return set_font_file(jip, call.args);
+}
+CommandResult set_system_color_command(Game&, JipModuleState& jip, const DispatchCall& call) {
+  return set_system_color(jip, call.args);
+}
+CommandResult get_game_volume(Game& game, JipModuleState&, const DispatchCall& call) {
+  const std::optional<std::int64_t> c = integer(call.args, 0);
+  if (!c || *c < 0 || *c > 5) return number(0);
+  return number(game.game_volumes[static_cast<std::size_t>(*c)]);
+}
+CommandResult set_game_volume_command(Game& game, JipModuleState& jip, const DispatchCall& call) {
+  return set_game_volume(game, jip, call.args);
+}
+CommandResult get_pipboy_radio(Game& game, JipModuleState&, const DispatchCall&) {
+  return reference(game.pipboy_radio_on ? game.pipboy_station : std::nullopt);
+}
+CommandResult get_enemy_health_target(Game&, JipModuleState& jip, const DispatchCall&) {
+  return reference(jip.enemy_health_target);
+}
+CommandResult get_hotkey_item_ref_command(Game& game, JipModuleState&, const DispatchCall& call) {
+  return get_hotkey_item_ref(game, call.args);
+}
+CommandResult set_hotkey_item_ref_command(Game& game, JipModuleState&, const DispatchCall& call) {
+  return set_hotkey_item_ref(game, call.receiver, call.args);
+}
+
+std::int32_t interaction_type(std::int64_t type) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(type, INT32_MIN, INT32_MAX));
+}
+CommandResult set_interaction_disabled_type(Game&, JipModuleState& jip, const DispatchCall& call) {
+  const std::optional<double> on = finite_arg(call.args, 0);
+  const std::optional<std::int64_t> type = integer(call.args, 1);
+  if (!on || !type) return number(0);
+  const std::int32_t t = interaction_type(*type);
+  if (*on != 0) jip.interaction_disabled_types.insert(t);
+  else jip.interaction_disabled_types.erase(t);
+  return number(0);
+}
+CommandResult get_interaction_disabled_type(Game&, JipModuleState& jip, const DispatchCall& call) {
+  const std::optional<std::int64_t> type = integer(call.args, 0);
+  if (!type) return number(0);
+  return number(jip.interaction_disabled_types.contains(interaction_type(*type)) ? 1 : 0);
+}
+CommandResult toggle_vanity_wheel(Game& game, JipModuleState&, const DispatchCall& call) {
+  return toggle_flag(game.vanity_wheel, call.args);
+}
+CommandResult toggle_camera_collision(Game& game, JipModuleState&, const DispatchCall& call) {
+  return toggle_flag(game.camera_collision, call.args);
+}
+CommandResult toggle_mouse_movement(Game& game, JipModuleState&, const DispatchCall& call) {
+  return toggle_byte(game.mouse_movement, 0x3, call.args);
+}
+CommandResult toggle_immortal_mode(Game& game, JipModuleState&, const DispatchCall& call) {
+  return toggle_byte(game.immortal_mode, 0xFF, call.args);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"getposex", with_jip<get_pos_ex>},
+    {"getcursorpos", with_jip<get_cursor_pos_command>},
+    {"setcursorpos", with_jip<set_cursor_pos_command>},
+    {"togglehudcursor", with_jip<toggle_hud_cursor_command>},
+    {"closeactivemenu", with_jip<close_active_menu_command>},
+    {"setfontfile", with_jip<set_font_file_command>},
+    {"setsystemcolor", with_jip<set_system_color_command>},
+    {"getgamevolume", with_jip<get_game_volume>},
+    {"setgamevolume", with_jip<set_game_volume_command>},
+    {"getpipboyradio", with_jip<get_pipboy_radio>},
+    {"getenemyhealthtarget", with_jip<get_enemy_health_target>},
+    {"gethotkeyitemref", with_jip<get_hotkey_item_ref_command>},
+    {"sethotkeyitemref", with_jip<set_hotkey_item_ref_command>},
+    {"setinteractiondisabledtype", with_jip<set_interaction_disabled_type>},
+    {"getinteractiondisabledtype", with_jip<get_interaction_disabled_type>},
+    {"togglevanitywheel", with_jip<toggle_vanity_wheel>},
+    {"togglecameracollision", with_jip<toggle_camera_collision>},
+    {"togglemousemovement", with_jip<toggle_mouse_movement>},
+    {"toggleimmortalmode", with_jip<toggle_immortal_mode>},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
+
+constinit const CommandNames CURSOR_VOLUME_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> cursor_volume_command_list() { return COMMANDS; }
 
 std::pair<double, double> display_size(Game& game) {
   if (game.display_size) return *game.display_size;
@@ -222,51 +319,8 @@ std::pair<double, double> display_size(Game& game) {
 
 double menu_scale(Game& game) { return std::max(1.0, display_size(game).second) / 960; }
 
-CommandResult cursor_volume_commands(Game& game, const CommandContext& context, std::string_view name, bool,
-                                     FormId, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<std::size_t> found = CURSOR_VOLUME_NAMES.find(name);
-  if (!found) return CommandResult{CommandResult::NotMine{}};
-  JipModuleState& jip = jip_state(game);
-  const bool active = menu_active(game, jip);
-  switch (static_cast<Command>(*found)) {
-    case GET_POS_EX: return pos_ex(game, receiver);
-    case GET_CURSOR_POS: return get_cursor_pos(game, jip, active, args);
-    case SET_CURSOR_POS: return set_cursor_pos(game, context, jip, active, args);
-    case TOGGLE_HUD_CURSOR: return toggle_hud_cursor(game, args);
-    case CLOSE_ACTIVE_MENU: return close_active_menu(game, args);
-    case SET_FONT_FILE: return set_font_file(jip, args);
-    case SET_SYSTEM_COLOR: return set_system_color(jip, args);
-    case GET_GAME_VOLUME: {
-      const std::optional<std::int64_t> c = integer(args, 0);
-      if (!c || *c < 0 || *c > 5) return number(0);
-      return number(game.game_volumes[static_cast<std::size_t>(*c)]);
-    }
-    case SET_GAME_VOLUME: return set_game_volume(game, jip, args);
-    case GET_PIPBOY_RADIO: return reference(game.pipboy_radio_on ? game.pipboy_station : std::nullopt);
-    case GET_ENEMY_HEALTH_TARGET: return reference(jip.enemy_health_target);
-    case GET_HOTKEY_ITEM_REF: return get_hotkey_item_ref(game, args);
-    case SET_HOTKEY_ITEM_REF: return set_hotkey_item_ref(game, receiver, args);
-    case SET_INTERACTION_DISABLED_TYPE: {
-      const std::optional<double> on = finite_arg(args, 0);
-      const std::optional<std::int64_t> type = integer(args, 1);
-      if (!on || !type) return number(0);
-      const auto t = static_cast<std::int32_t>(std::clamp<std::int64_t>(*type, INT32_MIN, INT32_MAX));
-      if (*on != 0) jip.interaction_disabled_types.insert(t);
-      else jip.interaction_disabled_types.erase(t);
-      return number(0);
-    }
-    case GET_INTERACTION_DISABLED_TYPE: {
-      const std::optional<std::int64_t> type = integer(args, 0);
-      if (!type) return number(0);
-      const auto t = static_cast<std::int32_t>(std::clamp<std::int64_t>(*type, INT32_MIN, INT32_MAX));
-      return number(jip.interaction_disabled_types.contains(t) ? 1 : 0);
-    }
-    case TOGGLE_VANITY_WHEEL: return toggle_flag(game.vanity_wheel, args);
-    case TOGGLE_CAMERA_COLLISION: return toggle_flag(game.camera_collision, args);
-    case TOGGLE_MOUSE_MOVEMENT: return toggle_byte(game.mouse_movement, 0x3, args);
-    case TOGGLE_IMMORTAL_MODE: return toggle_byte(game.immortal_mode, 0xFF, args);
-  }
-  return number(0);
+CommandResult cursor_volume_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

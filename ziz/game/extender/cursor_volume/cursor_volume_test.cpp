@@ -65,9 +65,9 @@ struct Interface : ::testing::Test {
 TEST_F(Interface, TheModuleTakesItsNineteenNames) {
   EXPECT_EQ(CURSOR_VOLUME_NAMES.size(), 19u);
   for (std::string_view name : CURSOR_VOLUME_NAMES)
-    EXPECT_FALSE(not_mine(cursor_volume_commands(game, {}, name, false, 0, std::nullopt, {}))) << name;
+    EXPECT_FALSE(not_mine(cursor_volume_commands(game, DispatchCall{{}, name}))) << name;
   for (std::string_view other : {"getpose", "getposexx", "togglehudcursors", "setinteractiondisabledtypes"})
-    EXPECT_TRUE(not_mine(cursor_volume_commands(game, {}, other, false, 0, std::nullopt, {}))) << other;
+    EXPECT_TRUE(not_mine(cursor_volume_commands(game, DispatchCall{{}, other}))) << other;
   EXPECT_EQ(call("getgamevolume", {n(0)}), num(100));
   EXPECT_EQ(command_entry_of("getgamevolume"), 45);
 }

@@ -83,59 +83,100 @@ CommandResult reticle_limb(const Game& game, std::span<const ScriptValue> args) 
   return number(qualifies && r.limb ? *r.limb : -1);
 }
 
+CommandResult set_weapon_out_command(Game& game, const DispatchCall& call) {
+  set_weapon_out(game, call.receiver.value_or(PLAYER_REF), call.args);
+  return number(0);
+}
+
+CommandResult holster_weapon_command(Game& game, const DispatchCall& call) {
+  holster_weapon(game, call.receiver.value_or(PLAYER_REF));
+  return number(0);
+}
+
+CommandResult get_reticle_pos(Game& game, const DispatchCall&) { return reticle_pos(game); }
+
+CommandResult get_reticle_target_limb(Game& game, const DispatchCall& call) { return reticle_limb(game, call.args); }
+
+CommandResult get_hud_shudder_power(Game&, const DispatchCall&) { return number(0); }
+
+CommandResult get_hud_visibility_override(Game& game, const DispatchCall&) {
+  const DataModuleState* side = game.modules.find<DataModuleState>();
+  return number(side != nullptr ? side->hud_visibility_override : 0);
+}
+
+CommandResult set_hud_visibility_override(Game& game, const DispatchCall& call) {
+  const double* v = number_at(call.args, 0);
+  data_modules_state(game).hud_visibility_override =
+      v != nullptr ? static_cast<std::uint32_t>(saturate_cast<std::int64_t>(*v)) : 0x1FFFF;
+  return number(0);
+}
+
+CommandResult clear_message_queue(Game& game, const DispatchCall&) {
+  DataModuleState& state = data_modules_state(game);
+  state.queued_corner_messages = 0;
+  ++state.message_queue_clears;
+  state.message_queue_cleared = true;
+  state.message_queue_cleared_at = game.event_log.size();
+  note_messages(game).pending_note_messages.clear();
+  return number(0);
+}
+
+CommandResult get_num_queued_corner_messages(Game& game, const DispatchCall&) {
+  const DataModuleState* side = game.modules.find<DataModuleState>();
+  return number(side != nullptr ? static_cast<double>(side->queued_corner_messages) : 0);
+}
+
+CommandResult get_compass_targets(Game& game, const DispatchCall&) {
+  return CommandResult{new_array_from_values(game, {})};
+}
+
+CommandResult get_compass_hostiles(Game& game, const DispatchCall&) {
+  std::vector<ScriptValue> refs;
+  for (const auto& [id, distance] : compass_hostiles(game)) refs.push_back(ScriptValue::ref(id));
+  return CommandResult{new_array_from_values(game, std::move(refs))};
+}
+
+CommandResult get_num_compass_hostiles(Game& game, const DispatchCall& call) {
+  const std::vector<std::pair<FormId, float>> hostiles = compass_hostiles(game);
+  const double* m_arg = number_at(call.args, 0);
+  const double m = m_arg != nullptr ? *m_arg : 0;
+  if (m <= 0) return number(static_cast<double>(hostiles.size()));
+  double count = 0;
+  for (const auto& [id, distance] : hostiles)
+    if (static_cast<double>(distance) <= m) ++count;
+  return number(count);
+}
+
+CommandResult get_nearest_compass_hostile(Game& game, const DispatchCall&) {
+  const std::vector<std::pair<FormId, float>> hostiles = compass_hostiles(game);
+  return CommandResult{ScriptValue::ref(hostiles.empty() ? 0 : hostiles.front().first)};
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"setweaponout", set_weapon_out_command},
+    {"holsterweapon", holster_weapon_command},
+    {"getreticlepos", get_reticle_pos},
+    {"getreticletargetlimb", get_reticle_target_limb},
+    {"gethudshudderpower", get_hud_shudder_power},
+    {"gethudvisibilityoverride", get_hud_visibility_override},
+    {"sethudvisibilityoverride", set_hud_visibility_override},
+    {"clearmessagequeue", clear_message_queue},
+    {"getnumqueuedcornermessages", get_num_queued_corner_messages},
+    {"getcompasstargets", get_compass_targets},
+    {"getcompasshostiles", get_compass_hostiles},
+    {"getnumcompasshostiles", get_num_compass_hostiles},
+    {"getnearestcompasshostile", get_nearest_compass_hostile},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
 
-CommandResult weapon_hud_compass_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                          std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (!WEAPON_HUD_COMPASS_NAMES.find(name)) return CommandResult{CommandResult::NotMine{}};
-  const FormId actor = receiver.value_or(PLAYER_REF);
-  if (name == "setweaponout") {
-    set_weapon_out(game, actor, args);
-    return number(0);
-  }
-  if (name == "holsterweapon") {
-    holster_weapon(game, actor);
-    return number(0);
-  }
-  if (name == "getreticlepos") return reticle_pos(game);
-  if (name == "getreticletargetlimb") return reticle_limb(game, args);
-  if (name == "gethudshudderpower") return number(0);
-  const DataModuleState* side = game.modules.find<DataModuleState>();
-  if (name == "gethudvisibilityoverride") return number(side != nullptr ? side->hud_visibility_override : 0);
-  if (name == "sethudvisibilityoverride") {
-    const double* v = number_at(args, 0);
-    data_modules_state(game).hud_visibility_override =
-        v != nullptr ? static_cast<std::uint32_t>(saturate_cast<std::int64_t>(*v)) : 0x1FFFF;
-    return number(0);
-  }
-  if (name == "clearmessagequeue") {
-    DataModuleState& state = data_modules_state(game);
-    state.queued_corner_messages = 0;
-    ++state.message_queue_clears;
-    state.message_queue_cleared = true;
-    state.message_queue_cleared_at = game.event_log.size();
-    note_messages(game).pending_note_messages.clear();
-    return number(0);
-  }
-  if (name == "getnumqueuedcornermessages")
-    return number(side != nullptr ? static_cast<double>(side->queued_corner_messages) : 0);
-  if (name == "getcompasstargets") return CommandResult{new_array_from_values(game, {})};
-  const std::vector<std::pair<FormId, float>> hostiles = compass_hostiles(game);
-  if (name == "getcompasshostiles") {
-    std::vector<ScriptValue> refs;
-    for (const auto& [id, distance] : hostiles) refs.push_back(ScriptValue::ref(id));
-    return CommandResult{new_array_from_values(game, std::move(refs))};
-  }
-  if (name == "getnumcompasshostiles") {
-    const double* m_arg = number_at(args, 0);
-    const double m = m_arg != nullptr ? *m_arg : 0;
-    if (m <= 0) return number(static_cast<double>(hostiles.size()));
-    double count = 0;
-    for (const auto& [id, distance] : hostiles)
-      if (static_cast<double>(distance) <= m) ++count;
-    return number(count);
-  }
-  return CommandResult{ScriptValue::ref(hostiles.empty() ? 0 : hostiles.front().first)};  // getnearestcompasshostile
+constinit const CommandNames WEAPON_HUD_COMPASS_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> weapon_hud_compass_command_list() { return COMMANDS; }
+
+CommandResult weapon_hud_compass_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -288,8 +288,8 @@ CommandResult create_light_clone(Game& game, const DispatchCall& call) {
 CommandResult print_active_ui_component(Game& game, const DispatchCall& call) {
   const std::optional<FormId>& receiver = call.receiver;
   const CommandContext& context = call.context;
-  const CommandResult r = ui_functions_commands(game, context, "getactiveuicomponentfullname", false, 0,
-                                                receiver, std::span<const ScriptValue>{});
+  const CommandResult r =
+      ui_functions_commands(game, DispatchCall{context, "getactiveuicomponentfullname", false, 0, receiver});
   if (const auto* v = std::get_if<ScriptValue>(&r.v); v != nullptr && v->is_str())
     game.console_output.push_back(v->as_str()->text);
   return number(0);
@@ -465,7 +465,7 @@ CommandResult set_ui_typewriter(Game& game, const DispatchCall& call) {
   }
   auto ui_call = [&](std::string_view command, ScriptValue trait, ScriptValue value) {
     const std::vector<ScriptValue> two{std::move(trait), std::move(value)};
-    (void)ui_functions_commands(game, context, command, false, 0, std::nullopt, two);
+    (void)ui_functions_commands(game, DispatchCall{context, command, false, 0, std::nullopt, two});
   };
   for (std::size_t i = 0; i < characters.size(); ++i)
     ui_call("setuistring", ScriptValue::str(fmt::format("{}_TS{}", path, i)), ScriptValue::str(characters[i]));

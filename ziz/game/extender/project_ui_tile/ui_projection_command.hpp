@@ -1,16 +1,16 @@
 #pragma once
 // Table entry 7: ProjectUITile.
 
+#include <span>
+
 #include "ziz/game/extender/dispatch.hpp"
 
 namespace ziz::game {
 
-script::CommandResult project_ui_tile_commands(Game& game, const CommandContext& context, std::string_view name,
-                                               bool explicit_receiver, FormId explicit_ref,
-                                               std::optional<FormId> receiver,
-                                               std::span<const script::ScriptValue> args);
+script::CommandResult project_ui_tile_commands(Game& game, const DispatchCall& call);
 
-inline constexpr CommandNames PROJECT_UI_TILE_NAMES{"\x0d" "projectuitile"};
-static_assert(PROJECT_UI_TILE_NAMES.well_formed());
+// The module's commands, and its names packed from them.
+std::span<const ModuleCommand> project_ui_tile_command_list();
+extern const CommandNames PROJECT_UI_TILE_NAMES;
 
 }  // namespace ziz::game

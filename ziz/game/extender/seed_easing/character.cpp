@@ -121,38 +121,63 @@ CommandResult radiation(const Game& game, FormId ref) {
 
 }  // namespace
 
-CommandResult character_command(Game& game, const CommandContext& context, std::string_view name,
-                                std::optional<FormId> receiver, Args args) {
-  if (name.starts_with("getcalculatedperk")) {
-    const std::int64_t n = levels_per_perk(game);
-    return number(n >= 1 && described_level(game, args) % n == 0 ? 1 : 0);
-  }
-  if (name.starts_with("getcalculatedskill")) {
-    const auto level = saturate_cast<std::int32_t>(static_cast<double>(described_level(game, args)));
-    return number(level_up_skill_points(game, level));
-  }
-  if (name == "getchallengeprogress") return challenge_progress(game, args);
-  if (name == "isjumping")
-    return call_function_by_name(game, context, "isinair", receiver.has_value(), receiver.value_or(0),
-                                 std::span<const ScriptValue>{});
-  if (name == "isanimplayingexcond")
-    return call_function_by_name(game, context, "isanimplayingex", receiver.has_value(), receiver.value_or(0),
-                                 args);
-  if (name == "setispcamurderer") {
-    game.player.murderer = nonzero(args, 0);
-    return number(0);
-  }
-  if (name == "getpchassleepwaitoverride") return number(game.player.fast_travel.wait_disabled ? 1 : 0);
-  if (name == "setpchassleepwaitoverride") {
-    game.player.fast_travel.wait_disabled = nonzero(args, 0);
-    return number(0);
-  }
-  if (!receiver) return number(0);
-  if (name == "getnumactorsinrangefromref") return actors_in_range(game, *receiver, args);
-  if (name == "getradiationextradata") return radiation(game, *receiver);
-  const auto* value = num_arg(args, 0);
-  game.radiation_overrides[*receiver] = static_cast<float>(value != nullptr ? value->value : 0);
+namespace seed_easing {
+
+CommandResult get_calculated_perk_points(Game& game, const DispatchCall& call) {
+  const std::int64_t n = levels_per_perk(game);
+  return number(n >= 1 && described_level(game, call.args) % n == 0 ? 1 : 0);
+}
+
+CommandResult get_calculated_skill_points(Game& game, const DispatchCall& call) {
+  const auto level = saturate_cast<std::int32_t>(static_cast<double>(described_level(game, call.args)));
+  return number(level_up_skill_points(game, level));
+}
+
+CommandResult get_challenge_progress(Game& game, const DispatchCall& call) {
+  return challenge_progress(game, call.args);
+}
+
+CommandResult is_jumping(Game& game, const DispatchCall& call) {
+  return call_function_by_name(game, call.context, "isinair", call.receiver.has_value(), call.receiver.value_or(0),
+                               std::span<const ScriptValue>{});
+}
+
+CommandResult is_anim_playing_ex_cond(Game& game, const DispatchCall& call) {
+  return call_function_by_name(game, call.context, "isanimplayingex", call.receiver.has_value(),
+                               call.receiver.value_or(0), call.args);
+}
+
+CommandResult set_is_pc_a_murderer(Game& game, const DispatchCall& call) {
+  game.player.murderer = nonzero(call.args, 0);
+  return number(0);
+}
+
+CommandResult get_sleep_wait_override(Game& game, const DispatchCall&) {
+  return number(game.player.fast_travel.wait_disabled ? 1 : 0);
+}
+
+CommandResult set_sleep_wait_override(Game& game, const DispatchCall& call) {
+  game.player.fast_travel.wait_disabled = nonzero(call.args, 0);
+  return number(0);
+}
+
+CommandResult get_num_actors_in_range(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  return actors_in_range(game, *call.receiver, call.args);
+}
+
+CommandResult get_radiation_extra_data(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  return radiation(game, *call.receiver);
+}
+
+CommandResult set_radiation_extra_data(Game& game, const DispatchCall& call) {
+  if (!call.receiver) return number(0);
+  const auto* value = num_arg(call.args, 0);
+  game.radiation_overrides[*call.receiver] = static_cast<float>(value != nullptr ? value->value : 0);
   return number(1);
 }
+
+}  // namespace seed_easing
 
 }  // namespace ziz::game

@@ -151,7 +151,7 @@ CommandResult weight_sum(Game& game, FormId receiver, Args args, bool calculated
   return number(sum);
 }
 
-CommandResult unequip_items(Game& game, FormId receiver, Args args) {
+CommandResult unequip_receiver_items(Game& game, FormId receiver, Args args) {
   const std::string no_equip = std::to_string(saturate_cast<std::int64_t>(arg_number(args, 1)));
   const std::string hide = std::to_string(saturate_cast<std::int64_t>(arg_number(args, 2)));
   for (const Equipped& e : equipped_items(game, receiver, arg_mask(args, 0))) {
@@ -166,34 +166,81 @@ CommandResult unequip_items(Game& game, FormId receiver, Args args) {
 
 }  // namespace
 
-CommandResult equipment_command(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
-  const bool array_answer = name == "getequippeditems" || name == "getequippeditemrefs";
-  const bool ref_answer = name == "getequippedweaponref" || name == "getequippeditemrefforitem";
-  if (!receiver) {
-    if (array_answer) return CommandResult{new_array_from_values(game, {})};
-    return ref_answer ? reference(0) : number(0);
+namespace {
+
+// What a command answers without a receiver: an empty array, the null
+// reference or 0.
+enum class Missing : std::uint8_t { Number, Reference, Array };
+
+using EquipmentRun = CommandResult (*)(Game& game, FormId receiver, Args args);
+
+template <EquipmentRun Run, Missing None = Missing::Number>
+CommandResult on_receiver(Game& game, const DispatchCall& call) {
+  if (!call.receiver) {
+    if constexpr (None == Missing::Array) return CommandResult{new_array_from_values(game, {})};
+    if constexpr (None == Missing::Reference) return reference(0);
+    return number(0);
   }
-  const FormId r = *receiver;
-  if (name == "getequippeditems") return items_array(game, r, args, false);
-  if (name == "getequippeditemrefs") return items_array(game, r, args, true);
-  if (name == "getequippedweaponref") {
-    const std::optional<FormId> weapon = has_equipped_weapon(game, r);
-    return reference(weapon ? inventory_ref(game, r, *weapon).value_or(0) : 0);
-  }
-  if (name == "getoccupiedequipslots" || name == "getequippeditemsasbitmask") {
-    std::uint32_t slots = 0;
-    for (const Equipped& e : equipped_items(game, r, ALL_SLOTS)) slots |= e.slots;
-    return number(slots);
-  }
-  if (name == "getnumbrokenequippeditems" || name == "getnumbrokeneq") return broken_count(game, r, args);
-  if (name == "getequippeditemrefforitem") return item_ref_for_item(game, r, args);
-  if (name == "getbaseequippedweight") return weight_sum(game, r, args, false);
-  if (name == "getcalculatedequippedweight") return weight_sum(game, r, args, true);
-  if (name == "getcalculatedmaxcarryweight") {
-    const Result<double> carry = actor_value(game, r, CARRY_WEIGHT);
-    return number(perk_entry_point_value(game, r, CARRY_WEIGHT_ENTRY_POINT, {}, std::nullopt, carry.value_or(0)).value);
-  }
-  return unequip_items(game, r, args);
+  return Run(game, *call.receiver, call.args);
 }
+
+CommandResult items(Game& game, FormId r, Args args) { return items_array(game, r, args, false); }
+CommandResult item_refs(Game& game, FormId r, Args args) { return items_array(game, r, args, true); }
+
+CommandResult weapon_ref(Game& game, FormId r, Args) {
+  const std::optional<FormId> weapon = has_equipped_weapon(game, r);
+  return reference(weapon ? inventory_ref(game, r, *weapon).value_or(0) : 0);
+}
+
+CommandResult occupied_slots(Game& game, FormId r, Args) {
+  std::uint32_t slots = 0;
+  for (const Equipped& e : equipped_items(game, r, ALL_SLOTS)) slots |= e.slots;
+  return number(slots);
+}
+
+CommandResult base_weight(Game& game, FormId r, Args args) { return weight_sum(game, r, args, false); }
+CommandResult calculated_weight(Game& game, FormId r, Args args) { return weight_sum(game, r, args, true); }
+
+CommandResult max_carry_weight(Game& game, FormId r, Args) {
+  const Result<double> carry = actor_value(game, r, CARRY_WEIGHT);
+  return number(perk_entry_point_value(game, r, CARRY_WEIGHT_ENTRY_POINT, {}, std::nullopt, carry.value_or(0)).value);
+}
+
+}  // namespace
+
+namespace seed_easing {
+
+CommandResult get_equipped_items(Game& game, const DispatchCall& call) {
+  return on_receiver<items, Missing::Array>(game, call);
+}
+CommandResult get_equipped_item_refs(Game& game, const DispatchCall& call) {
+  return on_receiver<item_refs, Missing::Array>(game, call);
+}
+CommandResult get_equipped_weapon_ref(Game& game, const DispatchCall& call) {
+  return on_receiver<weapon_ref, Missing::Reference>(game, call);
+}
+CommandResult get_occupied_equip_slots(Game& game, const DispatchCall& call) {
+  return on_receiver<occupied_slots>(game, call);
+}
+CommandResult get_num_broken_equipped_items(Game& game, const DispatchCall& call) {
+  return on_receiver<broken_count>(game, call);
+}
+CommandResult get_equipped_item_ref_for_item(Game& game, const DispatchCall& call) {
+  return on_receiver<item_ref_for_item, Missing::Reference>(game, call);
+}
+CommandResult get_base_equipped_weight(Game& game, const DispatchCall& call) {
+  return on_receiver<base_weight>(game, call);
+}
+CommandResult get_calculated_equipped_weight(Game& game, const DispatchCall& call) {
+  return on_receiver<calculated_weight>(game, call);
+}
+CommandResult get_calculated_max_carry_weight(Game& game, const DispatchCall& call) {
+  return on_receiver<max_carry_weight>(game, call);
+}
+CommandResult unequip_items(Game& game, const DispatchCall& call) {
+  return on_receiver<unequip_receiver_items>(game, call);
+}
+
+}  // namespace seed_easing
 
 }  // namespace ziz::game

@@ -36,7 +36,6 @@ using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
 using answers::number;
-CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 double num_or_zero(Args args, std::size_t i) {
   const auto* n = i < args.size() ? args[i].as_num() : nullptr;
@@ -78,34 +77,40 @@ CommandResult range_draw(Game& game, std::uint32_t min, std::uint32_t max) {
   }
 }
 
-CommandResult seeded_random(Game& game, std::string_view name, Args args) {
-  if (name == "setseed" || name == "setrandomizerseed") {
-    reseed(game, u32_pattern(num_or_zero(args, 0)));
-    return number(0);
-  }
-  if (name == "setformseed" || name == "setseedusingform") {
-    reseed(game, form_seed(args));
-    return number(0);
-  }
-  if (name == "getseed" || name == "getrandomizerseed") {
-    const auto& generators = seed_easing_state(std::as_const(game)).generators;
-    auto it = generators.find(unit_key(game));
-    return number(it == generators.end() ? -1 : static_cast<double>(it->second.seed));
-  }
-  if (name == "advanceseed") {
-    auto& generators = seed_easing_state(game).generators;
-    auto it = generators.find(unit_key(game));
-    if (it == generators.end()) return number(0);
-    const double x = num_or_zero(args, 0);
-    const auto count = saturate_cast<unsigned long long>(std::min(x, 1'000'000.0));
-    it->second.twister->discard(count);
-    return number(1);
-  }
-  if (name == "getrandompercentseeded") return range_draw(game, 1, 100);
-  return range_draw(game, u32_pattern(num_or_zero(args, 0)), u32_pattern(num_or_zero(args, 1)));
+CommandResult set_seed(Game& game, const DispatchCall& call) {
+  reseed(game, u32_pattern(num_or_zero(call.args, 0)));
+  return number(0);
 }
 
-CommandResult easing(Args args) {
+CommandResult set_form_seed(Game& game, const DispatchCall& call) {
+  reseed(game, form_seed(call.args));
+  return number(0);
+}
+
+CommandResult get_seed(Game& game, const DispatchCall&) {
+  const auto& generators = seed_easing_state(std::as_const(game)).generators;
+  auto it = generators.find(unit_key(game));
+  return number(it == generators.end() ? -1 : static_cast<double>(it->second.seed));
+}
+
+CommandResult advance_seed(Game& game, const DispatchCall& call) {
+  auto& generators = seed_easing_state(game).generators;
+  auto it = generators.find(unit_key(game));
+  if (it == generators.end()) return number(0);
+  const double x = num_or_zero(call.args, 0);
+  const auto count = saturate_cast<unsigned long long>(std::min(x, 1'000'000.0));
+  it->second.twister->discard(count);
+  return number(1);
+}
+
+CommandResult rand_seeded(Game& game, const DispatchCall& call) {
+  return range_draw(game, u32_pattern(num_or_zero(call.args, 0)), u32_pattern(num_or_zero(call.args, 1)));
+}
+
+CommandResult random_percent_seeded(Game& game, const DispatchCall&) { return range_draw(game, 1, 100); }
+
+CommandResult easing(Game&, const DispatchCall& call) {
+  const Args args = call.args;
   if (args.size() < 2) return number(-1);
   const double curve = args[1].is_num() ? num_or_zero(args, 1) : -1;
   if (!(curve >= 0 && curve <= 9) || std::trunc(curve) != curve) return number(-1);
@@ -119,16 +124,19 @@ using readers::nonzero;
 
 // Both directions are written as SetAlly and SetEnemy write them, so the
 // change lasts as theirs does.
-CommandResult ally_enemy(Game& game, std::string_view name, Args args) {
+template <bool Ally>
+CommandResult ally_enemy(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
   const std::optional<FormId> a = arg_form_id(args, 0);
   const std::optional<FormId> b = arg_form_id(args, 1);
   if (!a || !b) return number(0);
-  set_ally_or_enemy(game, *a, *b, name.starts_with("setally"), nonzero(args, 2), nonzero(args, 3));
+  set_ally_or_enemy(game, *a, *b, Ally, nonzero(args, 2), nonzero(args, 3));
   return number(0);
 }
 
 // The receiver's live position, else its placed one; (0, 0, 0) for none.
-CommandResult position_array(Game& game, std::optional<FormId> receiver) {
+CommandResult position_array(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
   std::array<float, 3> pos{};
   if (receiver) {
     if (const sim::RefState* live = game.sim.live_ref(*receiver)) pos = live->pos;
@@ -138,7 +146,8 @@ CommandResult position_array(Game& game, std::optional<FormId> receiver) {
       game, {ScriptValue::num(pos[0]), ScriptValue::num(pos[1]), ScriptValue::num(pos[2])})};
 }
 
-CommandResult condition_print(Game& game, std::optional<FormId> receiver) {
+CommandResult condition_print(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> receiver = call.receiver;
   if (!receiver) {
     game.console_output.emplace_back("ConditionPrint >> no reference");
   } else {
@@ -150,8 +159,8 @@ CommandResult condition_print(Game& game, std::optional<FormId> receiver) {
   return number(1);
 }
 
-CommandResult response_strings(Game& game, Args args) {
-  const std::optional<FormId> info = arg_form_id(args, 0);
+CommandResult response_strings(Game& game, const DispatchCall& call) {
+  const std::optional<FormId> info = arg_form_id(call.args, 0);
   const InfoView view = info ? dialogue_info_lookup(game, *info) : InfoView{};
   if (!view) return CommandResult{ScriptValue::array(0)};
   std::vector<ScriptValue> texts;
@@ -161,8 +170,11 @@ CommandResult response_strings(Game& game, Args args) {
 
 // Adds to a numeric INI setting through the get and set commands, so the
 // change lands wherever they keep settings.
-CommandResult mod_numeric_ini_setting(Game& game, const CommandContext& context, bool explicit_receiver,
-                                      FormId explicit_ref, Args args) {
+CommandResult mod_numeric_ini_setting(Game& game, const DispatchCall& call) {
+  const CommandContext& context = call.context;
+  const bool explicit_receiver = call.explicit_receiver;
+  const FormId explicit_ref = call.explicit_ref;
+  const Args args = call.args;
   const auto* text = !args.empty() ? args[0].as_str() : nullptr;
   const ScriptValue name = ScriptValue::str(text != nullptr ? text->text : std::string());
   const CommandResult got =
@@ -184,101 +196,72 @@ CommandResult mod_numeric_ini_setting(Game& game, const CommandContext& context,
   return set;
 }
 
-enum class Family : std::uint8_t { Random, Easing, AllyEnemy, Equipment, Timers, Character, Other };
+// Every command runs on the game's thread.
+CommandResult is_outside_main_thread(Game&, const DispatchCall&) { return number(0); }
 
-struct Command {
-  std::string_view name;
-  Family family;
+constexpr ModuleCommand COMMANDS[] = {
+    {"setseed", set_seed},
+    {"setrandomizerseed", set_seed},
+    {"setformseed", set_form_seed},
+    {"setseedusingform", set_form_seed},
+    {"getseed", get_seed},
+    {"getrandomizerseed", get_seed},
+    {"advanceseed", advance_seed},
+    {"randseeded", rand_seeded},
+    {"generateseededrandomnumber", rand_seeded},
+    {"getrandompercentseeded", random_percent_seeded},
+    {"applyeasingalt", easing},
+    {"easealt", easing},
+    {"setallytemp", ally_enemy<true>},
+    {"setallyshowoff", ally_enemy<true>},
+    {"setenemytemp", ally_enemy<false>},
+    {"setenemyshowoff", ally_enemy<false>},
+    {"getequippeditems", seed_easing::get_equipped_items},
+    {"getequippeditemrefs", seed_easing::get_equipped_item_refs},
+    {"getequippedweaponref", seed_easing::get_equipped_weapon_ref},
+    {"getoccupiedequipslots", seed_easing::get_occupied_equip_slots},
+    {"getequippeditemsasbitmask", seed_easing::get_occupied_equip_slots},
+    {"getnumbrokenequippeditems", seed_easing::get_num_broken_equipped_items},
+    {"getnumbrokeneq", seed_easing::get_num_broken_equipped_items},
+    {"getequippeditemrefforitem", seed_easing::get_equipped_item_ref_for_item},
+    {"getbaseequippedweight", seed_easing::get_base_equipped_weight},
+    {"getcalculatedequippedweight", seed_easing::get_calculated_equipped_weight},
+    {"getcalculatedmaxcarryweight", seed_easing::get_calculated_max_carry_weight},
+    {"unequipitems", seed_easing::unequip_items},
+    {"setontimerstarthandler", seed_easing::set_timer_start_handler},
+    {"setonauxtimerstarthandler", seed_easing::set_timer_start_handler},
+    {"setontimerupdatehandler", seed_easing::set_timer_update_handler},
+    {"setonauxtimerupdatehandler", seed_easing::set_timer_update_handler},
+    {"auxtimertimetocountdown", seed_easing::aux_timer_time_to_countdown},
+    {"getcalculatedperkpoints", seed_easing::get_calculated_perk_points},
+    {"getcalculatedperkpointsearnedperlevel", seed_easing::get_calculated_perk_points},
+    {"getcalculatedskillpoints", seed_easing::get_calculated_skill_points},
+    {"getcalculatedskillpointsearnedperlevel", seed_easing::get_calculated_skill_points},
+    {"getchallengeprogress", seed_easing::get_challenge_progress},
+    {"getnumactorsinrangefromref", seed_easing::get_num_actors_in_range},
+    {"isjumping", seed_easing::is_jumping},
+    {"isanimplayingexcond", seed_easing::is_anim_playing_ex_cond},
+    {"setispcamurderer", seed_easing::set_is_pc_a_murderer},
+    {"getpchassleepwaitoverride", seed_easing::get_sleep_wait_override},
+    {"setpchassleepwaitoverride", seed_easing::set_sleep_wait_override},
+    {"getradiationextradata", seed_easing::get_radiation_extra_data},
+    {"setradiationextradata", seed_easing::set_radiation_extra_data},
+    {"getposarray", position_array},
+    {"conditionprint", condition_print},
+    {"topicinfogetresponsestrings", response_strings},
+    {"modnumericinisetting", mod_numeric_ini_setting},
+    {"isoutsidemainthread", is_outside_main_thread},
 };
-
-constexpr std::array<Command, 51> COMMANDS{{
-    {"setseed", Family::Random},
-    {"setrandomizerseed", Family::Random},
-    {"setformseed", Family::Random},
-    {"setseedusingform", Family::Random},
-    {"getseed", Family::Random},
-    {"getrandomizerseed", Family::Random},
-    {"advanceseed", Family::Random},
-    {"randseeded", Family::Random},
-    {"generateseededrandomnumber", Family::Random},
-    {"getrandompercentseeded", Family::Random},
-    {"applyeasingalt", Family::Easing},
-    {"easealt", Family::Easing},
-    {"setallytemp", Family::AllyEnemy},
-    {"setallyshowoff", Family::AllyEnemy},
-    {"setenemytemp", Family::AllyEnemy},
-    {"setenemyshowoff", Family::AllyEnemy},
-    {"getequippeditems", Family::Equipment},
-    {"getequippeditemrefs", Family::Equipment},
-    {"getequippedweaponref", Family::Equipment},
-    {"getoccupiedequipslots", Family::Equipment},
-    {"getequippeditemsasbitmask", Family::Equipment},
-    {"getnumbrokenequippeditems", Family::Equipment},
-    {"getnumbrokeneq", Family::Equipment},
-    {"getequippeditemrefforitem", Family::Equipment},
-    {"getbaseequippedweight", Family::Equipment},
-    {"getcalculatedequippedweight", Family::Equipment},
-    {"getcalculatedmaxcarryweight", Family::Equipment},
-    {"unequipitems", Family::Equipment},
-    {"setontimerstarthandler", Family::Timers},
-    {"setonauxtimerstarthandler", Family::Timers},
-    {"setontimerupdatehandler", Family::Timers},
-    {"setonauxtimerupdatehandler", Family::Timers},
-    {"auxtimertimetocountdown", Family::Timers},
-    {"getcalculatedperkpoints", Family::Character},
-    {"getcalculatedperkpointsearnedperlevel", Family::Character},
-    {"getcalculatedskillpoints", Family::Character},
-    {"getcalculatedskillpointsearnedperlevel", Family::Character},
-    {"getchallengeprogress", Family::Character},
-    {"getnumactorsinrangefromref", Family::Character},
-    {"isjumping", Family::Character},
-    {"isanimplayingexcond", Family::Character},
-    {"setispcamurderer", Family::Character},
-    {"getpchassleepwaitoverride", Family::Character},
-    {"setpchassleepwaitoverride", Family::Character},
-    {"getradiationextradata", Family::Character},
-    {"setradiationextradata", Family::Character},
-    {"getposarray", Family::Other},
-    {"conditionprint", Family::Other},
-    {"topicinfogetresponsestrings", Family::Other},
-    {"modnumericinisetting", Family::Other},
-    {"isoutsidemainthread", Family::Other},
-}};
-
-constexpr bool table_matches_names() {
-  std::size_t i = 0;
-  for (std::string_view n : SEED_EASING_NAMES) {
-    if (i >= COMMANDS.size() || COMMANDS[i].name != n) return false;
-    ++i;
-  }
-  return i == COMMANDS.size();
-}
-static_assert(table_matches_names());
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
 
 }  // namespace
 
-CommandResult seed_easing_commands(Game& game, const CommandContext& context, std::string_view name,
-                                   bool explicit_receiver, FormId explicit_ref, std::optional<FormId> receiver,
-                                   Args args) {
-  if (name.size() < 7 || name.size() > 38) return not_mine();
-  const auto it = std::ranges::find(COMMANDS, name, &Command::name);
-  if (it == COMMANDS.end()) return not_mine();
-  switch (it->family) {
-    case Family::Random: return seeded_random(game, name, args);
-    case Family::Easing: return easing(args);
-    case Family::AllyEnemy: return ally_enemy(game, name, args);
-    case Family::Equipment: return equipment_command(game, name, receiver, args);
-    case Family::Timers: return timer_handler_command(game, name, receiver, args);
-    case Family::Character: return character_command(game, context, name, receiver, args);
-    case Family::Other:
-      if (name == "getposarray") return position_array(game, receiver);
-      if (name == "conditionprint") return condition_print(game, receiver);
-      if (name == "topicinfogetresponsestrings") return response_strings(game, args);
-      if (name == "modnumericinisetting")
-        return mod_numeric_ini_setting(game, context, explicit_receiver, explicit_ref, args);
-      return number(0);  // isoutsidemainthread: every command runs on the game's thread
-  }
-  return not_mine();
+constinit const CommandNames SEED_EASING_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> seed_easing_command_list() { return COMMANDS; }
+
+CommandResult seed_easing_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -278,9 +278,9 @@ TEST(SeedEasingSmall, PositionsPrintsAndIniChanges) {
 }
 
 TEST_F(SeedGame, NamesOfOtherFamiliesAndOtherModulesAreNotTaken) {
-  EXPECT_EQ(seed_easing_commands(g.game, CommandContext{}, "setseeds", false, 0, {}, {}),
+  EXPECT_EQ(seed_easing_commands(g.game, DispatchCall{CommandContext{}, "setseeds"}),
             CommandResult{CommandResult::NotMine{}});
-  EXPECT_EQ(seed_easing_commands(g.game, CommandContext{}, "seed", false, 0, {}, {}),
+  EXPECT_EQ(seed_easing_commands(g.game, DispatchCall{CommandContext{}, "seed"}),
             CommandResult{CommandResult::NotMine{}});
 }
 

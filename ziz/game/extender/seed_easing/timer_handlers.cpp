@@ -33,12 +33,12 @@ std::string text_arg(Args args, std::size_t i) {
 
 // A registration replaces its twin and a removal takes it out; the plain
 // and the auxiliary names register the same handlers.
-CommandResult register_handler(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
+CommandResult register_handler(Game& game, std::uint8_t event, std::optional<FormId> receiver, Args args) {
   if (args.size() < 2) return number(0);
   const auto* flag = args[0].as_num();
   const bool add = flag == nullptr || flag->value != 0;
   TimerHandlerEntry entry;
-  entry.event = name.find("start") != std::string_view::npos ? TIMER_STARTED : TIMER_UPDATED;
+  entry.event = event;
   entry.handler = args[1];
   entry.filter = text_arg(args, 2);
   if (args.size() >= 4) entry.owner = value_form_id(&args[3]).value_or(PLAYER_REF);
@@ -57,9 +57,20 @@ CommandResult time_to_countdown(Game& game, std::optional<FormId> receiver, Args
 
 }  // namespace
 
-CommandResult timer_handler_command(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
-  if (name == "auxtimertimetocountdown") return time_to_countdown(game, receiver, args);
-  return register_handler(game, name, receiver, args);
+namespace seed_easing {
+
+CommandResult set_timer_start_handler(Game& game, const DispatchCall& call) {
+  return register_handler(game, TIMER_STARTED, call.receiver, call.args);
 }
+
+CommandResult set_timer_update_handler(Game& game, const DispatchCall& call) {
+  return register_handler(game, TIMER_UPDATED, call.receiver, call.args);
+}
+
+CommandResult aux_timer_time_to_countdown(Game& game, const DispatchCall& call) {
+  return time_to_countdown(game, call.receiver, call.args);
+}
+
+}  // namespace seed_easing
 
 }  // namespace ziz::game

@@ -39,25 +39,8 @@ using answers::failed;
 using script::CommandResult;
 using script::ScriptValue;
 
-enum class Cmd : std::uint8_t {
-  IsMatrix, Transpose, Dump, ScalarOp, MatrixOp, QuatToMatrix, MatrixToQuat,
-  EnableAlt, DisableAlt, EnableParent, OwnershipTemp, ResetInterior, SayTopic, SayTopicInfo,
-  ToggleQuestMessages, ClearQueue, GetPickpocket, SetPickpocket, FreezeAmmoRegen,
-  GetHotkeyIcon, SetHotkeyIcon, ClearSavedData, CornerHandler, FadeState, NoOp, GunSpread,
-};
-
-// By the name's place in SHOWOFF4_NAMES; aliases share their command.
-constexpr std::array<Cmd, 42> COMMAND_OF{
-    Cmd::IsMatrix, Cmd::IsMatrix, Cmd::Transpose, Cmd::Transpose, Cmd::Dump, Cmd::Dump,
-    Cmd::ScalarOp, Cmd::ScalarOp, Cmd::MatrixOp, Cmd::MatrixOp, Cmd::QuatToMatrix, Cmd::QuatToMatrix,
-    Cmd::MatrixToQuat, Cmd::MatrixToQuat,
-    Cmd::EnableAlt, Cmd::DisableAlt, Cmd::EnableAlt, Cmd::DisableAlt,
-    Cmd::EnableParent, Cmd::EnableParent, Cmd::OwnershipTemp, Cmd::ResetInterior, Cmd::ResetInterior,
-    Cmd::SayTopic, Cmd::SayTopicInfo, Cmd::ToggleQuestMessages, Cmd::ClearQueue, Cmd::ClearQueue,
-    Cmd::GetPickpocket, Cmd::GetPickpocket, Cmd::SetPickpocket, Cmd::SetPickpocket, Cmd::FreezeAmmoRegen,
-    Cmd::GetHotkeyIcon, Cmd::SetHotkeyIcon, Cmd::ClearSavedData, Cmd::CornerHandler, Cmd::CornerHandler,
-    Cmd::FadeState, Cmd::NoOp, Cmd::NoOp, Cmd::GunSpread,
-};
+// The matrix and quaternion commands, which read their arrays one way.
+enum class Cmd : std::uint8_t { IsMatrix, Transpose, Dump, ScalarOp, MatrixOp, QuatToMatrix, MatrixToQuat };
 
 CommandResult value(ScriptValue v) { return CommandResult{std::move(v)}; }
 using answers::number;
@@ -333,49 +316,121 @@ double fade_state(const Game& game, std::optional<FormId> receiver) {
 
 }  // namespace
 
-CommandResult nvse_showoff4_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                     std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (name.size() < 5 || name.size() > 37) return CommandResult{CommandResult::NotMine{}};
-  const std::optional<std::size_t> which = SHOWOFF4_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  const Cmd cmd = COMMAND_OF[*which];
-  switch (cmd) {
-    case Cmd::IsMatrix:
-    case Cmd::Transpose:
-    case Cmd::Dump:
-    case Cmd::ScalarOp:
-    case Cmd::MatrixOp:
-    case Cmd::QuatToMatrix:
-    case Cmd::MatrixToQuat: return matrix_command(game, cmd, args);
-    case Cmd::EnableAlt:
-    case Cmd::DisableAlt:
-      if (!receiver) return number(0);
-      return result_of(enable_alt(game, *receiver, cmd == Cmd::EnableAlt, args));
-    case Cmd::EnableParent:
-      if (!receiver) return number(0);
-      return result_of(enable_parent(game, *receiver, args));
-    case Cmd::ResetInterior: return reset_interior(game, args);
-    case Cmd::ClearQueue: ++game.kill_quest_updates; return number(0);
-    case Cmd::FadeState: return number(fade_state(game, receiver));
-    case Cmd::NoOp: return number(0);
-    case Cmd::GunSpread: return number(receiver ? actor_gun_spread(game, *receiver) : 0);
-    case Cmd::SayTopic: return speech_topic(game, receiver, false);
-    case Cmd::SayTopicInfo: return speech_topic(game, receiver, true);
-    case Cmd::OwnershipTemp: return ownership_temp(game, receiver, args);
-    case Cmd::ToggleQuestMessages: return toggle_quest_messages(game, args);
-    case Cmd::GetPickpocket: return number(game.pickpocket_equipped_allowed ? 1 : 0);
-    case Cmd::SetPickpocket: {
-      const double* n = arg_num(args, 0);
-      game.pickpocket_equipped_allowed = n && *n != 0;
-      return number(0);
-    }
-    case Cmd::FreezeAmmoRegen: return freeze_ammo_regen(game, args);
-    case Cmd::GetHotkeyIcon: return hotkey_icon_path(game, args);
-    case Cmd::SetHotkeyIcon: return set_hotkey_icon_path(game, args);
-    case Cmd::CornerHandler: return corner_handler(game, args);
-    case Cmd::ClearSavedData: return clear_saved_data(game, args);
-  }
+namespace {
+
+using Call = const DispatchCall&;
+
+template <Cmd C>
+CommandResult matrix(Game& game, Call call) {
+  return matrix_command(game, C, call.args);
+}
+
+template <bool Enable>
+CommandResult enable_alt_command(Game& game, Call call) {
+  if (!call.receiver) return number(0);
+  return result_of(enable_alt(game, *call.receiver, Enable, call.args));
+}
+
+CommandResult enable_parent_command(Game& game, Call call) {
+  if (!call.receiver) return number(0);
+  return result_of(enable_parent(game, *call.receiver, call.args));
+}
+
+CommandResult reset_interior_command(Game& game, Call call) { return reset_interior(game, call.args); }
+
+CommandResult clear_queue(Game& game, Call) {
+  ++game.kill_quest_updates;
   return number(0);
+}
+
+CommandResult actor_fade_state(Game& game, Call call) { return number(fade_state(game, call.receiver)); }
+
+CommandResult no_op(Game&, Call) { return number(0); }
+
+CommandResult gun_spread(Game& game, Call call) {
+  return number(call.receiver ? actor_gun_spread(game, *call.receiver) : 0);
+}
+
+CommandResult say_to_topic(Game& game, Call call) { return speech_topic(game, call.receiver, false); }
+CommandResult say_to_topic_info(Game& game, Call call) { return speech_topic(game, call.receiver, true); }
+
+CommandResult ownership_temp_command(Game& game, Call call) {
+  return ownership_temp(game, call.receiver, call.args);
+}
+
+CommandResult toggle_quest_messages_command(Game& game, Call call) {
+  return toggle_quest_messages(game, call.args);
+}
+
+CommandResult get_pickpocket(Game& game, Call) { return number(game.pickpocket_equipped_allowed ? 1 : 0); }
+
+CommandResult set_pickpocket(Game& game, Call call) {
+  const double* n = arg_num(call.args, 0);
+  game.pickpocket_equipped_allowed = n && *n != 0;
+  return number(0);
+}
+
+CommandResult freeze_ammo_regen_command(Game& game, Call call) { return freeze_ammo_regen(game, call.args); }
+CommandResult get_hotkey_icon(Game& game, Call call) { return hotkey_icon_path(game, call.args); }
+CommandResult set_hotkey_icon(Game& game, Call call) { return set_hotkey_icon_path(game, call.args); }
+CommandResult clear_saved_data_command(Game& game, Call call) { return clear_saved_data(game, call.args); }
+CommandResult corner_handler_command(Game& game, Call call) { return corner_handler(game, call.args); }
+
+// Each long name with its short one.
+constexpr ModuleCommand COMMANDS[] = {
+    {"matrix_ismatrix", matrix<Cmd::IsMatrix>},
+    {"mat_ismat", matrix<Cmd::IsMatrix>},
+    {"matrix_transpose", matrix<Cmd::Transpose>},
+    {"mat_t", matrix<Cmd::Transpose>},
+    {"matrix_dump", matrix<Cmd::Dump>},
+    {"mat_dump", matrix<Cmd::Dump>},
+    {"matrix_applyoperationwithscalar", matrix<Cmd::ScalarOp>},
+    {"mat_applyopwithscal", matrix<Cmd::ScalarOp>},
+    {"matrix_applyoperationwithmatrix", matrix<Cmd::MatrixOp>},
+    {"mat_applyopwithmat", matrix<Cmd::MatrixOp>},
+    {"quaternion_getmatrix", matrix<Cmd::QuatToMatrix>},
+    {"quat_getmat", matrix<Cmd::QuatToMatrix>},
+    {"matrix3x3_getquaternion", matrix<Cmd::MatrixToQuat>},
+    {"mat_getquat", matrix<Cmd::MatrixToQuat>},
+    {"enablealt", enable_alt_command<true>},
+    {"disablealt", enable_alt_command<false>},
+    {"snigon", enable_alt_command<true>},
+    {"snigoff", enable_alt_command<false>},
+    {"setenableparent", enable_parent_command},
+    {"setparentref", enable_parent_command},
+    {"setownershiptemp", ownership_temp_command},
+    {"resetinterioralt", reset_interior_command},
+    {"iwantthisroomcleanrightnow", reset_interior_command},
+    {"sayto_gettopic", say_to_topic},
+    {"sayto_gettopicinfo", say_to_topic_info},
+    {"togglequestmessages", toggle_quest_messages_command},
+    {"clearquestmessagequeue", clear_queue},
+    {"clearcinematictextqueue", clear_queue},
+    {"getplayercanpickpocketequippeditems", get_pickpocket},
+    {"getpccanstealeqitems", get_pickpocket},
+    {"setplayercanpickpocketequippeditems", set_pickpocket},
+    {"setpccanstealeqitems", set_pickpocket},
+    {"freezeammoregen", freeze_ammo_regen_command},
+    {"getitemhotkeyiconpath", get_hotkey_icon},
+    {"setitemhotkeyiconpath", set_hotkey_icon},
+    {"clearshowoffsaveddata", clear_saved_data_command},
+    {"setoncornermessageeventhandler", corner_handler_command},
+    {"setshowoffoncornermessageeventhandler", corner_handler_command},
+    {"getactorfadestate", actor_fade_state},
+    {"patchfreezetime", no_op},
+    {"isformloading", no_op},
+    {"getcalculatedactorspread", gun_spread},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames SHOWOFF4_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> nvse_showoff4_command_list() { return COMMANDS; }
+
+CommandResult nvse_showoff4_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -284,7 +284,7 @@ TEST_F(ShowOffTest, NamesAreTheModulesOwnAtTheirFullLength) {
   for (std::string_view name : {"mat_", "mat_tt", "getactorfadestat", "getactorfadestatex", "mat_t_",
                                 "setshowoffoncornermessageeventhandlerx"}) {
     const std::vector<ScriptValue> none;
-    EXPECT_EQ(nvse_showoff4_commands(game, CommandContext{}, name, false, 0, std::nullopt, none),
+    EXPECT_EQ(nvse_showoff4_commands(game, DispatchCall{CommandContext{}, name, false, 0, std::nullopt, none}),
               CommandResult{CommandResult::NotMine{}})
         << name;
   }

@@ -33,14 +33,8 @@ namespace {
 using script::CommandResult;
 using script::ScriptValue;
 
-enum Name : std::uint8_t {
-  GetAvName, GetActorValueName, GetAvDamage, GetActorValueDamage, IsLimbCrippled, GetNumCrippledLimbs,
-  GetCrippledLimbsAsBitmask, IsActorAlt, IsBaseForm, IsReferenceCloned, GetItemCanHaveHealth, IsWeaponMelee,
-  IsEquippedWeaponMelee, IsEquippedWeaponRanged, GetEquippedWeapon, GetAmmoName, SetAmmoName,
-  GetCreatureFootWeight, GetCreatureTurningSpeed, SetCreatureReach, SetCreatureBaseScale, SetCreatureFootWeight,
-  SetCreatureTurningSpeed, GetIngestibleConsumeSound, SetIngestibleConsumeSound, GetCellZone,
-  GetCellEncounterZone, GetZoneRespawns, ModNumericGameSetting, GetDebugMode, SetDebugMode,
-};
+// What the crippled-limb commands answer.
+enum class LimbQuery { IsCrippled, Count, Bitmask };
 
 constexpr FormId UNARMED = 0x1F4;
 
@@ -112,15 +106,14 @@ double actor_value_damage(Game& game, std::optional<FormId> receiver, std::span<
   return std::min(damage, most);
 }
 
-CommandResult limbs(Game& game, std::size_t which, std::optional<FormId> receiver,
-                    std::span<const ScriptValue> args) {
+CommandResult limbs(Game& game, LimbQuery which, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
   if (!receiver) return number(0);
-  const std::size_t threshold_at = which == IsLimbCrippled ? 1 : 0;
+  const std::size_t threshold_at = which == LimbQuery::IsCrippled ? 1 : 0;
   const ScriptValue::Num* t = threshold_at < args.size() ? args[threshold_at].as_num() : nullptr;
   const std::array<bool, 7> crippled = crippled_limbs(game, *receiver, t ? t->value : 0);
   const bool any = std::ranges::find(crippled, true) != crippled.end();
-  if (which == GetNumCrippledLimbs) return number(static_cast<double>(std::ranges::count(crippled, true)));
-  if (which == GetCrippledLimbsAsBitmask) {
+  if (which == LimbQuery::Count) return number(static_cast<double>(std::ranges::count(crippled, true)));
+  if (which == LimbQuery::Bitmask) {
     std::uint32_t mask = 0;
     for (std::size_t i = 0; i < crippled.size(); ++i) mask |= (crippled[i] ? 1u : 0u) << i;
     return number(mask);
@@ -218,78 +211,153 @@ std::string av_script_name(std::uint16_t code) {
   return name;
 }
 
-CommandResult showoff_actor_data_commands(Game& game, const CommandContext&, std::string_view name, bool,
-                                          FormId, std::optional<FormId> receiver,
-                                          std::span<const ScriptValue> args) {
-  if (name.size() < 9 || name.size() > 25) return CommandResult{CommandResult::NotMine{}};
-  const std::optional<std::size_t> which = SHOWOFF_ACTOR_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  switch (*which) {
-    case GetAvName:
-    case GetActorValueName: {
-      const std::optional<std::uint16_t> code = arg_actor_value(game, args);
-      return CommandResult{ScriptValue::str(code ? av_script_name(*code) : "")};
-    }
-    case GetAvDamage:
-    case GetActorValueDamage: return number(actor_value_damage(game, receiver, args));
-    case IsLimbCrippled:
-    case GetNumCrippledLimbs:
-    case GetCrippledLimbsAsBitmask: return limbs(game, *which, receiver, args);
-    case IsWeaponMelee: {
-      const std::optional<FormId> weapon = fallback_form(game, args, receiver, 0);
-      if (!has_type(game, weapon, {"WEAP"})) return number(0);
-      const std::optional<double> type = weapon_animation_type(game, *weapon);
-      return number(type && *type <= 2 ? 1 : 0);
-    }
-    case IsBaseForm: return number(is_base_form(game, args) ? 1 : 0);
-    case GetAmmoName: return CommandResult{ScriptValue::str(ammo_name(game, args, receiver))};
-    case SetAmmoName: {
-      if (const std::optional<FormId> ammo = ammo_of(game, args, receiver, 2)) {
-        const ScriptValue::Str* text = args.empty() ? nullptr : args[0].as_str();
-        set_form_field(game.field_edits, *ammo, std::string(ammo_name_tag(args, 1)) + "/",
-                       ScriptValue::str(text ? text->text : ""));
-      }
-      return number(0);
-    }
-    case GetIngestibleConsumeSound: return consume_sound(game, args, receiver);
-    case SetIngestibleConsumeSound: return set_consume_sound(game, args, receiver);
-    case ModNumericGameSetting: return number(mod_numeric_game_setting(game, args) ? 1 : 0);
-    case IsActorAlt: return number(has_type(game, fallback_form(game, args, receiver, 0), {"NPC_", "CREA"}) ? 1 : 0);
-    case IsReferenceCloned: return number(receiver && *receiver >= 0xFF000000u ? 1 : 0);
-    case GetItemCanHaveHealth:
-      return number(has_type(game, fallback_form(game, args, receiver, 0), {"WEAP", "ARMO"}) ? 1 : 0);
-    case IsEquippedWeaponMelee:
-    case IsEquippedWeaponRanged: {
-      const FormId weapon = receiver ? has_equipped_weapon(game, *receiver).value_or(UNARMED) : UNARMED;
-      const bool melee = weapon_is_melee(game, weapon);
-      return number(melee == (*which == IsEquippedWeaponMelee) ? 1 : 0);
-    }
-    case GetEquippedWeapon:
-      return reference(receiver ? has_equipped_weapon(game, *receiver).value_or(UNARMED) : UNARMED);
-    case GetCreatureFootWeight: return creature_field(game, args, receiver, "WNAM");
-    case GetCreatureTurningSpeed: return creature_field(game, args, receiver, "TNAM");
-    case SetCreatureReach: return set_creature_field(game, args, receiver, "RNAM");
-    case SetCreatureBaseScale: return set_creature_field(game, args, receiver, "BNAM");
-    case SetCreatureFootWeight: return set_creature_field(game, args, receiver, "WNAM");
-    case SetCreatureTurningSpeed: return set_creature_field(game, args, receiver, "TNAM");
-    case GetCellZone:
-    case GetCellEncounterZone: {
-      const std::optional<FormId> cell = arg_form_id(args, 0);
-      return reference(cell ? sim::zone_of(game.sim, *cell).value_or(0) : 0);
-    }
-    case GetZoneRespawns: {
-      const std::optional<FormId> zone = arg_form_id(args, 0);
-      const std::optional<snap::EncounterZone> record = zone ? encounter_zone_record(game, *zone) : std::nullopt;
-      return number(record && !record->never_resets ? 1 : 0);
-    }
-    case GetDebugMode: return number(static_cast<std::int8_t>(game.showoff_debug_mode));
-    case SetDebugMode: {
-      const ScriptValue::Num* n = args.empty() ? nullptr : args[0].as_num();
-      game.showoff_debug_mode = n && n->value != 0 ? 1 : 0;
-      return number(0);
-    }
+namespace {
+
+using Call = const DispatchCall&;
+
+CommandResult get_av_name(Game& game, Call call) {
+  const std::optional<std::uint16_t> code = arg_actor_value(game, call.args);
+  return CommandResult{ScriptValue::str(code ? av_script_name(*code) : "")};
+}
+CommandResult get_av_damage(Game& game, Call call) {
+  return number(actor_value_damage(game, call.receiver, call.args));
+}
+CommandResult is_limb_crippled(Game& game, Call call) {
+  return limbs(game, LimbQuery::IsCrippled, call.receiver, call.args);
+}
+CommandResult get_num_crippled_limbs(Game& game, Call call) {
+  return limbs(game, LimbQuery::Count, call.receiver, call.args);
+}
+CommandResult get_crippled_limbs_as_bitmask(Game& game, Call call) {
+  return limbs(game, LimbQuery::Bitmask, call.receiver, call.args);
+}
+CommandResult is_weapon_melee(Game& game, Call call) {
+  const std::optional<FormId> weapon = fallback_form(game, call.args, call.receiver, 0);
+  if (!has_type(game, weapon, {"WEAP"})) return number(0);
+  const std::optional<double> type = weapon_animation_type(game, *weapon);
+  return number(type && *type <= 2 ? 1 : 0);
+}
+CommandResult is_base_form_command(Game& game, Call call) { return number(is_base_form(game, call.args) ? 1 : 0); }
+CommandResult get_ammo_name(Game& game, Call call) {
+  return CommandResult{ScriptValue::str(ammo_name(game, call.args, call.receiver))};
+}
+CommandResult set_ammo_name(Game& game, Call call) {
+  const std::span<const ScriptValue> args = call.args;
+  if (const std::optional<FormId> ammo = ammo_of(game, args, call.receiver, 2)) {
+    const ScriptValue::Str* text = args.empty() ? nullptr : args[0].as_str();
+    set_form_field(game.field_edits, *ammo, std::string(ammo_name_tag(args, 1)) + "/",
+                   ScriptValue::str(text ? text->text : ""));
   }
   return number(0);
+}
+CommandResult get_consume_sound(Game& game, Call call) { return consume_sound(game, call.args, call.receiver); }
+CommandResult set_consume_sound_command(Game& game, Call call) {
+  return set_consume_sound(game, call.args, call.receiver);
+}
+CommandResult mod_numeric_game_setting_command(Game& game, Call call) {
+  return number(mod_numeric_game_setting(game, call.args) ? 1 : 0);
+}
+CommandResult is_actor_alt(Game& game, Call call) {
+  return number(has_type(game, fallback_form(game, call.args, call.receiver, 0), {"NPC_", "CREA"}) ? 1 : 0);
+}
+CommandResult is_reference_cloned(Game&, Call call) {
+  return number(call.receiver && *call.receiver >= 0xFF000000u ? 1 : 0);
+}
+CommandResult get_item_can_have_health(Game& game, Call call) {
+  return number(has_type(game, fallback_form(game, call.args, call.receiver, 0), {"WEAP", "ARMO"}) ? 1 : 0);
+}
+bool equipped_weapon_melee(Game& game, Call call) {
+  const FormId weapon = call.receiver ? has_equipped_weapon(game, *call.receiver).value_or(UNARMED) : UNARMED;
+  return weapon_is_melee(game, weapon);
+}
+CommandResult is_equipped_weapon_melee(Game& game, Call call) {
+  return number(equipped_weapon_melee(game, call) ? 1 : 0);
+}
+CommandResult is_equipped_weapon_ranged(Game& game, Call call) {
+  return number(equipped_weapon_melee(game, call) ? 0 : 1);
+}
+CommandResult get_equipped_weapon(Game& game, Call call) {
+  return reference(call.receiver ? has_equipped_weapon(game, *call.receiver).value_or(UNARMED) : UNARMED);
+}
+CommandResult get_creature_foot_weight(Game& game, Call call) {
+  return creature_field(game, call.args, call.receiver, "WNAM");
+}
+CommandResult get_creature_turning_speed(Game& game, Call call) {
+  return creature_field(game, call.args, call.receiver, "TNAM");
+}
+CommandResult set_creature_reach(Game& game, Call call) {
+  return set_creature_field(game, call.args, call.receiver, "RNAM");
+}
+CommandResult set_creature_base_scale(Game& game, Call call) {
+  return set_creature_field(game, call.args, call.receiver, "BNAM");
+}
+CommandResult set_creature_foot_weight(Game& game, Call call) {
+  return set_creature_field(game, call.args, call.receiver, "WNAM");
+}
+CommandResult set_creature_turning_speed(Game& game, Call call) {
+  return set_creature_field(game, call.args, call.receiver, "TNAM");
+}
+CommandResult get_cell_zone(Game& game, Call call) {
+  const std::optional<FormId> cell = arg_form_id(call.args, 0);
+  return reference(cell ? sim::zone_of(game.sim, *cell).value_or(0) : 0);
+}
+CommandResult get_zone_respawns(Game& game, Call call) {
+  const std::optional<FormId> zone = arg_form_id(call.args, 0);
+  const std::optional<snap::EncounterZone> record = zone ? encounter_zone_record(game, *zone) : std::nullopt;
+  return number(record && !record->never_resets ? 1 : 0);
+}
+CommandResult get_debug_mode(Game& game, Call) { return number(static_cast<std::int8_t>(game.showoff_debug_mode)); }
+CommandResult set_debug_mode(Game& game, Call call) {
+  const ScriptValue::Num* n = call.args.empty() ? nullptr : call.args[0].as_num();
+  game.showoff_debug_mode = n && n->value != 0 ? 1 : 0;
+  return number(0);
+}
+
+// The game's opcode list spells two of these IsLimbCrippled and
+// IsWeaponMelee; the dispatcher lower-cases every name it looks up.
+constexpr ModuleCommand COMMANDS[] = {
+    {"getavname", get_av_name},
+    {"getactorvaluename", get_av_name},
+    {"getavdamage", get_av_damage},
+    {"getactorvaluedamage", get_av_damage},
+    {"islimbcrippled", is_limb_crippled},
+    {"getnumcrippledlimbs", get_num_crippled_limbs},
+    {"getcrippledlimbsasbitmask", get_crippled_limbs_as_bitmask},
+    {"isactoralt", is_actor_alt},
+    {"isbaseform", is_base_form_command},
+    {"isreferencecloned", is_reference_cloned},
+    {"getitemcanhavehealth", get_item_can_have_health},
+    {"isweaponmelee", is_weapon_melee},
+    {"isequippedweaponmelee", is_equipped_weapon_melee},
+    {"isequippedweaponranged", is_equipped_weapon_ranged},
+    {"getequippedweapon", get_equipped_weapon},
+    {"getammoname", get_ammo_name},
+    {"setammoname", set_ammo_name},
+    {"getcreaturefootweight", get_creature_foot_weight},
+    {"getcreatureturningspeed", get_creature_turning_speed},
+    {"setcreaturereach", set_creature_reach},
+    {"setcreaturebasescale", set_creature_base_scale},
+    {"setcreaturefootweight", set_creature_foot_weight},
+    {"setcreatureturningspeed", set_creature_turning_speed},
+    {"getingestibleconsumesound", get_consume_sound},
+    {"setingestibleconsumesound", set_consume_sound_command},
+    {"getcellzone", get_cell_zone},
+    {"getcellencounterzone", get_cell_zone},
+    {"getzonerespawns", get_zone_respawns},
+    {"modnumericgamesetting", mod_numeric_game_setting_command},
+    {"getshowoffdebugmode", get_debug_mode},
+    {"setshowoffdebugmode", set_debug_mode},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames SHOWOFF_ACTOR_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> showoff_actor_data_command_list() { return COMMANDS; }
+
+CommandResult showoff_actor_data_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -48,17 +48,6 @@ namespace {
 using script::CommandResult;
 using script::ScriptValue;
 
-enum Name : std::uint8_t {
-  ShowPerkMenu, ShowSkillMenu, ShowSkillsMenu, GetPage, GetCurrentPage, SetPage, SetCurrentPage, GetPoints,
-  SetCanExitEarly, ShowPauseMenu, IsLookingAround, IsActivationPromptShown, IsDrinkingPlacedWater,
-  GetFastTravelOverride, GetVatsMaxEngageDistance, SetForceDrawHitscan, SetTracerChanceOverride,
-  GetExplosionRadius, SetExplosionRadius, GetExplosionSource, SetExplosionSource, GetProjectileIsStuck,
-  HighlightAlt, RemoveAllItems, ToAnsiChar, SpawnTracingProjectile, RefillPlayerAmmo, GetApCost,
-  GetWeaponAttackApCost, GetItemValue, GetNumCombatActors, KillAllHostiles, ForceHitReaction,
-  ForceHitStaggerReaction, GetHitLocationLingering, ForceRecoilAnim, GetVatsTargetable, IsInvisibleToPlayer,
-  HasNightVisionActive, PlaceAtReticleAlt, GetPcCanFastTravel, GetSpellUsageNumEx,
-};
-
 constexpr FormId UNARMED = 0x1F4;
 constexpr FormId GAME_HOUR_GLOBAL = 0x38;
 constexpr std::uint16_t BARTER_MENU = 1053;
@@ -469,84 +458,163 @@ CommandResult place_at_reticle_alt(Game& game, std::span<const ScriptValue> args
   return reference(last);
 }
 
+using Call = const DispatchCall&;
+
+CommandResult show_skills_menu_command(Game& game, Call call) { return show_skills_menu(game, call.args); }
+CommandResult show_perk_menu_command(Game& game, Call call) { return show_perk_menu(game, call.args); }
+CommandResult get_level_up_page(Game& game, Call) {
+  if (!level_up_open(game)) return number(-1);
+  return number(game.level_up_menu.page_set ? game.level_up_menu.page : 0);
+}
+CommandResult set_level_up_page_command(Game& game, Call call) { return set_level_up_page(game, call.args); }
+CommandResult get_level_up_points(Game& game, Call call) { return level_up_points(game, call.args); }
+CommandResult set_can_exit_early(Game& game, Call call) {
+  if (!level_up_open(game)) return number(0);
+  if (!call.args.empty() && value_truthy_number(call.args[0])) game.level_up_menu.can_exit_early = true;
+  return number(1);
+}
+CommandResult show_pause_menu_command(Game& game, Call call) { return show_pause_menu(game, call.args); }
+CommandResult is_looking_around(Game& game, Call) {
+  return number(game.looking_around && !game.player.controls_disabled[LOOKING_CONTROL] &&
+                        game.controls_disabled_second[LOOKING_CONTROL] == 0
+                    ? 1
+                    : 0);
+}
+CommandResult is_activation_prompt_shown(Game& game, Call) { return number(!game.menu && game.crosshair_ref ? 1 : 0); }
+CommandResult is_drinking_placed_water(Game& game, Call) {
+  return number(game.last_drink_time && game.time - *game.last_drink_time < 1.0 ? 1 : 0);
+}
+CommandResult get_fast_travel_override(Game& game, Call) {
+  return number(game.player.fast_travel.travel_disabled ? 1 : 0);
+}
+CommandResult get_vats_max_engage_distance(Game& game, Call) {
+  return number(sim::game_setting_f32(game.sim, "fVATSMaxEngageDistance").value_or(5000.0f));
+}
+CommandResult set_force_draw_hitscan(Game& game, Call call) {
+  const bool before = game.force_draw_hitscan;
+  if (const double* n = arg_num(call.args, 0); n && (*n == 0 || *n == 1)) game.force_draw_hitscan = *n == 1;
+  return number(before ? 1 : 0);
+}
+CommandResult set_tracer_override_command(Game& game, Call call) { return set_tracer_override(game, call.args); }
+CommandResult get_explosion_radius(Game& game, Call call) {
+  const std::optional<float> radius = call.receiver ? explosion_ref_radius(game, *call.receiver) : std::nullopt;
+  return number(radius ? *radius : -1);
+}
+CommandResult set_explosion_radius_command(Game& game, Call call) {
+  return set_explosion_radius(game, call.receiver, call.args);
+}
+CommandResult get_explosion_source(Game& game, Call call) {
+  const auto source = call.receiver ? explosion_ref_source(game, *call.receiver) : std::nullopt;
+  return reference(source && *source ? **source : 0);
+}
+CommandResult set_explosion_source_command(Game& game, Call call) {
+  return set_explosion_source(game, call.receiver, call.args);
+}
+CommandResult get_projectile_is_stuck(Game& game, Call call) {
+  return number(projectile_stuck(game, call.receiver) ? 1 : 0);
+}
+CommandResult highlight_alt(Game& game, Call call) { return highlight(game, call.receiver, call.args); }
+CommandResult remove_all_items_command(Game& game, Call call) {
+  return remove_all_items(game, call.receiver, call.args);
+}
+CommandResult to_ansi_char(Game&, Call) { return CommandResult{ScriptValue::str("")}; }
+CommandResult spawn_tracing_projectile(Game&, Call) { return CommandResult{ScriptValue::ref(0)}; }
+CommandResult refill_player_ammo(Game& game, Call call) {
+  return call_function_by_name(game, call.context, "refillammo", true, PLAYER_REF, call.args);
+}
+CommandResult get_ap_cost(Game& game, Call call) { return number(attack_ap_cost(game, call.args)); }
+CommandResult get_item_value(Game& game, Call call) {
+  return number(call.receiver ? item_value(game, *call.receiver, call.args) : -1);
+}
+CommandResult get_num_combat_actors(Game& game, Call call) {
+  return number(call.receiver ? combat_actor_count(game, *call.receiver, call.args) : 0);
+}
+CommandResult kill_all_hostiles_command(Game& game, Call call) { return kill_all_hostiles(game, call.args); }
+CommandResult force_hit_reaction(Game& game, Call call) {
+  return number(call.receiver && hit_reaction(game, *call.receiver, call.args) ? 1 : 0);
+}
+CommandResult get_hit_location_lingering(Game& game, Call call) {
+  const ActorEntry* entry = call.receiver ? actor_entry(game, *call.receiver) : nullptr;
+  return number(entry && entry->last_hit ? entry->last_hit->location : -1);
+}
+CommandResult force_recoil_anim(Game& game, Call call) {
+  return number(call.receiver && recoil_anim(game, *call.receiver) ? 1 : 0);
+}
+CommandResult get_vats_targetable(Game& game, Call call) {
+  return number(call.receiver && vats_targetable(game, *call.receiver) ? 1 : 0);
+}
+CommandResult is_invisible_to_player_command(Game& game, Call call) {
+  const bool invisible =
+      call.receiver && is_invisible_to_player(game, *call.receiver, hiding_actor_value_codes(game));
+  return number(invisible ? 1 : 0);
+}
+CommandResult has_night_vision_active(Game& game, Call call) {
+  return number(night_vision_active(game, call.context) ? 1 : 0);
+}
+CommandResult place_at_reticle_alt_command(Game& game, Call call) { return place_at_reticle_alt(game, call.args); }
+CommandResult get_pc_can_fast_travel(Game& game, Call call) {
+  return number(can_fast_travel(game, call.context) ? 1 : 0);
+}
+CommandResult get_spell_usage_num_ex(Game& game, Call call) {
+  return number(spell_usage(game, call.receiver, call.args));
+}
+
+// The game's opcode list spells two of these GetNumCombatActorsFromActor
+// and KillAllHostiles; the dispatcher lower-cases every name it looks up.
+constexpr ModuleCommand COMMANDS[] = {
+    {"showperkmenu", show_perk_menu_command},
+    {"showskillmenu", show_skills_menu_command},
+    {"showskillsmenu", show_skills_menu_command},
+    {"getlevelupmenupage", get_level_up_page},
+    {"getlevelupmenucurrentpage", get_level_up_page},
+    {"setlevelupmenupage", set_level_up_page_command},
+    {"setlevelupmenucurrentpage", set_level_up_page_command},
+    {"getlevelupmenupoints", get_level_up_points},
+    {"setlevelupmenucanexitearly", set_can_exit_early},
+    {"showpausemenu", show_pause_menu_command},
+    {"isplayerlookingaround", is_looking_around},
+    {"getisactivationpromptshown", is_activation_prompt_shown},
+    {"playerisdrinkingplacedwater", is_drinking_placed_water},
+    {"getpchasscriptedfasttraveloverride", get_fast_travel_override},
+    {"getvatsmaxengagedistance", get_vats_max_engage_distance},
+    {"setforcedrawhitscanprojectiles", set_force_draw_hitscan},
+    {"setprojectiletracerchanceoverride", set_tracer_override_command},
+    {"getexplosionrefradius", get_explosion_radius},
+    {"setexplosionrefradius", set_explosion_radius_command},
+    {"getexplosionrefsource", get_explosion_source},
+    {"setexplosionrefsource", set_explosion_source_command},
+    {"getprojectilerefisstuck", get_projectile_is_stuck},
+    {"highlightadditionalreferencealt", highlight_alt},
+    {"removeallitemsshowoff", remove_all_items_command},
+    {"toansichar", to_ansi_char},
+    {"spawntracingprojectile", spawn_tracing_projectile},
+    {"refillplayerammo", refill_player_ammo},
+    {"getcalculatedapcost", get_ap_cost},
+    {"getcalculatedweaponattackapcost", get_ap_cost},
+    {"getcalculateditemvalue", get_item_value},
+    {"getnumcombatactorsfromactor", get_num_combat_actors},
+    {"killallhostiles", kill_all_hostiles_command},
+    {"forcehitreaction", force_hit_reaction},
+    {"forcehitstaggerreaction", force_hit_reaction},
+    {"gethitlocationlingering", get_hit_location_lingering},
+    {"forcerecoilanim", force_recoil_anim},
+    {"getvatstargetable", get_vats_targetable},
+    {"isactorinvisibletoplayer", is_invisible_to_player_command},
+    {"playerhasnightvisionactive", has_night_vision_active},
+    {"placeatreticlealt", place_at_reticle_alt_command},
+    {"getpccanfasttravel", get_pc_can_fast_travel},
+    {"getspellusagenumex", get_spell_usage_num_ex},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
 }  // namespace
 
-CommandResult showoff_levelup_commands(Game& game, const CommandContext& context, std::string_view name, bool,
-                                       FormId, std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  if (name.size() < 10 || name.size() > 34) return CommandResult{CommandResult::NotMine{}};
-  const std::optional<std::size_t> which = SHOWOFF_LEVELUP_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  switch (*which) {
-    case ShowSkillMenu:
-    case ShowSkillsMenu: return show_skills_menu(game, args);
-    case ShowPerkMenu: return show_perk_menu(game, args);
-    case GetPage:
-    case GetCurrentPage:
-      if (!level_up_open(game)) return number(-1);
-      return number(game.level_up_menu.page_set ? game.level_up_menu.page : 0);
-    case SetPage:
-    case SetCurrentPage: return set_level_up_page(game, args);
-    case GetPoints: return level_up_points(game, args);
-    case SetCanExitEarly:
-      if (!level_up_open(game)) return number(0);
-      if (!args.empty() && value_truthy_number(args[0])) game.level_up_menu.can_exit_early = true;
-      return number(1);
-    case ShowPauseMenu: return show_pause_menu(game, args);
-    case IsLookingAround:
-      return number(game.looking_around && !game.player.controls_disabled[LOOKING_CONTROL] &&
-                            game.controls_disabled_second[LOOKING_CONTROL] == 0
-                        ? 1
-                        : 0);
-    case IsActivationPromptShown: return number(!game.menu && game.crosshair_ref ? 1 : 0);
-    case IsDrinkingPlacedWater:
-      return number(game.last_drink_time && game.time - *game.last_drink_time < 1.0 ? 1 : 0);
-    case SetForceDrawHitscan: {
-      const bool before = game.force_draw_hitscan;
-      if (const double* n = arg_num(args, 0); n && (*n == 0 || *n == 1)) game.force_draw_hitscan = *n == 1;
-      return number(before ? 1 : 0);
-    }
-    case SetTracerChanceOverride: return set_tracer_override(game, args);
-    case GetExplosionRadius: {
-      const std::optional<float> radius = receiver ? explosion_ref_radius(game, *receiver) : std::nullopt;
-      return number(radius ? *radius : -1);
-    }
-    case SetExplosionRadius: return set_explosion_radius(game, receiver, args);
-    case GetExplosionSource: {
-      const auto source = receiver ? explosion_ref_source(game, *receiver) : std::nullopt;
-      return reference(source && *source ? **source : 0);
-    }
-    case SetExplosionSource: return set_explosion_source(game, receiver, args);
-    case GetProjectileIsStuck: return number(projectile_stuck(game, receiver) ? 1 : 0);
-    case HighlightAlt: return highlight(game, receiver, args);
-    case RemoveAllItems: return remove_all_items(game, receiver, args);
-    case GetNumCombatActors: return number(receiver ? combat_actor_count(game, *receiver, args) : 0);
-    case GetVatsTargetable: return number(receiver && vats_targetable(game, *receiver) ? 1 : 0);
-    case PlaceAtReticleAlt: return place_at_reticle_alt(game, args);
-    case GetVatsMaxEngageDistance:
-      return number(sim::game_setting_f32(game.sim, "fVATSMaxEngageDistance").value_or(5000.0f));
-    case GetApCost:
-    case GetWeaponAttackApCost: return number(attack_ap_cost(game, args));
-    case GetItemValue: return number(receiver ? item_value(game, *receiver, args) : -1);
-    case ForceHitReaction:
-    case ForceHitStaggerReaction: return number(receiver && hit_reaction(game, *receiver, args) ? 1 : 0);
-    case GetHitLocationLingering: {
-      const ActorEntry* entry = receiver ? actor_entry(game, *receiver) : nullptr;
-      return number(entry && entry->last_hit ? entry->last_hit->location : -1);
-    }
-    case ForceRecoilAnim: return number(receiver && recoil_anim(game, *receiver) ? 1 : 0);
-    case IsInvisibleToPlayer:
-      return number(receiver && is_invisible_to_player(game, *receiver, hiding_actor_value_codes(game)) ? 1 : 0);
-    case GetFastTravelOverride: return number(game.player.fast_travel.travel_disabled ? 1 : 0);
-    case GetPcCanFastTravel: return number(can_fast_travel(game, context) ? 1 : 0);
-    case KillAllHostiles: return kill_all_hostiles(game, args);
-    case HasNightVisionActive: return number(night_vision_active(game, context) ? 1 : 0);
-    case GetSpellUsageNumEx: return number(spell_usage(game, receiver, args));
-    case ToAnsiChar: return CommandResult{ScriptValue::str("")};
-    case SpawnTracingProjectile: return CommandResult{ScriptValue::ref(0)};
-    case RefillPlayerAmmo: return call_function_by_name(game, context, "refillammo", true, PLAYER_REF, args);
-    default: break;
-  }
-  return number(0);
+constinit const CommandNames SHOWOFF_LEVELUP_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> showoff_levelup_command_list() { return COMMANDS; }
+
+CommandResult showoff_levelup_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

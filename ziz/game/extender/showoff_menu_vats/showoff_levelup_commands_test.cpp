@@ -293,7 +293,7 @@ TEST_F(ShowOffLevelUpTest, StubsAndSettings) {
   // A length the module never answers, and a name it does not know.
   const std::vector<ScriptValue> none;
   for (std::string_view name : {"showperkmen", "getlevelupmenupointsx", "showpausemenux"})
-    EXPECT_EQ(showoff_levelup_commands(game, CommandContext{}, name, false, 0, std::nullopt, none),
+    EXPECT_EQ(showoff_levelup_commands(game, DispatchCall{CommandContext{}, name, false, 0, std::nullopt, none}),
               CommandResult{CommandResult::NotMine{}})
         << name;
 }

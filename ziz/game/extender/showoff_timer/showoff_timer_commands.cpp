@@ -114,24 +114,52 @@ void set_anim_action(Game& game, FormId actor, AnimationState state) {
       raise_on(game, "playgroup", actor, ScriptValue::num(*code));
 }
 
-CommandResult showoff_jam_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                   std::optional<FormId> receiver, std::span<const ScriptValue> args) {
-  const std::optional<std::size_t> which = SHOWOFF_TIMER_NAMES.find(name);
-  if (!which) return CommandResult{CommandResult::NotMine{}};
-  switch (*which) {
-    case 0:
-    case 1: return number(force_jam(game, receiver.value_or(PLAYER_REF)) ? 1 : 0);
-    case 2: return number(game.explosion_hit_damage.value_or(-1));
-    case 3:
-      // Outside an explosion hit there is no damage to change.
-      if (game.explosion_hit_damage) {
-        const ScriptValue::Num* damage = args.empty() ? nullptr : args[0].as_num();
-        game.explosion_hit_damage = damage ? damage->value : 0;
-      }
-      return number(0);
-    case 4: return CommandResult{ScriptValue::ref(game.added_item_ref.value_or(0))};
-    default: return register_stop_handler(game, receiver, args);
+namespace {
+
+CommandResult force_jam_anim(Game& game, const DispatchCall& call) {
+  return number(force_jam(game, call.receiver.value_or(PLAYER_REF)) ? 1 : 0);
+}
+
+CommandResult get_explosion_hit_damage(Game& game, const DispatchCall&) {
+  return number(game.explosion_hit_damage.value_or(-1));
+}
+
+CommandResult set_explosion_hit_damage(Game& game, const DispatchCall& call) {
+  // Outside an explosion hit there is no damage to change.
+  if (game.explosion_hit_damage) {
+    const ScriptValue::Num* damage = call.args.empty() ? nullptr : call.args[0].as_num();
+    game.explosion_hit_damage = damage ? damage->value : 0;
   }
+  return number(0);
+}
+
+CommandResult get_added_item_ref(Game& game, const DispatchCall&) {
+  return CommandResult{ScriptValue::ref(game.added_item_ref.value_or(0))};
+}
+
+CommandResult set_stop_handler(Game& game, const DispatchCall& call) {
+  return register_stop_handler(game, call.receiver, call.args);
+}
+
+constexpr ModuleCommand COMMANDS[] = {
+    {"forcejamanim", force_jam_anim},
+    {"forceweaponjamanim", force_jam_anim},
+    {"getexplosionhitdamage", get_explosion_hit_damage},
+    {"setexplosionhitdamage", set_explosion_hit_damage},
+    {"getaddeditemrefshowoff", get_added_item_ref},
+    {"setontimerstophandler", set_stop_handler},
+    {"setonauxtimerstophandler", set_stop_handler},
+};
+constexpr auto PACKED = pack_command_names<packed_names_size(COMMANDS)>(COMMANDS);
+
+}  // namespace
+
+constinit const CommandNames SHOWOFF_TIMER_NAMES = PACKED.names();
+
+std::span<const ModuleCommand> showoff_jam_command_list() { return COMMANDS; }
+
+CommandResult showoff_jam_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -2,6 +2,7 @@
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/game/extender/answers.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/data/queries.hpp"
 #include "ziz/game/menus/ui_args.hpp"
@@ -15,6 +16,7 @@ namespace {
 using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
+using answers::number;
 
 std::int64_t ui_int(Args args, std::size_t i) { return saturate_cast<std::int64_t>(ui_number_arg(args, i)); }
 
@@ -84,53 +86,71 @@ void mcm_mass_set(ui::Ui& ui, Args args, const ui::TraitValue& value) {
   }
 }
 
+// The option's trait gets argument 3, when the option is there.
+void set_item_trait(ui::Ui& ui, Args args, ui::TraitValue value) {
+  if (const auto t = mcm_item_target(ui, args)) ui::set_existing_trait(ui, t->tile, t->trait, std::move(value));
+}
+
 }  // namespace
 
-CommandResult mcm_command(Game& game, std::string_view n, Args args) {
+namespace mcm {
+
+CommandResult get_float(Game& game, const DispatchCall& call) {
   ui::Ui& ui = *game.ui;
-  const auto zero = CommandResult{ScriptValue::num(0)};
-  if (n == "getmcmfloat") {
-    const auto t = mcm_item_target(ui, args);
-    return CommandResult{ScriptValue::num(t ? ui::trait_number(ui, t->tile, t->trait).value_or(0.0) : 0.0)};
-  }
-  if (n == "setmcmfloat" || n == "setmcmstring") {
-    if (const auto t = mcm_item_target(ui, args)) {
-      ui::TraitValue v = n == "setmcmfloat" ? ui::TraitValue{ui_number_arg(args, 3)} : ui::TraitValue{text_arg(args, 3)};
-      ui::set_existing_trait(ui, t->tile, t->trait, std::move(v));
-    }
-    return zero;
-  }
-  if (n == "setmcmfloatmass") {
-    mcm_mass_set(ui, args, ui_number_arg(args, 4));
-    return zero;
-  }
-  if (n == "setmcmstringmass") {
-    mcm_mass_set(ui, args, text_arg(args, 4));
-    return zero;
-  }
-  if (n == "setmcmmodlist") {
-    std::string text;
-    if (args.size() > 4)
-      if (const auto* r = args[4].as_ref()) text = form_display_name(game, r->id);
-    const std::int64_t r = ui_int(args, 0);
-    if (r < 1 || r > 23) return zero;
-    const auto row = mcm_item(ui, 5, r);
-    if (!row) return zero;
-    if (const auto t = relative_trait_target(ui, *row, "text/string")) ui::set_existing_trait(ui, t->tile, t->trait, text);
-    ui::set_existing_trait(ui, *row, "_enable", ui_number_arg(args, 1));
-    ui::set_existing_trait(ui, *row, "_modIndex", ui_number_arg(args, 2));
-    ui::set_existing_trait(ui, *row, "_modIndex2", ui_number_arg(args, 3));
-    return zero;
-  }
-  // getmcmlistwidth
-  const std::int64_t list = ui_int(args, 0), r = ui_int(args, 1);
+  const auto t = mcm_item_target(ui, call.args);
+  return CommandResult{ScriptValue::num(t ? ui::trait_number(ui, t->tile, t->trait).value_or(0.0) : 0.0)};
+}
+
+CommandResult set_float(Game& game, const DispatchCall& call) {
+  set_item_trait(*game.ui, call.args, ui::TraitValue{ui_number_arg(call.args, 3)});
+  return number(0);
+}
+
+CommandResult set_string(Game& game, const DispatchCall& call) {
+  set_item_trait(*game.ui, call.args, ui::TraitValue{text_arg(call.args, 3)});
+  return number(0);
+}
+
+CommandResult set_float_mass(Game& game, const DispatchCall& call) {
+  mcm_mass_set(*game.ui, call.args, ui_number_arg(call.args, 4));
+  return number(0);
+}
+
+CommandResult set_string_mass(Game& game, const DispatchCall& call) {
+  mcm_mass_set(*game.ui, call.args, text_arg(call.args, 4));
+  return number(0);
+}
+
+CommandResult set_mod_list(Game& game, const DispatchCall& call) {
+  ui::Ui& ui = *game.ui;
+  const Args args = call.args;
+  std::string text;
+  if (args.size() > 4)
+    if (const auto* r = args[4].as_ref()) text = form_display_name(game, r->id);
+  const std::int64_t r = ui_int(args, 0);
+  if (r < 1 || r > 23) return number(0);
+  const auto row = mcm_item(ui, 5, r);
+  if (!row) return number(0);
+  if (const auto t = relative_trait_target(ui, *row, "text/string"))
+    ui::set_existing_trait(ui, t->tile, t->trait, text);
+  ui::set_existing_trait(ui, *row, "_enable", ui_number_arg(args, 1));
+  ui::set_existing_trait(ui, *row, "_modIndex", ui_number_arg(args, 2));
+  ui::set_existing_trait(ui, *row, "_modIndex2", ui_number_arg(args, 3));
+  return number(0);
+}
+
+CommandResult get_list_width(Game& game, const DispatchCall& call) {
+  ui::Ui& ui = *game.ui;
+  const std::int64_t list = ui_int(call.args, 0), r = ui_int(call.args, 1);
   std::int64_t row_number = 0;
   if (list == 1 && r >= 1 && r <= 23) row_number = r;
   if (list == 2 && r >= 1 && r <= 10) row_number = r + 23;
-  if (row_number == 0) return zero;
+  if (row_number == 0) return number(0);
   const auto row = mcm_item(ui, 5, row_number);
   const auto t = row ? relative_trait_target(ui, *row, "text/width") : std::nullopt;
   return CommandResult{ScriptValue::num(t ? ui::trait_number(ui, t->tile, t->trait).value_or(0.0) : 0.0)};
 }
+
+}  // namespace mcm
 
 }  // namespace ziz::game

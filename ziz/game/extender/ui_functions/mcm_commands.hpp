@@ -2,19 +2,25 @@
 // The MCM commands of table entry 85: the options of "StartMenu/MCM"
 // addressed by number, filled one by one or many at once, and its mod list.
 
-#include <span>
-#include <string_view>
-
 #include "ziz/game/extender/dispatch.hpp"
 
 namespace ziz::game {
 
-inline constexpr CommandNames MCM_NAMES{"\x0b" "getmcmfloat" "\x0b" "setmcmfloat" "\x0c" "setmcmstring"
-                                        "\x0f" "setmcmfloatmass" "\x10" "setmcmstringmass" "\x0d" "setmcmmodlist"
-                                        "\x0f" "getmcmlistwidth"};
-static_assert(MCM_NAMES.well_formed());
+// The names, packed from the module's list.
+extern const CommandNames MCM_NAMES;
 
-// The name is lower case and one of MCM_NAMES.
-script::CommandResult mcm_command(Game& game, std::string_view name, std::span<const script::ScriptValue> args);
+namespace mcm {
+
+using script::CommandResult;
+
+CommandResult get_float(Game& game, const DispatchCall& call);
+CommandResult set_float(Game& game, const DispatchCall& call);
+CommandResult set_string(Game& game, const DispatchCall& call);
+CommandResult set_float_mass(Game& game, const DispatchCall& call);
+CommandResult set_string_mass(Game& game, const DispatchCall& call);
+CommandResult set_mod_list(Game& game, const DispatchCall& call);
+CommandResult get_list_width(Game& game, const DispatchCall& call);
+
+}  // namespace mcm
 
 }  // namespace ziz::game

@@ -111,12 +111,6 @@ std::optional<ui::TileId> active_tile(Game& game) {
   return ui::active_tile_if_loaded(menu_ui(game).input, *game.ui);
 }
 
-// The commands whose path argument may start at the HUD.
-bool checks_hud(std::string_view n) {
-  return n != "clickmenutile" && n != "clickmenubutton" && n != "menutapkey" && n != "printactivetile" &&
-         !n.starts_with("getactiveuicomponent");
-}
-
 }  // namespace
 
 std::uint64_t dialogue_click_stamp(const Game& game) {
@@ -128,102 +122,188 @@ std::uint64_t dialogue_click_stamp(const Game& game) {
   return (conversation << 40) | ((topic & 0xFFFFF) << 20) | (std::uint64_t{1} << 63);
 }
 
-CommandResult ui_function_command(Game& game, std::string_view lower, Args args) {
-  ui::Ui& ui = *game.ui;
-  const std::string path = text_arg(args, 0);
-  if (checks_hud(lower)) {
-    const std::string_view p = lower == "addtilefromtemplate" ? std::string_view(path).substr(0, path.find('|'))
-                                                              : std::string_view(path);
-    touch_hud_for_path(game, p);
-  }
-  const auto value_at = [&](bool from_first) -> std::optional<ui::TraitValue> {
-    const auto r = ui::resolve_trait_path(ui, path, from_first);
-    if (!r) return std::nullopt;
-    return ui::tile_or_empty(ui, r->first).traits[r->second].value;
-  };
-  MenuUiState& state = menu_ui(game);
+namespace {
 
-  if (lower == "getuifloat") {
-    const auto v = value_at(true);
-    return number(v ? ui::value_to_number(*v) : -999);
-  }
-  if (lower == "getuifloatalt") return number(ui::trait_number_at_path(ui, path).value_or(-999));
-  if (lower == "setuifloat" || lower == "setuifloatalt")
-    return flag(ui::set_trait_at_path(ui, path, lower == "setuifloat", ui_number_arg(args, 1)));
-  if (lower == "moduifloat") return flag(ui::add_to_trait_at_path(ui, path, ui_number_arg(args, 1)));
-  if (lower == "getuistring") {
-    const auto v = value_at(false);
-    const std::string* s = v ? std::get_if<std::string>(&*v) : nullptr;
-    return text(s ? *s : std::string());
-  }
-  if (lower == "setuistring" || lower == "setuistringex")
-    return flag(ui::set_trait_at_path(ui, path, true, text_arg(args, 1)));
-  if (lower == "setuistringalt") return flag(ui::set_trait_text_at_path(ui, path, text_arg(args, 1)));
-  if (lower == "getuifloatinherited") return number(inherited_float(game, path, args));
-  if (lower == "iscomponentloaded")
-    return flag(ui::path_exists(ui, path));
-  if (lower == "injectuixml") {
-    if (!state.ui_host) return number(0);
-    // The menu file is read, parsed and built into tiles whole: the run pays
-    // for its text before any tile is made.
-    const std::optional<std::string> xml = ui::read_menu_text(*state.ui_host, text_arg(args, 1));
-    if (!xml || !charge_work(game, xml->size())) return number(0);
-    return flag(ui::inject_text(ui, *state.ui_host, path, *xml));
-  }
-  if (lower == "injectuicomponent") {
-    // Reading the menu text and building its tiles is the run's to pay for.
-    const std::string xml = text_arg(args, 1);
-    if (!charge_work(game, xml.size())) return number(0);
-    ui::GameUiHost fresh;
-    return flag(ui::inject_text(ui, state.ui_host ? *state.ui_host : fresh, path, xml));
-  }
-  if (lower == "unloaduicomponent") {
-    const auto t = ui::find_tile(ui, path);
-    if (!t) return number(0);
-    ui::unload_tile(ui, *t);
-    return number(1);
-  }
-  if (lower == "addtilefromtemplate") return flag(add_tile_from_template(game, path));
-  if (lower == "clickmenutile") {
-    const auto t = ui::find_tile_by_reference(ui, path);
-    return flag(click_times(game, t ? ui::nearest_target(ui, *t) : std::nullopt, 1));
-  }
-  if (lower == "clickmenubutton") {
-    std::optional<ui::TileId> t = ui::find_tile_by_reference(ui, path);
-    if (t && !button_tile(ui, *t)) t.reset();
-    const double count = args.size() <= 1 ? 1 : clamp_truncate(ui_number_arg(args, 1), 0, 16);
-    return flag(click_times(game, t, saturate_cast<std::uint32_t>(count)));
-  }
-  if (lower == "menutapkey") {
-    state.tapped_menu_keys.push_back(saturate_cast<std::uint32_t>(clamp_truncate(ui_number_arg(args, 0), 0, 4294967295.0)));
-    return number(0);
-  }
-  if (lower == "printactivetile") {
-    if (const auto t = active_tile(game)) game.console_output.push_back(ui::tile_or_empty(ui, *t).name);
-    return number(0);
-  }
-  if (lower == "getactiveuicomponentname") {
-    const auto t = active_tile(game);
-    return text(t ? ui::tile_or_empty(ui, *t).name : std::string());
-  }
-  if (lower == "getactiveuicomponentfullname") {
-    const auto t = active_tile(game);
-    return text(t ? ui::tile_path(ui, *t) : std::string());
-  }
-  if (lower == "getactiveuicomponentid") {
-    const auto t = active_tile(game);
-    return number(t ? ui::trait_number(ui, *t, "id").value_or(-1.0) : -1.0);
-  }
-  return CommandResult{CommandResult::NotMine{}};
+// A path that starts at the HUD main menu brings the menu up to date before
+// the command reads or changes its tiles.
+template <CommandModule Run>
+CommandResult hud_by_path(Game& game, const DispatchCall& call) {
+  touch_hud_for_path(game, text_arg(call.args, 0));
+  return Run(game, call);
 }
 
-CommandResult ui_functions_commands(Game& game, const CommandContext&, std::string_view name, bool, FormId,
-                                    std::optional<FormId>, Args args) {
-  if (ascii_lowercase(name) != name) return CommandResult{CommandResult::NotMine{}};  // names come lower-cased
-  const std::string lower(name);
-  if (MCM_NAMES.find(lower)) return mcm_command(game, lower, args);
-  if (!UI_FUNCTION_NAMES.find(lower)) return CommandResult{CommandResult::NotMine{}};
-  return ui_function_command(game, lower, args);
+std::optional<ui::TraitValue> value_at(ui::Ui& ui, const std::string& path, bool from_first) {
+  const auto r = ui::resolve_trait_path(ui, path, from_first);
+  if (!r) return std::nullopt;
+  return ui::tile_or_empty(ui, r->first).traits[r->second].value;
+}
+
+CommandResult get_float(Game& game, const DispatchCall& call) {
+  const auto v = value_at(*game.ui, text_arg(call.args, 0), true);
+  return number(v ? ui::value_to_number(*v) : -999);
+}
+
+CommandResult get_float_alt(Game& game, const DispatchCall& call) {
+  return number(ui::trait_number_at_path(*game.ui, text_arg(call.args, 0)).value_or(-999));
+}
+
+CommandResult set_float(Game& game, const DispatchCall& call) {
+  return flag(ui::set_trait_at_path(*game.ui, text_arg(call.args, 0), true, ui_number_arg(call.args, 1)));
+}
+
+CommandResult set_float_alt(Game& game, const DispatchCall& call) {
+  return flag(ui::set_trait_at_path(*game.ui, text_arg(call.args, 0), false, ui_number_arg(call.args, 1)));
+}
+
+CommandResult mod_float(Game& game, const DispatchCall& call) {
+  return flag(ui::add_to_trait_at_path(*game.ui, text_arg(call.args, 0), ui_number_arg(call.args, 1)));
+}
+
+CommandResult get_string(Game& game, const DispatchCall& call) {
+  const auto v = value_at(*game.ui, text_arg(call.args, 0), false);
+  const std::string* s = v ? std::get_if<std::string>(&*v) : nullptr;
+  return text(s ? *s : std::string());
+}
+
+CommandResult set_string(Game& game, const DispatchCall& call) {
+  return flag(ui::set_trait_at_path(*game.ui, text_arg(call.args, 0), true, text_arg(call.args, 1)));
+}
+
+CommandResult set_string_alt(Game& game, const DispatchCall& call) {
+  return flag(ui::set_trait_text_at_path(*game.ui, text_arg(call.args, 0), text_arg(call.args, 1)));
+}
+
+CommandResult get_float_inherited(Game& game, const DispatchCall& call) {
+  return number(inherited_float(game, text_arg(call.args, 0), call.args));
+}
+
+CommandResult is_component_loaded(Game& game, const DispatchCall& call) {
+  return flag(ui::path_exists(*game.ui, text_arg(call.args, 0)));
+}
+
+CommandResult inject_xml(Game& game, const DispatchCall& call) {
+  MenuUiState& state = menu_ui(game);
+  if (!state.ui_host) return number(0);
+  // The menu file is read, parsed and built into tiles whole: the run pays
+  // for its text before any tile is made.
+  const std::optional<std::string> xml = ui::read_menu_text(*state.ui_host, text_arg(call.args, 1));
+  if (!xml || !charge_work(game, xml->size())) return number(0);
+  return flag(ui::inject_text(*game.ui, *state.ui_host, text_arg(call.args, 0), *xml));
+}
+
+CommandResult inject_component(Game& game, const DispatchCall& call) {
+  MenuUiState& state = menu_ui(game);
+  // Reading the menu text and building its tiles is the run's to pay for.
+  const std::string xml = text_arg(call.args, 1);
+  if (!charge_work(game, xml.size())) return number(0);
+  ui::GameUiHost fresh;
+  return flag(ui::inject_text(*game.ui, state.ui_host ? *state.ui_host : fresh, text_arg(call.args, 0), xml));
+}
+
+CommandResult unload_component(Game& game, const DispatchCall& call) {
+  const auto t = ui::find_tile(*game.ui, text_arg(call.args, 0));
+  if (!t) return number(0);
+  ui::unload_tile(*game.ui, *t);
+  return number(1);
+}
+
+// The parent's path is the text before the first '|'.
+CommandResult add_from_template(Game& game, const DispatchCall& call) {
+  const std::string spec = text_arg(call.args, 0);
+  touch_hud_for_path(game, std::string_view(spec).substr(0, spec.find('|')));
+  return flag(add_tile_from_template(game, spec));
+}
+
+CommandResult click_menu_tile(Game& game, const DispatchCall& call) {
+  ui::Ui& ui = *game.ui;
+  const auto t = ui::find_tile_by_reference(ui, text_arg(call.args, 0));
+  return flag(click_times(game, t ? ui::nearest_target(ui, *t) : std::nullopt, 1));
+}
+
+CommandResult click_menu_button(Game& game, const DispatchCall& call) {
+  ui::Ui& ui = *game.ui;
+  const Args args = call.args;
+  std::optional<ui::TileId> t = ui::find_tile_by_reference(ui, text_arg(args, 0));
+  if (t && !button_tile(ui, *t)) t.reset();
+  const double count = args.size() <= 1 ? 1 : clamp_truncate(ui_number_arg(args, 1), 0, 16);
+  return flag(click_times(game, t, saturate_cast<std::uint32_t>(count)));
+}
+
+CommandResult menu_tap_key(Game& game, const DispatchCall& call) {
+  menu_ui(game).tapped_menu_keys.push_back(
+      saturate_cast<std::uint32_t>(clamp_truncate(ui_number_arg(call.args, 0), 0, 4294967295.0)));
+  return number(0);
+}
+
+CommandResult print_active_tile(Game& game, const DispatchCall&) {
+  if (const auto t = active_tile(game)) game.console_output.push_back(ui::tile_or_empty(*game.ui, *t).name);
+  return number(0);
+}
+
+CommandResult active_component_name(Game& game, const DispatchCall&) {
+  const auto t = active_tile(game);
+  return text(t ? ui::tile_or_empty(*game.ui, *t).name : std::string());
+}
+
+CommandResult active_component_full_name(Game& game, const DispatchCall&) {
+  const auto t = active_tile(game);
+  return text(t ? ui::tile_path(*game.ui, *t) : std::string());
+}
+
+CommandResult active_component_id(Game& game, const DispatchCall&) {
+  const auto t = active_tile(game);
+  return number(t ? ui::trait_number(*game.ui, *t, "id").value_or(-1.0) : -1.0);
+}
+
+// The tile commands, then the MCM's.
+constexpr ModuleCommand COMMANDS[] = {
+    {"getuifloat", hud_by_path<get_float>},
+    {"getuifloatalt", hud_by_path<get_float_alt>},
+    {"setuifloat", hud_by_path<set_float>},
+    {"setuifloatalt", hud_by_path<set_float_alt>},
+    {"moduifloat", hud_by_path<mod_float>},
+    {"getuistring", hud_by_path<get_string>},
+    {"setuistring", hud_by_path<set_string>},
+    {"setuistringex", hud_by_path<set_string>},
+    {"setuistringalt", hud_by_path<set_string_alt>},
+    {"getuifloatinherited", hud_by_path<get_float_inherited>},
+    {"iscomponentloaded", hud_by_path<is_component_loaded>},
+    {"injectuixml", hud_by_path<inject_xml>},
+    {"injectuicomponent", hud_by_path<inject_component>},
+    {"unloaduicomponent", hud_by_path<unload_component>},
+    {"addtilefromtemplate", add_from_template},
+    {"clickmenutile", click_menu_tile},
+    {"clickmenubutton", click_menu_button},
+    {"menutapkey", menu_tap_key},
+    {"printactivetile", print_active_tile},
+    {"getactiveuicomponentname", active_component_name},
+    {"getactiveuicomponentfullname", active_component_full_name},
+    {"getactiveuicomponentid", active_component_id},
+    {"getmcmfloat", mcm::get_float},
+    {"setmcmfloat", mcm::set_float},
+    {"setmcmstring", mcm::set_string},
+    {"setmcmfloatmass", mcm::set_float_mass},
+    {"setmcmstringmass", mcm::set_string_mass},
+    {"setmcmmodlist", mcm::set_mod_list},
+    {"getmcmlistwidth", mcm::get_list_width},
+};
+constexpr std::size_t UI_FUNCTION_COUNT = 22;
+constexpr auto UI_FUNCTION_PACKED =
+    pack_command_names<packed_names_size(std::span(COMMANDS).first<UI_FUNCTION_COUNT>())>(
+        std::span(COMMANDS).first<UI_FUNCTION_COUNT>());
+constexpr auto MCM_PACKED =
+    pack_command_names<packed_names_size(std::span(COMMANDS).subspan<UI_FUNCTION_COUNT>())>(
+        std::span(COMMANDS).subspan<UI_FUNCTION_COUNT>());
+
+}  // namespace
+
+constinit const CommandNames UI_FUNCTION_NAMES = UI_FUNCTION_PACKED.names();
+constinit const CommandNames MCM_NAMES = MCM_PACKED.names();
+
+std::span<const ModuleCommand> ui_functions_command_list() { return COMMANDS; }
+
+CommandResult ui_functions_commands(Game& game, const DispatchCall& call) {
+  return run_listed_command(COMMANDS, game, call);
 }
 
 }  // namespace ziz::game

@@ -39,38 +39,6 @@ constexpr std::array<std::int64_t, 4> NO_TEXT{0, 1, 3, 10};
 constexpr std::array<std::int64_t, 4> EACH{0, 1, 2, 3};
 constexpr std::array<std::int64_t, 3> SHAPED{0, 1, 3};
 
-struct Setter {
-  std::string_view name;
-  std::span<const std::int64_t> allowed;
-  ElementSetter set;
-};
-
-const std::array<Setter, 11> SETTERS{{
-    {"hudbarsetalpha", NO_TEXT, [](HudBarElement& e, Args x) { e.alpha = a(x, 2); }},
-    {"hudbarsetdepth", NO_TEXT, [](HudBarElement& e, Args x) { e.depth = a(x, 2); }},
-    {"hudbarsetindent", NO_TEXT, [](HudBarElement& e, Args x) { e.indent[0] = a(x, 2); }},
-    {"hudbarsetvisible", NO_TEXT, [](HudBarElement& e, Args x) { e.visible = a(x, 2) != 0; }},
-    {"hudbarsetcolor", ALL_FIVE, [](HudBarElement& e, Args x) { e.color = std::array{a(x, 2), a(x, 3), a(x, 4)}; }},
-    {"hudbarsetzoom", ALL_FIVE, [](HudBarElement& e, Args x) { e.zoom = a(x, 2); }},
-    {"hudbarsetsystemcolor", EACH, [](HudBarElement& e, Args x) { e.system_color = a(x, 2); }},
-    {"hudbarsetsize", SHAPED,
-     [](HudBarElement& e, Args x) {
-       e.width = a(x, 2);
-       e.height = a(x, 3);
-     }},
-    {"hudbarsetsizealt", SHAPED,
-     [](HudBarElement& e, Args x) {
-       e.indent[1] = a(x, 2);
-       e.indent[2] = a(x, 3);
-     }},
-    {"hudbarsettexture", SHAPED, [](HudBarElement& e, Args x) { e.filename = text_arg(x, 2); }},
-    {"hudbarsetpos", EACH,
-     [](HudBarElement& e, Args x) {
-       e.x = a(x, 2);
-       e.y = a(x, 3);
-     }},
-}};
-
 void rotate(HudBarElement& e, Args x) {
   const std::int64_t axis = int_arg(x, 2);
   (axis == 0 ? e.rotate_angle : axis == 1 ? e.rotate_axis_x : e.rotate_axis_y) = a(x, 3);
@@ -175,16 +143,18 @@ double auto_position(Game& game, std::size_t i, Args args) {
   return 0;
 }
 
-double set_value(Game& game, std::optional<std::size_t> i, Args args, std::string_view which) {
+enum class BarValue { Value, Max, Fraction };
+
+double set_value(Game& game, std::optional<std::size_t> i, Args args, BarValue which) {
   const double v = number_arg(args, 1);
   if (!i || !std::isfinite(v)) return -1;
   HudBar& bar = menu_ui(game).hud_bars[*i];
-  if (which == "hudbarsetvaluepercentage") {
+  if (which == BarValue::Fraction) {
     if (bar.bar_type == 3) return -1;
     bar.fraction = std::clamp(v, 0.0, 1.0);
     bar.value = bar.fraction * bar.max;
   } else {
-    if (which == "hudbarsetvaluefloat")
+    if (which == BarValue::Value)
       bar.value = v;
     else
       bar.max = v;
@@ -194,115 +164,235 @@ double set_value(Game& game, std::optional<std::size_t> i, Args args, std::strin
   return 1;
 }
 
+// The bar named by argument 0, the calling mod's own before any other's.
+std::optional<std::size_t> named_bar(Game& game, Args args) { return find_hud_bar(game, text_arg(args, 0)); }
+
+CommandResult set_elements(Game& game, const DispatchCall& call, std::span<const std::int64_t> allowed,
+                           ElementSetter set) {
+  return number(apply_to_bar_elements(game, named_bar(game, call.args), call.args, allowed, set));
+}
+
 }  // namespace
 
-std::optional<CommandResult> hud_bar_command(Game& game, std::string_view n, Args args) {
-  if (!HUD_BAR_NAMES.find(n)) return std::nullopt;
-  MenuUiState& st = menu_ui(game);
-  if (n == "hudbargetallbars") {
-    const std::string mod = current_mod(game);
-    if (!flag_arg(args, 0)) return number(text_list(game, bar_names(bars_of_owner(st.hud_bars, mod, false))));
-    const std::uint32_t names = text_list(game, bar_names(st.hud_bars));
-    const std::uint32_t owners = text_list(game, bar_owners(st.hud_bars));
-    const std::uint32_t indexes = new_list(game, bar_owner_indexes(st.hud_bars, game.data.plugin_names));
-    return number(new_list(game, {ScriptValue::array(names), ScriptValue::array(owners), ScriptValue::array(indexes)}));
-  }
-  if (n == "hudbardestroyallbars") {
-    auto [mine, others] = partition_bars_by_owner(std::move(st.hud_bars), current_mod(game));
-    st.hud_bars = std::move(others);
-    for (const HudBar& b : mine) unload_bar_tile(game, b.id);
-    return number(0);
-  }
-  if (n == "hudbargetdebuginfoall") {
-    emit_dump_lines(game, true, all_bar_debug_lines(st.hud_bars));
-    return number(0);
-  }
-  const std::string name = text_arg(args, 0);
-  if (n == "hudbarcreate") return number(create(game, args, name));
-  if (n == "hudbargetbartrait") return number(bar_code_value(game, bar_of_plugin(game, args, name), args));
-  if (n == "hudbargetvisible") {
-    const auto i = bar_of_plugin(game, args, name);
-    if (!i) return number(0);
-    const std::int64_t c = int_arg(args, 1);
-    const HudBar& bar = st.hud_bars[*i];
-    if (c == 0 || c == 1 || c == 3) return number(bar.elements[static_cast<std::size_t>(c)].visible ? 1 : 0);
-    if (c != 10) return number(0);
-    if (!bar.shown) return number(0);
-    const auto [condition_hidden, mode_hidden] = hud_bar_visibility(game, *i);
-    return number(condition_hidden || mode_hidden ? -1 : 1);
-  }
+namespace hudbar {
 
-  const std::optional<std::size_t> i = find_hud_bar(game, name);
-  for (const Setter& s : SETTERS)
-    if (s.name == n) {
-      if (n == "hudbarsetpos" && i && args.size() >= 2 && int_arg(args, 1) == 10) {
-        st.hud_bars[*i].x = a(args, 2);
-        st.hud_bars[*i].y = a(args, 3);
-        (void)refresh_hud_bar(game, *i);
-        return number(1);
-      }
-      return number(apply_to_bar_elements(game, i, args, s.allowed, s.set));
-    }
-  if (n == "hudbarsetrotation") {
-    const std::int64_t axis = int_arg(args, 2);
-    if (axis < 0 || axis > 2) return number(-1);
-    return number(apply_to_bar_elements(game, i, args, ALL_FIVE, rotate));
-  }
-  if (n == "hudbarexists") return number(i ? 1 : 0);
-  if (n == "hudbardestroy") {
-    if (i) {
-      const std::uint32_t id = st.hud_bars[*i].id;
-      st.hud_bars.erase(st.hud_bars.begin() + static_cast<std::ptrdiff_t>(*i));
-      unload_bar_tile(game, id);
-    }
-    return number(0);
-  }
-  if (n == "hudbarshowbar") return number(i ? show(game, *i, args) : 0);
-  if (n == "hudbarsetvaluefloat" || n == "hudbarsetvaluemax" || n == "hudbarsetvaluepercentage")
-    return number(set_value(game, i, args, n));
-  if (n == "hudbargetelementuipath") {
-    if (!i) return CommandResult{ScriptValue::str("")};
-    const std::int64_t c = int_arg(args, 1);
-    const std::string path = hud_bar_tile_path(st.hud_bars[*i].id);
-    if (c == 10) return CommandResult{ScriptValue::str(path)};
-    if (c >= 0 && c <= 3)
-      return CommandResult{ScriptValue::str(path + "/" + HUD_BAR_ELEMENT_NAMES[static_cast<std::size_t>(c)])};
-    return CommandResult{ScriptValue::str("")};
-  }
-  if (n == "hudbargetdebuginfo") {
-    if (i) emit_dump_lines(game, true, hud_bar_debug_line(st.hud_bars[*i]));
-    return number(0);
-  }
-  if (n == "hudbarsetautopos") return number(i ? auto_position(game, *i, args) : 0);
-  if (!i) return number(n == "hudbarsetbartrait" || n == "hudbarsetitem" || n == "hudbarsetformlist" ||
-                             n == "hudbarsetmetertrait" || n == "hudbarsettextstring" || n == "hudbarsettexttrait"
-                         ? -1
-                         : 0);
-  HudBar& bar = st.hud_bars[*i];
-  if (n == "hudbarsetmetertrait") {
-    const std::int64_t k = int_arg(args, 1);
-    if (k < 0 || k > 6) return number(-1);
-    bar.type_params[static_cast<std::size_t>(k)] = a(args, 2);
-  } else if (n == "hudbarsettextstring") {
-    const std::int64_t k = int_arg(args, 1);
-    if (k < 0 || k > 2) return number(-1);
-    bar.texts[static_cast<std::size_t>(k)] = text_arg(args, 2);
-  } else if (n == "hudbarsettexttrait") {
-    const std::int64_t which = code_integer(a(args, 2));
-    if (int_arg(args, 1) != 0 || (which != 0 && which != 1)) return number(-1);
-    (which == 0 ? bar.elements[TEXT].font : bar.elements[TEXT].justify) = a(args, 3);
-  } else if (n == "hudbarsetbartrait") {
-    bar.codes.insert_or_assign(int_arg(args, 1), a(args, 2));
+CommandResult get_all_bars(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  MenuUiState& st = menu_ui(game);
+  const std::string mod = current_mod(game);
+  if (!flag_arg(args, 0)) return number(text_list(game, bar_names(bars_of_owner(st.hud_bars, mod, false))));
+  const std::uint32_t names = text_list(game, bar_names(st.hud_bars));
+  const std::uint32_t owners = text_list(game, bar_owners(st.hud_bars));
+  const std::uint32_t indexes = new_list(game, bar_owner_indexes(st.hud_bars, game.data.plugin_names));
+  return number(new_list(game, {ScriptValue::array(names), ScriptValue::array(owners), ScriptValue::array(indexes)}));
+}
+
+CommandResult destroy_all_bars(Game& game, const DispatchCall&) {
+  MenuUiState& st = menu_ui(game);
+  auto [mine, others] = partition_bars_by_owner(std::move(st.hud_bars), current_mod(game));
+  st.hud_bars = std::move(others);
+  for (const HudBar& b : mine) unload_bar_tile(game, b.id);
+  return number(0);
+}
+
+CommandResult get_all_bars_debug_info(Game& game, const DispatchCall&) {
+  emit_dump_lines(game, true, all_bar_debug_lines(menu_ui(game).hud_bars));
+  return number(0);
+}
+
+CommandResult create_bar(Game& game, const DispatchCall& call) {
+  return number(create(game, call.args, text_arg(call.args, 0)));
+}
+
+CommandResult get_bar_trait(Game& game, const DispatchCall& call) {
+  return number(bar_code_value(game, bar_of_plugin(game, call.args, text_arg(call.args, 0)), call.args));
+}
+
+CommandResult get_bar_visible(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const auto i = bar_of_plugin(game, args, text_arg(args, 0));
+  if (!i) return number(0);
+  const std::int64_t c = int_arg(args, 1);
+  const HudBar& bar = menu_ui(game).hud_bars[*i];
+  if (c == 0 || c == 1 || c == 3) return number(bar.elements[static_cast<std::size_t>(c)].visible ? 1 : 0);
+  if (c != 10) return number(0);
+  if (!bar.shown) return number(0);
+  const auto [condition_hidden, mode_hidden] = hud_bar_visibility(game, *i);
+  return number(condition_hidden || mode_hidden ? -1 : 1);
+}
+
+CommandResult set_alpha(Game& game, const DispatchCall& call) {
+  return set_elements(game, call, NO_TEXT, [](HudBarElement& e, Args x) { e.alpha = a(x, 2); });
+}
+CommandResult set_depth(Game& game, const DispatchCall& call) {
+  return set_elements(game, call, NO_TEXT, [](HudBarElement& e, Args x) { e.depth = a(x, 2); });
+}
+CommandResult set_indent(Game& game, const DispatchCall& call) {
+  return set_elements(game, call, NO_TEXT, [](HudBarElement& e, Args x) { e.indent[0] = a(x, 2); });
+}
+CommandResult set_visible(Game& game, const DispatchCall& call) {
+  return set_elements(game, call, NO_TEXT, [](HudBarElement& e, Args x) { e.visible = a(x, 2) != 0; });
+}
+CommandResult set_color(Game& game, const DispatchCall& call) {
+  return set_elements(game, call, ALL_FIVE,
+                      [](HudBarElement& e, Args x) { e.color = std::array{a(x, 2), a(x, 3), a(x, 4)}; });
+}
+CommandResult set_zoom(Game& game, const DispatchCall& call) {
+  return set_elements(game, call, ALL_FIVE, [](HudBarElement& e, Args x) { e.zoom = a(x, 2); });
+}
+CommandResult set_system_color(Game& game, const DispatchCall& call) {
+  return set_elements(game, call, EACH, [](HudBarElement& e, Args x) { e.system_color = a(x, 2); });
+}
+CommandResult set_size(Game& game, const DispatchCall& call) {
+  return set_elements(game, call, SHAPED, [](HudBarElement& e, Args x) {
+    e.width = a(x, 2);
+    e.height = a(x, 3);
+  });
+}
+CommandResult set_size_alt(Game& game, const DispatchCall& call) {
+  return set_elements(game, call, SHAPED, [](HudBarElement& e, Args x) {
+    e.indent[1] = a(x, 2);
+    e.indent[2] = a(x, 3);
+  });
+}
+CommandResult set_texture(Game& game, const DispatchCall& call) {
+  return set_elements(game, call, SHAPED, [](HudBarElement& e, Args x) { e.filename = text_arg(x, 2); });
+}
+
+// Element 10 is the bar itself: it moves as a whole.
+CommandResult set_pos(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<std::size_t> i = named_bar(game, args);
+  if (i && args.size() >= 2 && int_arg(args, 1) == 10) {
+    HudBar& bar = menu_ui(game).hud_bars[*i];
+    bar.x = a(args, 2);
+    bar.y = a(args, 3);
+    (void)refresh_hud_bar(game, *i);
     return number(1);
-  } else if (n == "hudbarsetitem" || n == "hudbarsetformlist") {
-    std::optional<FormId> form;
-    if (args.size() > 1)
-      if (const auto* r = args[1].as_ref(); r && r->id != 0) form = r->id;
-    (n == "hudbarsetitem" ? bar.item : bar.item_list) = form;
-    return number(1);
   }
+  return number(apply_to_bar_elements(game, i, args, EACH, [](HudBarElement& e, Args x) {
+    e.x = a(x, 2);
+    e.y = a(x, 3);
+  }));
+}
+
+CommandResult set_rotation(Game& game, const DispatchCall& call) {
+  const std::optional<std::size_t> i = named_bar(game, call.args);
+  const std::int64_t axis = int_arg(call.args, 2);
+  if (axis < 0 || axis > 2) return number(-1);
+  return number(apply_to_bar_elements(game, i, call.args, ALL_FIVE, rotate));
+}
+
+CommandResult bar_exists(Game& game, const DispatchCall& call) { return number(named_bar(game, call.args) ? 1 : 0); }
+
+CommandResult destroy_bar(Game& game, const DispatchCall& call) {
+  if (const std::optional<std::size_t> i = named_bar(game, call.args)) {
+    std::vector<HudBar>& bars = menu_ui(game).hud_bars;
+    const std::uint32_t id = bars[*i].id;
+    bars.erase(bars.begin() + static_cast<std::ptrdiff_t>(*i));
+    unload_bar_tile(game, id);
+  }
+  return number(0);
+}
+
+CommandResult show_bar(Game& game, const DispatchCall& call) {
+  const std::optional<std::size_t> i = named_bar(game, call.args);
+  return number(i ? show(game, *i, call.args) : 0);
+}
+
+CommandResult set_value_float(Game& game, const DispatchCall& call) {
+  return number(set_value(game, named_bar(game, call.args), call.args, BarValue::Value));
+}
+CommandResult set_value_max(Game& game, const DispatchCall& call) {
+  return number(set_value(game, named_bar(game, call.args), call.args, BarValue::Max));
+}
+CommandResult set_value_percentage(Game& game, const DispatchCall& call) {
+  return number(set_value(game, named_bar(game, call.args), call.args, BarValue::Fraction));
+}
+
+CommandResult get_element_ui_path(Game& game, const DispatchCall& call) {
+  const std::optional<std::size_t> i = named_bar(game, call.args);
+  if (!i) return CommandResult{ScriptValue::str("")};
+  const std::int64_t c = int_arg(call.args, 1);
+  const std::string path = hud_bar_tile_path(menu_ui(game).hud_bars[*i].id);
+  if (c == 10) return CommandResult{ScriptValue::str(path)};
+  if (c >= 0 && c <= 3)
+    return CommandResult{ScriptValue::str(path + "/" + HUD_BAR_ELEMENT_NAMES[static_cast<std::size_t>(c)])};
+  return CommandResult{ScriptValue::str("")};
+}
+
+CommandResult get_debug_info(Game& game, const DispatchCall& call) {
+  if (const std::optional<std::size_t> i = named_bar(game, call.args))
+    emit_dump_lines(game, true, hud_bar_debug_line(menu_ui(game).hud_bars[*i]));
+  return number(0);
+}
+
+CommandResult set_auto_pos(Game& game, const DispatchCall& call) {
+  const std::optional<std::size_t> i = named_bar(game, call.args);
+  return number(i ? auto_position(game, *i, call.args) : 0);
+}
+
+CommandResult set_meter_trait(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<std::size_t> i = named_bar(game, args);
+  if (!i) return number(-1);
+  const std::int64_t k = int_arg(args, 1);
+  if (k < 0 || k > 6) return number(-1);
+  menu_ui(game).hud_bars[*i].type_params[static_cast<std::size_t>(k)] = a(args, 2);
   (void)refresh_hud_bar(game, *i);
   return number(1);
 }
+
+CommandResult set_text_string(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<std::size_t> i = named_bar(game, args);
+  if (!i) return number(-1);
+  const std::int64_t k = int_arg(args, 1);
+  if (k < 0 || k > 2) return number(-1);
+  menu_ui(game).hud_bars[*i].texts[static_cast<std::size_t>(k)] = text_arg(args, 2);
+  (void)refresh_hud_bar(game, *i);
+  return number(1);
+}
+
+CommandResult set_text_trait(Game& game, const DispatchCall& call) {
+  const Args args = call.args;
+  const std::optional<std::size_t> i = named_bar(game, args);
+  if (!i) return number(-1);
+  const std::int64_t which = code_integer(a(args, 2));
+  if (int_arg(args, 1) != 0 || (which != 0 && which != 1)) return number(-1);
+  HudBarElement& text = menu_ui(game).hud_bars[*i].elements[TEXT];
+  (which == 0 ? text.font : text.justify) = a(args, 3);
+  (void)refresh_hud_bar(game, *i);
+  return number(1);
+}
+
+CommandResult set_bar_trait(Game& game, const DispatchCall& call) {
+  const std::optional<std::size_t> i = named_bar(game, call.args);
+  if (!i) return number(-1);
+  menu_ui(game).hud_bars[*i].codes.insert_or_assign(int_arg(call.args, 1), a(call.args, 2));
+  return number(1);
+}
+
+namespace {
+
+// The form of argument 1 becomes the bar's item or item list; none clears it.
+CommandResult set_form(Game& game, const DispatchCall& call, std::optional<FormId> HudBar::*field) {
+  const std::optional<std::size_t> i = named_bar(game, call.args);
+  if (!i) return number(-1);
+  std::optional<FormId> form;
+  if (call.args.size() > 1)
+    if (const auto* r = call.args[1].as_ref(); r && r->id != 0) form = r->id;
+  menu_ui(game).hud_bars[*i].*field = form;
+  return number(1);
+}
+
+}  // namespace
+
+CommandResult set_item(Game& game, const DispatchCall& call) { return set_form(game, call, &HudBar::item); }
+CommandResult set_form_list(Game& game, const DispatchCall& call) {
+  return set_form(game, call, &HudBar::item_list);
+}
+
+}  // namespace hudbar
 
 }  // namespace ziz::game

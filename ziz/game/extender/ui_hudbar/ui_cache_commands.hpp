@@ -1,29 +1,35 @@
 #pragma once
 // The "cacheui" commands of table entry 86: tiles registered under a mod's
-// own numbers (or a script's key, for the "alt" names) and changed by number.
-
-#include <optional>
-#include <span>
-#include <string_view>
+// own numbers (or a script's key, for the "alt" names, which answer as the
+// others do) and changed by number.
 
 #include "ziz/game/extender/dispatch.hpp"
 
 namespace ziz::game {
 
-inline constexpr CommandNames UI_CACHE_NAMES{
-    "\x07" "cacheui" "\x0b" "cacheuidump" "\x0c" "cacheuifloat" "\x0c" "cacheuirange" "\x0c" "cacheuierase"
-    "\x0d" "cacheuistring" "\x0e" "cacheuigradual" "\x0f" "cacheuimodfloat" "\x0f" "cacheuigetfloat"
-    "\x0f" "cacheuirangemod" "\x10" "cacheuigetstring" "\x13" "cacheuirangegradual" "\x13" "cacheuigradualdelay"
-    "\x13" "cacheuistringreveal" "\x18" "cacheuirangegradualdelay"
-    "\x0a" "cacheuialt" "\x0e" "cacheuidumpalt" "\x0f" "cacheuifloatalt" "\x0f" "cacheuirangealt"
-    "\x0f" "cacheuierasealt" "\x10" "cacheuistringalt" "\x11" "cacheuigradualalt" "\x12" "cacheuimodfloatalt"
-    "\x12" "cacheuigetfloatalt" "\x12" "cacheuirangemodalt" "\x13" "cacheuigetstringalt"
-    "\x16" "cacheuirangegradualalt" "\x16" "cacheuigradualdelayalt" "\x16" "cacheuistringrevealalt"
-    "\x1b" "cacheuirangegradualdelayalt"};
-static_assert(UI_CACHE_NAMES.well_formed());
+// The names, packed from the module's list.
+extern const CommandNames UI_CACHE_NAMES;
 
-// None for a name that is no cache command; the name is lower case.
-std::optional<script::CommandResult> ui_cache_command(Game& game, std::string_view name,
-                                                      std::span<const script::ScriptValue> args);
+namespace ui_cache {
+
+using script::CommandResult;
+
+CommandResult cache_ui(Game& game, const DispatchCall& call);
+CommandResult dump(Game& game, const DispatchCall& call);
+CommandResult set_float(Game& game, const DispatchCall& call);
+CommandResult set_range(Game& game, const DispatchCall& call);
+CommandResult erase(Game& game, const DispatchCall& call);
+CommandResult set_string(Game& game, const DispatchCall& call);
+CommandResult gradual(Game& game, const DispatchCall& call);
+CommandResult mod_float(Game& game, const DispatchCall& call);
+CommandResult get_float(Game& game, const DispatchCall& call);
+CommandResult range_mod(Game& game, const DispatchCall& call);
+CommandResult get_string(Game& game, const DispatchCall& call);
+CommandResult range_gradual(Game& game, const DispatchCall& call);
+CommandResult gradual_delay(Game& game, const DispatchCall& call);
+CommandResult string_reveal(Game& game, const DispatchCall& call);
+CommandResult range_gradual_delay(Game& game, const DispatchCall& call);
+
+}  // namespace ui_cache
 
 }  // namespace ziz::game

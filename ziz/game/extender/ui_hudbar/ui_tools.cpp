@@ -54,7 +54,7 @@ std::uint32_t dump_to_array(Game& game, ui::TileId tile) {
   return script::new_array(game.arrays, script::ArrayKind::StringMap, std::move(elements));
 }
 
-void set_float_multiple(Game& game, Args args) {
+void set_subtree_floats(Game& game, Args args) {
   ui::Ui& ui = *game.ui;
   const auto root = ui::find_tile(ui, text_arg(args, 0));
   if (!root) return;
@@ -76,68 +76,110 @@ void set_float_multiple(Game& game, Args args) {
   }
 }
 
-double gradual_timer(const UiGradient& g, Args args) {
+double timer_of(const UiGradient& g, Args args) {
   if (number_arg(args, 1) == 0) return g.elapsed;
   const double d = std::max(g.duration, 0.0);
   if (d > 0 && !g.is_text && (g.mode == 2 || g.mode == 3)) return d - std::fmod(g.elapsed, d);
   return std::max(d - g.elapsed, 0.0);
 }
 
+// The trait a path names, and the arguments after the path.
+struct PathTrait {
+  ui::TileId tile;
+  std::string trait;
+  Args rest;
+};
+
+std::optional<PathTrait> trait_at_path(Game& game, Args args) {
+  ui::Ui& ui = *game.ui;
+  const auto r = ui::resolve_trait_path(ui, text_arg(args, 0), false);
+  if (!r) return std::nullopt;
+  return PathTrait{r->first, trait_name_at(ui, r->first, r->second), args.empty() ? args : args.subspan(1)};
+}
+
 }  // namespace
 
-std::optional<CommandResult> ui_tool_command(Game& game, std::string_view n, Args args) {
-  if (!UI_TOOL_NAMES.find(n)) return std::nullopt;
+namespace ui_tool {
+
+CommandResult dump_tile_info(Game& game, const DispatchCall& call) {
+  if (const auto t = tile_or_active(game, call.args, 1))
+    emit_dump_lines(game, number_arg(call.args, 0) != 0, tile_dump_lines(*game.ui, *t));
+  return number(0);
+}
+
+CommandResult dump_tile_info_all(Game& game, const DispatchCall& call) {
+  emit_dump_lines(game, number_arg(call.args, 0) != 0, all_menus_dump_lines(*game.ui));
+  return number(0);
+}
+
+CommandResult get_element_type(Game& game, const DispatchCall& call) {
+  return number(element_type_code(*game.ui, tile_or_active(game, call.args, 0)));
+}
+
+CommandResult get_string_dimensions(Game& game, const DispatchCall& call) {
+  const std::vector<double> numbers = string_dimensions(game, call.args);
+  return number(script::new_array(game.arrays, script::ArrayKind::List, numbers_to_array_elements(numbers, 0)));
+}
+
+CommandResult dump_tile_info_to_array(Game& game, const DispatchCall& call) {
+  const auto t = ui::find_tile(*game.ui, text_arg(call.args, 0));
+  return number(t ? dump_to_array(game, *t) : 0);
+}
+
+CommandResult get_value_type(Game& game, const DispatchCall& call) {
   ui::Ui& ui = *game.ui;
-  const bool flag0 = number_arg(args, 0) != 0;
-  if (n == "dumptileinfo") {
-    if (const auto t = tile_or_active(game, args, 1)) emit_dump_lines(game, flag0, tile_dump_lines(ui, *t));
-    return number(0);
-  }
-  if (n == "dumptileinfoall") {
-    emit_dump_lines(game, flag0, all_menus_dump_lines(ui));
-    return number(0);
-  }
-  if (n == "getuielementtype") return number(element_type_code(ui, tile_or_active(game, args, 0)));
-  if (n == "getstringuidimensions") {
-    const std::vector<double> numbers = string_dimensions(game, args);
-    return number(script::new_array(game.arrays, script::ArrayKind::List, numbers_to_array_elements(numbers, 0)));
-  }
-  const std::string path = text_arg(args, 0);
-  if (n == "dumptileinfotoarray") {
-    const auto t = ui::find_tile(ui, path);
-    return number(t ? dump_to_array(game, *t) : 0);
-  }
-  if (n == "getuivaluetype") return number(value_type_code(ui, ui::resolve_trait_path(ui, path, false)));
-  if (n == "addtraittotile") {
-    const auto t = ui::find_tile(ui, path);
-    const std::string trait = text_arg(args, 1);
-    if (!t || trim_white_space(trait).empty()) return number(0);
-    ui::set_trait(ui, *t, trait, finite_number_arg(args, 2));
-    return number(1);
-  }
-  if (n == "setuifloatmultiple") {
-    set_float_multiple(game, args);
-    return number(0);
-  }
-  if (n == "sortuilistbox") return number(sort_list_box(ui, path, text_arg(args, 1)) ? 1 : 0);
-  if (n == "getuifloatgradualactivefortile") {
-    const auto t = ui::find_tile(ui, path);
-    return number(t && tile_has_running_gradient(menu_ui(game).ui_gradients, *t) ? 1 : 0);
-  }
-  if (n == "getuifloatgradualmode") return number(gradient_mode_value(running_gradient_at_path(game, path)));
-  if (n == "getuifloatgradualtimer") {
-    const auto g = running_gradient_at_path(game, path);
-    return number(g ? gradual_timer(*g, args) : -1);
-  }
-  if (n == "getuifloatgradualactivefortiletrait") return number(running_gradient_at_path(game, path) ? 1 : 0);
-  // setuifloatgradual, setuistringreveal
-  const auto r = ui::resolve_trait_path(ui, path, false);
-  if (!r) return number(0);
-  const std::string trait = trait_name_at(ui, r->first, r->second);
-  const Args rest = args.empty() ? args : args.subspan(1);
-  if (n == "setuifloatgradual") return number(set_float_gradual(game, 0, r->first, trait, rest) ? 1 : 0);
-  set_string_reveal(game, r->first, trait, rest);
+  return number(value_type_code(ui, ui::resolve_trait_path(ui, text_arg(call.args, 0), false)));
+}
+
+CommandResult add_trait_to_tile(Game& game, const DispatchCall& call) {
+  ui::Ui& ui = *game.ui;
+  const auto t = ui::find_tile(ui, text_arg(call.args, 0));
+  const std::string trait = text_arg(call.args, 1);
+  if (!t || trim_white_space(trait).empty()) return number(0);
+  ui::set_trait(ui, *t, trait, finite_number_arg(call.args, 2));
   return number(1);
 }
+
+CommandResult set_float_multiple(Game& game, const DispatchCall& call) {
+  set_subtree_floats(game, call.args);
+  return number(0);
+}
+
+CommandResult sort_list_box(Game& game, const DispatchCall& call) {
+  return number(ziz::game::sort_list_box(*game.ui, text_arg(call.args, 0), text_arg(call.args, 1)) ? 1 : 0);
+}
+
+CommandResult gradual_active_for_tile(Game& game, const DispatchCall& call) {
+  const auto t = ui::find_tile(*game.ui, text_arg(call.args, 0));
+  return number(t && tile_has_running_gradient(menu_ui(game).ui_gradients, *t) ? 1 : 0);
+}
+
+CommandResult gradual_mode(Game& game, const DispatchCall& call) {
+  return number(gradient_mode_value(running_gradient_at_path(game, text_arg(call.args, 0))));
+}
+
+CommandResult gradual_timer(Game& game, const DispatchCall& call) {
+  const auto g = running_gradient_at_path(game, text_arg(call.args, 0));
+  return number(g ? timer_of(*g, call.args) : -1);
+}
+
+CommandResult gradual_active_for_tile_trait(Game& game, const DispatchCall& call) {
+  return number(running_gradient_at_path(game, text_arg(call.args, 0)) ? 1 : 0);
+}
+
+CommandResult set_float_gradual(Game& game, const DispatchCall& call) {
+  const std::optional<PathTrait> t = trait_at_path(game, call.args);
+  if (!t) return number(0);
+  return number(ziz::game::set_float_gradual(game, 0, t->tile, t->trait, t->rest) ? 1 : 0);
+}
+
+CommandResult set_string_reveal(Game& game, const DispatchCall& call) {
+  const std::optional<PathTrait> t = trait_at_path(game, call.args);
+  if (!t) return number(0);
+  ziz::game::set_string_reveal(game, t->tile, t->trait, t->rest);
+  return number(1);
+}
+
+}  // namespace ui_tool
 
 }  // namespace ziz::game

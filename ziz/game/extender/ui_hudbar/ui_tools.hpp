@@ -3,26 +3,34 @@
 // element and value types, traits set across a subtree, list-box sorting,
 // text measuring and the gradients of single traits.
 
-#include <optional>
-#include <span>
-#include <string_view>
-
 #include "ziz/game/extender/dispatch.hpp"
 
 namespace ziz::game {
 
-inline constexpr CommandNames UI_TOOL_NAMES{
-    "\x0c" "dumptileinfo" "\x0f" "dumptileinfoall" "\x13" "dumptileinfotoarray" "\x0e" "addtraittotile"
-    "\x0d" "sortuilistbox" "\x0e" "getuivaluetype" "\x10" "getuielementtype" "\x12" "setuifloatmultiple"
-    "\x11" "setuifloatgradual" "\x11" "setuistringreveal" "\x15" "getuifloatgradualmode"
-    "\x16" "getuifloatgradualtimer" "\x1e" "getuifloatgradualactivefortile"
-    "\x23" "getuifloatgradualactivefortiletrait" "\x15" "getstringuidimensions"};
-static_assert(UI_TOOL_NAMES.well_formed());
-inline constexpr CommandNames UI_ATTACH_NAMES{"\x0b" "attachuixml" "\x11" "attachuicomponent"};
-static_assert(UI_ATTACH_NAMES.well_formed());
+// The names, packed from the module's list.
+extern const CommandNames UI_TOOL_NAMES;
+extern const CommandNames UI_ATTACH_NAMES;
 
-// None for a name that is no tile tool; the name is lower case.
-std::optional<script::CommandResult> ui_tool_command(Game& game, std::string_view name,
-                                                     std::span<const script::ScriptValue> args);
+namespace ui_tool {
+
+using script::CommandResult;
+
+CommandResult dump_tile_info(Game& game, const DispatchCall& call);
+CommandResult dump_tile_info_all(Game& game, const DispatchCall& call);
+CommandResult dump_tile_info_to_array(Game& game, const DispatchCall& call);
+CommandResult add_trait_to_tile(Game& game, const DispatchCall& call);
+CommandResult sort_list_box(Game& game, const DispatchCall& call);
+CommandResult get_value_type(Game& game, const DispatchCall& call);
+CommandResult get_element_type(Game& game, const DispatchCall& call);
+CommandResult set_float_multiple(Game& game, const DispatchCall& call);
+CommandResult set_float_gradual(Game& game, const DispatchCall& call);
+CommandResult set_string_reveal(Game& game, const DispatchCall& call);
+CommandResult gradual_mode(Game& game, const DispatchCall& call);
+CommandResult gradual_timer(Game& game, const DispatchCall& call);
+CommandResult gradual_active_for_tile(Game& game, const DispatchCall& call);
+CommandResult gradual_active_for_tile_trait(Game& game, const DispatchCall& call);
+CommandResult get_string_dimensions(Game& game, const DispatchCall& call);
+
+}  // namespace ui_tool
 
 }  // namespace ziz::game
