@@ -107,14 +107,6 @@ using script::ScriptValue;
 
 bool is_not_mine(const CommandResult& r) { return std::holds_alternative<CommandResult::NotMine>(r.v); }
 
-// A module that still takes the call's parts one by one.
-using SevenPartModule = CommandResult (*)(Game&, const CommandContext&, std::string_view, bool, FormId,
-                                          std::optional<FormId>, std::span<const ScriptValue>);
-template <SevenPartModule M>
-CommandResult module_of(Game& game, const DispatchCall& c) {
-  return M(game, c.context, c.name, c.explicit_receiver, c.explicit_ref, c.receiver, c.args);
-}
-
 // The index's hash. The index is filled once, from the modules' own tables,
 // and never from a script, so no key is needed to keep filling it linear: a
 // crafted name can at worst walk the longest run of slots a listed name
@@ -164,7 +156,8 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The packed name tables of the entries that keep more than one.
+// One111's condition-list names, made of an operation, a list and a value
+// kind: its module decodes them from the name rather than listing each.
 constexpr CommandNames ENTRY_65_NAMES[] = {ONE111_CONDITION_NAMES};
 
 }  // namespace

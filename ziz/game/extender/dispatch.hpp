@@ -146,12 +146,12 @@ constexpr PackedCommandNames<N> pack_command_names(const List& list) {
 }
 
 // One entry of the module table: the module's function (the name it is
-// known by is the function's own), and its names: the list of commands of a
-// module that keeps one, else its packed name tables; the opcodes of those
-// the opcode catalogue carries; the names no module lists that the module
-// is asked about too, those ending in its suffix (the "_old" forms of every
-// name) or beginning with one of its prefixes; and whether it matches names
-// without regard to ASCII case.
+// known by is the function's own); its names, as its list of commands and as
+// packed tables of the names its function decodes rather than lists; the
+// opcodes of those the opcode catalogue carries; the names no module lists
+// that the module is asked about too, those ending in its suffix (the "_old"
+// forms of every name) or beginning with one of its prefixes; and whether it
+// matches names without regard to ASCII case.
 struct CommandModuleEntry {
   std::string_view name;
   CommandModule call = nullptr;
