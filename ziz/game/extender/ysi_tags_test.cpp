@@ -9,6 +9,7 @@
 #include "testing/platform.hpp"
 #include "testing/temp_dir.hpp"
 #include "ziz/game/data/file_access.hpp"
+#include "ziz/game/extender/nvse_small/nvse_small_commands.hpp"
 #include "ziz/game/extender/nvse_small/ysi_traits.hpp"
 #include "ziz/game/state/game.hpp"
 #include "ziz/game/state/utilities.hpp"
@@ -291,7 +292,7 @@ TEST_F(YsiTags, TagVerdicts) {
 
 CommandResult call(Game& game, std::string_view name, std::vector<ScriptValue> args,
                    std::optional<FormId> receiver = std::nullopt) {
-  return ysi_trait_commands(
+  return nvse_small_commands(
       game, DispatchCall{CommandContext{}, name, receiver.has_value(), receiver.value_or(0), receiver, args});
 }
 CommandResult text(std::string s) { return CommandResult{ScriptValue::str(std::move(s))}; }

@@ -27,7 +27,6 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 CommandResult no_array() { return CommandResult{ScriptValue::array(0)}; }
 
 const double* num_arg(Args args, std::size_t i) {

@@ -110,13 +110,6 @@ constexpr std::array<GapsName, GAPS_NAME_COUNT> NVSE_GAPS_NAMES = family_names()
 
 constinit const CommandNames NVSE_GAPS_ANSWERED_NAMES = PACKED.names();
 
-const GapsName* find_gaps_name(std::string_view name) {
-  if (!length_can_match(name.size())) return nullptr;
-  for (const GapsName& g : NVSE_GAPS_NAMES)
-    if (g.name.size() == name.size() && g.name == name) return &g;
-  return nullptr;
-}
-
 std::span<const ModuleCommand> nvse_gaps_command_list() { return COMMANDS; }
 
 script::CommandResult nvse_gaps_commands(Game& game, const DispatchCall& call) {

@@ -83,9 +83,6 @@ inline constexpr std::array<CommandOpcode, 154> NVSE_GAPS_OPCODES{{
     {"GetOptionalPatch", 0x27EE}, {"SetOptionalPatch", 0x27EF},
 }};
 
-// The entry of a name: length first, then the names of that length; none
-// for a name the module does not take.
-const GapsName* find_gaps_name(std::string_view name);
 
 script::CommandResult nvse_gaps_commands(Game& game, const DispatchCall& call);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -39,6 +40,12 @@
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
 
+// The table's entry of a name, none for a name it does not hold.
+const GapsName* gaps_name(std::string_view name) {
+  const auto it = std::ranges::find(NVSE_GAPS_NAMES, name, &GapsName::name);
+  return it == std::ranges::end(NVSE_GAPS_NAMES) ? nullptr : &*it;
+}
+
 using script::CommandResult;
 using testing::DataGame;
 using testing::DataParts;
@@ -54,7 +61,7 @@ TEST(GapsNames, TheTableByFamilyLengthAndOpcode) {
     EXPECT_LE(g.name.size(), 33u) << g.name;
     for (char c : g.name) EXPECT_FALSE(c >= 'A' && c <= 'Z') << g.name;
     if (g.opcode == 0) ++outside_catalogue;
-    EXPECT_EQ(find_gaps_name(g.name), &g);
+    EXPECT_EQ(gaps_name(g.name), &g);
   }
   EXPECT_EQ(names.size(), NVSE_GAPS_NAMES.size());
   EXPECT_EQ(per_family, (std::map<GapsFamily, int>{{GapsFamily::RecordFlags, 28},
@@ -65,15 +72,15 @@ TEST(GapsNames, TheTableByFamilyLengthAndOpcode) {
                                                    {GapsFamily::World, 20},
                                                    {GapsFamily::Interface, 15}}));
   EXPECT_EQ(outside_catalogue, 7);
-  EXPECT_EQ(find_gaps_name("getglobalvalue")->opcode, 0x104Au);
+  EXPECT_EQ(gaps_name("getglobalvalue")->opcode, 0x104Au);
   // Both model reloads share one opcode.
-  EXPECT_EQ(find_gaps_name("reloadmodels")->opcode, find_gaps_name("reloadequippedmodels")->opcode);
+  EXPECT_EQ(gaps_name("reloadmodels")->opcode, gaps_name("reloadequippedmodels")->opcode);
   for (std::string_view other : {"getislaa2", "getisla", "", "getvatsleftareafreeandmore01234", "GetIsLAA"})
-    EXPECT_EQ(find_gaps_name(other), nullptr) << other;
-  EXPECT_EQ(find_gaps_name(std::string(28, 'a')), nullptr);
+    EXPECT_EQ(gaps_name(other), nullptr) << other;
+  EXPECT_EQ(gaps_name(std::string(28, 'a')), nullptr);
   std::set<std::string_view> answered;
   for (std::string_view a : NVSE_GAPS_ANSWERED_NAMES) {
-    EXPECT_NE(find_gaps_name(a), nullptr) << a;
+    EXPECT_NE(gaps_name(a), nullptr) << a;
     answered.insert(a);
   }
   // The dispatcher registers every name of the table as this entry's.

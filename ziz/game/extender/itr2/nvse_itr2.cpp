@@ -119,12 +119,6 @@ constinit const CommandNames NVSE_ITR2_PACKED_NAMES = PACKED.names();
 
 std::span<const ModuleCommand> nvse_itr2_command_list() { return COMMANDS; }
 
-const ModuleCommand* find_itr2_name(std::string_view name) {
-  for (const ModuleCommand& c : COMMANDS)
-    if (c.name == name) return &c;
-  return nullptr;
-}
-
 script::CommandResult nvse_itr2_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }

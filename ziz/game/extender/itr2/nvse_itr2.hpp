@@ -22,8 +22,5 @@ script::CommandResult nvse_itr2_commands(Game& game, const DispatchCall& call);
 // The module's commands, and its names packed from them.
 std::span<const ModuleCommand> nvse_itr2_command_list();
 extern const CommandNames NVSE_ITR2_PACKED_NAMES;
-// The module's command of a name; exact, case-sensitive: the caller has
-// lowered the name.
-const ModuleCommand* find_itr2_name(std::string_view name);
 
 }  // namespace ziz::game

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -221,7 +222,7 @@ TEST(Itr2Frame, NamesAndWhatIsNotTheirs) {
   std::set<std::string_view> names;
   for (const ModuleCommand& n : nvse_itr2_command_list()) {
     names.insert(n.name);
-    EXPECT_EQ(find_itr2_name(n.name), &n);
+    EXPECT_EQ(&*std::ranges::find(nvse_itr2_command_list(), n.name, &ModuleCommand::name), &n);
   }
   EXPECT_EQ(names.size(), 59u);
   Itr2 g;

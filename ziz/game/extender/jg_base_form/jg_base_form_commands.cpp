@@ -33,7 +33,6 @@ using script::CommandResult;
 using script::ScriptValue;
 using Args = std::span<const ScriptValue>;
 
-CommandResult not_mine() { return CommandResult{CommandResult::NotMine{}}; }
 
 std::optional<double> num_arg(Args args, std::size_t i) {
   const auto* n = i < args.size() ? args[i].as_num() : nullptr;

@@ -520,10 +520,6 @@ constinit const CommandNames NVSE_JIP13_NAMES = PACKED.names();
 
 std::span<const ModuleCommand> nvse_jip13_command_list() { return COMMANDS; }
 
-CommandResult nvse_jip13(Game& game, std::string_view name, std::optional<FormId> receiver, Args args) {
-  return run_listed_command(COMMANDS, game, DispatchCall{CommandContext{}, name, false, 0, receiver, args});
-}
-
 CommandResult nvse_jip13_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }

@@ -19,9 +19,6 @@
 
 namespace ziz::game {
 
-// The module body: `name` in lower case, `receiver` the calling reference.
-script::CommandResult nvse_jip13(Game& game, std::string_view name, std::optional<FormId> receiver,
-                                 std::span<const script::ScriptValue> args);
 // The table's entry.
 script::CommandResult nvse_jip13_commands(Game& game, const DispatchCall& call);
 // The module's commands, and its names packed from them.

@@ -108,7 +108,7 @@ struct Physics : ::testing::Test {
 
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {},
                     std::optional<FormId> on = ROCK_REF) {
-    return nvse_jip13(game, name, on, args);
+    return nvse_jip13_commands(game, DispatchCall{CommandContext{}, name, false, 0, on, args});
   }
   std::vector<ScriptValue> array(const CommandResult& c) {
     const auto* v = std::get_if<ScriptValue>(&c.v);
@@ -558,7 +558,7 @@ TEST_F(Physics, PlaceAtCell) {
   const std::vector<ScriptValue> at{n(10), n(20), n(30)};
   const auto place = [&](std::vector<ScriptValue> head) {
     head.insert(head.end(), at.begin(), at.end());
-    return nvse_jip13(game, "placeatcell", std::nullopt, head);
+    return nvse_jip13_commands(game, DispatchCall{CommandContext{}, "placeatcell", false, 0, std::nullopt, head});
   };
   // Neither a cell nor a worldspace.
   EXPECT_EQ(place({r(ROCK), n(1), r(ROCK)}), ref(0));
@@ -572,8 +572,8 @@ TEST_F(Physics, PlaceAtCell) {
   EXPECT_EQ(made->base, ROCK);
   EXPECT_EQ(made->pos, (Vec3{10, 20, 30}));
   // A worldspace without a cell at the point.
-  EXPECT_EQ(nvse_jip13(game, "placeatcell", std::nullopt, std::vector<ScriptValue>{r(ROCK), n(1), r(WORLDSPACE), n(1e9), n(1e9), n(0)}),
-            ref(0));
+  const std::vector<ScriptValue> far{r(ROCK), n(1), r(WORLDSPACE), n(1e9), n(1e9), n(0)};
+  EXPECT_EQ(nvse_jip13_commands(game, DispatchCall{CommandContext{}, "placeatcell", false, 0, std::nullopt, far}), ref(0));
 }
 
 TEST_F(Physics, PlaceAtCellCountsClampAndStopWherePlaceAtMeStops) {

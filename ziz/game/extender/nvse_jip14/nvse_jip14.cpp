@@ -490,12 +490,6 @@ constinit const CommandNames NVSE_JIP14_NAMES = PACKED.names();
 
 std::span<const ModuleCommand> nvse_jip14_command_list() { return COMMANDS; }
 
-CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId> receiver, Args args,
-                         const std::optional<std::string>& mod_key) {
-  const CommandContext context{.mod_key = mod_key};
-  return run_listed_command(COMMANDS, game, DispatchCall{context, name, false, 0, receiver, args});
-}
-
 CommandResult nvse_jip14_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }

@@ -13,11 +13,6 @@
 
 namespace ziz::game {
 
-// The module body: `name` in lower case, `receiver` the calling reference,
-// `mod_key` the running script's key for private auxiliary variables.
-script::CommandResult nvse_jip14(Game& game, std::string_view name, std::optional<FormId> receiver,
-                                 std::span<const script::ScriptValue> args,
-                                 const std::optional<std::string>& mod_key = std::nullopt);
 // The table's entry.
 script::CommandResult nvse_jip14_commands(Game& game, const DispatchCall& call);
 

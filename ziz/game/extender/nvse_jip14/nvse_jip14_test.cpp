@@ -68,7 +68,7 @@ struct Jip14 : ::testing::Test {
   Game& game = g.game;
   CommandResult run(std::string_view name, std::vector<ScriptValue> args = {},
                     std::optional<FormId> on = RAIDER_REF) {
-    return nvse_jip14(game, name, on, args);
+    return nvse_jip14_commands(game, DispatchCall{CommandContext{}, name, false, 0, on, args});
   }
 };
 

@@ -367,15 +367,6 @@ constinit const CommandNames NVSE_LUTANA_NAMES = PACKED.names();
 
 std::span<const ModuleCommand> nvse_lutana_command_list() { return COMMANDS; }
 
-CommandResult nvse_lutana_body(Game& game, std::string_view name, std::uint32_t tag, FormId id, Args args) {
-  // No name of 8, 10, 26 or 28 bytes, nor outside 6 to 29.
-  const std::size_t n = name.size();
-  if (n < 6 || n > 29 || n == 8 || n == 10 || n == 26 || n == 28) return CommandResult{CommandResult::NotMine{}};
-  static const CommandContext no_context;
-  const std::optional<FormId> caller = (tag & 1) != 0 ? std::optional<FormId>(id) : std::nullopt;
-  return run_listed_command(COMMANDS, game, DispatchCall{no_context, name, false, 0, caller, args});
-}
-
 CommandResult nvse_lutana_commands(Game& game, const DispatchCall& call) {
   return run_listed_command(COMMANDS, game, call);
 }

@@ -16,11 +16,6 @@
 
 namespace ziz::game {
 
-// The module body: the calling-reference pair is (tag, id); bit 0 of the
-// tag says the call has a calling reference.
-script::CommandResult nvse_lutana_body(Game& game, std::string_view name, std::uint32_t tag, FormId id,
-                                       std::span<const script::ScriptValue> args);
-
 // The table entry: the explicit receiver, else the script's own reference.
 script::CommandResult nvse_lutana_commands(Game& game, const DispatchCall& call);
 

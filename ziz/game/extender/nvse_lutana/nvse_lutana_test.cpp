@@ -247,12 +247,15 @@ TEST_F(LutanaGame, TerminalLocksPasswordNotesAndKeys) {
 // Every name of the table gets a value, with no arguments and no calling
 // reference alike; a name that is one byte off is left to later entries.
 TEST_F(LutanaGame, EveryNameAnswersAValue) {
+  const auto call = [&](std::string_view name) {
+    return nvse_lutana_commands(g.game, DispatchCall{CommandContext{}, name, false, 0, std::nullopt, {}});
+  };
   for (std::string_view name : NVSE_LUTANA_NAMES) {
-    EXPECT_TRUE(std::holds_alternative<ScriptValue>(nvse_lutana_body(g.game, name, 0, 0, {}).v)) << name;
+    EXPECT_TRUE(std::holds_alternative<ScriptValue>(call(name).v)) << name;
     std::string longer(name);
     longer += 's';
-    EXPECT_EQ(nvse_lutana_body(g.game, longer, 0, 0, {}), NOT_MINE) << longer;
-    EXPECT_EQ(nvse_lutana_body(g.game, name.substr(1), 0, 0, {}), NOT_MINE) << name;
+    EXPECT_EQ(call(longer), NOT_MINE) << longer;
+    EXPECT_EQ(call(name.substr(1)), NOT_MINE) << name;
   }
 }
 

@@ -89,8 +89,4 @@ CommandResult ysi_set_trait(Game& game, const DispatchCall& call) {
   return number(1);
 }
 
-CommandResult ysi_trait_commands(Game& game, const DispatchCall& call) {
-  return run_listed_command(YSI_TRAIT_COMMANDS, game, call);
-}
-
 }  // namespace ziz::game

@@ -19,9 +19,6 @@ inline constexpr ModuleCommand YSI_TRAIT_COMMANDS[] = {{"ysigettrait", ysi_get_t
 inline constexpr auto YSI_TRAIT_PACKED = pack_command_names<packed_names_size(YSI_TRAIT_COMMANDS)>(YSI_TRAIT_COMMANDS);
 inline constexpr CommandNames YSI_TRAIT_NAMES = YSI_TRAIT_PACKED.names();
 
-// The answer to the two names, not-mine for any other; never an error.
-script::CommandResult ysi_trait_commands(Game& game, const DispatchCall& call);
-
 // The item a receiver stands for: the receiver itself when it is an
 // inventory item's base, else its base form, through the clone map.
 FormId item_base_of(const Game& game, FormId receiver);
