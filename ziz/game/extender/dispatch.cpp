@@ -293,7 +293,7 @@ std::span<const ModuleNames> registered_module_names() {
 const std::vector<std::string>& dispatcher_own_names() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> out;
-    for (std::string_view n : DISPATCHER_COMMAND_NAMES) out.emplace_back(n);
+    for (const ModuleCommand& c : dispatcher_command_list()) out.emplace_back(c.name);
     for (std::string_view n : RECORD_FIELD_SETTER_NAMES) out.emplace_back(n);
     for (const WeaponField& f : WEAPON_FIELD_NAMES) {
       out.emplace_back(f.name);
