@@ -366,37 +366,31 @@ CommandResult list_get_form_index(Game& game, const DispatchCall& call) {
   return number(at ? static_cast<double>(*at) : -1.0);
 }
 
-// The direct record-field getters read their field by the name.
-CommandResult direct_field(Game& game, const DispatchCall& call) {
-  if (std::optional<CommandResult> r = direct_field_getter(game, call)) return std::move(*r);
-  return CommandResult{CommandResult::NotMine{}};
-}
-
 constexpr ModuleCommand COMMANDS[] = {
     // the direct record-field getters
-    {"getweight", direct_field},
-    {"getarmordt", direct_field},
-    {"getitemvalue", direct_field},
-    {"getbasehealth", direct_field},
-    {"getarmorarmorrating", direct_field},
-    {"getnpcheight", direct_field},
-    {"getnpcweight", direct_field},
-    {"gethairlength", direct_field},
-    {"getammospeed", direct_field},
-    {"getammoconsumedpercent", direct_field},
-    {"getammocasing", direct_field},
-    {"getrepairlist", direct_field},
-    {"geteyes", direct_field},
-    {"gethair", direct_field},
-    {"getweaponhasscope", direct_field},
-    {"getweaponisautomatic", direct_field},
-    {"getweaponlongbursts", direct_field},
-    {"getmodelpath", direct_field},
-    {"geticonpath", direct_field},
-    {"gettexturepath", direct_field},
-    {"getbipedmodelpath", direct_field},
-    {"getequiptype", direct_field},
-    {"gethaircolor", direct_field},
+    {"getweight", field_getters::weight},
+    {"getarmordt", field_getters::armor_dt},
+    {"getitemvalue", field_getters::item_value},
+    {"getbasehealth", field_getters::base_health},
+    {"getarmorarmorrating", field_getters::armor_rating},
+    {"getnpcheight", field_getters::npc_height},
+    {"getnpcweight", field_getters::npc_weight},
+    {"gethairlength", field_getters::hair_length},
+    {"getammospeed", field_getters::ammo_speed},
+    {"getammoconsumedpercent", field_getters::ammo_consumed_percent},
+    {"getammocasing", field_getters::ammo_casing},
+    {"getrepairlist", field_getters::repair_list},
+    {"geteyes", field_getters::eyes},
+    {"gethair", field_getters::hair},
+    {"getweaponhasscope", field_getters::weapon_has_scope},
+    {"getweaponisautomatic", field_getters::weapon_is_automatic},
+    {"getweaponlongbursts", field_getters::weapon_long_bursts},
+    {"getmodelpath", field_getters::model_path},
+    {"geticonpath", field_getters::icon_path},
+    {"gettexturepath", field_getters::icon_path},
+    {"getbipedmodelpath", field_getters::biped_model_path},
+    {"getequiptype", field_getters::equip_type},
+    {"gethaircolor", field_getters::hair_color},
     // quest-script variables
     {"setvariable", quest_variable<QuestVar::Set>},
     {"setrefvariable", quest_variable<QuestVar::SetRef>},

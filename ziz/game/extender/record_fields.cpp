@@ -191,89 +191,111 @@ std::optional<CommandResult> record_field_getter(Game& game, const DispatchCall&
   return number(n != nullptr ? n->value : 0);
 }
 
-std::optional<CommandResult> direct_field_getter(Game& game, const DispatchCall& call) {
-  const std::string_view name = call.name;
-  const auto target = [&](std::size_t index) { return field_target(game, call, index).value_or(0); };
-  // A number in argument 0 that picks one of a few choices, truncated toward zero.
-  const auto selector = [&]() -> std::optional<double> {
-    const auto* n = call.args.empty() ? nullptr : call.args[0].as_num();
-    if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
-    return std::trunc(n->value) + 0.0;  // -0.5 selects 0
-  };
-  const auto field_number = [&](std::string_view tag, std::string_view path) {
-    return number(number_or_zero(get_form_field(game, target(0), tag, path)));
-  };
-  const auto field_ref = [&](std::string_view tag, std::string_view path) {
-    return reference(ref_or_zero(get_form_field(game, target(0), tag, path)));
-  };
-  const auto flag_bit = [&](std::string_view field, unsigned bit) {
-    const std::optional<ScriptValue> v = get_form_field(game, target(0), "DNAM", field);
-    const auto* n = v ? v->as_num() : nullptr;
-    const std::uint32_t low = static_cast<std::uint32_t>(n != nullptr ? flags_u64(n->value) : 0);
-    return number((low >> bit) & 1);
-  };
-  // A path text of the tag's whole subrecord, else of its "model" field.
-  const auto path_text = [&](FormId form, std::string_view tag) {
-    std::optional<ScriptValue> v = get_form_field(game, form, tag, "");
-    if (!v) v = get_form_field(game, form, tag, "model");
-    const auto* s = v ? v->as_str() : nullptr;
-    return value(ScriptValue::str(s != nullptr ? s->text : std::string()));
-  };
-  if (name == "getweight") {
-    const FormId t = target(0);
-    const std::optional<std::string> type = type_of_source(game, t);
-    return number(number_or_zero(
-        get_form_field(game, t, type == "AMMO" ? "DAT2" : "DATA", type == "ALCH" ? "" : "weight")));
-  }
-  if (name == "getarmordt") return field_number("DNAM", "dt");
-  if (name == "getitemvalue") {
-    if (type_of_source(game, target(0)) == "ALCH") return number(0);
-    return field_number("DATA", "value");
-  }
-  if (name == "getbasehealth") return field_number("DATA", "health");
-  if (name == "getarmorarmorrating") return field_number("DNAM", "dr");
-  if (name == "getnpcheight") {
-    const double h = number_or_zero(get_form_field(game, target(0), "NAM6", ""));
-    return number(h == 0 ? 1.0 : h);
-  }
-  if (name == "getnpcweight") return field_number("NAM7", "");
-  if (name == "gethairlength") return field_number("LNAM", "");
-  if (name == "getammospeed") return field_number("DATA", "speed");
-  if (name == "getammoconsumedpercent") return field_number("DAT2", "consumed_percentage");
-  if (name == "getammocasing") return field_ref("DAT2", "consumed_ammo");
-  if (name == "getrepairlist") return field_ref("REPL", "");
-  if (name == "geteyes") return field_ref("ENAM", "");
-  if (name == "gethair") return field_ref("HNAM", "");
-  if (name == "getweaponhasscope") return flag_bit("flags1", 2);
-  if (name == "getweaponisautomatic") return flag_bit("flags1", 1);
-  if (name == "getweaponlongbursts") return flag_bit("flags2", 11);
-  if (name == "getmodelpath") return path_text(target(0), "MODL");
-  if (name == "geticonpath" || name == "gettexturepath") return path_text(target(0), "ICON");
-  if (name == "getbipedmodelpath") {
-    static constexpr std::string_view TAGS[] = {"MODL", "MOD3", "MOD2", "MOD4", "ICON"};
-    const std::optional<double> k = selector();
-    std::string_view tag;
-    if (k && *k >= 0 && *k <= 4) tag = TAGS[saturate_cast<std::size_t>(*k)];
-    return path_text(target(1), tag);
-  }
-  if (name == "getequiptype") {
-    const FormId t = target(0);
-    if (const std::optional<snap::IngestibleData> drink = ingestible_data(game, t))
-      return number(static_cast<double>(std::max<std::int64_t>(drink->equip_type, 0)));
-    return number(number_or_zero(get_form_field(game, t, "ETYP", "")));
-  }
-  if (name == "gethaircolor") {
-    const FormId t = target(1);
-    const double r = hair_color_component(game, t, "red");
-    const double g = hair_color_component(game, t, "green");
-    const double b = hair_color_component(game, t, "blue");
-    const std::optional<double> k = selector();
-    if (k == 1) return number(r);
-    if (k == 2) return number(g);
-    if (k == 3) return number(b);
-    return number(r + g * 256 + b * 65536);
-  }
-  return std::nullopt;
+namespace {
+
+// The direct getters' shared reads: the form at argument `index`, a number
+// in argument 0 that picks one of a few choices, a field as a number or a
+// reference, a bit of the weapon's flags, the path text of a subrecord.
+FormId target_of(Game& game, const DispatchCall& call, std::size_t index) {
+  return field_target(game, call, index).value_or(0);
 }
+
+std::optional<double> selector(const DispatchCall& call) {
+  const auto* n = call.args.empty() ? nullptr : call.args[0].as_num();
+  if (n == nullptr || !std::isfinite(n->value)) return std::nullopt;
+  return std::trunc(n->value) + 0.0;  // -0.5 selects 0
+}
+
+CommandResult field_number(Game& game, const DispatchCall& call, std::string_view tag, std::string_view path) {
+  return number(number_or_zero(get_form_field(game, target_of(game, call, 0), tag, path)));
+}
+
+CommandResult field_ref(Game& game, const DispatchCall& call, std::string_view tag, std::string_view path) {
+  return reference(ref_or_zero(get_form_field(game, target_of(game, call, 0), tag, path)));
+}
+
+CommandResult flag_bit(Game& game, const DispatchCall& call, std::string_view field, unsigned bit) {
+  const std::optional<ScriptValue> v = get_form_field(game, target_of(game, call, 0), "DNAM", field);
+  const auto* n = v ? v->as_num() : nullptr;
+  const std::uint32_t low = static_cast<std::uint32_t>(n != nullptr ? flags_u64(n->value) : 0);
+  return number((low >> bit) & 1);
+}
+
+// A path text of the tag's whole subrecord, else of its "model" field.
+CommandResult path_text(Game& game, FormId form, std::string_view tag) {
+  std::optional<ScriptValue> v = get_form_field(game, form, tag, "");
+  if (!v) v = get_form_field(game, form, tag, "model");
+  const auto* s = v ? v->as_str() : nullptr;
+  return value(ScriptValue::str(s != nullptr ? s->text : std::string()));
+}
+
+}  // namespace
+
+namespace field_getters {
+
+CommandResult weight(Game& game, const DispatchCall& call) {
+  const FormId t = target_of(game, call, 0);
+  const std::optional<std::string> type = type_of_source(game, t);
+  return number(
+      number_or_zero(get_form_field(game, t, type == "AMMO" ? "DAT2" : "DATA", type == "ALCH" ? "" : "weight")));
+}
+CommandResult armor_dt(Game& game, const DispatchCall& call) { return field_number(game, call, "DNAM", "dt"); }
+CommandResult item_value(Game& game, const DispatchCall& call) {
+  if (type_of_source(game, target_of(game, call, 0)) == "ALCH") return number(0);
+  return field_number(game, call, "DATA", "value");
+}
+CommandResult base_health(Game& game, const DispatchCall& call) { return field_number(game, call, "DATA", "health"); }
+CommandResult armor_rating(Game& game, const DispatchCall& call) { return field_number(game, call, "DNAM", "dr"); }
+CommandResult npc_height(Game& game, const DispatchCall& call) {
+  const double h = number_or_zero(get_form_field(game, target_of(game, call, 0), "NAM6", ""));
+  return number(h == 0 ? 1.0 : h);
+}
+CommandResult npc_weight(Game& game, const DispatchCall& call) { return field_number(game, call, "NAM7", ""); }
+CommandResult hair_length(Game& game, const DispatchCall& call) { return field_number(game, call, "LNAM", ""); }
+CommandResult ammo_speed(Game& game, const DispatchCall& call) { return field_number(game, call, "DATA", "speed"); }
+CommandResult ammo_consumed_percent(Game& game, const DispatchCall& call) {
+  return field_number(game, call, "DAT2", "consumed_percentage");
+}
+CommandResult ammo_casing(Game& game, const DispatchCall& call) {
+  return field_ref(game, call, "DAT2", "consumed_ammo");
+}
+CommandResult repair_list(Game& game, const DispatchCall& call) { return field_ref(game, call, "REPL", ""); }
+CommandResult eyes(Game& game, const DispatchCall& call) { return field_ref(game, call, "ENAM", ""); }
+CommandResult hair(Game& game, const DispatchCall& call) { return field_ref(game, call, "HNAM", ""); }
+CommandResult weapon_has_scope(Game& game, const DispatchCall& call) { return flag_bit(game, call, "flags1", 2); }
+CommandResult weapon_is_automatic(Game& game, const DispatchCall& call) { return flag_bit(game, call, "flags1", 1); }
+CommandResult weapon_long_bursts(Game& game, const DispatchCall& call) { return flag_bit(game, call, "flags2", 11); }
+CommandResult model_path(Game& game, const DispatchCall& call) {
+  return path_text(game, target_of(game, call, 0), "MODL");
+}
+CommandResult icon_path(Game& game, const DispatchCall& call) {
+  return path_text(game, target_of(game, call, 0), "ICON");
+}
+CommandResult biped_model_path(Game& game, const DispatchCall& call) {
+  static constexpr std::string_view TAGS[] = {"MODL", "MOD3", "MOD2", "MOD4", "ICON"};
+  const std::optional<double> k = selector(call);
+  std::string_view tag;
+  if (k && *k >= 0 && *k <= 4) tag = TAGS[saturate_cast<std::size_t>(*k)];
+  return path_text(game, target_of(game, call, 1), tag);
+}
+CommandResult equip_type(Game& game, const DispatchCall& call) {
+  const FormId t = target_of(game, call, 0);
+  if (const std::optional<snap::IngestibleData> drink = ingestible_data(game, t))
+    return number(static_cast<double>(std::max<std::int64_t>(drink->equip_type, 0)));
+  return number(number_or_zero(get_form_field(game, t, "ETYP", "")));
+}
+CommandResult hair_color(Game& game, const DispatchCall& call) {
+  const FormId t = target_of(game, call, 1);
+  const double r = hair_color_component(game, t, "red");
+  const double g = hair_color_component(game, t, "green");
+  const double b = hair_color_component(game, t, "blue");
+  const std::optional<double> k = selector(call);
+  if (k == 1) return number(r);
+  if (k == 2) return number(g);
+  if (k == 3) return number(b);
+  return number(r + g * 256 + b * 65536);
+}
+
+}  // namespace field_getters
 
 }  // namespace ziz::game

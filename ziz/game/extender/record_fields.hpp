@@ -37,7 +37,31 @@ bool is_record_field_setter(std::string_view name);
 std::optional<script::CommandResult> record_field_setter(Game& game, const DispatchCall& call);
 // The getters of WEAPON_FIELD_NAMES.
 std::optional<script::CommandResult> record_field_getter(Game& game, const DispatchCall& call);
-// The getters that read one field directly (GetWeight, GetModelPath ...).
-std::optional<script::CommandResult> direct_field_getter(Game& game, const DispatchCall& call);
+// The getters that read one field directly (GetWeight, GetModelPath ...),
+// each listed with its name among the dispatcher's own commands.
+namespace field_getters {
+script::CommandResult weight(Game& game, const DispatchCall& call);
+script::CommandResult armor_dt(Game& game, const DispatchCall& call);
+script::CommandResult item_value(Game& game, const DispatchCall& call);
+script::CommandResult base_health(Game& game, const DispatchCall& call);
+script::CommandResult armor_rating(Game& game, const DispatchCall& call);
+script::CommandResult npc_height(Game& game, const DispatchCall& call);
+script::CommandResult npc_weight(Game& game, const DispatchCall& call);
+script::CommandResult hair_length(Game& game, const DispatchCall& call);
+script::CommandResult ammo_speed(Game& game, const DispatchCall& call);
+script::CommandResult ammo_consumed_percent(Game& game, const DispatchCall& call);
+script::CommandResult ammo_casing(Game& game, const DispatchCall& call);
+script::CommandResult repair_list(Game& game, const DispatchCall& call);
+script::CommandResult eyes(Game& game, const DispatchCall& call);
+script::CommandResult hair(Game& game, const DispatchCall& call);
+script::CommandResult weapon_has_scope(Game& game, const DispatchCall& call);
+script::CommandResult weapon_is_automatic(Game& game, const DispatchCall& call);
+script::CommandResult weapon_long_bursts(Game& game, const DispatchCall& call);
+script::CommandResult model_path(Game& game, const DispatchCall& call);
+script::CommandResult icon_path(Game& game, const DispatchCall& call);
+script::CommandResult biped_model_path(Game& game, const DispatchCall& call);
+script::CommandResult equip_type(Game& game, const DispatchCall& call);
+script::CommandResult hair_color(Game& game, const DispatchCall& call);
+}  // namespace field_getters
 
 }  // namespace ziz::game
