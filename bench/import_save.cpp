@@ -3,6 +3,10 @@
 // and owns 160,000 of them. The import (read "game.snap" and the save, convert,
 // load the converted game, write the slot) is timed against just reading
 // and parsing its inputs, in alternation; the figure is "x_read_inputs".
+// Beside it, "x_read_inputs_cpu": the same ratio of the processor time the
+// process spent on each side, all its threads counted, for the import's wall
+// time waits on the disk too (the slot's text flushed, the slot it
+// replaces deleted) where reading the inputs does not.
 // The peak memory of one import, in a process that holds only its inputs,
 // is printed before the table, and the import's own on top of the parsed
 // "game.snap".
@@ -15,6 +19,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <vector>
 #include <fstream>
 
 #include "bench/import_inputs.hpp"
@@ -34,13 +40,35 @@ void write_bytes(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class F>
+double cpu_seconds_of(F&& run) {
+  const double t0 = process_cpu_seconds();
+  run();
+  return process_cpu_seconds() - t0;
+}
+
 void BM_Import(benchmark::State& state) {
   const Inputs& in = inputs();
+  // The processor time of each side, one of each per round.
+  std::vector<double> import_cpu, read_cpu;
   // Each side starts from a trimmed heap, as the program starts from a fresh
   // one: what the side before it freed is neither reused nor faulted anew.
   ziz::bench::interleave(
-      state, "read_inputs", [&] { import_once(in); },
-      [&] { benchmark::DoNotOptimize(read_inputs(in).world.refs.size()); }, [] {}, [] { malloc_trim(0); });
+      state, "read_inputs", [&] { import_cpu.push_back(cpu_seconds_of([&] { import_once(in); })); },
+      [&] {
+        read_cpu.push_back(cpu_seconds_of([&] { benchmark::DoNotOptimize(read_inputs(in).world.refs.size()); }));
+      },
+      [] {}, [] { malloc_trim(0); });
+  std::vector<double> cpu_ratios;
+  for (std::size_t i = 0; i < import_cpu.size() && i < read_cpu.size(); ++i)
+    if (read_cpu[i] > 0) cpu_ratios.push_back(import_cpu[i] / read_cpu[i]);
+  state.counters["x_read_inputs_cpu"] = ziz::bench::median(cpu_ratios);
   state.counters["save_mb"] = static_cast<double>(in.save.size()) / 1e6;
   state.counters["snap_mb"] = static_cast<double>(in.snap.size()) / 1e6;
 }
