@@ -223,9 +223,10 @@ TEST(JsonRead, RefusalTextsAndPlaces) {
   }
 }
 
-// The reader looks at a string's bytes a word at a time: each byte that
-// ends a plain run is found wherever it stands in its word, and at the end
-// of the text.
+// The reader looks at a string's bytes sixteen and eight at a time: each
+// byte that ends a plain run is found wherever it stands in its block, when
+// more than a block of text follows it and when the text ends a few bytes
+// later; and the plain run before it is copied whole, of any length.
 TEST(JsonRead, StringBytesFoundAtEveryPlaceInAWord) {
   struct Case {
     std::string bytes;  // as they stand in the text
@@ -238,21 +239,28 @@ TEST(JsonRead, StringBytesFoundAtEveryPlaceInAWord) {
       {"\\\"", "\"", nullptr},
       {"\xC3\xA9", "\xC3\xA9", nullptr},
       {"\x01", "", "control character in string"},
+      {"\x1F", "", "control character in string"},
+      {" ", " ", nullptr},
+      {"\x7F", "\x7F", nullptr},
       {"\xFF", "", "invalid UTF-8 in string"},
   };
-  for (std::size_t at = 0; at < 20; ++at) {
+  const std::string tails[] = {"bb", "bb" + std::string(40, 'c')};
+  for (std::size_t at = 0; at < 40; ++at) {
     const std::string plain(at, 'a');
-    for (const Case& c : cases) {
-      auto v = ziz::testing::parse_json("\"" + plain + c.bytes + "bb\"");
-      if (c.refusal == nullptr) {
-        ASSERT_TRUE(v) << at << ": " << v.error().message;
-        EXPECT_EQ(*v, JsonValue(plain + c.value + "bb")) << at;
-      } else {
-        ASSERT_FALSE(v) << at;
-        EXPECT_EQ(v.error().message, fmt::format("{} at line 1 column {}", c.refusal, at + 2)) << at;
+    for (const std::string& tail : tails)
+      for (const Case& c : cases) {
+        auto v = ziz::testing::parse_json("\"" + plain + c.bytes + tail + "\"");
+        if (c.refusal == nullptr) {
+          ASSERT_TRUE(v) << at << ": " << v.error().message;
+          EXPECT_EQ(*v, JsonValue(plain + c.value + tail)) << at;
+        } else {
+          ASSERT_FALSE(v) << at;
+          EXPECT_EQ(v.error().message, fmt::format("{} at line 1 column {}", c.refusal, at + 2)) << at;
+        }
       }
-    }
     EXPECT_EQ(ziz::testing::parse_json("[\"" + plain + "\"]").value(), JsonValue(JsonArray{plain})) << at;
+    EXPECT_EQ(ziz::testing::parse_json("{\"" + plain + "\":[]}").value(), JsonValue(JsonObject{{plain, JsonArray{}}}))
+        << at;
     EXPECT_EQ(ziz::testing::parse_json("\"" + plain).error().message, fmt::format("EOF while parsing a string at line 1 column {}", at + 2));
   }
 }
