@@ -15,6 +15,7 @@
 // Texts handed over are views valid for the call only; they are decoded
 // (escapes undone) and well-formed UTF-8.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -455,6 +456,9 @@ class TextReader {
       ++p_;
     } else {
       std::uint64_t m = 0;
+      // Nineteen digits always fit 64 bits: only those after them are checked.
+      for (const char* const unchecked = p_ + std::min<std::ptrdiff_t>(19, end_ - p_); p_ != unchecked && is_digit(*p_); ++p_)
+        m = m * 10 + static_cast<std::uint64_t>(*p_ - '0');
       while (digit_here()) {
         const auto d = static_cast<std::uint64_t>(*p_ - '0');
         if (n.fits && (__builtin_mul_overflow(m, 10, &m) || __builtin_add_overflow(m, d, &m))) n.fits = false;

@@ -281,6 +281,39 @@ TEST(JsonRead, StringsAndNumbersAsWritten) {
   EXPECT_EQ(*v, JsonValue(want));
 }
 
+// Integers read to the same kind and value on either side of 64 bits: up
+// to nineteen digits, which always fit, and past them, as a whole text
+// that ends with the number and inside a list.
+TEST(JsonRead, IntegersAtTheEdgeOf64Bits) {
+  struct Case {
+    const char* text;
+    JsonValue value;
+  };
+  const Case cases[] = {
+      {"0", std::uint64_t{0}},
+      {"-0", std::uint64_t{0}},
+      {"7", std::uint64_t{7}},
+      {"1234567890123456789", std::uint64_t{1234567890123456789u}},
+      {"9999999999999999999", std::uint64_t{9999999999999999999u}},
+      {"10000000000000000000", std::uint64_t{10000000000000000000u}},
+      {"18446744073709551615", std::uint64_t{UINT64_MAX}},
+      {"18446744073709551616", 18446744073709551616.0},
+      {"99999999999999999999", 99999999999999999999.0},
+      {"184467440737095516150", 184467440737095516150.0},
+      {"-9223372036854775808", std::int64_t{INT64_MIN}},
+      {"-9223372036854775809", -9223372036854775809.0},
+      {"-18446744073709551616", -18446744073709551616.0},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0},
+      {"12345678901234567890.5", 12345678901234567890.5},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.text;
+    EXPECT_EQ(ziz::testing::parse_json(text).value(), c.value) << text;
+    EXPECT_EQ(ziz::testing::parse_json("[" + text + "," + text + "]").value(), JsonValue(JsonArray{c.value, c.value}))
+        << text;
+  }
+}
+
 TEST(JsonWrite, CompactAndDepthLimited) {
   JsonValue v(JsonObject{{"k", JsonArray{std::uint64_t{1}, std::int64_t{-2}, 0.5, nullptr}},
                          {"k", JsonObject{}}});
