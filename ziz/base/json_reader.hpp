@@ -15,6 +15,7 @@
 // Texts handed over are views valid for the call only; they are decoded
 // (escapes undone) and well-formed UTF-8.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ziz/base/hash.hpp"
 #include "ziz/base/result.hpp"
@@ -121,6 +126,18 @@ inline std::uint64_t run_stops(const char* p) {
 // and texts are shorter than a word: the word that holds their closing
 // quotation mark tells where it stands, without a look at each byte.
 inline const char* skip_plain_run(const char* p, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen bytes at once: a signed compare below 0x20 takes the controls
+  // and the bytes of 0x80 and above together.
+  const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+  while (end - p >= 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, slash)), _mm_cmplt_epi8(w, space));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops))) return p + std::countr_zero(mask);
+    p += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8) {
       if (const std::uint64_t stops = run_stops(p)) return p + std::countr_zero(stops) / 8;
@@ -341,10 +358,23 @@ class TextReader {
   }
 
   // At the opening quotation mark. A string without escapes is handed out
-  // as a view of the text itself.
-  std::optional<Fault> string(std::string_view& out) {
-    ++p_;
-    const char* run = p_;  // start of the bytes not yet copied
+  // as a view of the text itself. Most keys and texts are plain ASCII,
+  // closed by the first byte that ends the plain run: that case is read
+  // where the string stands, the rest by `string_rest`.
+  [[gnu::always_inline]] std::optional<Fault> string(std::string_view& out) {
+    const char* const start = p_ + 1;
+    const char* const stop = skip_plain_run(start, end_);
+    if (stop != end_ && *stop == '"') [[likely]] {
+      out = std::string_view(start, static_cast<std::size_t>(stop - start));
+      p_ = stop + 1;
+      return std::nullopt;
+    }
+    p_ = stop;
+    return string_rest(out, start);
+  }
+
+  // Within a string at the byte that ended its plain run from `run` on.
+  [[gnu::noinline]] std::optional<Fault> string_rest(std::string_view& out, const char* run) {
     bool copying = false;
     for (;;) {
       p_ = skip_plain_run(p_, end_);
@@ -426,6 +456,9 @@ class TextReader {
       ++p_;
     } else {
       std::uint64_t m = 0;
+      // Nineteen digits always fit 64 bits: only those after them are checked.
+      for (const char* const unchecked = p_ + std::min<std::ptrdiff_t>(19, end_ - p_); p_ != unchecked && is_digit(*p_); ++p_)
+        m = m * 10 + static_cast<std::uint64_t>(*p_ - '0');
       while (digit_here()) {
         const auto d = static_cast<std::uint64_t>(*p_ - '0');
         if (n.fits && (__builtin_mul_overflow(m, 10, &m) || __builtin_add_overflow(m, d, &m))) n.fits = false;

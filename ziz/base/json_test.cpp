@@ -223,9 +223,10 @@ TEST(JsonRead, RefusalTextsAndPlaces) {
   }
 }
 
-// The reader looks at a string's bytes a word at a time: each byte that
-// ends a plain run is found wherever it stands in its word, and at the end
-// of the text.
+// The reader looks at a string's bytes sixteen and eight at a time: each
+// byte that ends a plain run is found wherever it stands in its block, when
+// more than a block of text follows it and when the text ends a few bytes
+// later; and the plain run before it is copied whole, of any length.
 TEST(JsonRead, StringBytesFoundAtEveryPlaceInAWord) {
   struct Case {
     std::string bytes;  // as they stand in the text
@@ -238,21 +239,28 @@ TEST(JsonRead, StringBytesFoundAtEveryPlaceInAWord) {
       {"\\\"", "\"", nullptr},
       {"\xC3\xA9", "\xC3\xA9", nullptr},
       {"\x01", "", "control character in string"},
+      {"\x1F", "", "control character in string"},
+      {" ", " ", nullptr},
+      {"\x7F", "\x7F", nullptr},
       {"\xFF", "", "invalid UTF-8 in string"},
   };
-  for (std::size_t at = 0; at < 20; ++at) {
+  const std::string tails[] = {"bb", "bb" + std::string(40, 'c')};
+  for (std::size_t at = 0; at < 40; ++at) {
     const std::string plain(at, 'a');
-    for (const Case& c : cases) {
-      auto v = ziz::testing::parse_json("\"" + plain + c.bytes + "bb\"");
-      if (c.refusal == nullptr) {
-        ASSERT_TRUE(v) << at << ": " << v.error().message;
-        EXPECT_EQ(*v, JsonValue(plain + c.value + "bb")) << at;
-      } else {
-        ASSERT_FALSE(v) << at;
-        EXPECT_EQ(v.error().message, fmt::format("{} at line 1 column {}", c.refusal, at + 2)) << at;
+    for (const std::string& tail : tails)
+      for (const Case& c : cases) {
+        auto v = ziz::testing::parse_json("\"" + plain + c.bytes + tail + "\"");
+        if (c.refusal == nullptr) {
+          ASSERT_TRUE(v) << at << ": " << v.error().message;
+          EXPECT_EQ(*v, JsonValue(plain + c.value + tail)) << at;
+        } else {
+          ASSERT_FALSE(v) << at;
+          EXPECT_EQ(v.error().message, fmt::format("{} at line 1 column {}", c.refusal, at + 2)) << at;
+        }
       }
-    }
     EXPECT_EQ(ziz::testing::parse_json("[\"" + plain + "\"]").value(), JsonValue(JsonArray{plain})) << at;
+    EXPECT_EQ(ziz::testing::parse_json("{\"" + plain + "\":[]}").value(), JsonValue(JsonObject{{plain, JsonArray{}}}))
+        << at;
     EXPECT_EQ(ziz::testing::parse_json("\"" + plain).error().message, fmt::format("EOF while parsing a string at line 1 column {}", at + 2));
   }
 }
@@ -271,6 +279,39 @@ TEST(JsonRead, StringsAndNumbersAsWritten) {
                        -100.0,
                        0.5};
   EXPECT_EQ(*v, JsonValue(want));
+}
+
+// Integers read to the same kind and value on either side of 64 bits: up
+// to nineteen digits, which always fit, and past them, as a whole text
+// that ends with the number and inside a list.
+TEST(JsonRead, IntegersAtTheEdgeOf64Bits) {
+  struct Case {
+    const char* text;
+    JsonValue value;
+  };
+  const Case cases[] = {
+      {"0", std::uint64_t{0}},
+      {"-0", std::uint64_t{0}},
+      {"7", std::uint64_t{7}},
+      {"1234567890123456789", std::uint64_t{1234567890123456789u}},
+      {"9999999999999999999", std::uint64_t{9999999999999999999u}},
+      {"10000000000000000000", std::uint64_t{10000000000000000000u}},
+      {"18446744073709551615", std::uint64_t{UINT64_MAX}},
+      {"18446744073709551616", 18446744073709551616.0},
+      {"99999999999999999999", 99999999999999999999.0},
+      {"184467440737095516150", 184467440737095516150.0},
+      {"-9223372036854775808", std::int64_t{INT64_MIN}},
+      {"-9223372036854775809", -9223372036854775809.0},
+      {"-18446744073709551616", -18446744073709551616.0},
+      {"123456789012345678901234567890", 123456789012345678901234567890.0},
+      {"12345678901234567890.5", 12345678901234567890.5},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.text;
+    EXPECT_EQ(ziz::testing::parse_json(text).value(), c.value) << text;
+    EXPECT_EQ(ziz::testing::parse_json("[" + text + "," + text + "]").value(), JsonValue(JsonArray{c.value, c.value}))
+        << text;
+  }
 }
 
 TEST(JsonWrite, CompactAndDepthLimited) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "ziz/base/json_reader.hpp"
@@ -16,7 +18,39 @@ namespace ziz {
 
 struct JsonArena::Block {
   Block* next;
+  std::size_t size;  // bytes after the header
 };
+
+namespace {
+
+// Blocks from this size on are worth asking huge pages for.
+constexpr std::size_t HUGE_BLOCK = std::size_t{4} << 20;
+// The largest block kept for the next tree once its own tree is gone.
+constexpr std::size_t MAX_SPARE_BLOCK = std::size_t{64} << 20;
+
+// The large blocks of the last large tree, kept for the next large text:
+// a program reads its large texts one after another, and a block whose
+// pages are in memory already is filled without a page fault, where a
+// fresh one costs the system a zeroed page for every 2 MiB (4 KiB without
+// huge pages) the tree fills. A tree that grows as the last one did takes
+// the same blocks again. Only the last large tree's blocks are kept, three
+// of at most 64 MiB, so what is held between reads is at most what that one
+// tree held.
+constexpr std::size_t SPARE_BLOCKS = 3;
+struct SpareBlocks {
+  std::mutex lock;
+  void* blocks[SPARE_BLOCKS] = {};
+  std::size_t sizes[SPARE_BLOCKS] = {};
+};
+// Never destroyed: a tree in an object of static duration may go after it.
+SpareBlocks& spare_blocks() {
+  static SpareBlocks* const spares = new SpareBlocks;
+  return *spares;
+}
+
+bool worth_keeping(std::size_t size) { return size >= HUGE_BLOCK && size <= MAX_SPARE_BLOCK; }
+
+}  // namespace
 
 JsonArena::JsonArena(JsonArena&& o) noexcept
     : blocks_(std::exchange(o.blocks_, nullptr)),
@@ -38,29 +72,68 @@ JsonArena& JsonArena::operator=(JsonArena&& o) noexcept {
 JsonArena::~JsonArena() { release(); }
 
 void JsonArena::release() noexcept {
+  // This tree's largest blocks take the place of those kept before.
+  void* keep[SPARE_BLOCKS] = {};
+  std::size_t keep_size[SPARE_BLOCKS] = {};
   for (Block* b = blocks_; b != nullptr;) {
     Block* next = b->next;
-    std::free(b);
+    void* spill = b;
+    std::size_t size = b->size;
+    if (worth_keeping(size))
+      for (std::size_t i = 0; i < SPARE_BLOCKS && spill != nullptr; ++i)
+        if (keep[i] == nullptr || keep_size[i] < size) {
+          std::swap(keep[i], spill);
+          std::swap(keep_size[i], size);
+        }
+    std::free(spill);
     b = next;
+  }
+  if (keep[0] != nullptr) {
+    SpareBlocks& spares = spare_blocks();
+    {
+      const std::lock_guard guard(spares.lock);
+      for (std::size_t i = 0; i < SPARE_BLOCKS; ++i) {
+        std::swap(spares.blocks[i], keep[i]);
+        std::swap(spares.sizes[i], keep_size[i]);
+      }
+    }
+    for (void* old : keep) std::free(old);
   }
   blocks_ = nullptr;
   at_ = end_ = nullptr;
 }
 
-// Blocks from this size on are worth asking huge pages for.
-constexpr std::size_t HUGE_BLOCK = std::size_t{4} << 20;
+// The smallest kept block of at least `size` bytes, taken out of the spares.
+void* JsonArena::take_spare(std::size_t size) noexcept {
+  SpareBlocks& spares = spare_blocks();
+  const std::lock_guard guard(spares.lock);
+  std::size_t best = SPARE_BLOCKS;
+  for (std::size_t i = 0; i < SPARE_BLOCKS; ++i)
+    if (spares.blocks[i] != nullptr && spares.sizes[i] >= size && (best == SPARE_BLOCKS || spares.sizes[i] < spares.sizes[best]))
+      best = i;
+  if (best == SPARE_BLOCKS) return nullptr;
+  spares.sizes[best] = 0;
+  return std::exchange(spares.blocks[best], nullptr);
+}
 
 void* JsonArena::allocate_slow(std::size_t n) {
   // A request larger than the next block gets a block of its own size, so a
   // huge array wastes nothing; the blocks grow so that their count stays
   // logarithmic in the tree's size.
-  const std::size_t size = std::max(n, next_block_);
+  std::size_t size = std::max(n, next_block_);
   constexpr std::size_t HEADER = (sizeof(Block) + 7) & ~std::size_t{7};
-  auto* b = static_cast<Block*>(std::malloc(HEADER + size));
-  if (b == nullptr) throw std::bad_alloc();
-  // The block for a large text's whole tree is fresh memory each time: in
-  // huge pages it costs a few page faults instead of one per 4 KiB.
-  if (size >= HUGE_BLOCK) advise_huge_pages(b, HEADER + size);
+  Block* b = nullptr;
+  if (worth_keeping(size)) b = static_cast<Block*>(take_spare(size));
+  if (b != nullptr) {
+    size = b->size;
+  } else {
+    b = static_cast<Block*>(std::malloc(HEADER + size));
+    if (b == nullptr) throw std::bad_alloc();
+    b->size = size;
+    // A fresh block for a large text's tree: in huge pages it costs a few
+    // page faults instead of one per 4 KiB.
+    if (size >= HUGE_BLOCK) advise_huge_pages(b, HEADER + size);
+  }
   b->next = blocks_;
   blocks_ = b;
   char* const start = reinterpret_cast<char*>(b) + HEADER;
@@ -121,6 +194,30 @@ namespace {
 // Values wait on one stack and keys on another until their container
 // closes; the container then takes its entries from the tops in one copy
 // into the arena. Strings are copied into the arena as they are read.
+// Most keys and texts are a few bytes long: two copies of a word that
+// overlap take any length up to twice the word, where a call to `memcpy`
+// would cost more than the copy.
+inline void copy_bytes(char* to, const char* from, std::size_t n) {
+  const auto overlapping = [&]<class Word>(Word) {
+    Word head, tail;
+    std::memcpy(&head, from, sizeof(Word));
+    std::memcpy(&tail, from + n - sizeof(Word), sizeof(Word));
+    std::memcpy(to, &head, sizeof(Word));
+    std::memcpy(to + n - sizeof(Word), &tail, sizeof(Word));
+  };
+  if (n >= 8) {
+    if (n <= 16) return overlapping(std::uint64_t{});
+    std::memcpy(to, from, n);
+  } else if (n >= 4) {
+    overlapping(std::uint32_t{});
+  } else {
+    // 1 to 3 bytes: the first, the middle and the last cover them.
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 class NodeBuilder {
  public:
   NodeBuilder(JsonArena& arena, bool unique_keys) : arena_(arena), unique_keys_(unique_keys) {
@@ -171,7 +268,7 @@ class NodeBuilder {
   const char* copy(std::string_view s) {
     if (s.empty()) return "";
     char* p = static_cast<char*>(arena_.allocate(s.size()));
-    std::memcpy(p, s.data(), s.size());
+    copy_bytes(p, s.data(), s.size());
     return p;
   }
 

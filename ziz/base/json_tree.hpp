@@ -133,6 +133,7 @@ class JsonArena {
  private:
   struct Block;
   void* allocate_slow(std::size_t n);
+  static void* take_spare(std::size_t size) noexcept;
   void release() noexcept;
 
   Block* blocks_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ziz/base/json_tree.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,6 +107,38 @@ TEST(JsonTree, SpansBlocksAndSurvivesMoves) {
   ASSERT_TRUE(big);
   ASSERT_EQ(big->root().size(), 100000u);
   EXPECT_EQ(big->root().elements().back().uint(), 0u);
+}
+
+// A large tree's blocks go to the next large text once the tree is gone: a
+// tree read into blocks another tree filled before holds its own values,
+// one that needs more than the kept blocks give reads as well, and a tree
+// alive while others are read and dropped keeps its own.
+TEST(JsonTree, LargeTreesTakeTheBlocksOfThoseGone) {
+  const auto text_of = [](int seed, int entries) {
+    std::string text = "[";
+    for (int i = 0; i < entries; ++i) {
+      if (i) text += ',';
+      text += fmt::format(R"({{"k{}":"text {} of {}","n":[{},{}]}})", i % 7, i, seed, seed, i);
+    }
+    return text + "]";
+  };
+  const auto same_as_owning = [](const Result<JsonTree>& tree, const std::string& text) {
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(tree->root().to_value() == parse_json_unique_keys(text).value());
+  };
+  const std::string kept_text = text_of(1, 100'000), small = text_of(2, 100'000), large = text_of(3, 250'000),
+                    again = text_of(4, 100'000), last = text_of(5, 100'000);
+  ASSERT_GT(small.size(), std::size_t{3} << 20);  // its first block is of huge pages
+  const auto kept = parse_json_tree(kept_text);
+  parse_json_tree(small).value();
+  auto grown = parse_json_tree(large);
+  const auto beside = parse_json_tree(again);
+  same_as_owning(grown, large);
+  grown = parse_json_tree("[]");
+  const auto after = parse_json_tree(last);
+  same_as_owning(kept, kept_text);
+  same_as_owning(beside, again);
+  same_as_owning(after, last);
 }
 
 // The writer appends a tree's text to what the string holds, through many
