@@ -178,6 +178,7 @@ class ScriptHost {
   virtual void trace_statement(const Stmt& stmt) = 0;
   virtual bool take_stop_request() = 0;
   // Shared by every run nested in the outermost one; null when there is none.
+  // It stays the same while a statement list runs: the list asks once.
   virtual std::uint64_t* shared_step_counter() = 0;
   // 0 ordinary, 1 "string_var", anything else "array_var".
   virtual std::uint32_t var_kind(const VarRef& var) = 0;
