@@ -102,6 +102,10 @@ class BenchHost : public ziz::testing::FakeHost {
   bool take_stop_request() override { return std::exchange(stop_requested, false); }
   std::optional<std::uint32_t> take_pending_jump() override { return std::exchange(pending_jump, std::nullopt); }
   std::optional<std::uint32_t> take_pending_wait() override { return std::exchange(pending_wait, std::nullopt); }
+  // And where it keeps them, as the game lets them be looked at.
+  std::optional<PendingRequests> pending_requests() override {
+    return PendingRequests{&stop_requested, &pending_jump, &pending_wait};
+  }
 };
 
 struct Compiled {

@@ -417,6 +417,10 @@ std::optional<std::uint32_t> GameHost::take_pending_jump() { return std::exchang
 
 std::optional<std::uint32_t> GameHost::take_pending_wait() { return std::exchange(game.pending_wait, std::nullopt); }
 
+std::optional<script::PendingRequests> GameHost::pending_requests() {
+  return script::PendingRequests{&game.stop_requested, &game.pending_jump, &game.pending_wait};
+}
+
 script::ArrayStore* GameHost::arrays() { return &game.arrays; }
 
 // ---- the JIP LN families -------------------------------------------------------

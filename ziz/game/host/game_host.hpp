@@ -64,6 +64,7 @@ class GameHost final : public script::ScriptHost {
   bool take_stop_request() override;
   std::optional<std::uint32_t> take_pending_jump() override;
   std::optional<std::uint32_t> take_pending_wait() override;
+  std::optional<script::PendingRequests> pending_requests() override;
   script::ArrayStore* arrays() override;
   // The unit's declared variables in one block, read from the frame when
   // the run starts; none in an instance of another script's or when the

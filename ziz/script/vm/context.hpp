@@ -35,6 +35,7 @@ struct VmContext {
   std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> resume_path;
   std::uint32_t depth = 0;  // open nested evaluations and statement lists
   VarFrame* frame = nullptr;  // the host's block of the run's own variables
+  std::optional<PendingRequests> requests;  // where the host lets its requests be looked at
   // The loops of this run, flattened when first entered (see prepared.hpp).
   PreparedLoops loops;
   // The labels of each statement list that a jump searched, by the list's
@@ -44,7 +45,8 @@ struct VmContext {
   // while it runs, and each outermost list starts with none.
   std::map<std::pair<const void*, std::size_t>, std::unordered_map<std::uint32_t, std::size_t>> labels;
 
-  VmContext(ScriptHost& h, const ScriptLibrary& lib) : host(h), library(lib), frame(h.var_frame()) {}
+  VmContext(ScriptHost& h, const ScriptLibrary& lib)
+      : host(h), library(lib), frame(h.var_frame()), requests(h.pending_requests()) {}
   VmContext(const VmContext&) = delete;
   VmContext& operator=(const VmContext&) = delete;
   ~VmContext();
@@ -67,13 +69,31 @@ VmResult<void> step_budget_passed(const VmContext& ctx);
 
 // One step of the budget: the own count and the shared counter rise; the
 // shared one (else the own) is compared with the limit. Inline: every
-// statement and every pass of a loop takes one.
-inline VmResult<void> take_step(VmContext& ctx) {
+// statement and every pass of a loop takes one. A statement list asks the
+// host for its shared counter once and passes it here for each of its
+// steps: the counter stays the same while the list runs.
+inline VmResult<void> take_step(VmContext& ctx, std::uint64_t* shared) {
   ++ctx.steps;
   std::uint64_t count = ctx.steps;
-  if (std::uint64_t* shared = ctx.host.shared_step_counter()) count = ++*shared;
+  if (shared != nullptr) count = ++*shared;
   if (count > ctx.step_limit) [[unlikely]] return step_budget_passed(ctx);
   return {};
+}
+inline VmResult<void> take_step(VmContext& ctx) { return take_step(ctx, ctx.host.shared_step_counter()); }
+
+// The host's requests, taken as its take_ calls take them; one the host
+// lets be looked at is not asked for while it is clear.
+inline bool take_stop_request(VmContext& ctx) {
+  if (ctx.requests && !*ctx.requests->stop) return false;
+  return ctx.host.take_stop_request();
+}
+inline std::optional<std::uint32_t> take_pending_jump(VmContext& ctx) {
+  if (ctx.requests && !ctx.requests->jump->has_value()) return std::nullopt;
+  return ctx.host.take_pending_jump();
+}
+inline std::optional<std::uint32_t> take_pending_wait(VmContext& ctx) {
+  if (ctx.requests && !ctx.requests->wait->has_value()) return std::nullopt;
+  return ctx.host.take_pending_wait();
 }
 
 // Array functions that build or walk elements charge one step for every

@@ -369,8 +369,9 @@ VmResult<Outcome> run_foreach(VmContext& ctx, const Stmt::ForEach& fe, std::size
 
 VmResult<Outcome> run_while(VmContext& ctx, const Stmt::While& w, std::size_t i, std::size_t floor) {
   const PreparedLoop& loop = prepared_loop(ctx, w);
+  std::uint64_t* const shared = ctx.host.shared_step_counter();
   while (true) {
-    ZIZ_TRY(take_step(ctx));
+    ZIZ_TRY(take_step(ctx, shared));
     bool truth = false;
     if (double x = 0; loop.cond && run_number(ctx, *loop.cond, x)) {
       truth = x != 0;
@@ -382,7 +383,7 @@ VmResult<Outcome> run_while(VmContext& ctx, const Stmt::While& w, std::size_t i,
       // sweeps would not reach them, and they would pile up until the loop ends.
       sweep_from(ctx, floor);
     }
-    if (ctx.host.take_stop_request()) return end_with(Flow::Return);
+    if (take_stop_request(ctx)) return end_with(Flow::Return);
     if (!truth) return next_at(i + 1, i);
     Flow f;
     {
@@ -410,7 +411,7 @@ VmResult<Outcome> run_chain(VmContext& ctx, std::span<const Stmt> list, std::siz
         continue;
       }
       Value c = ZIZ_TRY(eval_tokens(ctx, *m.cond));
-      if (ctx.host.take_stop_request()) return end_with(Flow::Return);
+      if (take_stop_request(ctx)) return end_with(Flow::Return);
       if (!value_true(c)) {
         cur = next;
         continue;
@@ -430,14 +431,14 @@ VmResult<Outcome> run_one(VmContext& ctx, std::span<const Stmt> list, std::size_
       Overloaded{
           [&](const Stmt::Set& set) -> R {
             Value v = ZIZ_TRY(eval_tokens(ctx, set.expr));
-            if (ctx.host.take_stop_request()) return end_with(Flow::Return);
+            if (take_stop_request(ctx)) return end_with(Flow::Return);
             ZIZ_TRY(write_stored_var(ctx, set.target, v));
             return next_at(i + 1, i);
           },
           [&](const Stmt::If& iff) -> R {
             for (std::size_t a = 0; a < iff.arms.size(); ++a) {
               Value c = ZIZ_TRY(eval_tokens(ctx, iff.arms[a].cond));
-              if (ctx.host.take_stop_request()) return end_with(Flow::Return);
+              if (take_stop_request(ctx)) return end_with(Flow::Return);
               if (value_true(c)) {
                 Flow f = ZIZ_TRY(exec_stmts(ctx, iff.arms[a].body));
                 return after_branch(ctx, list, i, static_cast<std::uint32_t>(a), f);
@@ -504,8 +505,9 @@ VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_els
   std::size_t i = start;
   VmError error;
   bool quiet = false;  // every request of the host taken since it was last asked anything
+  std::uint64_t* const shared = ctx.host.shared_step_counter();
   while (i < list.size()) {
-    ZIZ_TRY(take_step(ctx));
+    ZIZ_TRY(take_step(ctx, shared));
     std::uint64_t warnings_before = ctx.warnings;
     Outcome out;
     // A prepared let or eval goes on with the next statement, as the tree's does.
@@ -531,20 +533,20 @@ VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_els
       i = out.next;
       continue;
     }
-    if (ctx.host.take_stop_request()) return Flow{Flow::Return, 0};
+    if (take_stop_request(ctx)) return Flow{Flow::Return, 0};
     sweep_from(ctx, floor.from);
     if (ctx.warnings > warnings_before && ctx.warnings > ctx.traced) {
       ctx.traced = ctx.warnings;
       ctx.host.trace_statement(list[i]);
     }
-    if (auto jump = ctx.host.take_pending_jump(); jump && !ctx.jumps_locked) {
+    if (auto jump = take_pending_jump(ctx); jump && !ctx.jumps_locked) {
       if (auto at = find_label(ctx, list, *jump)) {
         i = *at;
         continue;
       }
       return Flow{Flow::GoTo, *jump};
     }
-    if (auto wait = ctx.host.take_pending_wait(); wait && ctx.block_depth == 0) {
+    if (auto wait = take_pending_wait(ctx); wait && ctx.block_depth == 0) {
       ctx.wait_amount = *wait;
       ctx.resume_path.emplace();
       ctx.resume_path->emplace_back(static_cast<std::uint32_t>(out.where), 0);

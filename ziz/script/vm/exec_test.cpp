@@ -1,6 +1,8 @@
 #include "ziz/script/vm/exec.hpp"
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,70 @@ TEST_F(Exec, StopRequests) {
   host.stop_asks = 0;
   EXPECT_EQ(run({set(3, 1)}), Flow{Flow::Return});
   EXPECT_EQ(var(3), 0);
+}
+
+// A host that keeps its requests as the game does, in fields it lets the
+// run look at: a call of opcode 0x1000 makes the request its argument names
+// (1 stop, 2 a jump to label 3, 3 a wait of 5).
+struct FieldRequestHost : FakeHost {
+  bool stop = false;
+  std::optional<std::uint32_t> jump, wait;
+  std::size_t takes = 0;
+  HostResult<ScriptValue> call_vanilla(std::uint16_t, const CallReceiver&, const std::vector<CallArg>& args) override {
+    const double which = args.empty() ? 0 : std::get<CallArg::Number>(args[0].v).value;
+    if (which == 1) stop = true;
+    if (which == 2) jump = 3;
+    if (which == 3) wait = 5;
+    return ScriptValue::num(0);
+  }
+  bool take_stop_request() override { return ++takes, std::exchange(stop, false); }
+  std::optional<std::uint32_t> take_pending_jump() override { return ++takes, std::exchange(jump, std::nullopt); }
+  std::optional<std::uint32_t> take_pending_wait() override { return ++takes, std::exchange(wait, std::nullopt); }
+  std::optional<PendingRequests> pending_requests() override { return PendingRequests{&stop, &jump, &wait}; }
+};
+
+Stmt request(int which) {
+  Call c;
+  c.opcode = 0x1000;
+  c.args = {Arg::Int{which}};
+  return Stmt::Call{c};
+}
+
+// Requests the host lets be looked at are taken only when made, and then
+// as when each is asked for: a stop ends the list, a jump goes to its
+// label unless jumps are locked, a wait suspends the run outside a loop
+// and is dropped inside one. Every request made is taken once.
+TEST(ExecRequests, RequestsInFieldsAreTakenWhenMade) {
+  struct Case {
+    const char* name;
+    std::vector<Stmt> list;
+    bool jumps_locked;
+    Flow flow;
+    std::vector<double> vars;  // variables 1 to 4 after the run
+    std::size_t takes;
+  };
+  const Stmt loop = while_(x::bin(XOp::Lt, x::var(4), x::num(2)), {bump(4), request(3)});
+  const std::vector<Case> cases = {
+      {"none", {set(1, 1), request(0), set(2, 1), label(3), set(3, 1)}, false, Flow{}, {1, 1, 1, 0}, 0},
+      {"stop", {set(1, 1), request(1), set(2, 1)}, false, Flow{Flow::Return}, {1, 0, 0, 0}, 1},
+      {"jump", {request(2), set(2, 1), label(3), set(3, 1)}, false, Flow{}, {0, 0, 1, 0}, 1},
+      {"locked jump", {request(2), set(2, 1), label(3), set(3, 1)}, true, Flow{}, {0, 1, 1, 0}, 1},
+      {"wait", {set(1, 1), request(3), set(2, 1)}, false, Flow{Flow::Suspended}, {1, 0, 0, 0}, 1},
+      {"wait in a loop", {loop, set(1, 1)}, false, Flow{}, {1, 0, 0, 2}, 2},
+  };
+  for (const Case& c : cases) {
+    FieldRequestHost host;
+    ScriptLibrary library;
+    library.functions[0x1000] = FunctionEntry{};
+    VmContext ctx{host, library};
+    ctx.jumps_locked = c.jumps_locked;
+    EXPECT_EQ(exec_stmts(ctx, c.list), c.flow) << c.name;
+    std::vector<double> vars;
+    for (std::uint16_t i = 1; i <= 4; ++i) vars.push_back(host.var(local_var(i)).number);
+    EXPECT_EQ(vars, c.vars) << c.name;
+    EXPECT_EQ(host.takes, c.takes) << c.name;
+    EXPECT_FALSE(host.stop || host.jump || host.wait) << c.name << ": a request left untaken";
+  }
 }
 
 TEST_F(Exec, StrayMarkerChains) {

@@ -145,6 +145,16 @@ struct VarFrame {
   bool withdrawn = false;
 };
 
+// Where a host keeps its stop, jump and wait requests, for the interpreter
+// to look at between statements: while one is clear, taking it would give
+// nothing and leave it clear, so it is not asked for. The places stay for
+// the host's life, and each take_ call still takes a request that is set.
+struct PendingRequests {
+  const bool* stop = nullptr;
+  const std::optional<std::uint32_t>* jump = nullptr;
+  const std::optional<std::uint32_t>* wait = nullptr;
+};
+
 class ScriptHost {
  public:
   virtual ~ScriptHost() = default;
@@ -168,6 +178,7 @@ class ScriptHost {
   virtual void trace_statement(const Stmt& stmt) = 0;
   virtual bool take_stop_request() = 0;
   // Shared by every run nested in the outermost one; null when there is none.
+  // It stays the same while a statement list runs: the list asks once.
   virtual std::uint64_t* shared_step_counter() = 0;
   // 0 ordinary, 1 "string_var", anything else "array_var".
   virtual std::uint32_t var_kind(const VarRef& var) = 0;
@@ -245,6 +256,8 @@ class ScriptHost {
   // get_var and set_var; it stays where it is for the whole run. None when
   // the host keeps them otherwise.
   virtual VarFrame* var_frame() { return nullptr; }
+  // None when every request must be asked for with its take_ call.
+  virtual std::optional<PendingRequests> pending_requests() { return std::nullopt; }
   // The run's outermost statement list or expression has ended: what was
   // written through the block is the host's to store where it keeps it.
   virtual void store_var_frame() {}

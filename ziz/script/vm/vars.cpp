@@ -6,11 +6,6 @@
 
 namespace ziz::script {
 
-std::uint32_t stored_id(const Value& v) {
-  if (v.is_ref()) return v.form_id;
-  return saturate_cast<std::uint32_t>(v.number);
-}
-
 std::uint32_t add_string(ArrayStore& store, std::string text) {
   std::uint32_t id = store.next;
   // Bounded: at most every text's id is passed once.

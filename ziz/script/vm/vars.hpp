@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ziz/base/numeric.hpp"
 #include "ziz/script/vm/arrays.hpp"
 #include "ziz/script/vm/error.hpp"
 #include "ziz/script/vm/context.hpp"
@@ -14,8 +15,12 @@
 namespace ziz::script {
 
 // A stored value as a 32-bit id: a reference's form id, a number truncated
-// and clamped to 0..4294967295 (NaN 0).
-std::uint32_t stored_id(const Value& v);
+// and clamped to 0..4294967295 (NaN 0). Inline: every read and write of a
+// string or array variable takes one.
+inline std::uint32_t stored_id(const Value& v) {
+  if (v.is_ref()) return v.form_id;
+  return saturate_cast<std::uint32_t>(v.number);
+}
 
 // Keeps a new text of a string variable under a fresh id, which it gives:
 // the store's counter advanced past 0 (no string) and past the ids of the
