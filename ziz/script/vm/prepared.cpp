@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -285,6 +286,12 @@ double remainder_by(double dividend, const NumberCode::Ins& ins) {
 }
 
 // Kept apart from run_number, whose short cases then pay for no stack.
+// Each instruction's case jumps straight to the next one's through the
+// table, rather than back to one shared jump: a pass of a loop runs the
+// same few codes again and again, and a jump of its own for each case is
+// one the processor learns where it goes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 [[gnu::noinline]] bool run_code(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
   // The top of the stack is kept apart from the values under it, so that
   // most instructions work on a register and not on memory just written.
@@ -293,65 +300,108 @@ double remainder_by(double dividend, const NumberCode::Ins& ins) {
   double under[FAST_DEPTH + 1];
   std::size_t count = 0;  // the count of values under the top
   using Kind = NumberCode::Kind;
-  for (const NumberCode::Ins& ins : code.code) {
-    switch (ins.kind) {
-      case Kind::Const:
-        under[count++] = top;
-        top = ins.value;
-        break;
-      case Kind::Var: {
-        double v = 0;
-        asked_host = true;
-        if (!read_host_number(ctx.host, *ins.var, v)) return false;
-        under[count++] = top;
-        top = v;
-        break;
-      }
-      case Kind::Slot:
-        if (ins.slot->is_ref()) return false;
-        under[count++] = top;
-        top = ins.slot->number;
-        break;
-      case Kind::Neg: top = -top; break;
-      case Kind::Binary:
-        if (!number_operation_into(ins.op, under[--count], top, top)) return false;
-        break;
-      case Kind::BinaryConst:
-        if (!number_operation_into(ins.op, top, ins.value, top)) return false;
-        break;
-      case Kind::BinaryAdd: top = under[--count] + top; break;
-      case Kind::BinarySub: top = under[--count] - top; break;
-      case Kind::BinaryMul: top = under[--count] * top; break;
-      case Kind::EqConst: top = top == ins.value; break;
-      case Kind::NeConst: top = top != ins.value; break;
-      case Kind::GtConst: top = top > ins.value; break;
-      case Kind::LtConst: top = top < ins.value; break;
-      case Kind::GeConst: top = top >= ins.value; break;
-      case Kind::LeConst: top = top <= ins.value; break;
-      case Kind::AddConst: top += ins.value; break;
-      case Kind::SubConst: top -= ins.value; break;
-      case Kind::MulConst: top *= ins.value; break;
-      case Kind::DivConst: top /= ins.value; break;
-      case Kind::ModConst:
-        if (std::fabs(top) < 2147483648.0) top = remainder_by(top, ins);
-        else if (!number_operation_into(XOp::Mod, top, ins.value, top)) return false;
-        break;
-      case Kind::BinarySlot:
-        if (ins.slot->is_ref()) return false;
-        if (!number_operation_into(ins.op, top, ins.slot->number, top)) return false;
-        break;
-      case Kind::BinaryVar: {
-        double r = 0;
-        asked_host = true;
-        if (!read_host_number(ctx.host, *ins.var, r)) return false;
-        if (!number_operation_into(ins.op, top, r, top)) return false;
-        break;
-      }
-    }
-  }
+  // In the order of Kind.
+  static constexpr void* CASES[] = {
+      &&Const, &&Var, &&Slot, &&Binary, &&Neg, &&BinaryConst, &&BinaryVar, &&BinarySlot,
+      &&BinaryAdd, &&BinarySub, &&BinaryMul,
+      &&EqConst, &&NeConst, &&GtConst, &&LtConst, &&GeConst, &&LeConst,
+      &&AddConst, &&SubConst, &&MulConst, &&DivConst, &&ModConst};
+  static_assert(std::size(CASES) == static_cast<std::size_t>(Kind::ModConst) + 1);
+  const NumberCode::Ins* ins = code.code.data();
+  const NumberCode::Ins* const end = ins + code.code.size();
+#define ZIZ_NEXT_CODE                                       \
+  do {                                                      \
+    if (++ins == end) goto done;                            \
+    goto* CASES[static_cast<std::size_t>(ins->kind)];       \
+  } while (false)
+  if (ins == end) goto done;
+  goto* CASES[static_cast<std::size_t>(ins->kind)];
+Const:
+  under[count++] = top;
+  top = ins->value;
+  ZIZ_NEXT_CODE;
+Var: {
+  double v = 0;
+  asked_host = true;
+  if (!read_host_number(ctx.host, *ins->var, v)) return false;
+  under[count++] = top;
+  top = v;
+  ZIZ_NEXT_CODE;
+}
+Slot:
+  if (ins->slot->is_ref()) return false;
+  under[count++] = top;
+  top = ins->slot->number;
+  ZIZ_NEXT_CODE;
+Neg:
+  top = -top;
+  ZIZ_NEXT_CODE;
+Binary:
+  if (!number_operation_into(ins->op, under[--count], top, top)) return false;
+  ZIZ_NEXT_CODE;
+BinaryConst:
+  if (!number_operation_into(ins->op, top, ins->value, top)) return false;
+  ZIZ_NEXT_CODE;
+BinaryAdd:
+  top = under[--count] + top;
+  ZIZ_NEXT_CODE;
+BinarySub:
+  top = under[--count] - top;
+  ZIZ_NEXT_CODE;
+BinaryMul:
+  top = under[--count] * top;
+  ZIZ_NEXT_CODE;
+EqConst:
+  top = top == ins->value;
+  ZIZ_NEXT_CODE;
+NeConst:
+  top = top != ins->value;
+  ZIZ_NEXT_CODE;
+GtConst:
+  top = top > ins->value;
+  ZIZ_NEXT_CODE;
+LtConst:
+  top = top < ins->value;
+  ZIZ_NEXT_CODE;
+GeConst:
+  top = top >= ins->value;
+  ZIZ_NEXT_CODE;
+LeConst:
+  top = top <= ins->value;
+  ZIZ_NEXT_CODE;
+AddConst:
+  top += ins->value;
+  ZIZ_NEXT_CODE;
+SubConst:
+  top -= ins->value;
+  ZIZ_NEXT_CODE;
+MulConst:
+  top *= ins->value;
+  ZIZ_NEXT_CODE;
+DivConst:
+  top /= ins->value;
+  ZIZ_NEXT_CODE;
+ModConst:
+  if (std::fabs(top) < 2147483648.0) top = remainder_by(top, *ins);
+  else if (!number_operation_into(XOp::Mod, top, ins->value, top)) return false;
+  ZIZ_NEXT_CODE;
+BinarySlot:
+  if (ins->slot->is_ref()) return false;
+  if (!number_operation_into(ins->op, top, ins->slot->number, top)) return false;
+  ZIZ_NEXT_CODE;
+BinaryVar: {
+  double r = 0;
+  asked_host = true;
+  if (!read_host_number(ctx.host, *ins->var, r)) return false;
+  if (!number_operation_into(ins->op, top, r, top)) return false;
+  ZIZ_NEXT_CODE;
+}
+#undef ZIZ_NEXT_CODE
+done:
   out = top;
   return true;
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 
