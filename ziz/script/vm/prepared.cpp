@@ -190,6 +190,13 @@ PreparedStmt prepare_stmt(const Stmt& s, const Vars& vars) {
   if (a->op == XAssign::Set && is_joined_text(*a->value)) {
     TextCode text;
     if (!flatten_text(*a->value, 0, vars, text)) return out;
+    std::size_t numbers = 0;
+    text.built_in_place = true;
+    for (const TextCode::Part& part : text.parts) {
+      if (part.var != nullptr) text.built_in_place = false;
+      if (part.number) ++numbers;
+    }
+    if (numbers > TEXT_BUILT_NUMBERS) text.built_in_place = false;
     out.kind = PreparedStmt::Kind::Text;
     out.target = &var->var;
     out.target_slot = vars.slot(var->var);
@@ -475,6 +482,36 @@ std::uint32_t kind_of(VmContext& ctx, const VarRef& var) {
   return ctx.host.var_kind(var);
 }
 
+// The text a string variable's id names in the store, if it has one.
+std::string* stored_text(VmContext& ctx, const Value& held_id) {
+  ArrayStore* store = ctx.host.arrays();
+  const std::uint32_t id = stored_id(held_id);
+  if (store == nullptr || id == 0) return nullptr;
+  auto it = store->strings.find(id);
+  return it != store->strings.end() ? &it->second : nullptr;
+}
+
+// A text of literals and numbers written over the target's stored text,
+// in its buffer: every number is worked out first, so that one with no
+// value (a division by zero) leaves the text as it was for the tree to
+// report. Past the cap the text is cut as the assignment cuts it.
+Prepared build_in_place(VmContext& ctx, const TextCode& text, std::string& stored) {
+  double numbers[TEXT_BUILT_NUMBERS];
+  std::size_t n = 0;
+  bool asked_host = false;
+  for (const TextCode::Part& part : text.parts) {
+    if (part.number && !run_number(ctx, *part.number, numbers[n++], asked_host)) return Prepared::Tree;
+  }
+  stored.clear();
+  n = 0;
+  for (const TextCode::Part& part : text.parts) {
+    if (part.number) append_number_text(stored, numbers[n++]);
+    else stored += part.literal;
+  }
+  if (stored.size() > TEXT_CAP) stored.resize(capped_size(stored));
+  return asked_host ? Prepared::Done : Prepared::Quiet;
+}
+
 Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
   // Only a string variable takes a text; any other target is the tree's
   // error to give.
@@ -487,10 +524,10 @@ Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& erro
   const FrameSlot& target = stmt.target_slot;
   std::string* held = nullptr;
   if (const TextCode::Part& first = stmt.text.parts.front();
-      target.value != nullptr && first.var != nullptr && frame_slot(ctx, *first.var).value == target.value) {
-    if (ArrayStore* store = ctx.host.arrays(); store != nullptr && stored_id(*target.value) != 0) {
-      if (auto it = store->strings.find(stored_id(*target.value)); it != store->strings.end()) held = &it->second;
-    }
+      target.value != nullptr && first.var != nullptr && frame_slot(ctx, *first.var).value == target.value)
+    held = stored_text(ctx, *target.value);
+  if (held == nullptr && stmt.text.built_in_place && target.value != nullptr) {
+    if (std::string* stored = stored_text(ctx, *target.value)) return build_in_place(ctx, stmt.text, *stored);
   }
   for (std::size_t k = held != nullptr ? 1 : 0; k < stmt.text.parts.size(); ++k) {
     const TextCode::Part& part = stmt.text.parts[k];
@@ -517,14 +554,10 @@ Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& erro
   }
   // A text within the cap replaces the stored text of a variable that has
   // one in place, as the assignment would.
-  if (FrameSlot slot = target; slot.value != nullptr && text.size() <= TEXT_CAP) {
-    if (ArrayStore* store = ctx.host.arrays()) {
-      if (const std::uint32_t id = stored_id(*slot.value); id != 0) {
-        if (auto it = store->strings.find(id); it != store->strings.end()) {
-          it->second.swap(text);
-          return asked_host ? Prepared::Done : Prepared::Quiet;
-        }
-      }
+  if (target.value != nullptr && text.size() <= TEXT_CAP) {
+    if (std::string* stored = stored_text(ctx, *target.value)) {
+      stored->swap(text);
+      return asked_host ? Prepared::Done : Prepared::Quiet;
     }
   }
   if (target.value == nullptr) return outcome(assign_string_var(ctx.host, *stmt.target, std::move(text)), error);
