@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -189,6 +190,13 @@ PreparedStmt prepare_stmt(const Stmt& s, const Vars& vars) {
   if (a->op == XAssign::Set && is_joined_text(*a->value)) {
     TextCode text;
     if (!flatten_text(*a->value, 0, vars, text)) return out;
+    std::size_t numbers = 0;
+    text.built_in_place = true;
+    for (const TextCode::Part& part : text.parts) {
+      if (part.var != nullptr) text.built_in_place = false;
+      if (part.number) ++numbers;
+    }
+    if (numbers > TEXT_BUILT_NUMBERS) text.built_in_place = false;
     out.kind = PreparedStmt::Kind::Text;
     out.target = &var->var;
     out.target_slot = vars.slot(var->var);
@@ -285,6 +293,12 @@ double remainder_by(double dividend, const NumberCode::Ins& ins) {
 }
 
 // Kept apart from run_number, whose short cases then pay for no stack.
+// Each instruction's case jumps straight to the next one's through the
+// table, rather than back to one shared jump: a pass of a loop runs the
+// same few codes again and again, and a jump of its own for each case is
+// one the processor learns where it goes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 [[gnu::noinline]] bool run_code(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
   // The top of the stack is kept apart from the values under it, so that
   // most instructions work on a register and not on memory just written.
@@ -293,65 +307,108 @@ double remainder_by(double dividend, const NumberCode::Ins& ins) {
   double under[FAST_DEPTH + 1];
   std::size_t count = 0;  // the count of values under the top
   using Kind = NumberCode::Kind;
-  for (const NumberCode::Ins& ins : code.code) {
-    switch (ins.kind) {
-      case Kind::Const:
-        under[count++] = top;
-        top = ins.value;
-        break;
-      case Kind::Var: {
-        double v = 0;
-        asked_host = true;
-        if (!read_host_number(ctx.host, *ins.var, v)) return false;
-        under[count++] = top;
-        top = v;
-        break;
-      }
-      case Kind::Slot:
-        if (ins.slot->is_ref()) return false;
-        under[count++] = top;
-        top = ins.slot->number;
-        break;
-      case Kind::Neg: top = -top; break;
-      case Kind::Binary:
-        if (!number_operation_into(ins.op, under[--count], top, top)) return false;
-        break;
-      case Kind::BinaryConst:
-        if (!number_operation_into(ins.op, top, ins.value, top)) return false;
-        break;
-      case Kind::BinaryAdd: top = under[--count] + top; break;
-      case Kind::BinarySub: top = under[--count] - top; break;
-      case Kind::BinaryMul: top = under[--count] * top; break;
-      case Kind::EqConst: top = top == ins.value; break;
-      case Kind::NeConst: top = top != ins.value; break;
-      case Kind::GtConst: top = top > ins.value; break;
-      case Kind::LtConst: top = top < ins.value; break;
-      case Kind::GeConst: top = top >= ins.value; break;
-      case Kind::LeConst: top = top <= ins.value; break;
-      case Kind::AddConst: top += ins.value; break;
-      case Kind::SubConst: top -= ins.value; break;
-      case Kind::MulConst: top *= ins.value; break;
-      case Kind::DivConst: top /= ins.value; break;
-      case Kind::ModConst:
-        if (std::fabs(top) < 2147483648.0) top = remainder_by(top, ins);
-        else if (!number_operation_into(XOp::Mod, top, ins.value, top)) return false;
-        break;
-      case Kind::BinarySlot:
-        if (ins.slot->is_ref()) return false;
-        if (!number_operation_into(ins.op, top, ins.slot->number, top)) return false;
-        break;
-      case Kind::BinaryVar: {
-        double r = 0;
-        asked_host = true;
-        if (!read_host_number(ctx.host, *ins.var, r)) return false;
-        if (!number_operation_into(ins.op, top, r, top)) return false;
-        break;
-      }
-    }
-  }
+  // In the order of Kind.
+  static constexpr void* CASES[] = {
+      &&Const, &&Var, &&Slot, &&Binary, &&Neg, &&BinaryConst, &&BinaryVar, &&BinarySlot,
+      &&BinaryAdd, &&BinarySub, &&BinaryMul,
+      &&EqConst, &&NeConst, &&GtConst, &&LtConst, &&GeConst, &&LeConst,
+      &&AddConst, &&SubConst, &&MulConst, &&DivConst, &&ModConst};
+  static_assert(std::size(CASES) == static_cast<std::size_t>(Kind::ModConst) + 1);
+  const NumberCode::Ins* ins = code.code.data();
+  const NumberCode::Ins* const end = ins + code.code.size();
+#define ZIZ_NEXT_CODE                                       \
+  do {                                                      \
+    if (++ins == end) goto done;                            \
+    goto* CASES[static_cast<std::size_t>(ins->kind)];       \
+  } while (false)
+  if (ins == end) goto done;
+  goto* CASES[static_cast<std::size_t>(ins->kind)];
+Const:
+  under[count++] = top;
+  top = ins->value;
+  ZIZ_NEXT_CODE;
+Var: {
+  double v = 0;
+  asked_host = true;
+  if (!read_host_number(ctx.host, *ins->var, v)) return false;
+  under[count++] = top;
+  top = v;
+  ZIZ_NEXT_CODE;
+}
+Slot:
+  if (ins->slot->is_ref()) return false;
+  under[count++] = top;
+  top = ins->slot->number;
+  ZIZ_NEXT_CODE;
+Neg:
+  top = -top;
+  ZIZ_NEXT_CODE;
+Binary:
+  if (!number_operation_into(ins->op, under[--count], top, top)) return false;
+  ZIZ_NEXT_CODE;
+BinaryConst:
+  if (!number_operation_into(ins->op, top, ins->value, top)) return false;
+  ZIZ_NEXT_CODE;
+BinaryAdd:
+  top = under[--count] + top;
+  ZIZ_NEXT_CODE;
+BinarySub:
+  top = under[--count] - top;
+  ZIZ_NEXT_CODE;
+BinaryMul:
+  top = under[--count] * top;
+  ZIZ_NEXT_CODE;
+EqConst:
+  top = top == ins->value;
+  ZIZ_NEXT_CODE;
+NeConst:
+  top = top != ins->value;
+  ZIZ_NEXT_CODE;
+GtConst:
+  top = top > ins->value;
+  ZIZ_NEXT_CODE;
+LtConst:
+  top = top < ins->value;
+  ZIZ_NEXT_CODE;
+GeConst:
+  top = top >= ins->value;
+  ZIZ_NEXT_CODE;
+LeConst:
+  top = top <= ins->value;
+  ZIZ_NEXT_CODE;
+AddConst:
+  top += ins->value;
+  ZIZ_NEXT_CODE;
+SubConst:
+  top -= ins->value;
+  ZIZ_NEXT_CODE;
+MulConst:
+  top *= ins->value;
+  ZIZ_NEXT_CODE;
+DivConst:
+  top /= ins->value;
+  ZIZ_NEXT_CODE;
+ModConst:
+  if (std::fabs(top) < 2147483648.0) top = remainder_by(top, *ins);
+  else if (!number_operation_into(XOp::Mod, top, ins->value, top)) return false;
+  ZIZ_NEXT_CODE;
+BinarySlot:
+  if (ins->slot->is_ref()) return false;
+  if (!number_operation_into(ins->op, top, ins->slot->number, top)) return false;
+  ZIZ_NEXT_CODE;
+BinaryVar: {
+  double r = 0;
+  asked_host = true;
+  if (!read_host_number(ctx.host, *ins->var, r)) return false;
+  if (!number_operation_into(ins->op, top, r, top)) return false;
+  ZIZ_NEXT_CODE;
+}
+#undef ZIZ_NEXT_CODE
+done:
   out = top;
   return true;
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 
@@ -425,6 +482,36 @@ std::uint32_t kind_of(VmContext& ctx, const VarRef& var) {
   return ctx.host.var_kind(var);
 }
 
+// The text a string variable's id names in the store, if it has one.
+std::string* stored_text(VmContext& ctx, const Value& held_id) {
+  ArrayStore* store = ctx.host.arrays();
+  const std::uint32_t id = stored_id(held_id);
+  if (store == nullptr || id == 0) return nullptr;
+  auto it = store->strings.find(id);
+  return it != store->strings.end() ? &it->second : nullptr;
+}
+
+// A text of literals and numbers written over the target's stored text,
+// in its buffer: every number is worked out first, so that one with no
+// value (a division by zero) leaves the text as it was for the tree to
+// report. Past the cap the text is cut as the assignment cuts it.
+Prepared build_in_place(VmContext& ctx, const TextCode& text, std::string& stored) {
+  double numbers[TEXT_BUILT_NUMBERS];
+  std::size_t n = 0;
+  bool asked_host = false;
+  for (const TextCode::Part& part : text.parts) {
+    if (part.number && !run_number(ctx, *part.number, numbers[n++], asked_host)) return Prepared::Tree;
+  }
+  stored.clear();
+  n = 0;
+  for (const TextCode::Part& part : text.parts) {
+    if (part.number) append_number_text(stored, numbers[n++]);
+    else stored += part.literal;
+  }
+  if (stored.size() > TEXT_CAP) stored.resize(capped_size(stored));
+  return asked_host ? Prepared::Done : Prepared::Quiet;
+}
+
 Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
   // Only a string variable takes a text; any other target is the tree's
   // error to give.
@@ -437,10 +524,10 @@ Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& erro
   const FrameSlot& target = stmt.target_slot;
   std::string* held = nullptr;
   if (const TextCode::Part& first = stmt.text.parts.front();
-      target.value != nullptr && first.var != nullptr && frame_slot(ctx, *first.var).value == target.value) {
-    if (ArrayStore* store = ctx.host.arrays(); store != nullptr && stored_id(*target.value) != 0) {
-      if (auto it = store->strings.find(stored_id(*target.value)); it != store->strings.end()) held = &it->second;
-    }
+      target.value != nullptr && first.var != nullptr && frame_slot(ctx, *first.var).value == target.value)
+    held = stored_text(ctx, *target.value);
+  if (held == nullptr && stmt.text.built_in_place && target.value != nullptr) {
+    if (std::string* stored = stored_text(ctx, *target.value)) return build_in_place(ctx, stmt.text, *stored);
   }
   for (std::size_t k = held != nullptr ? 1 : 0; k < stmt.text.parts.size(); ++k) {
     const TextCode::Part& part = stmt.text.parts[k];
@@ -467,14 +554,10 @@ Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& erro
   }
   // A text within the cap replaces the stored text of a variable that has
   // one in place, as the assignment would.
-  if (FrameSlot slot = target; slot.value != nullptr && text.size() <= TEXT_CAP) {
-    if (ArrayStore* store = ctx.host.arrays()) {
-      if (const std::uint32_t id = stored_id(*slot.value); id != 0) {
-        if (auto it = store->strings.find(id); it != store->strings.end()) {
-          it->second.swap(text);
-          return asked_host ? Prepared::Done : Prepared::Quiet;
-        }
-      }
+  if (target.value != nullptr && text.size() <= TEXT_CAP) {
+    if (std::string* stored = stored_text(ctx, *target.value)) {
+      stored->swap(text);
+      return asked_host ? Prepared::Done : Prepared::Quiet;
     }
   }
   if (target.value == nullptr) return outcome(assign_string_var(ctx.host, *stmt.target, std::move(text)), error);

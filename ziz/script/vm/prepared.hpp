@@ -88,7 +88,11 @@ struct TextCode {
     std::optional<NumberCode> number;  // "$" of a number
   };
   std::vector<Part> parts;
+  // Literals and at most TEXT_BUILT_NUMBERS numbers alone: the text reads
+  // no variable's text, so it may be built where the target keeps its own.
+  bool built_in_place = false;
 };
+inline constexpr std::size_t TEXT_BUILT_NUMBERS = 8;
 
 // A let or eval statement: an assignment to a plain variable of a numeric
 // value or a joined text, or to an element of an array variable by a

@@ -192,6 +192,16 @@ const std::vector<LoopCase>& loop_cases() {
       {"the target's text appended to itself",
        "let s := \"ab\"\nwhile i < 14\n  let s := s + s\n  let i += 1\nloop\n",
        {{"s", repeated_to_cap("ab", 2)}}},
+      // A text of literals and numbers alone is written over the target's
+      // own: a number with no value in the last pass leaves the text the
+      // pass before made, and the cap cuts what passes it.
+      {"a text of numbers that fails leaves the target's text",
+       "let s := \"k\"\nwhile i < 2\n  let s := \"n\" + $i + \"/\" + $(6 / (i - 1))\n  let i += 1\nloop\n",
+       {{"s", ScriptValue::str("n0/-6")}},
+       1},
+      {"a text of numbers past the cap",
+       "let s := \"k\"\nwhile i < 2\n  let s := \"" + std::string(16383, 'a') + "\" + $(i * 10)\n  let i += 1\nloop\n",
+       {{"s", ScriptValue::str(std::string(16383, 'a') + "1")}}},
       {"a failing statement of a foreach body passed over",
        "let a := Ar_List 0, 2, 4\nforeach item <- a\n  let x := 8 / (item[\"value\"] - 2)\n  let total += x\nloop\n",
        {{"total", ScriptValue::num(-4 - 4 + 4)}},
