@@ -19,7 +19,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 #include <fstream>
 
@@ -40,19 +39,6 @@ void write_bytes(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-double process_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template <class F>
-double cpu_seconds_of(F&& run) {
-  const double t0 = process_cpu_seconds();
-  run();
-  return process_cpu_seconds() - t0;
-}
-
 void BM_Import(benchmark::State& state) {
   const Inputs& in = inputs();
   // The processor time of each side, one of each per round.
@@ -60,9 +46,9 @@ void BM_Import(benchmark::State& state) {
   // Each side starts from a trimmed heap, as the program starts from a fresh
   // one: what the side before it freed is neither reused nor faulted anew.
   ziz::bench::interleave(
-      state, "read_inputs", [&] { import_cpu.push_back(cpu_seconds_of([&] { import_once(in); })); },
+      state, "read_inputs", [&] { import_cpu.push_back(ziz::bench::cpu_seconds_of([&] { import_once(in); })); },
       [&] {
-        read_cpu.push_back(cpu_seconds_of([&] { benchmark::DoNotOptimize(read_inputs(in).world.refs.size()); }));
+        read_cpu.push_back(ziz::bench::cpu_seconds_of([&] { benchmark::DoNotOptimize(read_inputs(in).world.refs.size()); }));
       },
       [] {}, [] { malloc_trim(0); });
   std::vector<double> cpu_ratios;

@@ -8,7 +8,6 @@
 // moves less with the load than the time on the clock does.
 
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <vector>
 
@@ -54,9 +53,8 @@ void BM_ImportScaling(benchmark::State& state) {
   const long peak = peak_kib();
   std::vector<double> times, cpu_times;
   for (auto _ : state) {
-    const std::clock_t c0 = std::clock();
-    const double t = ziz::bench::seconds_of([&] { import_once(in); });
-    cpu_times.push_back(static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
+    double t = 0;
+    cpu_times.push_back(ziz::bench::cpu_seconds_of([&] { t = ziz::bench::seconds_of([&] { import_once(in); }); }));
     state.SetIterationTime(t);
     times.push_back(t);
   }

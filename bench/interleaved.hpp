@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,20 @@ double seconds_of(F&& run) {
   const auto t0 = std::chrono::steady_clock::now();
   run();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The processor time of the whole process so far, every thread counted.
+inline double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class F>
+double cpu_seconds_of(F&& run) {
+  const double t0 = process_cpu_seconds();
+  run();
+  return process_cpu_seconds() - t0;
 }
 
 inline double median(std::vector<double> v) {

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -127,12 +126,6 @@ const Compiled& compiled() {
   return c;
 }
 
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 struct LuaRun {
   double seconds = 0;
   double total = 0;
@@ -174,9 +167,9 @@ VmRun run_vm(const Compiled& c, bool block) {
   VmContext ctx(host, c.library);
   ctx.step_limit = 20'000'000;
   VmRun out;
-  const double t0 = cpu_seconds();
+  const double t0 = ziz::bench::process_cpu_seconds();
   auto flow = exec_stmts(ctx, c.body);
-  out.seconds = cpu_seconds() - t0;
+  out.seconds = ziz::bench::process_cpu_seconds() - t0;
   if (!flow) out.error = flow.error().display();
   for (const VarDecl& v : c.vars)
     if (v.name == "total") out.total = host.frame[v.index].number;
@@ -262,10 +255,10 @@ VmRun run_game_loop(const ziz::testing::CookedGame& cooked) {
   game::Game g = cooked.new_game();
   g.config.step_limit = 20'000'000;
   const auto owner = game::InstanceOwner::ref(ziz::testing::sample::ROCK_REF);
-  const double t0 = cpu_seconds();
+  const double t0 = ziz::bench::process_cpu_seconds();
   const bool ran = game::run_script_blocks(g, owner, GAME_LOOP, game::BLOCK_ON_HIT, game::BlockArg::none(),
                                            game::RunContext{ziz::testing::sample::ROCK_REF, {}, {}});
-  out.seconds = cpu_seconds() - t0;
+  out.seconds = ziz::bench::process_cpu_seconds() - t0;
   for (const game::LoggedEvent& e : g.event_log)
     if (const auto* failure = e.event.as<game::event::ScriptFailure>()) out.error = failure->message;
   if (!ran && out.error.empty()) out.error = "the loop's block did not run";

@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -103,12 +102,6 @@ struct Compiled {
   }
 };
 
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 struct Run {
   double seconds = 0;
   std::string text;
@@ -145,9 +138,9 @@ Run run_vm(const Compiled& c) {
   VmContext ctx(host, c.library);
   ctx.step_limit = 20'000'000;
   Run out;
-  const double t0 = cpu_seconds();
+  const double t0 = ziz::bench::process_cpu_seconds();
   auto flow = exec_stmts(ctx, c.body);
-  out.seconds = cpu_seconds() - t0;
+  out.seconds = ziz::bench::process_cpu_seconds() - t0;
   if (!flow) out.error = flow.error().display();
   for (const VarDecl& v : c.vars)
     if (v.name == "s") out.text = host.store->strings[stored_id(host.frame[v.index])];
