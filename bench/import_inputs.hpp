@@ -91,8 +91,8 @@ inline ziz::snap::WorldData world_data(const ImportSize& size) {
   ziz::snap::PlacedRef player;
   player.signature = sig("ACHR");
   player.base = PLAYER_BASE;
-  player.cell = FIRST_CELL;
-  player.persistent = true;
+  player.set_cell(FIRST_CELL);
+  player.set_persistent(true);
   world.refs.emplace(0x14, player);
   world.cell_refs[FIRST_CELL].push_back(0x14);
   return world;

@@ -65,7 +65,7 @@ snap::WorldData convert_world_data() {
     snap::PlacedRef p;
     p.signature = sig(four);
     p.base = base;
-    p.cell = CELL;
+    p.set_cell(CELL);
     d.cell_refs[CELL].push_back(id);
     return d.refs[id] = p;
   };

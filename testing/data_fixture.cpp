@@ -27,7 +27,7 @@ snap::PlacedRef& DataParts::place(std::uint32_t id, std::uint32_t base, std::str
   snap::PlacedRef p;
   p.signature = sig(signature);
   p.base = base;
-  p.cell = cell;
+  p.set_cell(cell);
   world.cell_refs[cell].push_back(id);
   return world.refs.insert_or_assign(id, p).first->second;
 }

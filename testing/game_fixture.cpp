@@ -121,7 +121,7 @@ snap::WorldData sample_game_world_data() {
   snap::PlacedRef p;
   p.signature = sig4("ACHR");
   p.base = game_sample::LEVELED_ACTOR;
-  p.cell = sample::CELL;
+  p.set_cell(sample::CELL);
   d.refs.emplace(game_sample::LEVELED_REF, p);
   d.cell_refs[sample::CELL].push_back(game_sample::LEVELED_REF);
   return d;

@@ -109,15 +109,15 @@ WorldData sample_world_data() {
     PlacedRef p;
     p.signature = sig(signature);
     p.base = base_id;
-    p.cell = cell;
+    p.set_cell(cell);
     p.pos = {100.0f + static_cast<float>(id & 0xF), 200.0f, 10.0f};
     p.rot = {0.0f, 0.0f, 1.5f};
     d.cell_refs[cell].push_back(id);
     return d.refs[id] = p;
   };
   PlacedRef& chest = place(CHEST_REF, "REFR", CHEST, CELL);
-  chest.lock = RefLock{50, 0x555u, true};
-  chest.editor_id = "LootChestRef";
+  chest.set_lock(RefLock{50, 0x555u, true});
+  chest.extras.edit().editor_id = "LootChestRef";
   PlacedRef& raider = place(RAIDER_REF, "ACHR", RAIDER, CELL);
   raider.extras.edit().level_modifier = 2;
   raider.extras.edit().encounter_zone = ZONE_MIN10;
@@ -128,7 +128,7 @@ WorldData sample_world_data() {
   PlacedRef& gun = place(PISTOL_REF, "REFR", PISTOL, CELL);
   gun.extras.edit().count = 5;
   gun.extras.edit().health = 0.5f;
-  gun.owner = 0x14;
+  gun.set_owner(0x14);
   PlacedRef& safe = place(SAFE_REF, "REFR", CHEST, INTERIOR);
   safe.extras.edit().default_open = true;
   d.ref_ids_by_name = {{"lootchestref", CHEST_REF}};

@@ -137,21 +137,21 @@ PlacedRef full_placed_ref() {
   RefExtras& x = p.extras.edit();
   p.u32_1 = 0xFFFFFFFF;
   p.signature = sig("REFR");
-  p.editor_id = "VaultDoorRef";
+  x.editor_id = "VaultDoorRef";
   p.base = 0x2001;
-  p.cell = 0x6000;
+  p.set_cell(0x6000);
   x.opt_u32_6 = 17;
   p.byte_7 = 0xAB;
   p.flags = 0x00000C00;
-  p.persistent = true;
+  p.set_persistent(true);
   p.pos = {-1024.5f, 4096.0f, 12.25f};
   p.rot = {0.0f, 3.1415927f, -1.5f};
-  p.scale = 1.25f;
+  p.set_scale(1.25f);
   x.count = -2;
   x.ammo = RefAmmo{0x0004B1A3, 24};
   x.health = 0.5f;
-  p.owner = 0x0A;
-  p.lock = RefLock{100, 0x7000u, true};
+  p.set_owner(0x0A);
+  p.set_lock(RefLock{100, 0x7000u, true});
   x.teleport = RefTeleport{0x6101, {1, 2, 3}, {0.5f, 0.25f, 0.125f}, true};
   x.enable_parent = EnableParent{0x6102, true, true};
   x.linked_ref = 0x6103;
@@ -234,18 +234,18 @@ WorldData synthetic_world_data(std::size_t refs, std::size_t cells) {
     p.rot = {0, 0, static_cast<float>(i % 628) / 100.0f};
     if (cells > 0) {
       const auto cell = static_cast<std::uint32_t>(FIRST_CELL + i % cells);
-      p.cell = cell;
+      p.set_cell(cell);
       w.cell_refs[cell].push_back(id);
     }
     if (i % 3 == 0) {
-      p.scale = 1.0f + static_cast<float>(i % 10) / 10.0f;
-      p.owner = 0x0A;
-      p.lock = RefLock{static_cast<std::uint8_t>(i % 100), std::nullopt, i % 2 == 0};
+      p.set_scale(1.0f + static_cast<float>(i % 10) / 10.0f);
+      p.set_owner(0x0A);
+      p.set_lock(RefLock{static_cast<std::uint8_t>(i % 100), std::nullopt, i % 2 == 0});
     }
     if (i % 20 == 0) {
-      p.editor_id = "SynthRef" + std::to_string(i);
-      w.ref_ids_by_name.emplace("synthref" + std::to_string(i), id);
       RefExtras& x = p.extras.edit();
+      x.editor_id = "SynthRef" + std::to_string(i);
+      w.ref_ids_by_name.emplace("synthref" + std::to_string(i), id);
       x.enable_parent = EnableParent{FIRST_REF, false, false};
       x.activate_parents = {{FIRST_REF + 1, 0.0f}};
     }

@@ -197,12 +197,12 @@ void write_placed_ref(SnapWriter& w, const PlacedRef& p) {
   const RefExtras& x = *p.extras;
   w.u32(p.u32_1);
   write_sig(w, p.signature);
-  w.opt_string(p.editor_id).u32(p.base).opt_u32(p.cell).opt_u32(x.opt_u32_6).u8(p.byte_7);
-  w.u32(p.flags).boolean(p.persistent).floats3(p.pos).floats3(p.rot).opt_f32(p.scale);
+  w.opt_string(x.editor_id).u32(p.base).opt_u32(p.cell()).opt_u32(x.opt_u32_6).u8(p.byte_7);
+  w.u32(p.flags).boolean(p.persistent()).floats3(p.pos).floats3(p.rot).opt_f32(p.scale());
   w.opt_i32(x.count);
   write_opt_ammo(w, x.ammo);
-  w.opt_f32(x.health).opt_u32(p.owner);
-  write_opt_lock(w, p.lock);
+  w.opt_f32(x.health).opt_u32(p.owner());
+  write_opt_lock(w, p.lock());
   write_opt_teleport(w, x.teleport);
   write_opt_enable_parent(w, x.enable_parent);
   w.opt_u32(x.linked_ref).opt_f32(x.opt_f32_21).opt_u32(x.opt_u32_22);

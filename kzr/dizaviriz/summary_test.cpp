@@ -67,7 +67,7 @@ TEST_F(Summary, DoorsThatDoNotLeadIntoTheMainWorldspaceArePassedOver) {
   ziz::snap::WorldData w = parts.world;
   const auto door = [&](FormId id, FormId cell, FormId to, Vec3 arrive) {
     ziz::snap::PlacedRef r;
-    r.cell = cell;
+    r.set_cell(cell);
     r.extras.edit().teleport = ziz::snap::RefTeleport{to, arrive, {}, false};
     w.refs[id] = r;
   };

@@ -45,7 +45,7 @@ TEST(OptionalFields, BoxedRecordsCopyDeep) {
   EXPECT_EQ(copy, door);
   EXPECT_NE(&*copy.extras, &*door.extras);
   copy.extras.edit().teleport->door += 1;
-  copy.editor_id->append("X");
+  copy.extras.edit().editor_id->append("X");
   EXPECT_NE(copy, door);
   EXPECT_EQ(door, testing::full_placed_ref());
 
@@ -57,8 +57,7 @@ TEST(OptionalFields, BoxedRecordsCopyDeep) {
   EXPECT_NE(copy, door);
   PlacedRef moved = std::move(copy);
   EXPECT_FALSE(moved.extras->teleport);
-  EXPECT_EQ(*moved.editor_id, *door.editor_id);
-  EXPECT_EQ(moved.editor_id, door.editor_id.value());
+  EXPECT_EQ(*moved.extras->editor_id, *door.extras->editor_id);
 }
 
 // Reading the extras of a reference without them makes no box, and a box

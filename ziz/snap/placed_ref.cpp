@@ -197,16 +197,12 @@ class Cursor {
     p_ += 12;
     return out;
   }
-  ZIZ_HOT void opt_u32(PackedOptional<std::uint32_t>& f) {
-    if (boolean()) f = u32();
-    else f.reset();
-  }
-  ZIZ_HOT void opt_f32(PackedOptional<float>& f) {
-    if (boolean()) f = f32();
-    else f.reset();
-  }
   ZIZ_HOT std::optional<std::uint32_t> opt_u32() {
     if (boolean()) return u32();
+    return std::nullopt;
+  }
+  ZIZ_HOT std::optional<float> opt_f32() {
+    if (boolean()) return f32();
     return std::nullopt;
   }
   // Whether the next `N` bytes are all zero (a run of absent fields), taken
@@ -265,18 +261,18 @@ std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p) {
   if (!c.room(HEAD_MAX)) return 0;
   p.u32_1 = c.u32();
   p.signature = c.raw<4>();
-  if (const auto id = c.opt_text()) p.editor_id.emplace(*id);
+  if (const auto id = c.opt_text()) extras().editor_id.emplace(*id);
 
   if (!c.room(BODY_MAX)) return 0;
   p.base = c.u32();
-  c.opt_u32(p.cell);
+  p.set_cell(c.opt_u32());
   if (c.boolean()) extras().opt_u32_6 = c.u32();
   p.byte_7 = c.byte();
   p.flags = c.u32();
-  p.persistent = c.boolean();
+  p.set_persistent(c.boolean());
   p.pos = c.floats3();
   p.rot = c.floats3();
-  c.opt_f32(p.scale);
+  p.set_scale(c.opt_f32());
   // An item's count, ammunition and condition: absent on most references.
   if (!c.skip_zeros<3>()) {
     if (c.boolean()) extras().count = c.i32();
@@ -286,12 +282,13 @@ std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p) {
     }
     if (c.boolean()) extras().health = c.f32();
   }
-  c.opt_u32(p.owner);
+  p.set_owner(c.opt_u32());
   if (c.boolean()) {
-    RefLock& l = p.lock.emplace();
+    RefLock l;
     l.level = c.byte();
-    c.opt_u32(l.key);
+    l.key = c.opt_u32();
     l.leveled = c.boolean();
+    p.set_lock(l);
   }
   // What follows is absent on most references: every presence byte and
   // truth value zero, and no activate parents. That tail is one run of
@@ -386,21 +383,21 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p) {
   }
   p.u32_1 = ZIZ_TRY(read_u32(r));
   p.signature = ZIZ_TRY(read_signature(r));
-  p.editor_id = ZIZ_TRY(read_opt_string(r));
+  keep_extra(p, &RefExtras::editor_id, ZIZ_TRY(read_opt_string(r)));
   p.base = ZIZ_TRY(read_u32(r));
-  p.cell = ZIZ_TRY(read_opt_u32(r));
+  p.set_cell(ZIZ_TRY(read_opt_u32(r)));
   keep_extra(p, &RefExtras::opt_u32_6, ZIZ_TRY(read_opt_u32(r)));
   p.byte_7 = ZIZ_TRY(read_u8(r));
   p.flags = ZIZ_TRY(read_u32(r));
-  p.persistent = ZIZ_TRY(read_bool(r));
+  p.set_persistent(ZIZ_TRY(read_bool(r)));
   p.pos = ZIZ_TRY(read_floats3(r));
   p.rot = ZIZ_TRY(read_floats3(r));
-  p.scale = ZIZ_TRY(read_opt_f32(r));
+  p.set_scale(ZIZ_TRY(read_opt_f32(r)));
   keep_extra(p, &RefExtras::count, ZIZ_TRY(read_opt_i32(r)));
   keep_extra(p, &RefExtras::ammo, ZIZ_TRY(read_opt_ammo(r)));
   keep_extra(p, &RefExtras::health, ZIZ_TRY(read_opt_f32(r)));
-  p.owner = ZIZ_TRY(read_opt_u32(r));
-  p.lock = ZIZ_TRY(read_opt_lock(r));
+  p.set_owner(ZIZ_TRY(read_opt_u32(r)));
+  p.set_lock(ZIZ_TRY(read_opt_lock(r)));
   keep_extra(p, &RefExtras::teleport, ZIZ_TRY(read_opt_teleport(r)));
   keep_extra(p, &RefExtras::enable_parent, ZIZ_TRY(read_opt_enable_parent(r)));
   keep_extra(p, &RefExtras::linked_ref, ZIZ_TRY(read_opt_u32(r)));

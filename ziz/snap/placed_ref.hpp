@@ -74,7 +74,8 @@ struct RefRadio {
 
 // The extra data only some kinds of reference carry: items (count, ammo,
 // condition), doors (teleport), activators and triggers (parents, prompt,
-// primitive), markers, radios, actors placed with a difficulty or a zone.
+// primitive), markers, radios, actors placed with a difficulty or a zone,
+// and the editor id, which only references that scripts name have.
 // Most references have none of it, so it is kept in one box that a
 // reference without any of it lacks.
 struct RefExtras {
@@ -82,6 +83,7 @@ struct RefExtras {
   // are set.
   RefExtras() {}
 
+  std::optional<std::string> editor_id;
   std::optional<std::string> activation_prompt;
   std::vector<ActivateParent> activate_parents;
   std::optional<RefTeleport> teleport;
@@ -113,15 +115,16 @@ inline constexpr std::uint32_t REF_FLAG_INITIALLY_DISABLED = 0x800;
 struct PlacedRef {
   // Laid out by size rather than in stream order: hundreds of thousands of
   // these are held at once, and each is written when the world is read.
-  // What nearly every reference has is held in line, optional scalars in
-  // five bytes each; the rest is in `extras`, read as `p.extras->teleport`
-  // and written as `p.extras.edit().teleport`.
+  // What nearly every reference has is held in line; the rest is in
+  // `extras`, read as `p.extras->teleport` and written as
+  // `p.extras.edit().teleport`. The optional fields held in line share one
+  // byte of presence bits, read as `p.cell()` and written as
+  // `p.set_cell(...)`.
   //
   // A constructor of its own, so that a reference made in place in a new
   // table is not zero-filled before its members are set.
   PlacedRef() {}
 
-  BoxedOptional<std::string> editor_id;
   BoxedFields<RefExtras> extras;
   std::uint32_t u32_1 = 0;
   Signature signature{};  // "ACHR" and "ACRE" mark actors
@@ -129,17 +132,48 @@ struct PlacedRef {
   std::uint32_t flags = 0;
   std::array<float, 3> pos{};
   std::array<float, 3> rot{};  // radians
-  PackedOptional<std::uint32_t> cell;
-  PackedOptional<float> scale;
-  PackedOptional<std::uint32_t> owner;
-  std::optional<RefLock> lock;  // doors and containers only
+
+ private:
+  std::uint32_t cell_ = 0;
+  std::uint32_t owner_ = 0;
+  std::uint32_t lock_key_ = 0;
+  float scale_ = 0;
+  std::uint8_t lock_level_ = 0;
+  std::uint8_t present_ = 0;
+
+ public:
   std::uint8_t byte_7 = 0;
-  bool persistent = false;
+
+  std::optional<std::uint32_t> cell() const { return held(HAS_CELL, cell_); }
+  std::optional<float> scale() const { return held(HAS_SCALE, scale_); }
+  std::optional<std::uint32_t> owner() const { return held(HAS_OWNER, owner_); }
+  // Doors and containers only.
+  std::optional<RefLock> lock() const {
+    if (!has(HAS_LOCK)) return std::nullopt;
+    RefLock l;
+    l.level = lock_level_;
+    l.key = held(LOCK_HAS_KEY, lock_key_);
+    l.leveled = has(LOCK_LEVELED);
+    return l;
+  }
+  // The stream's own persistence mark, beside the flag's (`is_persistent`).
+  bool persistent() const { return has(PERSISTENT); }
+
+  void set_cell(std::optional<std::uint32_t> v) { put(HAS_CELL, cell_, v); }
+  void set_scale(std::optional<float> v) { put(HAS_SCALE, scale_, v); }
+  void set_owner(std::optional<std::uint32_t> v) { put(HAS_OWNER, owner_, v); }
+  void set_lock(const std::optional<RefLock>& l) {
+    put(HAS_LOCK, lock_level_, l ? std::optional<std::uint8_t>(l->level) : std::nullopt);
+    put(LOCK_HAS_KEY, lock_key_, l ? std::optional<std::uint32_t>(l->key) : std::nullopt);
+    mark(LOCK_LEVELED, l && l->leveled);
+  }
+  void set_persistent(bool v) { mark(PERSISTENT, v); }
+
   friend bool operator==(const PlacedRef&, const PlacedRef&) = default;
 
   bool initially_enabled() const { return (flags & REF_FLAG_INITIALLY_DISABLED) == 0; }
-  bool is_persistent() const { return persistent || (flags & REF_FLAG_PERSISTENT) != 0; }
-  float scale_or_default() const { return scale.value_or(1.0f); }
+  bool is_persistent() const { return persistent() || (flags & REF_FLAG_PERSISTENT) != 0; }
+  float scale_or_default() const { return has(HAS_SCALE) ? scale_ : 1.0f; }
   std::int32_t count_or_default() const { return extras->count.value_or(1); }
   bool is_actor() const {
     // Compared as one word each, in line: the arrays' own comparison is a
@@ -150,11 +184,36 @@ struct PlacedRef {
     const auto w = std::bit_cast<std::uint32_t>(signature);
     return w == ACHR || w == ACRE;
   }
+
+ private:
+  // One bit for each optional field held in line, and the lock's key and
+  // leveled mark: five presence bytes and two truth values in one byte.
+  enum : std::uint8_t {
+    HAS_CELL = 1 << 0,
+    HAS_SCALE = 1 << 1,
+    HAS_OWNER = 1 << 2,
+    HAS_LOCK = 1 << 3,
+    LOCK_HAS_KEY = 1 << 4,
+    LOCK_LEVELED = 1 << 5,
+    PERSISTENT = 1 << 6,
+  };
+  bool has(std::uint8_t bit) const { return (present_ & bit) != 0; }
+  void mark(std::uint8_t bit, bool on) { present_ = on ? present_ | bit : present_ & ~bit; }
+  template <class T>
+  std::optional<T> held(std::uint8_t bit, T v) const {
+    return has(bit) ? std::optional<T>(v) : std::nullopt;
+  }
+  // An absent field holds zero, so that equal references compare equal
+  // member by member.
+  template <class T>
+  void put(std::uint8_t bit, T& field, std::optional<T> v) {
+    field = v.value_or(T{});
+    mark(bit, v.has_value());
+  }
 };
-// Unaligned boxes keep a reference 4-aligned, so that with its id it fills
-// 88 bytes of the world's table rather than 96: a twelfth less memory for
-// the hundreds of thousands a world holds.
-static_assert(alignof(PlacedRef) == 4);
+// With its id, a reference fills 72 bytes of the world's table: unaligned
+// boxes keep it 4-aligned, and its presence bits share one byte.
+static_assert(alignof(PlacedRef) == 4 && sizeof(PlacedRef) == 68);
 
 // The fewest bytes a placed reference takes in the stream: every optional
 // absent, every list empty.

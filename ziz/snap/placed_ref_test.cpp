@@ -40,6 +40,62 @@ TEST(PlacedRef, ReadsBackWhatTheWriterWrote) {
   }
 }
 
+// The optional fields held in line share one byte of presence bits: each is
+// set and cleared alone, leaving the others as they were, and a cleared one
+// leaves the reference as if it had never been set. The lock's key and
+// leveled mark are bits of the same byte.
+TEST(PlacedRef, InLineOptionalsSetAndClearAlone) {
+  using Set = void (*)(PlacedRef&, bool);
+  struct Case {
+    const char* field;
+    Set set;
+  };
+  const Case cases[] = {
+      {"cell", [](PlacedRef& p, bool on) { p.set_cell(on ? std::optional<std::uint32_t>(0) : std::nullopt); }},
+      {"scale", [](PlacedRef& p, bool on) { p.set_scale(on ? std::optional<float>(0.0f) : std::nullopt); }},
+      {"owner", [](PlacedRef& p, bool on) { p.set_owner(on ? std::optional<std::uint32_t>(0) : std::nullopt); }},
+      {"lock", [](PlacedRef& p, bool on) { p.set_lock(on ? std::optional<RefLock>(RefLock{}) : std::nullopt); }},
+      {"persistent", [](PlacedRef& p, bool on) { p.set_persistent(on); }},
+  };
+  const auto present = [](const PlacedRef& p) {
+    return std::vector<bool>{p.cell().has_value(), p.scale().has_value(), p.owner().has_value(),
+                             p.lock().has_value(), p.persistent()};
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    PlacedRef p;
+    cases[i].set(p, true);
+    std::vector<bool> want(std::size(cases), false);
+    want[i] = true;
+    EXPECT_EQ(present(p), want) << cases[i].field;
+    EXPECT_NE(p, PlacedRef{}) << cases[i].field;
+    // Every other field set and cleared around it leaves it alone.
+    for (const Case& other : cases) {
+      if (&other == &cases[i]) continue;
+      other.set(p, true);
+      other.set(p, false);
+    }
+    EXPECT_EQ(present(p), want) << cases[i].field;
+    cases[i].set(p, false);
+    EXPECT_EQ(p, PlacedRef{}) << cases[i].field;
+  }
+
+  const RefLock locks[] = {
+      {0, std::nullopt, false}, {255, 0u, false},         {1, std::nullopt, true},
+      {100, 0xFFFFFFFFu, true}, {50, 0x7000u, false},
+  };
+  for (const RefLock& lock : locks) {
+    PlacedRef p;
+    p.set_cell(0xAAAAAAAAu);
+    p.set_owner(0x55555555u);
+    p.set_lock(lock);
+    EXPECT_EQ(p.lock(), lock) << int(lock.level);
+    EXPECT_EQ(p.cell(), 0xAAAAAAAAu);
+    EXPECT_EQ(p.owner(), 0x55555555u);
+    EXPECT_FALSE(p.persistent());
+    EXPECT_FALSE(p.scale());
+  }
+}
+
 // Each truth flag read back alone leaves the others clear, and a lock (held
 // in line) reads back with them.
 TEST(PlacedRef, FlagsAndLockReadBackOneByOne) {
@@ -52,19 +108,19 @@ TEST(PlacedRef, FlagsAndLockReadBackOneByOne) {
   };
   for (const Case& c : cases) {
     PlacedRef p;
-    p.persistent = c.persistent;
+    p.set_persistent(c.persistent);
     if (c.default_open) p.extras.edit().default_open = true;
     if (c.parent_activate_only) p.extras.edit().parent_activate_only = true;
-    if (c.locked) p.lock = RefLock{75, 0x1234u, true};
+    if (c.locked) p.set_lock(RefLock{75, 0x1234u, true});
     SnapWriter w;
     testing::write_placed_ref(w, p);
     auto got = read_all(w.data(), read_one_ref);
     ASSERT_TRUE(got) << got.error().message;
-    EXPECT_EQ(got->persistent, c.persistent);
+    EXPECT_EQ(got->persistent(), c.persistent);
     EXPECT_EQ(got->extras->default_open, c.default_open);
     EXPECT_EQ(got->extras->parent_activate_only, c.parent_activate_only);
-    ASSERT_EQ(got->lock.has_value(), c.locked);
-    if (c.locked) { EXPECT_EQ(*got->lock, (RefLock{75, 0x1234u, true})); }
+    ASSERT_EQ(got->lock().has_value(), c.locked);
+    if (c.locked) { EXPECT_EQ(*got->lock(), (RefLock{75, 0x1234u, true})); }
     EXPECT_EQ(*got, p);
   }
 }
@@ -76,6 +132,7 @@ TEST(PlacedRef, ExtrasBoxOnlyForAFieldThatIsThere) {
   using Set = void (*)(RefExtras&);
   const std::pair<const char*, Set> cases[] = {
       {"none", nullptr},
+      {"editor_id", [](RefExtras& x) { x.editor_id = "Named"; }},
       {"opt_u32_6", [](RefExtras& x) { x.opt_u32_6 = 0; }},
       {"count", [](RefExtras& x) { x.count = 0; }},
       {"ammo", [](RefExtras& x) { x.ammo = RefAmmo{}; }},
@@ -101,8 +158,7 @@ TEST(PlacedRef, ExtrasBoxOnlyForAFieldThatIsThere) {
   };
   for (const auto& [field, set] : cases) {
     PlacedRef p = testing::bare_placed_ref();
-    p.editor_id = "Named";
-    p.lock = RefLock{};
+    p.set_lock(RefLock{});
     if (set != nullptr) set(p.extras.edit());
     SnapWriter w;
     testing::write_placed_ref(w, p);
@@ -162,21 +218,21 @@ TEST(PlacedRef, WireLayout) {
   RefExtras& x = want.extras.edit();
   want.u32_1 = 1;
   want.signature = testing::sig("REFR");
-  want.editor_id = "Door01";
+  x.editor_id = "Door01";
   want.base = 0x2001;
-  want.cell = 0x6000;
+  want.set_cell(0x6000);
   x.opt_u32_6 = 6;
   want.byte_7 = 7;
   want.flags = 0x800;
-  want.persistent = true;
+  want.set_persistent(true);
   want.pos = {1, 2, 3};
   want.rot = {4, 5, 6};
-  want.scale = 0.5f;
+  want.set_scale(0.5f);
   x.count = -4;
   x.ammo = RefAmmo{0xA0, -12};
   x.health = 0.25f;
-  want.owner = 0xB0;
-  want.lock = RefLock{50, 0xC0u, true};
+  want.set_owner(0xB0);
+  want.set_lock(RefLock{50, 0xC0u, true});
   x.teleport = RefTeleport{0xD0, {7, 8, 9}, {10, 11, 12}, true};
   x.enable_parent = EnableParent{0xE0, true, false};
   x.linked_ref = 0xF0;
@@ -289,9 +345,9 @@ TEST(PlacedRef, PresenceAndTruthBytesAreAnyNonZero) {
   for (int i = 0; i < 7; ++i) w.u8(0);   // fields 29 to 35 absent
   auto got = read_all(w.data(), read_one_ref);
   ASSERT_TRUE(got) << got.error().message;
-  EXPECT_EQ(got->cell, 0x6000u);
+  EXPECT_EQ(got->cell(), 0x6000u);
   EXPECT_EQ(got->byte_7, 0xFE);  // a raw byte, not a truth value
-  EXPECT_TRUE(got->persistent);
+  EXPECT_TRUE(got->persistent());
   EXPECT_TRUE(got->extras->default_open);
   EXPECT_TRUE(got->extras->parent_activate_only);
 
@@ -316,7 +372,7 @@ TEST(PlacedRef, DerivedValues) {
   for (const Case& c : cases) {
     PlacedRef p;
     p.flags = c.flags;
-    p.persistent = c.persistent_byte;
+    p.set_persistent(c.persistent_byte);
     EXPECT_EQ(p.initially_enabled(), c.enabled) << c.flags;
     EXPECT_EQ(p.is_persistent(), c.persistent) << c.flags;
   }

@@ -100,7 +100,7 @@ TEST(SnapPart2, ReferenceTableReadsAlikeInRunsAndByteByByte) {
       p.base = 10 * id;
       if (id == 3) {
         w.bytes(c.third_id);
-        p.editor_id = std::string(c.third_editor_id);
+        p.extras.edit().editor_id = std::string(c.third_editor_id);
       } else {
         w.u32(id);
       }

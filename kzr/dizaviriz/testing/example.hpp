@@ -107,7 +107,7 @@ inline PlacedRef placed(const char (&sig)[5], std::uint32_t base, std::uint32_t 
   PlacedRef p;
   p.signature = signature(sig);
   p.base = base;
-  p.cell = cell;
+  p.set_cell(cell);
   p.pos = pos;
   return p;
 }
@@ -116,11 +116,11 @@ inline WorldData world_data() {
   using namespace example;
   WorldData world;
   const auto add = [&](std::uint32_t id, PlacedRef p) {
-    world.cell_refs[*p.cell].push_back(id);
+    world.cell_refs[*p.cell()].push_back(id);
     world.refs.emplace(id, std::move(p));
   };
   PlacedRef player = placed("ACHR", 0x7, OUTSIDE_CELL, {1200.0f, 2100.0f, 48.0f});
-  player.persistent = true;
+  player.set_persistent(true);
   add(0x14, player);
   PlacedRef exit = placed("REFR", SHACK_DOOR, SHACK, {0.0f, -256.0f, 0.0f});
   exit.extras.edit().teleport = RefTeleport{SHACK_ENTRANCE, {1000.0f, 2000.0f, 50.0f}, {0.0f, 0.0f, 3.1415927f}, false};
@@ -135,7 +135,7 @@ inline WorldData world_data() {
   for (const auto& [id, cell, pos] : markers) {
     PlacedRef marker = placed("REFR", 0x00000010, cell, pos);
     marker.extras.edit().map_marker = MapMarkerData{0, 1};
-    marker.persistent = true;
+    marker.set_persistent(true);
     add(id, marker);
   }
   world.cell_worldspaces = {{OUTSIDE_CELL, 0x000DA726}, {EAST_CELL, 0x000DA726}};

@@ -177,16 +177,16 @@ inline WorldData world_data() {
   using namespace played;
   WorldData world;
   const auto add = [&](std::uint32_t id, PlacedRef p) -> PlacedRef& {
-    world.cell_refs[*p.cell].push_back(id);
+    world.cell_refs[*p.cell()].push_back(id);
     return world.refs[id] = std::move(p);
   };
   PlacedRef player = placed("ACHR", PLAYER_BASE, TOWN_CELL, {1500.0f, 1800.0f, 40.0f});
-  player.persistent = true;
+  player.set_persistent(true);
   add(0x14, player);
-  add(SHERIFF_REF, placed("ACHR", SHERIFF, TOWN_CELL, {1300.0f, 1900.0f, 40.0f})).persistent = true;
+  add(SHERIFF_REF, placed("ACHR", SHERIFF, TOWN_CELL, {1300.0f, 1900.0f, 40.0f})).set_persistent(true);
   add(RAIDER_REF, placed("ACHR", RAIDER, TOWN_CELL, {3000.0f, 600.0f, 60.0f}));
-  add(DOG_REF, placed("ACRE", DOG, TOWN_CELL, {1450.0f, 1750.0f, 40.0f})).persistent = true;
-  add(SAFE_REF, placed("REFR", SAFE, SALOON, {120.0f, 300.0f, 0.0f})).lock = RefLock{50, SAFE_KEY, false};
+  add(DOG_REF, placed("ACRE", DOG, TOWN_CELL, {1450.0f, 1750.0f, 40.0f})).set_persistent(true);
+  add(SAFE_REF, placed("REFR", SAFE, SALOON, {120.0f, 300.0f, 0.0f})).set_lock(RefLock{50, SAFE_KEY, false});
   add(CRATE_REF, placed("REFR", CRATE, TOWN_CELL, {1700.0f, 2000.0f, 40.0f}));
   add(FOOTLOCKER_REF, placed("REFR", FOOTLOCKER, SALOON, {-80.0f, 260.0f, 0.0f}));
   PlacedRef outside = placed("REFR", DOOR, TOWN_CELL, {1600.0f, 2200.0f, 40.0f});
@@ -201,7 +201,7 @@ inline WorldData world_data() {
   add(TIRE_REF, placed("REFR", TIRE, TOWN_CELL, {1800.0f, 1700.0f, 40.0f}));
   add(LAMP_REF, placed("REFR", TIRE, TOWN_CELL, {1550.0f, 2150.0f, 40.0f}));
   add(GRENADE_REF, placed("PGRE", GRENADE, TOWN_CELL, {2900.0f, 700.0f, 60.0f}));
-  add(TRANSMITTER_REF, placed("REFR", TRANSMITTER, EAST_CELL, {5000.0f, -3000.0f, 300.0f})).persistent = true;
+  add(TRANSMITTER_REF, placed("REFR", TRANSMITTER, EAST_CELL, {5000.0f, -3000.0f, 300.0f})).set_persistent(true);
   const std::tuple<std::uint32_t, std::uint32_t, std::array<float, 3>> markers[] = {
       {MARKER_TOWN, TOWN_CELL, {1024.4f, 2048.6f, 0.0f}},
       {MARKER_RIDGE, EAST_CELL, {4800.5f, -700.5f, 250.0f}},
@@ -209,7 +209,7 @@ inline WorldData world_data() {
   for (const auto& [id, cell, pos] : markers) {
     PlacedRef marker = placed("REFR", MARKER_BASE, cell, pos);
     marker.extras.edit().map_marker = MapMarkerData{0, 1};
-    marker.persistent = true;
+    marker.set_persistent(true);
     add(id, marker);
   }
   world.cell_worldspaces = {{TOWN_CELL, WORLDSPACE}, {EAST_CELL, WORLDSPACE}};

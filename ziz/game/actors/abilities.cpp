@@ -82,7 +82,7 @@ std::set<FormId> moved_and_created_actors(const Game& game) {
     if (id >= sim::DYNAMIC_FIRST) {
       if (!live.deleted && places_actor(game, live.base)) found.insert(id);
     } else if (const snap::PlacedRef* placed = placed_actor(game, id)) {
-      const std::optional<FormId> placed_cell = placed->cell;
+      const std::optional<FormId> placed_cell = placed->cell();
       if (live.cell != placed_cell) found.insert(id);
     }
   }

@@ -129,7 +129,7 @@ Result<bool> player_in_region(const Game& game, FormId region) {
     cell = live->cell;
     pos = live->pos;
   } else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(PLAYER_REF)) {
-    cell = placed->cell;
+    cell = placed->cell();
     pos = placed->pos;
   }
   if (!cell) return false;

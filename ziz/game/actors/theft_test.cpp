@@ -44,15 +44,15 @@ testing::RulesGame ownership_game(double owner_karma = 0) {
             w.cell_worldspaces.insert_or_assign(CELL, testing::sample::WORLDSPACE);
             snap::PlacedRef owned;
             owned.signature = esm::make_signature("REFR");
-            owned.cell = CELL;
-            owned.owner = GANG;
+            owned.set_cell(CELL);
+            owned.set_owner(GANG);
             w.refs.emplace(OWNED, owned);
             snap::PlacedRef door;
             door.signature = esm::make_signature("REFR");
-            door.cell = CELL;
+            door.set_cell(CELL);
             door.extras.edit().teleport = snap::RefTeleport{DOOR_OUT, {}, {}, true};
             w.refs.emplace(DOOR_IN, door);
-            door.cell = INTERIOR;
+            door.set_cell(INTERIOR);
             door.extras.edit().teleport = snap::RefTeleport{DOOR_IN, {}, {}, false};
             w.refs.emplace(DOOR_OUT, door);
           },

@@ -34,7 +34,7 @@ snap::PlacedRef placed_actor(FormId base, std::array<float, 3> pos) {
   snap::PlacedRef p;
   p.signature = esm::make_signature("ACHR");
   p.base = base;
-  p.cell = testing::sample::CELL;
+  p.set_cell(testing::sample::CELL);
   p.pos = pos;
   return p;
 }

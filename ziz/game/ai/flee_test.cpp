@@ -236,7 +236,7 @@ TEST(Followers, TeammatesAndFollowersStandInARowBesideThePlayer) {
             snap::PlacedRef p;
             p.signature = esm::make_signature("ACHR");
             p.base = testing::sample::RAIDER;
-            p.cell = CELL;
+            p.set_cell(CELL);
             for (FormId m : MATES) w.refs.emplace(m, p);
             w.refs.emplace(WAITER, p);
             p.pos = {1000, 0, 0};

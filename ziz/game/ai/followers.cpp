@@ -49,7 +49,7 @@ struct Place {
 Place place_of(const Game& game, FormId ref) {
   if (const sim::RefState* live = game.sim.live_ref(ref)) return {live->cell, live->pos[0], live->pos[1]};
   if (game.sim.world_data != nullptr)
-    if (const snap::PlacedRef* p = game.sim.world_data->placed_ref(ref)) return {p->cell, p->pos[0], p->pos[1]};
+    if (const snap::PlacedRef* p = game.sim.world_data->placed_ref(ref)) return {p->cell(), p->pos[0], p->pos[1]};
   return {};
 }
 
@@ -119,7 +119,7 @@ std::optional<FormId> reference_space(const Game& game, FormId ref) {
   if (const sim::RefState* live = game.sim.live_ref(ref)) {
     cell = live->cell;
   } else if (game.sim.world_data != nullptr) {
-    if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref)) cell = placed->cell;
+    if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref)) cell = placed->cell();
   }
   if (!cell) return std::nullopt;
   if (game.sim.world_data != nullptr) return sim::cell_worldspace(*game.sim.world_data, *cell).value_or(*cell);

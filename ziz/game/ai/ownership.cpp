@@ -78,10 +78,10 @@ std::optional<Ownership> reference_ownership(const Game& game, FormId ref) {
   const snap::PlacedRef* p = placed(game, ref);
   if (auto it = game.owner_overrides.find(ref); it != game.owner_overrides.end()) owner = it->second;
   else if (live != nullptr) owner = live->extra.owner;
-  else if (p != nullptr) owner = p->owner;
+  else if (p != nullptr) owner = p->owner();
   if (owner) return Ownership{required_rank_of(game, ref), *owner, false};
   if (p == nullptr) return std::nullopt;
-  cell = live != nullptr && live->cell ? live->cell : p->cell;
+  cell = live != nullptr && live->cell ? live->cell : p->cell();
   return cell ? cell_owner(game, *cell) : std::nullopt;
 }
 
@@ -112,7 +112,7 @@ std::optional<FormId> foreign_owner(const Game& game, FormId ref) {
 std::optional<Trespass> trespass_state(const Game& game) {
   std::optional<FormId> cell;
   if (const sim::RefState* live = game.sim.live_ref(PLAYER_REF)) cell = live->cell;
-  else if (const snap::PlacedRef* p = placed(game, PLAYER_REF)) cell = p->cell;
+  else if (const snap::PlacedRef* p = placed(game, PLAYER_REF)) cell = p->cell();
   if (!cell || game.entered_cell == cell) return std::nullopt;
   const std::optional<Ownership> ownership = cell_owner(game, *cell);
   if (!ownership || cell_is_public(game, *cell) || counts_as_owner(game, PLAYER_REF, *ownership)) return std::nullopt;
@@ -123,7 +123,7 @@ void note_door_entry(Game& game, FormId door, std::optional<FormId> destination)
   std::optional<FormId> door_cell;
   const snap::PlacedRef* p = placed(game, door);
   if (const sim::RefState* live = game.sim.live_ref(door)) door_cell = live->cell;
-  else if (p != nullptr) door_cell = p->cell;
+  else if (p != nullptr) door_cell = p->cell();
   if (door_cell && is_exterior(game, *door_cell)) game.last_exterior_door = door;
   const bool permitted = destination && p != nullptr && p->extras->teleport && p->extras->teleport->flag;
   game.entered_cell = permitted ? destination : std::nullopt;

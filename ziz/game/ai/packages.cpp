@@ -99,7 +99,7 @@ std::optional<FormId> cell_of(const Game& game, FormId ref) {
     if (live->cell) return live->cell;
   }
   if (game.sim.world_data != nullptr)
-    if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref)) return placed->cell;
+    if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref)) return placed->cell();
   return std::nullopt;
 }
 

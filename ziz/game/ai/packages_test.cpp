@@ -67,7 +67,7 @@ void place_actor(snap::WorldData& w, FormId ref, const char (&signature)[5], For
   snap::PlacedRef p;
   p.signature = esm::make_signature(signature);
   p.base = base;
-  p.cell = sample::CELL;
+  p.set_cell(sample::CELL);
   p.extras.edit().linked_ref = linked;
   w.refs.insert_or_assign(ref, p);
   w.cell_refs[sample::CELL].push_back(ref);

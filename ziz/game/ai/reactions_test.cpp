@@ -39,7 +39,7 @@ testing::RulesGame lines_game(float b_x = 4000) {
             snap::PlacedRef p;
             p.signature = esm::make_signature("ACHR");
             p.base = testing::sample::RAIDER;
-            p.cell = CELL;
+            p.set_cell(CELL);
             w.refs.emplace(A, p);
             p.pos = {b_x, 0, 0};
             w.refs.emplace(B, p);

@@ -214,7 +214,7 @@ TEST_F(BaseForms, TalkingActivatorChangesCostNoWalkOfEveryReference) {
     snap::PlacedRef p;
     p.signature = testing::sig("REFR");
     p.base = MARKER_BASE;
-    p.cell = CELL;
+    p.set_cell(CELL);
     cooked->world.cell_refs[CELL].push_back(0x200000 + i);
     cooked->world.refs[0x200000 + i] = p;
   }
@@ -274,7 +274,7 @@ TEST_F(BaseForms, ARepeatedChangeOfOneBaseCostsTheSaveNotCopiesTimesReferences) 
         snap::PlacedRef p;
         p.signature = testing::sig(k.signature);
         p.base = k.base;
-        p.cell = CELL;
+        p.set_cell(CELL);
         const FormId id = 0x200000 + static_cast<FormId>(i);
         game->world.cell_refs[CELL].push_back(id);
         game->world.refs[id] = p;

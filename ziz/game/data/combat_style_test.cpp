@@ -24,7 +24,7 @@ testing::RulesGame game() {
             snap::PlacedRef p;
             p.signature = {'A', 'C', 'H', 'R'};
             p.base = BASE;
-            p.cell = testing::sample::CELL;
+            p.set_cell(testing::sample::CELL);
             w.refs.emplace(ACTOR, p);
             w.cell_refs[testing::sample::CELL].push_back(ACTOR);
           },

@@ -17,7 +17,7 @@ namespace ziz::game {
 
 std::optional<FormId> current_cell(const Game& game, FormId reference) {
   if (const sim::RefState* live = game.sim.live_ref(reference)) return live->cell;
-  if (const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, reference)) return placed->cell;
+  if (const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, reference)) return placed->cell();
   return std::nullopt;
 }
 

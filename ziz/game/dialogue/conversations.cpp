@@ -73,7 +73,7 @@ std::optional<Placement> placement(const Game& game, FormId ref) {
     pos = live->pos;
   } else if (const snap::PlacedRef* placed =
                  game.sim.world_data != nullptr ? sim::placed_ref(*game.sim.world_data, ref) : nullptr) {
-    cell = placed->cell;
+    cell = placed->cell();
     pos = placed->pos;
   }
   if (!cell) return std::nullopt;

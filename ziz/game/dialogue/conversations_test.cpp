@@ -108,7 +108,7 @@ testing::RulesGame conversation_game(const Options& o = {}) {
                                         snap::PlacedRef r;
                                         r.signature = type;
                                         r.base = base;
-                                        r.cell = sample::CELL;
+                                        r.set_cell(sample::CELL);
                                         w.refs.insert_or_assign(id, r);
                                       };
                                       place(THIRD, sample::RAIDER, {'A', 'C', 'H', 'R'});

@@ -18,7 +18,7 @@ constexpr FormId WS = 0x3100, OTHER_WS = 0x3101, LONELY_CELL = 0x2100, DOOR_EAST
 void place(snap::WorldData& w, FormId ref, FormId cell, bool teleports) {
   snap::PlacedRef p;
   p.signature = {'R', 'E', 'F', 'R'};
-  p.cell = cell;
+  p.set_cell(cell);
   if (teleports) p.extras.edit().teleport = snap::RefTeleport{};
   w.refs.emplace(ref, p);
   w.cell_refs[cell].push_back(ref);

@@ -115,7 +115,7 @@ CallResult is_in_my_owned_cell(Game& game, const ScriptCall& call, CallArgs) {
   std::optional<FormId> cell;
   if (const sim::RefState* live = game.sim.live_ref(actor)) cell = live->cell;
   else if (game.sim.world_data != nullptr)
-    if (const snap::PlacedRef* p = game.sim.world_data->placed_ref(actor)) cell = p->cell;
+    if (const snap::PlacedRef* p = game.sim.world_data->placed_ref(actor)) cell = p->cell();
   if (!cell) return ZERO;
   const std::optional<Ownership> o = cell_owner(game, *cell);
   return CallValue::yes_no(o && is_owner_side(game, actor, o->owner));

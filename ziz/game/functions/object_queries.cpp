@@ -123,8 +123,8 @@ double reference_scale(const Game& game, FormId reference) {
   if (const sim::RefState* live = game.sim.live_ref(reference); live != nullptr && live->scale)
     return static_cast<double>(*live->scale);
   if (const ActorEntry* entry = actor_entry(game, reference); entry != nullptr && entry->scale) return *entry->scale;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference); placed != nullptr && placed->scale)
-    return static_cast<double>(*placed->scale);
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference); placed != nullptr && placed->scale())
+    return static_cast<double>(*placed->scale());
   return 1;
 }
 

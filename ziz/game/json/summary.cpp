@@ -19,10 +19,10 @@ std::optional<std::uint32_t> first_weapon_id(std::span<const std::uint32_t> equi
 
 const snap::RefTeleport* exit_door_destination(std::uint32_t cell, const snap::WorldData& world) {
   for (const auto& [id, ref] : world.refs) {
-    if (ref.cell != cell || !ref.extras->teleport) continue;
+    if (ref.cell() != cell || !ref.extras->teleport) continue;
     const snap::PlacedRef* door = sim::placed_ref(world, ref.extras->teleport->door);
-    if (door == nullptr || !door->cell) continue;
-    if (sim::cell_worldspace(world, *door->cell) == WASTELAND_WORLDSPACE) return &*ref.extras->teleport;
+    if (door == nullptr || !door->cell()) continue;
+    if (sim::cell_worldspace(world, *door->cell()) == WASTELAND_WORLDSPACE) return &*ref.extras->teleport;
   }
   return nullptr;
 }

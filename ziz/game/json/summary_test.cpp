@@ -52,7 +52,7 @@ struct Doors {
   void ref(std::uint32_t id, std::optional<std::uint32_t> cell,
            std::optional<std::uint32_t> door = std::nullopt, float x = 0) {
     snap::PlacedRef r;
-    r.cell = cell;
+    r.set_cell(cell);
     if (door) r.extras.edit().teleport = snap::RefTeleport{.door = *door, .pos = {x, 2, 3}};
     world.refs.emplace(id, std::move(r));
   }

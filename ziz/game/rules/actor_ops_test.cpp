@@ -84,7 +84,7 @@ class Present : public ::testing::Test {
       snap::PlacedRef p;
       p.signature = {'A', 'C', 'H', 'R'};
       p.base = base;
-      p.cell = CELL;
+      p.set_cell(CELL);
       world.refs[id] = p;
       world.cell_refs[CELL].push_back(id);
     };

@@ -27,7 +27,7 @@ void place(snap::WorldData& w, FormId ref, FormId base) {
   snap::PlacedRef p;
   p.signature = {'A', 'C', 'H', 'R'};
   p.base = base;
-  p.cell = testing::sample::CELL;
+  p.set_cell(testing::sample::CELL);
   w.refs.emplace(ref, p);
   w.cell_refs[testing::sample::CELL].push_back(ref);
 }

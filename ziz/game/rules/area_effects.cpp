@@ -46,8 +46,8 @@ std::optional<Placement> placement(const Game& game, FormId ref) {
     return Placement{*live->cell, live->pos};
   }
   const snap::PlacedRef* placed = sim::placed_ref(*game.sim.world_data, ref);
-  if (placed == nullptr || !placed->cell) return std::nullopt;
-  return Placement{*placed->cell, placed->pos};
+  if (placed == nullptr || !placed->cell()) return std::nullopt;
+  return Placement{*placed->cell(), placed->pos};
 }
 
 FormId space_of(const Game& game, FormId cell) {

@@ -72,7 +72,7 @@ testing::RulesGame area_game() {
                snap::PlacedRef r;
                r.signature = sig("ACHR");
                r.base = testing::sample::RAIDER;
-               r.cell = p.cell;
+               r.set_cell(p.cell);
                r.pos = {p.ref == AT_EDGE ? SMALL_RADIUS : p.x, 0, 0};
                w.refs.insert_or_assign(p.ref, r);
                w.cell_refs[p.cell].push_back(p.ref);

@@ -70,7 +70,7 @@ testing::RulesGame fight_game(const FightSetup& setup = {}) {
           [](snap::WorldData& w) {
             snap::PlacedRef p;
             p.signature = esm::make_signature("ACHR");
-            p.cell = CELL;
+            p.set_cell(CELL);
             p.base = RAIDER_BASE;
             w.refs.emplace(A, p);
             w.refs.emplace(GUEST, p);

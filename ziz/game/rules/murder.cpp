@@ -44,7 +44,7 @@ struct Place {
 Place place_of(const Game& game, FormId ref) {
   if (const sim::RefState* live = game.sim.live_ref(ref)) return {live->cell, live->pos};
   if (game.sim.world_data != nullptr)
-    if (const snap::PlacedRef* p = game.sim.world_data->placed_ref(ref)) return {p->cell, p->pos};
+    if (const snap::PlacedRef* p = game.sim.world_data->placed_ref(ref)) return {p->cell(), p->pos};
   return {};
 }
 

@@ -33,7 +33,7 @@ testing::RulesGame rally_game() {
     snap::PlacedRef p;
     p.signature = esm::make_signature("ACHR");
     p.base = testing::sample::RAIDER;
-    p.cell = CELL;
+    p.set_cell(CELL);
     p.pos = {9200, 0, 0};
     w.refs.emplace(NEAR, p);
     w.refs.emplace(OUTSIDER, p);
@@ -132,7 +132,7 @@ testing::RulesGame murder_game(double karma) {
             snap::PlacedRef p;
             p.signature = esm::make_signature("ACHR");
             p.base = testing::sample::RAIDER;
-            p.cell = CELL;
+            p.set_cell(CELL);
             w.refs.emplace(FRIEND, p);
             w.refs.emplace(LOOKS_AWAY, p);
             p.base = STRANGER_BASE;

@@ -197,7 +197,7 @@ DataParts default_parts() {
   p.place(PILE, sample::ROCK, "REFR", sample::CELL);
   const std::pair<FormId, std::uint8_t> locks[] = {{LOCK_0, 0}, {LOCK_30, 30}, {LOCK_60, 60}, {LOCK_100, 100},
                                                    {LOCK_101, 101}};
-  for (auto [ref, level] : locks) p.place(ref, sample::CHEST, "REFR", sample::CELL).lock = snap::RefLock{level, sample::STIMPAK, false};
+  for (auto [ref, level] : locks) p.place(ref, sample::CHEST, "REFR", sample::CELL).set_lock(snap::RefLock{level, sample::STIMPAK, false});
   return p;
 }
 

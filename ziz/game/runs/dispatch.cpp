@@ -203,7 +203,7 @@ void queue_on_load(Game& game, FormId reference) {
   if (!has_block && !has_handler) return;
   std::optional<FormId> cell;
   if (const sim::RefState* live = game.sim.live_ref(reference)) cell = live->cell;
-  else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference)) cell = placed->cell;
+  else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference)) cell = placed->cell();
   if (!cell || !game.loaded_cells.contains(*cell)) return;
   game.pending_onload.add(reference);
 }

@@ -24,8 +24,8 @@ constexpr std::uint16_t RACE_MENU = 1048, NAME_MENU = 1074, TAG_SKILLS_MENU = 10
 
 std::optional<FormId> current_cell(const Game& game, FormId reference) {
   if (const sim::RefState* live = game.sim.live_ref(reference); live != nullptr && live->cell) return live->cell;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference); placed != nullptr && placed->cell)
-    return *placed->cell;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference); placed != nullptr && placed->cell())
+    return *placed->cell();
   return std::nullopt;
 }
 

@@ -39,10 +39,10 @@ Played play(const HashKey& key) {
     snap::PlacedRef p;
     p.signature = testing::sig("REFR");
     p.base = sample::ROCK;
-    p.cell = i % 2 ? sample::CELL : sample::CELL_WEST;
+    p.set_cell(i % 2 ? sample::CELL : sample::CELL_WEST);
     p.pos = {static_cast<float>(i), static_cast<float>(i % 17), 0};
     placed.refs.emplace(FIRST_ROCK + i, p);
-    placed.cell_refs[*p.cell].push_back(FIRST_ROCK + i);
+    placed.cell_refs[*p.cell()].push_back(FIRST_ROCK + i);
   }
   const auto cooked = testing::written_cooked_game(testing::sample_game_sim_data(), placed,
                                                    testing::sample_game_data(), testing::sample_records(1));

@@ -191,7 +191,7 @@ void queue_template_onloads(Game& game) {
     std::optional<FormId> cell;
     const sim::RefState* live = game.sim.live_ref(r);
     if (live != nullptr) cell = live->cell;
-    else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(r)) cell = placed->cell;
+    else if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(r)) cell = placed->cell();
     if (!cell || !game.loaded_cells.contains(*cell)) continue;
     if (live != nullptr && live->deleted) continue;
     if (auto e = game.extra.find(r); e != game.extra.end() && e->second.dead) continue;

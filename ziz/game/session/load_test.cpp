@@ -288,7 +288,7 @@ TEST_F(Load, FadesCompleteAndCoopPartnersAreOrdered) {
   const snap::PlacedRef* chest = cooked->world.placed_ref(sample::CHEST_REF);
   EXPECT_EQ(rock->pos[0], chest->pos[0] + 1.0f);
   EXPECT_EQ(rock->pos[2], chest->pos[2] - 2.5f);
-  EXPECT_EQ(rock->cell, chest->cell);
+  EXPECT_EQ(rock->cell, chest->cell());
   EXPECT_TRUE(g.fade_moves.empty());  // done, so not saved again
   auto door = sim::ref_enabled(g.sim, sample::PISTOL_REF);
   ASSERT_TRUE(door);

@@ -99,14 +99,14 @@ DoorPlace door_place_of_cell(const snap::WorldData& world, FormId cell) {
 DoorLinks build_door_links(const snap::WorldData& world) {
   std::vector<FormId> ids;
   for (const auto& [id, ref] : world.refs)
-    if (ref.cell && ref.extras->teleport) ids.push_back(id);
+    if (ref.cell() && ref.extras->teleport) ids.push_back(id);
   std::sort(ids.begin(), ids.end());
   DoorLinks links;
   for (const FormId id : ids) {
     const snap::PlacedRef& ref = *world.placed_ref(id);
     const snap::PlacedRef* linked = world.placed_ref(ref.extras->teleport->door);
-    if (linked == nullptr || !linked->cell) continue;
-    links[door_place_of_cell(world, *ref.cell)].push_back({id, door_place_of_cell(world, *linked->cell)});
+    if (linked == nullptr || !linked->cell()) continue;
+    links[door_place_of_cell(world, *ref.cell())].push_back({id, door_place_of_cell(world, *linked->cell())});
   }
   return links;
 }

@@ -23,7 +23,7 @@ struct DoorRoutes : ::testing::Test {
     testing::DataParts p;
     for (FormId door : {D1, D2, D3, GONE, D6}) p.place(door, sample::ROCK, "REFR", sample::CELL);
     auto& locked = p.place(LOCKED, sample::ROCK, "REFR", sample::CELL);
-    locked.lock = snap::RefLock{};
+    locked.set_lock(snap::RefLock{});
     return p;
   }
   testing::DataGame g{parts()};

@@ -57,8 +57,8 @@ SimResult<ActivationResult> pass_door(World& w, FormId activator, FormId target)
   }
   const snap::RefTeleport& to = *p->extras->teleport;
   std::optional<FormId> cell;
-  if (const snap::PlacedRef* d = placed_ref(*w.world_data, to.door); d != nullptr && d->cell) {
-    cell = d->cell;
+  if (const snap::PlacedRef* d = placed_ref(*w.world_data, to.door); d != nullptr && d->cell()) {
+    cell = d->cell();
   } else if (const RefState* live = w.live_ref(to.door)) {
     cell = live->cell;
   }
@@ -75,7 +75,7 @@ SimResult<ActivationResult> pass_door(World& w, FormId activator, FormId target)
 
 SimResult<ActivationResult> disarm(World& w, FormId target, const snap::BaseProjectile& proj) {
   std::optional<FormId> owner;
-  if (const snap::PlacedRef* p = placed_ref(*w.world_data, target)) owner = p->owner;
+  if (const snap::PlacedRef* p = placed_ref(*w.world_data, target)) owner = p->owner();
   ZIZ_TRY(set_deleted(w, target, true));
   // `set_deleted` left the target live.
   const RefState& t = w.live_refs.find(target)->second;

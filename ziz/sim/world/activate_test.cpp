@@ -42,7 +42,7 @@ testing::SnapWorld activation_world() {
   auto place = [&](FormId id, FormId base, FormId cell) -> snap::PlacedRef& {
     snap::PlacedRef p = wd.refs.at(ROCK_REF);
     p.base = base;
-    p.cell = cell;
+    p.set_cell(cell);
     wd.cell_refs[cell].push_back(id);
     return wd.refs[id] = p;
   };
@@ -52,8 +52,8 @@ testing::SnapWorld activation_world() {
   place(TOGGLE_DOOR, DOOR, CELL);
   place(LEVER, ACTIVATOR, CELL);
   place(RADIO, TALKER, CELL);
-  place(MINE_REF, MINE, CELL).owner = PLAYER_REF;
-  place(RAIDER_MINE, MINE, CELL).owner = RAIDER_REF;
+  place(MINE_REF, MINE, CELL).set_owner(PLAYER_REF);
+  place(RAIDER_MINE, MINE, CELL).set_owner(RAIDER_REF);
   place(DUD_REF, DUD, CELL);
   place(LOOT_REF, LOOT_LIST, CELL);
   place(NOTE_REF, TERMINAL, CELL);

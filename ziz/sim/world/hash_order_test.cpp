@@ -40,10 +40,10 @@ Played play(const HashKey& key) {
     snap::PlacedRef p;
     p.signature = testing::sig("REFR");
     p.base = ROCK;
-    p.cell = i % 2 ? CELL : CELL_WEST;
+    p.set_cell(i % 2 ? CELL : CELL_WEST);
     p.pos = {static_cast<float>(i), static_cast<float>(i % 17), 0};
     placed.refs.emplace(FIRST_ROCK + i, p);
-    placed.cell_refs[*p.cell].push_back(FIRST_ROCK + i);
+    placed.cell_refs[*p.cell()].push_back(FIRST_ROCK + i);
   }
   const testing::SnapWorld snap = testing::written_snap_world(testing::sample_sim_data(), placed);
   World w = new_world(snap.sim, snap.world, {.seed = 9});

@@ -33,8 +33,9 @@ std::uint8_t placed_lock_level(const World& w, FormId ref, const snap::RefLock& 
 std::optional<RefLock> ref_lock(const World& w, FormId ref) {
   if (const RefState* s = w.live_ref(ref)) return s->lock;
   const snap::PlacedRef* p = placed_ref(*w.world_data, ref);
-  if (p == nullptr || !p->lock) return std::nullopt;
-  return RefLock{placed_lock_level(w, ref, *p->lock), p->lock->key, true};
+  const std::optional<snap::RefLock> lock = p != nullptr ? p->lock() : std::nullopt;
+  if (!lock) return std::nullopt;
+  return RefLock{placed_lock_level(w, ref, *lock), lock->key, true};
 }
 
 FormId lock_holder(const World& w, FormId ref) {

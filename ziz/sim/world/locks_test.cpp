@@ -25,14 +25,16 @@ testing::SnapWorld door_world(std::uint8_t chest_level = 50) {
   sim.bases[DOOR] = door;
   sim.form_types[DOOR] = door.signature;
   snap::WorldData wd = testing::sample_world_data();
-  wd.refs.at(CHEST_REF).lock->level = chest_level;
+  snap::RefLock chest_lock = *wd.refs.at(CHEST_REF).lock();
+  chest_lock.level = chest_level;
+  wd.refs.at(CHEST_REF).set_lock(chest_lock);
   snap::PlacedRef front = wd.refs.at(ROCK_REF);
   front.base = DOOR;
   front.extras.edit().teleport = snap::RefTeleport{BACK_DOOR, {1, 2, 3}, {0, 0, 0}, false};
   wd.refs[FRONT_DOOR] = front;
   snap::PlacedRef back = front;
   back.extras.edit().teleport = snap::RefTeleport{FRONT_DOOR, {4, 5, 6}, {0, 0, 0}, false};
-  back.lock = snap::RefLock{30, std::nullopt, false};
+  back.set_lock(snap::RefLock{30, std::nullopt, false});
   wd.refs[BACK_DOOR] = back;
   return testing::written_snap_world(sim, wd);
 }

@@ -94,7 +94,7 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
     s.enabled = true;
     s.count = 1;
     if (placed != nullptr) {
-      s.cell = placed->cell;
+      s.cell = placed->cell();
       s.pos = placed->pos;
       s.rot = placed->rot;
       s.enabled = placed->initially_enabled();
@@ -104,9 +104,9 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
         s.count = *item_default_count(*base_item);
       }
       s.extra.condition = placed->extras->health;
-      s.extra.owner = placed->owner;
-      if (placed->lock)
-        s.lock = RefLock{placed_lock_level(w, id, *placed->lock), placed->lock->key, true};
+      s.extra.owner = placed->owner();
+      if (const std::optional<snap::RefLock> lock = placed->lock())
+        s.lock = RefLock{placed_lock_level(w, id, *lock), lock->key, true};
     } else if (base_item != nullptr && item_default_count(*base_item)) {
       s.count = *item_default_count(*base_item);
     }
@@ -156,7 +156,7 @@ SimResult<RefState*> ref_mut_placed(World& w, FormId id, const snap::PlacedRef& 
 SimResult<void> move_ref(World& w, FormId id) {
   RefState* live = ZIZ_TRY(ref_mut(w, id));
   if (const snap::PlacedRef* placed = placed_ref(*w.world_data, id)) {
-    live->cell = placed->cell;
+    live->cell = placed->cell();
     live->pos = placed->pos;
     live->rot = placed->rot;
   }

@@ -91,7 +91,9 @@ TEST_F(Refs, LeveledLocksRiseWithTheRecordedLevel) {
   };
   for (const Case& c : cases) {
     snap::WorldData wd = testing::sample_world_data();
-    wd.refs.at(CHEST_REF).lock->level = c.plugin_level;
+    snap::RefLock chest_lock = *wd.refs.at(CHEST_REF).lock();
+    chest_lock.level = c.plugin_level;
+    wd.refs.at(CHEST_REF).set_lock(chest_lock);
     auto s = testing::written_snap_world(snap.sim, wd);
     World v = new_world(s.sim, s.world, {.player_level = 3});
     if (c.recorded) v.ref_levels[CHEST_REF] = {*c.recorded, false};

@@ -45,7 +45,8 @@ std::optional<FormId> ref_own_zone(const World& w, FormId ref) {
 
 std::optional<FormId> ref_zone(const World& w, FormId ref) {
   if (std::optional<FormId> own = ref_own_zone(w, ref)) return own;
-  if (const snap::PlacedRef* p = placed_ref(*w.world_data, ref); p != nullptr && p->cell) return zone_of(w, *p->cell);
+  if (const snap::PlacedRef* p = placed_ref(*w.world_data, ref); p != nullptr && p->cell())
+    return zone_of(w, *p->cell());
   return std::nullopt;
 }
 

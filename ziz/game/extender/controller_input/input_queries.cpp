@@ -156,7 +156,7 @@ CommandResult move_to_editor_position(Game& game, FormId ref, Args args) {
   std::array<float, 3> rot = placed->rot;
   if (!(num_arg(args, 0) != nullptr && num_arg(args, 0)->value != 0))
     if (const std::optional<Placement> now = ref_placement(game, ref)) rot = now->rot;
-  const std::optional<FormId> cell = placed->cell ? std::optional<FormId>(*placed->cell) : std::nullopt;
+  const std::optional<FormId> cell = placed->cell();
   return number(set_ref_placement(game, ref, cell, placed->pos, rot) ? 1 : 0);
 }
 

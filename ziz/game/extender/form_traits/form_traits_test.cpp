@@ -323,7 +323,7 @@ TEST_F(FormTraits, GameStateCommands) {
   std::vector<ScriptValue> values;
   for (const auto& [key, value] : array->entries) values.push_back(value);
   ASSERT_EQ(values.size(), 7u);
-  EXPECT_EQ(values[0], ref(rock.cell.value_or(0u)));
+  EXPECT_EQ(values[0], ref(rock.cell().value_or(0u)));
   EXPECT_EQ(values[1], num(rock.pos[0]));
   EXPECT_EQ(values[6], num(rock.rot[2] * 57.29578f));
   EXPECT_EQ(n("geteditorposition", {}, 0xFF000010), 0);

@@ -84,7 +84,7 @@ ScriptValue editor_position(Game& game, std::optional<FormId> receiver) {
   const snap::PlacedRef* placed = receiver ? sim::placed_ref(*game.sim.world_data, *receiver) : nullptr;
   if (placed == nullptr) return ScriptValue::ref(0);
   constexpr float DEGREES = 57.29578f;
-  std::vector<ScriptValue> values{ScriptValue::ref(placed->cell.value_or(0u))};
+  std::vector<ScriptValue> values{ScriptValue::ref(placed->cell().value_or(0u))};
   for (float p : placed->pos) values.push_back(ScriptValue::num(p));
   for (float r : placed->rot) values.push_back(ScriptValue::num(r * DEGREES));
   return new_array_from_values(game, std::move(values));

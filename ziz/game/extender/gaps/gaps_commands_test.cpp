@@ -494,7 +494,7 @@ DataParts parts() {
   p.add_record(CRATE, "CONT", {});
   p.add_record(ADDON, "ARMA", {});
   p.data.object_bounds.insert_or_assign(CRATE, snap::ShortSextet{-5, -6, -10, 5, 6, 30});
-  p.place(CRATE_REF, CRATE, "REFR", 0x2000).scale = 2.0f;
+  p.place(CRATE_REF, CRATE, "REFR", 0x2000).set_scale(2.0f);
   snap::DestructionData d;
   d.health = 50;
   d.stages.resize(3);
@@ -1224,7 +1224,7 @@ DataParts parts() {
   p.place(SKELETAL_REF, SKELETAL, "ACHR", ROOM);
   p.place(BARREL_A, BARREL, "REFR", ROOM);
   p.place(BARREL_B, BARREL, "REFR", HALL);
-  p.place(BARREL_C, BARREL, "REFR", HALL).persistent = true;
+  p.place(BARREL_C, BARREL, "REFR", HALL).set_persistent(true);
   p.place(BARREL_D, BARREL, "REFR", HALL);
   return p;
 }

@@ -100,8 +100,8 @@ CommandResult package_flag(Game& game, bool setter, Args args) {
 // A reference's scale: the world's changed copy, else the placed record's, else 1.
 float reference_scale(const Game& game, FormId reference) {
   if (const sim::RefState* live = game.sim.live_ref(reference); live != nullptr && live->scale) return *live->scale;
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference); placed != nullptr && placed->scale)
-    return *placed->scale;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference); placed != nullptr && placed->scale())
+    return *placed->scale();
   return 1.0f;
 }
 

@@ -50,7 +50,7 @@ DataParts parts() {
   p.place(MOVED_AWAY, ROCK, "REFR", centre);
   p.place(SLEEP_REF, SLEEP_PLACE, "REFR", centre);
   p.place(FAR_ROCK, ROCK, "REFR", cell_at(3, 0));
-  p.place(FAR_PERSISTENT, ROCK, "REFR", cell_at(3, 0)).persistent = true;
+  p.place(FAR_PERSISTENT, ROCK, "REFR", cell_at(3, 0)).set_persistent(true);
   p.place(MOVED_IN, ROCK, "REFR", cell_at(1, 0));
   p.place(INTERIOR_ROCK, ROCK, "REFR", INTERIOR);
   return p;

@@ -182,7 +182,7 @@ struct Place {
 std::optional<Place> place_of(const Game& game, FormId ref) {
   if (const sim::RefState* live = game.sim.live_ref(ref)) return Place{live->cell, live->pos};
   if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref))
-    return Place{placed->cell ? std::optional<FormId>(*placed->cell) : std::nullopt, placed->pos};
+    return Place{placed->cell(), placed->pos};
   return std::nullopt;
 }
 

@@ -545,7 +545,7 @@ testing::DataParts cell_parts() {
   p.place(TAKEN_GUN, GUN, "REFR", cell_at(0, 0));
   p.place(NEXT_GUN, GUN, "REFR", cell_at(1, 0));
   p.place(FAR_GUN, GUN, "REFR", cell_at(3, 0));
-  p.place(FAR_KEPT, GUN, "REFR", cell_at(3, 0)).persistent = true;
+  p.place(FAR_KEPT, GUN, "REFR", cell_at(3, 0)).set_persistent(true);
   return p;
 }
 

@@ -82,8 +82,8 @@ std::string location_name(const Game& game, FormId reference) {
   double best_distance = 0;
   for (const auto& [id, placed] : wd.refs) {  // ascending ids: the lower id wins a tie
     const auto& marker = placed.extras->map_marker;
-    if (!marker || (marker->flags & MAP_MARKER_FLAG) == 0 || !placed.cell) continue;
-    if (sim::cell_worldspace(wd, *placed.cell) != worldspace) continue;
+    if (!marker || (marker->flags & MAP_MARKER_FLAG) == 0 || !placed.cell()) continue;
+    if (sim::cell_worldspace(wd, *placed.cell()) != worldspace) continue;
     if (!marker_has_name(game.data, game.map_marker_names, id)) continue;
     const double d = std::hypot(double{placed.pos[0]} - (*at)[0], double{placed.pos[1]} - (*at)[1]);
     if (!best || std::strong_order(d, best_distance) < 0) {

@@ -58,7 +58,7 @@ testing::DataParts doors_world(bool shortcut) {
     link(p, forward_door(i), cell(i), back_door(i));
     link(p, back_door(i), cell(i + 1), forward_door(i));
   }
-  p.world.refs.at(forward_door(3)).lock = snap::RefLock{10, {}, false};
+  p.world.refs.at(forward_door(3)).set_lock(snap::RefLock{10, {}, false});
   if (shortcut) {
     link(p, SHORTCUT, cell(0), SHORTCUT_BACK);
     link(p, SHORTCUT_BACK, cell(6), SHORTCUT);

@@ -39,7 +39,7 @@ FormId owner_of(const Game& game, FormId r) {
     }
   }
   if (const sim::RefState* live = game.sim.live_ref(r)) return live->extra.owner.value_or(0);
-  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(r)) return placed->owner ? *placed->owner : 0;
+  if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(r)) return placed->owner() ? *placed->owner() : 0;
   return 0;
 }
 

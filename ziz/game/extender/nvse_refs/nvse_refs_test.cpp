@@ -32,7 +32,7 @@ testing::DataParts refs_parts() {
   p.add_record(BOX, "CONT", {});
   p.set_type(KEY, "KEYM");
   p.place(BOX_REF, BOX, "REFR", testing::sample::INTERIOR);
-  p.place(OWNED_REF, BOX, "REFR", testing::sample::INTERIOR).owner = GUILD;
+  p.place(OWNED_REF, BOX, "REFR", testing::sample::INTERIOR).set_owner(GUILD);
   p.place(OUT_REF, BOX, "REFR", OUTSIDE);
   p.world.cell_worldspaces.insert_or_assign(OUTSIDE, WORLD);
   return p;
@@ -121,8 +121,8 @@ testing::DataParts walk_parts() {
   at(ROCK_REF, ROCK, "REFR", cell_at(0, 0), 2000);
   at(NEXT_ROCK, ROCK, "REFR", cell_at(1, 0), 4200);
   at(FAR_ROCK, ROCK, "REFR", cell_at(3, 0), 12000);
-  at(FAR_KEPT, ROCK, "REFR", cell_at(3, 0), 12000).persistent = true;
-  at(OTHER_ROCK, ROCK, "REFR", OTHER_CELL, 10).persistent = true;
+  at(FAR_KEPT, ROCK, "REFR", cell_at(3, 0), 12000).set_persistent(true);
+  at(OTHER_ROCK, ROCK, "REFR", OTHER_CELL, 10).set_persistent(true);
   at(ROOM_ROCK, ROCK, "REFR", ROOM, 0);
   return p;
 }

@@ -382,7 +382,7 @@ TEST(SmallCommands, LockedStatesOfTerminalsAndLocks) {
   p.data.terminals.insert_or_assign(TERMINAL_BASE, snap::TerminalData{});
   p.set_type(CHEST_BASE, "CONT");
   p.place(TERMINAL, TERMINAL_BASE, "REFR", CELL);
-  p.place(CHEST, CHEST_BASE, "REFR", CELL).lock = snap::RefLock{20, {}, false};
+  p.place(CHEST, CHEST_BASE, "REFR", CELL).set_lock(snap::RefLock{20, {}, false});
   p.place(OPEN_CHEST, CHEST_BASE, "REFR", CELL);
   testing::DataGame g(p);
   Game& game = g.game;

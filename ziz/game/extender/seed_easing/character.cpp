@@ -70,8 +70,8 @@ std::optional<Placement> placement(const Game& game, FormId ref) {
     return Placement{*live->cell, {live->pos[0], live->pos[1], live->pos[2]}};
   }
   const snap::PlacedRef* placed = game.sim.world_data->placed_ref(ref);
-  if (placed == nullptr || !placed->cell) return std::nullopt;
-  return Placement{*placed->cell, placed->pos};
+  if (placed == nullptr || !placed->cell()) return std::nullopt;
+  return Placement{*placed->cell(), placed->pos};
 }
 
 bool counted_enabled(const Game& game, FormId ref) {

@@ -34,7 +34,7 @@ std::optional<Where> where_is(const Game& game, FormId reference) {
   if (const sim::RefState* live = game.sim.live_ref(reference)) return Where{live->cell, live->pos};
   if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(reference)) {
     Where w;
-    if (placed->cell) w.cell = *placed->cell;
+    if (placed->cell()) w.cell = *placed->cell();
     w.pos = placed->pos;
     return w;
   }

@@ -589,7 +589,7 @@ TEST(ConsoleLines, QuestTargets) {
   // whose entry ignores locks.
   snap::PlacedRef& locked = p.place(OUT_LOCKED, sample::ROCK, "REFR", CELL);
   locked.extras.edit().teleport = snap::RefTeleport{INSIDE, {}, {}, false};
-  locked.lock = snap::RefLock{};
+  locked.set_lock(snap::RefLock{});
   locked.pos = {-7, 8, 9};
   p.place(HIDDEN, sample::ROCK, "REFR", CELL);
   // The vault has a locked door of its own from the open world, and an open
@@ -597,7 +597,7 @@ TEST(ConsoleLines, QuestTargets) {
   p.place(DEEP, sample::ROCK, "REFR", VAULT);
   snap::PlacedRef& vault_door = p.place(OUT_VAULT, sample::ROCK, "REFR", CELL);
   vault_door.extras.edit().teleport = snap::RefTeleport{DEEP, {}, {}, false};
-  vault_door.lock = snap::RefLock{};
+  vault_door.set_lock(snap::RefLock{});
   vault_door.pos = {1, 2, 3};
   p.place(INNER_VAULT, sample::ROCK, "REFR", sample::INTERIOR).extras.edit().teleport =
       snap::RefTeleport{DEEP, {}, {}, false};

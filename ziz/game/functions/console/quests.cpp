@@ -167,7 +167,7 @@ std::vector<QuestTarget> quest_targets(Game& game, std::optional<FormId> active)
         q.heading = live->rot[2];
       } else if (const snap::PlacedRef* placed =
                      game.sim.world_data != nullptr ? game.sim.world_data->placed_ref(t.target) : nullptr) {
-        q.cell = placed->cell;
+        q.cell = placed->cell();
         q.pos = placed->pos;
         q.heading = placed->rot[2];
       } else {
@@ -207,9 +207,9 @@ Result<ConsoleLines> show_quest_targets(Game& game, const ConsoleCall& call, Con
     const std::optional<FormId> door =
         choose_target_ref(game.sim, door_links_of(game), candidates, *t.cell, t.ignores_locks);
     const snap::PlacedRef* placed = door ? world.placed_ref(*door) : nullptr;
-    if (placed == nullptr || !placed->cell) continue;
+    if (placed == nullptr || !placed->cell()) continue;
     lines.push_back(fmt::format("  load door outdoors in {} at {:.0f} {:.0f} {:.0f}",
-                                cell_label(game.data, world, placed->cell), placed->pos[0], placed->pos[1],
+                                cell_label(game.data, world, placed->cell()), placed->pos[0], placed->pos[1],
                                 placed->pos[2]));
   }
   for (const QuestTarget& t : targets)

@@ -32,8 +32,8 @@ std::vector<FormId> doors_into_cell(const Game& game, FormId cell) {
   for (const auto& [id, placed] : world->refs) {  // ordered by id
     if (!placed.extras->teleport) continue;
     auto door = world->refs.find(placed.extras->teleport->door);
-    if (door == world->refs.end() || door->second.cell != cell) continue;
-    if (!placed.cell || !world->cell_worldspaces.contains(*placed.cell)) continue;
+    if (door == world->refs.end() || door->second.cell() != cell) continue;
+    if (!placed.cell() || !world->cell_worldspaces.contains(*placed.cell())) continue;
     out.push_back(id);
   }
   return out;

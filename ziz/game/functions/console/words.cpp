@@ -74,8 +74,8 @@ std::string ref_label(const Game& game, FormId id) {
   const std::string label = form_label(game.data, id);
   if (label != hex) return fmt::format("{} {}", hex, label);
   if (game.sim.world_data != nullptr)
-    if (const snap::PlacedRef* p = game.sim.world_data->placed_ref(id); p != nullptr && p->editor_id)
-      return fmt::format("{} {}", hex, *p->editor_id);
+    if (const snap::PlacedRef* p = game.sim.world_data->placed_ref(id); p != nullptr && p->extras->editor_id)
+      return fmt::format("{} {}", hex, *p->extras->editor_id);
   return fmt::format("{} ({})", hex, form_label(game.data, resolve_form_id(game, id).value_or(id)));
 }
 
