@@ -231,7 +231,7 @@ bool read_number(VmContext& ctx, const VarRef& var, double& out, bool& asked_hos
     return true;
   }
   asked_host = true;
-  HostResult<Value> got = ctx.host.get_var(var);
+  const VarRead got = ctx.host.get_var(var);
   if (!got || got->is_ref() || ctx.host.var_kind(var) != 0) return false;
   out = got->number;
   return true;
@@ -273,7 +273,7 @@ namespace {
 
 // A variable the host keeps, of a kind it called ordinary: only its value is asked.
 bool read_host_number(ScriptHost& host, const VarRef& var, double& out) {
-  HostResult<Value> got = host.get_var(var);
+  const VarRead got = host.get_var(var);
   if (!got || got->is_ref()) return false;
   out = got->number;
   return true;
@@ -576,7 +576,7 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
   if (slot != nullptr) {
     held_id = *slot;
   } else {
-    HostResult<Value> got = ctx.host.get_var(*stmt.target);
+    const VarRead got = ctx.host.get_var(*stmt.target);
     if (!got) return Prepared::Tree;
     held_id = *got;
   }
