@@ -457,7 +457,7 @@ Prepared outcome(VmResult<void> r, VmError& error) {
   return Prepared::Failed;
 }
 
-Prepared run_number_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
+[[gnu::always_inline]] inline Prepared run_number_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
   double x = 0;
   bool asked_host = false;
   if (!run_number(ctx, stmt.value, x, asked_host)) return Prepared::Tree;
@@ -580,11 +580,11 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
     if (!got) return Prepared::Tree;
     held_id = *got;
   }
-  const ScriptValue container = ScriptValue::array(stored_id(held_id));
+  const std::uint32_t container = stored_id(held_id);
   // A list element that is there and holds no array is replaced in place:
   // nothing to retain or release. Anything else is the store's to do.
   if (ArrayStore* store = ctx.host.arrays()) {
-    ArrayEntry* entry = array_get(*store, container.as_array()->id);
+    ArrayEntry* entry = array_get(*store, container);
     const double index = std::trunc(key);
     if (entry != nullptr && entry->kind == ArrayKind::List && index >= 0 &&
         index < static_cast<double>(entry->entries.size())) {
@@ -600,7 +600,8 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
       }
     }
   }
-  return outcome(set_array_element(ctx.host, container, ScriptValue::num(key), ScriptValue::num(x)), error);
+  return outcome(set_array_element(ctx.host, ScriptValue::array(container), ScriptValue::num(key), ScriptValue::num(x)),
+                 error);
 }
 
 }  // namespace
