@@ -216,7 +216,8 @@ class ScriptHost {
   virtual std::uint64_t* shared_step_counter() = 0;
   // 0 ordinary, 1 "string_var", anything else "array_var".
   virtual std::uint32_t var_kind(const VarRef& var) = 0;
-  // Lent for one operation; null when the host has no extender values.
+  // Null when the host has no extender values. It stays the same while a
+  // statement list runs: the sweeps after the list's statements ask once.
   virtual ArrayStore* arrays() = 0;
   virtual std::optional<std::string> form_name(FormId id) = 0;
   // An indexed text of a form: ammunition names, faction rank titles.
