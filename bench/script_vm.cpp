@@ -86,10 +86,10 @@ class BenchHost : public ziz::testing::FakeHost {
   VarFrame block{frame, frame_kinds};
 
   static std::uint16_t index(const VarRef& v) { return std::get<VarSlot::Local>(v.var.v).index; }
-  HostResult<Value> get_var(const VarRef& v) override { return frame[index(v)]; }
-  HostResult<void> set_var(const VarRef& v, Value value) override {
+  VarRead get_var(const VarRef& v) override { return frame[index(v)]; }
+  VarWrite set_var(const VarRef& v, Value value) override {
     frame[index(v)] = value;
-    return {};
+    return VarWrite::stored();
   }
   std::uint32_t var_kind(const VarRef& v) override { return frame_kinds[index(v)]; }
   VarFrame* var_frame() override { return use_block ? &block : nullptr; }

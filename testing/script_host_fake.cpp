@@ -39,15 +39,15 @@ Value FakeHost::var(const VarRef& v) const {
   return it == vars.end() ? Value::num(0) : it->second;
 }
 
-HostResult<Value> FakeHost::get_var(const VarRef& v) {
-  if (auto f = failing_vars.find(key(v)); f != failing_vars.end()) return std::unexpected(f->second);
+VarRead FakeHost::get_var(const VarRef& v) {
+  if (auto f = failing_vars.find(key(v)); f != failing_vars.end()) return var_read_failed(f->second);
   return var(v);
 }
 
-HostResult<void> FakeHost::set_var(const VarRef& v, Value value) {
-  if (auto f = failing_vars.find(key(v)); f != failing_vars.end()) return std::unexpected(f->second);
+VarWrite FakeHost::set_var(const VarRef& v, Value value) {
+  if (auto f = failing_vars.find(key(v)); f != failing_vars.end()) return var_write_failed(f->second);
   vars[key(v)] = value;
-  return {};
+  return VarWrite::stored();
 }
 
 std::uint32_t FakeHost::var_kind(const VarRef& v) {

@@ -38,7 +38,9 @@ using script::FormId;
 using script::HostResult;
 using script::ScriptValue;
 using script::Value;
+using script::VarRead;
 using script::VarRef;
+using script::VarWrite;
 using script::VmError;
 
 // A local variable of the running script.
@@ -110,8 +112,8 @@ class FakeHost : public script::ScriptHost {
   Value var(const VarRef& v) const;
   ArrayStore& arrays_ref() { return *store; }
 
-  HostResult<Value> get_var(const VarRef& var) override;
-  HostResult<void> set_var(const VarRef& var, Value value) override;
+  VarRead get_var(const VarRef& var) override;
+  VarWrite set_var(const VarRef& var, Value value) override;
   HostResult<Value> ref_slot(std::uint16_t slot) override;
   HostResult<ScriptValue> call_vanilla(std::uint16_t opcode, const CallReceiver& receiver,
                                        const std::vector<CallArg>& args) override;

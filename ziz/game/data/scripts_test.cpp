@@ -202,13 +202,12 @@ TEST(ScriptLookups, VariablesOfAnotherOwnerThroughItsSlot) {
     {
       GameHost host(g.game, unit, LocalFrame::own());
       if (c.written) {
-        const script::HostResult<void> set = host.set_var(var, script::Value::num(*c.written));
-        if (set) got = find_script_var(g.game, c.owner, c.index);
-        else got = set.error();
+        if (host.set_var(var, script::Value::num(*c.written))) got = find_script_var(g.game, c.owner, c.index);
+        else got = host.take_var_failure();
       } else {
-        const script::HostResult<script::Value> read = host.get_var(var);
+        const script::VarRead read = host.get_var(var);
         if (read) got = *read;
-        else got = read.error();
+        else got = host.take_var_failure();
       }
     }
     EXPECT_EQ(got, c.outcome) << c.what;

@@ -30,8 +30,10 @@ namespace ziz::game {
 using script::HostResult;
 using script::RefSlot;
 using script::Value;
+using script::VarRead;
 using script::VarRef;
 using script::VarSlot;
+using script::VarWrite;
 
 namespace {
 
@@ -243,7 +245,18 @@ GameHost::GameCode::~GameCode() {
   if (--host_.game_code_depth_ == 0) host_.reload_block();
 }
 
-HostResult<Value> GameHost::get_var(const VarRef& var) {
+VarRead GameHost::get_var(const VarRef& var) {
+  HostResult<Value> got = read_var(var);
+  if (!got) return var_read_failed(std::move(got.error()));
+  return *got;
+}
+
+VarWrite GameHost::set_var(const VarRef& var, Value value) {
+  if (HostResult<void> set = write_var(var, value); !set) return var_write_failed(std::move(set.error()));
+  return VarWrite::stored();
+}
+
+HostResult<Value> GameHost::read_var(const VarRef& var) {
   const std::uint16_t n = var_index(var);
   if (is_global(var)) {
     const FormId id = ZIZ_TRY(global_form(unit, n));
@@ -268,7 +281,7 @@ HostResult<Value> GameHost::get_var(const VarRef& var) {
   return read_own(n);
 }
 
-HostResult<void> GameHost::set_var(const VarRef& var, Value value) {
+HostResult<void> GameHost::write_var(const VarRef& var, Value value) {
   const std::uint16_t n = var_index(var);
   const bool integer = !written_as_float(var);
   if (is_global(var)) {

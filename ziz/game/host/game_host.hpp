@@ -48,8 +48,8 @@ class GameHost final : public script::ScriptHost {
   RunContext context() const { return {self_reference, action_reference, quest}; }
 
   // ---- variables and run state ----
-  script::HostResult<script::Value> get_var(const script::VarRef& var) override;
-  script::HostResult<void> set_var(const script::VarRef& var, script::Value value) override;
+  script::VarRead get_var(const script::VarRef& var) override;
+  script::VarWrite set_var(const script::VarRef& var, script::Value value) override;
   script::HostResult<script::Value> ref_slot(std::uint16_t slot) override;
   std::uint32_t var_kind(const script::VarRef& var) override;
   std::optional<std::uint16_t> local_var_index(std::string_view name) override;
@@ -145,6 +145,9 @@ class GameHost final : public script::ScriptHost {
   };
   script::HostResult<RemoteTarget> remote_target(std::uint16_t slot);
   script::HostResult<script::Value> read_own(std::uint16_t index);
+  // What get_var and set_var do, with the failure's text as the value.
+  script::HostResult<script::Value> read_var(const script::VarRef& var);
+  script::HostResult<void> write_var(const script::VarRef& var, script::Value value);
   // The run's own variable where the frame keeps it, and a write of it there.
   script::Value read_stored(std::uint16_t index) const;
   void store_own(std::uint16_t index, script::Value value, bool integer);

@@ -434,9 +434,9 @@ TEST(GameHost, AnInstancesLocalsWrittenInALoopAreWhatTheGameReadsAndSaves) {
     EXPECT_TRUE(index) << name;
     return VarRef{std::nullopt, VarSlot::Local{index.value_or(0), script::VarLetter::Float}};
   };
-  EXPECT_EQ(host.get_var(local("count")), Value::num(110));
-  EXPECT_EQ(host.get_var(local("total")), Value::num(22.5));
-  EXPECT_EQ(host.get_var(local("seen")), Value::num(110));
+  EXPECT_EQ(*host.get_var(local("count")), Value::num(110));
+  EXPECT_EQ(*host.get_var(local("total")), Value::num(22.5));
+  EXPECT_EQ(*host.get_var(local("seen")), Value::num(110));
   EXPECT_EQ(script::read_var(host, local("text")), ScriptValue::str("0123456789"));
   const auto list = script::read_var(host, local("list"));
   ASSERT_TRUE(list && list->is_array());

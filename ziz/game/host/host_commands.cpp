@@ -226,7 +226,7 @@ CommandResult legacy_world_to_screen(GameHost& host, const std::vector<ScriptVal
     const std::optional<std::uint16_t> index = host.local_var_index(s->text);
     if (!index) continue;
     script::VarRef var{std::nullopt, script::VarSlot::Local{*index, script::VarLetter::Float}};
-    if (auto set = host.set_var(var, script::Value::num(projected[i])); !set) return failed(std::move(set.error()));
+    if (!host.set_var(var, script::Value::num(projected[i]))) return failed(host.take_var_failure());
   }
   return CommandResult{ScriptValue::num(result)};
 }

@@ -41,8 +41,8 @@ VmResult<std::optional<VarRef>> string_var_target(VmContext& ctx, const XCall& c
 }
 
 VmResult<std::uint32_t> raw_id(ScriptHost& host, const VarRef& var) {
-  auto v = host.get_var(var);
-  if (!v) return vm_fail(VmError::host(std::move(v.error())));
+  const VarRead v = host.get_var(var);
+  if (!v) return vm_fail(VmError::host(host.take_var_failure()));
   return stored_id(*v);
 }
 
@@ -150,7 +150,7 @@ Answer string_builtin(const BuiltinCall& b) {
       std::uint32_t id = ZIZ_TRY(raw_id(ctx.host, v->var));
       ArrayStore* store = ZIZ_TRY(wrap_array_store(ctx.host));
       store->strings.erase(id);
-      if (auto w = ctx.host.set_var(v->var, Value::num(0)); !w) return vm_fail(VmError::host(std::move(w.error())));
+      if (!ctx.host.set_var(v->var, Value::num(0))) return vm_fail(VmError::host(ctx.host.take_var_failure()));
     }
     return num(0);
   }

@@ -321,8 +321,8 @@ VmResult<ScriptValue> eval_expr(VmContext& ctx, const XExpr& expr) {
 
 VmResult<std::pair<ScriptValue, bool>> eval_condition(VmContext& ctx, const XExpr& expr) {
   if (const auto* var = std::get_if<XExpr::Var>(&expr.v); var && ctx.host.var_kind(var->var) == 1) {
-    auto stored = ctx.host.get_var(var->var);
-    if (!stored) return vm_fail(VmError::host(std::move(stored.error())));
+    const VarRead stored = ctx.host.get_var(var->var);
+    if (!stored) return vm_fail(VmError::host(ctx.host.take_var_failure()));
     ArrayStore* store = ZIZ_TRY(wrap_array_store(ctx.host));
     std::uint32_t id = stored_id(*stored);
     auto it = store->strings.find(id);

@@ -38,11 +38,11 @@ VmResult<Value> host_value(HostResult<Value> r) {
 // made, its earlier results and arguments, is still held. The outermost
 // list sweeps everything, leftovers of calls made outside any statement too.
 struct SweepFloor {
-  VmContext& ctx;
+  ArrayStore* const store;  // the host's, for the whole list
   std::size_t from = 0;
   bool counted = false;
-  explicit SweepFloor(VmContext& c) : ctx(c) {
-    if (ArrayStore* store = ctx.host.arrays()) {
+  explicit SweepFloor(VmContext& ctx) : store(ctx.host.arrays()) {
+    if (store != nullptr) {
       if (store->open_lists > 0) from = store->new_ids.size();
       ++store->open_lists;
       counted = true;
@@ -50,17 +50,18 @@ struct SweepFloor {
   }
   ~SweepFloor() {
     if (!counted) return;
-    if (ArrayStore* store = ctx.host.arrays(); store != nullptr && store->open_lists > 0) --store->open_lists;
+    if (store->open_lists > 0) --store->open_lists;
   }
   SweepFloor(const SweepFloor&) = delete;
   SweepFloor& operator=(const SweepFloor&) = delete;
 };
 
-void sweep_from(VmContext& ctx, std::size_t from) {
+void sweep_from(ArrayStore* store, std::size_t from) {
   // After most statements no array is new: there is nothing to call.
-  if (ArrayStore* store = ctx.host.arrays(); store != nullptr && store->new_ids.size() > from)
-    sweep_new_arrays(*store, from);
+  if (store != nullptr && store->new_ids.size() > from) sweep_new_arrays(*store, from);
 }
+
+void sweep_from(VmContext& ctx, std::size_t from) { sweep_from(ctx.host.arrays(), from); }
 
 struct BlockDepth {
   VmContext& ctx;
@@ -534,7 +535,7 @@ VmResult<Flow> exec_list(VmContext& ctx, std::span<const Stmt> list, bool in_els
       continue;
     }
     if (take_stop_request(ctx)) return Flow{Flow::Return, 0};
-    sweep_from(ctx, floor.from);
+    sweep_from(floor.store, floor.from);
     if (ctx.warnings > warnings_before && ctx.warnings > ctx.traced) {
       ctx.traced = ctx.warnings;
       ctx.host.trace_statement(list[i]);

@@ -155,13 +155,47 @@ struct PendingRequests {
   const std::optional<std::uint32_t>* wait = nullptr;
 };
 
+// A variable's read: its stored value, or a failure. Its 16 bytes come back
+// in registers, as a read inside a loop pass wants; a failure's text stays
+// with the host until the interpreter, seeing the failure, takes it.
+class [[nodiscard]] VarRead {
+ public:
+  VarRead(Value value) : value_(value) {}  // NOLINT
+  explicit operator bool() const { return value_.tag != FAILED; }
+  // The value of a read that did not fail.
+  Value operator*() const { return value_; }
+  const Value* operator->() const { return &value_; }
+
+ private:
+  friend class ScriptHost;
+  static constexpr std::uint32_t FAILED = 0xFFFFFFFF;
+  VarRead() : value_{FAILED, 0, 0} {}
+  Value value_;
+};
+
+// Whether a variable's write was stored; a failure's text waits with the
+// host as a read's does.
+class [[nodiscard]] VarWrite {
+ public:
+  static VarWrite stored() { return VarWrite(true); }
+  explicit operator bool() const { return stored_; }
+
+ private:
+  friend class ScriptHost;
+  explicit VarWrite(bool stored) : stored_(stored) {}
+  bool stored_;
+};
+
 class ScriptHost {
  public:
   virtual ~ScriptHost() = default;
 
-  // Variables; one never written reads as the number 0.
-  virtual HostResult<Value> get_var(const VarRef& var) = 0;
-  virtual HostResult<void> set_var(const VarRef& var, Value value) = 0;
+  // Variables; one never written reads as the number 0. A failure is given
+  // with var_read_failed or var_write_failed, its text then taken once
+  // with take_var_failure.
+  virtual VarRead get_var(const VarRef& var) = 0;
+  virtual VarWrite set_var(const VarRef& var, Value value) = 0;
+  std::string take_var_failure() { return std::exchange(var_failure_, std::string()); }
   // Entry `slot` (from 1) of the unit's reference list.
   virtual HostResult<Value> ref_slot(std::uint16_t slot) = 0;
   // A built-in function by opcode: a number or a reference, or, for an
@@ -182,7 +216,8 @@ class ScriptHost {
   virtual std::uint64_t* shared_step_counter() = 0;
   // 0 ordinary, 1 "string_var", anything else "array_var".
   virtual std::uint32_t var_kind(const VarRef& var) = 0;
-  // Lent for one operation; null when the host has no extender values.
+  // Null when the host has no extender values. It stays the same while a
+  // statement list runs: the sweeps after the list's statements ask once.
   virtual ArrayStore* arrays() = 0;
   virtual std::optional<std::string> form_name(FormId id) = 0;
   // An indexed text of a form: ammunition names, faction rank titles.
@@ -277,6 +312,21 @@ class ScriptHost {
   virtual FamilyAnswer aux_string_map_functions(VmContext&, std::string_view /*lower_name*/, const XCall&) {
     return std::optional<ScriptValue>();
   }
+
+ protected:
+  VarRead var_read_failed(std::string text) {
+    var_failure_ = std::move(text);
+    return VarRead();
+  }
+  VarWrite var_write_failed(std::string text) {
+    var_failure_ = std::move(text);
+    return VarWrite(false);
+  }
+
+ private:
+  // The text of the last get_var or set_var that failed and whose failure
+  // has not been taken.
+  std::string var_failure_;
 };
 
 }  // namespace ziz::script

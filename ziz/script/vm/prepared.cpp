@@ -231,7 +231,7 @@ bool read_number(VmContext& ctx, const VarRef& var, double& out, bool& asked_hos
     return true;
   }
   asked_host = true;
-  HostResult<Value> got = ctx.host.get_var(var);
+  const VarRead got = ctx.host.get_var(var);
   if (!got || got->is_ref() || ctx.host.var_kind(var) != 0) return false;
   out = got->number;
   return true;
@@ -273,7 +273,7 @@ namespace {
 
 // A variable the host keeps, of a kind it called ordinary: only its value is asked.
 bool read_host_number(ScriptHost& host, const VarRef& var, double& out) {
-  HostResult<Value> got = host.get_var(var);
+  const VarRead got = host.get_var(var);
   if (!got || got->is_ref()) return false;
   out = got->number;
   return true;
@@ -457,7 +457,7 @@ Prepared outcome(VmResult<void> r, VmError& error) {
   return Prepared::Failed;
 }
 
-Prepared run_number_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
+[[gnu::always_inline]] inline Prepared run_number_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
   double x = 0;
   bool asked_host = false;
   if (!run_number(ctx, stmt.value, x, asked_host)) return Prepared::Tree;
@@ -576,15 +576,15 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
   if (slot != nullptr) {
     held_id = *slot;
   } else {
-    HostResult<Value> got = ctx.host.get_var(*stmt.target);
+    const VarRead got = ctx.host.get_var(*stmt.target);
     if (!got) return Prepared::Tree;
     held_id = *got;
   }
-  const ScriptValue container = ScriptValue::array(stored_id(held_id));
+  const std::uint32_t container = stored_id(held_id);
   // A list element that is there and holds no array is replaced in place:
   // nothing to retain or release. Anything else is the store's to do.
   if (ArrayStore* store = ctx.host.arrays()) {
-    ArrayEntry* entry = array_get(*store, container.as_array()->id);
+    ArrayEntry* entry = array_get(*store, container);
     const double index = std::trunc(key);
     if (entry != nullptr && entry->kind == ArrayKind::List && index >= 0 &&
         index < static_cast<double>(entry->entries.size())) {
@@ -600,7 +600,8 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
       }
     }
   }
-  return outcome(set_array_element(ctx.host, container, ScriptValue::num(key), ScriptValue::num(x)), error);
+  return outcome(set_array_element(ctx.host, ScriptValue::array(container), ScriptValue::num(key), ScriptValue::num(x)),
+                 error);
 }
 
 }  // namespace

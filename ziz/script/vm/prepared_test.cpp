@@ -52,7 +52,7 @@ class FrameHost : public FakeHost {
     return &block;
   }
   void store_var_frame() override { ++stores; }
-  HostResult<Value> get_var(const VarRef& v) override {
+  VarRead get_var(const VarRef& v) override {
     if (const auto* l = own(v)) {
       ++host_reads;
       if (stop_on_read.contains(l->index)) stop_pending = true;
@@ -64,12 +64,12 @@ class FrameHost : public FakeHost {
     ++stop_asks;
     return std::exchange(stop_pending, false) || FakeHost::take_stop_request();
   }
-  HostResult<void> set_var(const VarRef& v, Value value) override {
+  VarWrite set_var(const VarRef& v, Value value) override {
     if (const auto* l = own(v)) {
       ++host_writes;
       if (by_host.contains(l->index) && !value.is_ref()) value.number = std::round(value.number);
       values[l->index] = value;
-      return {};
+      return VarWrite::stored();
     }
     return FakeHost::set_var(v, value);
   }
@@ -326,18 +326,30 @@ TEST(PreparedLoops, LeaveTheHostItsOwnVariables) {
 TEST(PreparedLoops, FailAsTheTreeFailsWhenTheHostRefusesAVariable) {
   // The host refuses every read and write of one variable. Each statement
   // runs once in a loop, which prepares it, and once alone, which walks the
-  // tree: both strict runs end with the same error.
+  // tree: both strict runs end with the same error, the host's text as the
+  // kind of error that reads it gives it.
   struct Case {
     std::string name;
     std::string stmt;
     std::string refused;
+    VmErrorKind kind = VmErrorKind::HostError;
   };
   const std::vector<Case> cases = {
       {"a number read", "let total := x + 1", "x"},
       {"a number written", "let x := i + 1", "x"},
       {"a compound assignment", "let x += 2", "x"},
       {"the string variable of a joined text", "let s := \"n\" + $(i + 1)", "s"},
+      {"a string variable joined into a text", "let t := s + \"n\"", "s"},
       {"the array variable of an element", "let a[0] := i", "a"},
+      {"the key of an element", "let a[x] := 1", "x"},
+      {"the value of an element", "let a[0] := x", "x"},
+      {"a loop's condition", "while x < 1\n    let i += 1\n  loop", "x"},
+      {"a game if's condition", "if x\n    let i := 2\n  endif", "x", VmErrorKind::Message},
+      {"a string variable as a loop's condition", "while s\n    break\n  loop", "s"},
+      {"an extender if's condition", "if eval s\n    let i := 2\n  endif", "s"},
+      {"a string variable destroyed", "sv_destruct s", "s"},
+      {"a game statement's read", "set total to x + 1", "x", VmErrorKind::Message},
+      {"a game statement's write", "set x to 1", "x", VmErrorKind::Message},
   };
   const ScriptLibrary library = testing::vm_test_library();
   for (const Case& c : cases) {
@@ -352,7 +364,7 @@ TEST(PreparedLoops, FailAsTheTreeFailsWhenTheHostRefusesAVariable) {
     };
     const VmError in_loop = run_refused("while i < 1\n  " + c.stmt + "\n  let i += 1\nloop\n");
     EXPECT_EQ(in_loop, run_refused(c.stmt + "\n"));
-    EXPECT_EQ(in_loop.display(), "refused");
+    EXPECT_EQ(in_loop, (VmError{c.kind, 0, "refused"}));
   }
 }
 

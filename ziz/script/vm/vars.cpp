@@ -22,16 +22,12 @@ namespace {
 
 constexpr std::uint32_t ORDINARY = 0, STRING_VAR = 1;
 
-VmResult<Value> get(ScriptHost& host, const VarRef& var) {
-  auto v = host.get_var(var);
-  if (!v) return vm_fail(VmError::host(std::move(v.error())));
+// Inline in each caller, where the read's value is worked on in registers
+// and the error is made only on the failure's path.
+[[gnu::always_inline]] inline VmResult<Value> get(ScriptHost& host, const VarRef& var) {
+  const VarRead v = host.get_var(var);
+  if (!v) [[unlikely]] return vm_fail(VmError::host(host.take_var_failure()));
   return *v;
-}
-
-VmResult<void> set(ScriptHost& host, const VarRef& var, Value value) {
-  auto r = host.set_var(var, value);
-  if (!r) return vm_fail(VmError::host(std::move(r.error())));
-  return {};
 }
 
 // A variable's stored value, through the host or in the run's block.
@@ -40,7 +36,7 @@ struct HostAccess {
   const VarRef& var;
   std::uint32_t kind() const { return host.var_kind(var); }
   VmResult<Value> get() const { return script::get(host, var); }
-  VmResult<void> set(Value v) const { return script::set(host, var, v); }
+  VmResult<void> set(Value v) const { return write_ordinary_var(host, var, v); }
 };
 
 struct FrameAccess {
@@ -131,7 +127,6 @@ VmResult<void> assign_string_var(ScriptHost& host, const VarRef& var, std::strin
   return assign_text_with(HostAccess{host, var}, std::move(text));
 }
 
-VmResult<void> write_ordinary_var(ScriptHost& host, const VarRef& var, Value value) { return set(host, var, value); }
 
 VmResult<ScriptValue> read_var(VmContext& ctx, const VarRef& var) {
   if (FrameSlot slot = frame_slot(ctx, var); slot.value != nullptr) {
@@ -149,8 +144,8 @@ VmResult<void> assign_var(VmContext& ctx, const VarRef& var, ScriptValue value) 
 
 VmResult<Value> read_stored_var(VmContext& ctx, const VarRef& var) {
   if (FrameSlot slot = frame_slot(ctx, var); slot.value != nullptr) return *slot.value;
-  auto v = ctx.host.get_var(var);
-  if (!v) return vm_fail(VmError::message(std::move(v.error())));
+  const VarRead v = ctx.host.get_var(var);
+  if (!v) return vm_fail(VmError::message(ctx.host.take_var_failure()));
   return *v;
 }
 
@@ -159,8 +154,7 @@ VmResult<void> write_stored_var(VmContext& ctx, const VarRef& var, Value value) 
     store_in_slot(slot, value);
     return {};
   }
-  auto r = ctx.host.set_var(var, value);
-  if (!r) return vm_fail(VmError::message(std::move(r.error())));
+  if (!ctx.host.set_var(var, value)) return vm_fail(VmError::message(ctx.host.take_var_failure()));
   return {};
 }
 

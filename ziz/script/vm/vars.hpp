@@ -34,7 +34,11 @@ VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value
 // string variable's text (capped), an ordinary variable's value. The text
 // is taken from where it is, not copied into a parameter of its own.
 VmResult<void> assign_string_var(ScriptHost& host, const VarRef& var, std::string&& text);
-VmResult<void> write_ordinary_var(ScriptHost& host, const VarRef& var, Value value);
+// Inline: a write the host stored costs its call alone.
+inline VmResult<void> write_ordinary_var(ScriptHost& host, const VarRef& var, Value value) {
+  if (!host.set_var(var, value)) [[unlikely]] return vm_fail(VmError::host(host.take_var_failure()));
+  return {};
+}
 // The same, in the host's block of the run's own variables where it has one.
 VmResult<ScriptValue> read_var(VmContext& ctx, const VarRef& var);
 VmResult<void> assign_var(VmContext& ctx, const VarRef& var, ScriptValue value);
