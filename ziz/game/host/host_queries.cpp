@@ -105,9 +105,9 @@ std::string GameHost::pronoun(FormId id, char32_t kind) {
     // The base that gives the traits, with the running game's edit of its
     // female flag before the record's.
     const FormId traits = traits_base(game, source);
-    const FormId base = npc_record(game, traits) != nullptr ? traits : source;
-    const std::optional<std::uint32_t> flags = actor_base_flags_override(game, base == source ? id : base);
-    female = flags ? (*flags & 1u) != 0 : npc_record(game, base)->female;
+    const FormId record = npc_record(game, traits) != nullptr ? traits : source;
+    const std::optional<std::uint32_t> flags = actor_base_flags_override(game, record == source ? id : record);
+    female = flags ? (*flags & 1u) != 0 : npc_record(game, record)->female;
   } else {
     known = game.data.record_types.contains(id) || sim::form_signature(*game.sim.sim, id).has_value();
   }

@@ -134,7 +134,7 @@ TEST_F(MoonGame, DetachingThreeDDropsTheReferencesEditedModels) {
   Game& game = g.game;
   NifBlock root;
   root.name = "Root";
-  for (const NifModelKey key : {NifModelKey{ROCK_REF, 0}, NifModelKey{ROCK_REF, 1}, NifModelKey{CHEST_REF, 0}})
+  for (const NifModelKey& key : {NifModelKey{ROCK_REF, 0}, NifModelKey{ROCK_REF, 1}, NifModelKey{CHEST_REF, 0}})
     game.nif_blocks.models[key] = NifBlockList{root};
   const auto has_root = [&](FormId reference) {
     return run("modelhasblock", {ScriptValue::ref(reference), ScriptValue::str("Root")});

@@ -184,9 +184,9 @@ CommandResult mod_numeric_ini_setting(Game& game, const DispatchCall& call) {
   // The get command answers -1 for a setting whose text is no number as
   // well: that setting has no number to add to, and keeps its text.
   if (value->as_num()->value == -1) {
-    const CommandResult text =
+    const CommandResult as_text =
         call_function_by_name(game, context, "getstringinisetting", explicit_receiver, explicit_ref, {name});
-    const auto* t = std::get_if<ScriptValue>(&text.v);
+    const auto* t = std::get_if<ScriptValue>(&as_text.v);
     if (t != nullptr && t->as_str() != nullptr && !parse_f64(t->as_str()->text)) return number(0);
   }
   const double sum = value->as_num()->value + num_or_zero(args, 1);

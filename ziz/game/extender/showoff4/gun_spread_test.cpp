@@ -123,7 +123,7 @@ TEST(GunSpread, TheWeaponTablesGiveTheTypeAndSkillARecordFieldDoesNot) {
   Game& game = g.game;
   ASSERT_TRUE(sim::add_item_plain(game.sim, PLAYER_REF, sample::PISTOL, 1, {}));
   ASSERT_TRUE(sim::equip_item(game.sim, PLAYER_REF, sample::PISTOL, {}, false));
-  for (const auto [code, v] : {std::pair<std::uint16_t, double>{GUNS, 100}, {RIGHT_ARM, 0}})
+  for (const auto& [code, v] : {std::pair<std::uint16_t, double>{GUNS, 100}, {RIGHT_ARM, 0}})
     ASSERT_TRUE(force_actor_value(game, PLAYER_REF, code, v - actor_value(game, PLAYER_REF, code).value()));
   EXPECT_NEAR(actor_gun_spread(game, PLAYER_REF), (0.2 + 0.1 + 0.4) * 0.5, 1e-6);
 }
