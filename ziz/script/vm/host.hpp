@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -155,9 +156,12 @@ struct PendingRequests {
   const std::optional<std::uint32_t>* wait = nullptr;
 };
 
-// A variable's read: its stored value, or a failure. Its 16 bytes come back
-// in registers, as a read inside a loop pass wants; a failure's text stays
-// with the host until the interpreter, seeing the failure, takes it.
+// A variable's read: its stored value, or a failure. Its 16 bytes, trivially
+// copied, come back in registers where the calling convention allows (the
+// System V one does; Windows x64 passes them through memory, still a third
+// of a result holding a text), as a read inside a loop pass wants; a
+// failure's text stays with the host until the interpreter, seeing the
+// failure, takes it.
 class [[nodiscard]] VarRead {
  public:
   VarRead(Value value) : value_(value) {}  // NOLINT
@@ -172,6 +176,7 @@ class [[nodiscard]] VarRead {
   VarRead() : value_{FAILED, 0, 0} {}
   Value value_;
 };
+static_assert(sizeof(VarRead) == 16 && std::is_trivially_copyable_v<VarRead>);
 
 // Whether a variable's write was stored; a failure's text waits with the
 // host as a read's does.
