@@ -242,10 +242,10 @@ TEST_F(StoreTest, WritesReachTheDiskAndReadBackInANewGame) {
     ASSERT_TRUE(write_game_root_bytes(same, "utf8.txt", bytes_of("\xEF\xBB\xBF\xC3\xA9")));
     ASSERT_TRUE(write_game_root_text(same, "latin1.txt", "\xC3\xA9"));
     ASSERT_TRUE(write_game_root_text(same, "doc.json", "\"\xC3\xA9\"", FileEncoding::utf8));
-    for (const auto& [file, text] : {std::pair{"utf8.txt", "\xC3\xA9"}, std::pair{"latin1.txt", "\xEF\xBF\xBD"},
+    for (const auto& [file, utf8] : {std::pair{"utf8.txt", "\xC3\xA9"}, std::pair{"latin1.txt", "\xEF\xBF\xBD"},
                                      std::pair{"doc.json", "\"\xC3\xA9\""}}) {
-      EXPECT_EQ(read_game_root_utf8(same, file), text) << file;
-      EXPECT_EQ(read_game_root_utf8(ModFileState{}, file), text) << file;
+      EXPECT_EQ(read_game_root_utf8(same, file), utf8) << file;
+      EXPECT_EQ(read_game_root_utf8(ModFileState{}, file), utf8) << file;
     }
   }
   const auto info = game_root_file_info(next, "Foo/Bar.txt");

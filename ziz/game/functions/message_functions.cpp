@@ -93,7 +93,7 @@ CallResult show_message(Game& game, const ScriptCall& call, CallArgs args) {
     // The icon form as scripts edited it, then as the plugins wrote it.
     if (record.number_a)
       if (const std::optional<script::ScriptValue> v = get_form_field(game, *record.number_a, "ICON", ""))
-        if (const auto* text = v->as_str()) icon = text->text;
+        if (const auto* path = v->as_str()) icon = path->text;
     count_shown_message(game, text.value_or(std::string()), std::move(icon), message_display_time(game, message));
   } else if (count <= 1 && game.config.notify_single_button && game.config.message_boxes) {
     if (game.message_box && game.message_box->message == message && !game.message_box->pressed)

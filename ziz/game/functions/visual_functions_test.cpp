@@ -31,7 +31,7 @@ void edited_models(Game& g) {
   using actors_sample::DOG_REF, actors_sample::SETTLER_REF;
   NifBlock root;
   root.name = "Root";
-  for (const NifModelKey key : {NifModelKey{SETTLER_REF, 0}, NifModelKey{SETTLER_REF, 1}, NifModelKey{DOG_REF, 0}})
+  for (const NifModelKey& key : {NifModelKey{SETTLER_REF, 0}, NifModelKey{SETTLER_REF, 1}, NifModelKey{DOG_REF, 0}})
     g.nif_blocks.models[key] = NifBlockList{root};
 }
 

@@ -127,7 +127,6 @@ VmResult<void> assign_string_var(ScriptHost& host, const VarRef& var, std::strin
   return assign_text_with(HostAccess{host, var}, std::move(text));
 }
 
-
 VmResult<ScriptValue> read_var(VmContext& ctx, const VarRef& var) {
   if (FrameSlot slot = frame_slot(ctx, var); slot.value != nullptr) {
     const FrameAccess access{ctx.host, slot};
