@@ -60,7 +60,8 @@ ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::stri
 class SyncedFile {
  public:
   static ziz::Result<SyncedFile> create(const std::filesystem::path& path);
-  SyncedFile(SyncedFile&& other) noexcept : handle_(other.handle_), written_(other.written_) {
+  SyncedFile(SyncedFile&& other) noexcept
+      : handle_(other.handle_), written_(other.written_), reserved_(other.reserved_) {
     other.handle_ = NONE;
   }
   SyncedFile& operator=(SyncedFile&&) = delete;
@@ -81,6 +82,11 @@ class SyncedFile {
   explicit SyncedFile(std::intptr_t handle) : handle_(handle) {}
   std::intptr_t handle_;  // the descriptor, or the Windows handle
   std::uint64_t written_ = 0;
+  // The bytes from the start that the disk holds room for (POSIX), given
+  // ahead of the pieces of a large file; `NONE_RESERVED` once the system
+  // refused it.
+  static constexpr std::uint64_t NONE_RESERVED = ~std::uint64_t{0};
+  std::uint64_t reserved_ = 0;
 };
 
 // Makes the creations, renames and removals of a folder's entries durable

@@ -103,8 +103,31 @@ SyncedFile::~SyncedFile() {
   if (handle_ != NONE) ::close(static_cast<int>(handle_));
 }
 
+namespace {
+
+// The room a large file being appended to is given ahead of its bytes, a
+// step at a time: a file system that allocates blocks as they are written
+// (ext4's delayed allocation) then finds each block's place held already,
+// rather than reserving it block by block. The room past the last piece,
+// less than a step, goes back when the file is finished. A small file (a
+// slot's text files) is written as it comes.
+constexpr std::uint64_t RESERVE_STEP = std::uint64_t{8} << 20;
+constexpr std::uint64_t RESERVE_FROM = std::uint64_t{64} << 10;
+
+}  // namespace
+
 ziz::Result<void> SyncedFile::append(std::string_view bytes) {
   const int fd = static_cast<int>(handle_);
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+  // The file's size stays that of its bytes: only the blocks are held.
+  // Only a hint: a system that refuses it is not asked again.
+  if (const std::uint64_t last = written_ + bytes.size();
+      reserved_ != NONE_RESERVED && last > reserved_ && last >= RESERVE_FROM) {
+    const std::uint64_t end = (last + RESERVE_STEP - 1) / RESERVE_STEP * RESERVE_STEP;
+    const auto from = static_cast<off_t>(reserved_);
+    reserved_ = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, from, static_cast<off_t>(end) - from) == 0 ? end : NONE_RESERVED;
+  }
+#endif
   // A large file goes in slices, each handed to the disk as soon as it is
   // written, so that the disk works while the rest is made; the sync at
   // the end still waits for all of it.
@@ -134,6 +157,10 @@ ziz::Result<void> SyncedFile::flush_written() const {
 
 ziz::Result<void> SyncedFile::finish() {
   const int fd = static_cast<int>(std::exchange(handle_, NONE));
+  // The room held past the bytes goes back; the bytes and the size stay.
+  // A refusal only leaves that room held until the file goes.
+  if (reserved_ != NONE_RESERVED && reserved_ > written_)
+    (void)::ftruncate(fd, static_cast<off_t>(written_));
   if (::fsync(fd) != 0) {
     const auto failed = errno_error();
     ::close(fd);
