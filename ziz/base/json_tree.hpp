@@ -125,6 +125,11 @@ class JsonArena {
     at_ += n;
     return p;
   }
+  // Bytes of the current block free from `p` on, `p` being the last
+  // allocation's start.
+  std::size_t room_from(const void* p) const noexcept {
+    return static_cast<std::size_t>(end_ - static_cast<const char*>(p));
+  }
   template <class T>
   T* allocate_array(std::size_t n) {
     return static_cast<T*>(allocate(n * sizeof(T)));
