@@ -256,9 +256,8 @@ class NodeBuilder {
  public:
   NodeBuilder(JsonArena& arena, bool unique_keys, std::string_view text)
       : arena_(arena),
-        text_(reinterpret_cast<std::uintptr_t>(text.data())),
+        text_(text.size() >= WIDE ? reinterpret_cast<std::uintptr_t>(text.data()) : UINTPTR_MAX),
         wide_span_(text.size() >= WIDE ? text.size() - WIDE : 0),
-        wide_text_(text.size() >= WIDE),
         unique_keys_(unique_keys) {}
 
   void null() { values_.push(JsonNode::null_value()); }
@@ -310,21 +309,23 @@ class NodeBuilder {
   // allocation takes.
   const char* copy(std::string_view s) {
     if (s.empty()) return "";
+    if (s.size() <= WIDE && reinterpret_cast<std::uintptr_t>(s.data()) - text_ <= wide_span_)
+      if (char* p = arena_.allocate_with_room(s.size(), WIDE)) {
+        std::memcpy(p, s.data(), WIDE);
+        return p;
+      }
     char* p = static_cast<char*>(arena_.allocate(s.size()));
-    if (s.size() <= WIDE && wide_text_ && reinterpret_cast<std::uintptr_t>(s.data()) - text_ <= wide_span_ &&
-        arena_.room_from(p) >= WIDE) {
-      std::memcpy(p, s.data(), WIDE);
-    } else {
-      copy_bytes(p, s.data(), s.size());
-    }
+    copy_bytes(p, s.data(), s.size());
     return p;
   }
 
   static constexpr std::size_t WIDE = 16;
   JsonArena& arena_;
-  std::uintptr_t text_;  // where the read text starts
-  std::size_t wide_span_;  // the last offset in it with a word's room after
-  bool wide_text_;
+  // Where the read text starts, and the last offset in it with a word's
+  // room after. A text shorter than a word starts, as far as this test
+  // goes, at the last address, so that no string passes it.
+  std::uintptr_t text_;
+  std::size_t wide_span_;
   Pending<JsonNode> values_{64};
   Pending<std::string_view> keys_{32};
   bool unique_keys_;
