@@ -122,19 +122,30 @@ inline std::uint64_t run_stops(const char* p) {
   return (((quote - ONES) & ~quote) | ((slash - ONES) & ~slash) | ((w - ONES * 0x20) & ~w) | w) & HIGH;
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at once, a bit for each: those that end a plain run, and
+// among them the quotation marks. A signed compare below 0x20 takes the
+// controls and the bytes of 0x80 and above together.
+struct RunStops16 {
+  unsigned stops;
+  unsigned quotes;
+};
+inline RunStops16 run_stops16(const char* p) {
+  const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote = _mm_cmpeq_epi8(w, _mm_set1_epi8('"'));
+  const __m128i stops =
+      _mm_or_si128(_mm_or_si128(quote, _mm_cmpeq_epi8(w, _mm_set1_epi8('\\'))), _mm_cmplt_epi8(w, _mm_set1_epi8(0x20)));
+  return {static_cast<unsigned>(_mm_movemask_epi8(stops)), static_cast<unsigned>(_mm_movemask_epi8(quote))};
+}
+#endif
+
 // The first byte at or after `p` that ends a plain run, or `end`. Most keys
 // and texts are shorter than a word: the word that holds their closing
 // quotation mark tells where it stands, without a look at each byte.
 inline const char* skip_plain_run(const char* p, const char* end) {
 #if defined(__SSE2__)
-  // Sixteen bytes at once: a signed compare below 0x20 takes the controls
-  // and the bytes of 0x80 and above together.
-  const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
   while (end - p >= 16) {
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, slash)), _mm_cmplt_epi8(w, space));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops))) return p + std::countr_zero(mask);
+    if (const unsigned stops = run_stops16(p).stops) return p + std::countr_zero(stops);
     p += 16;
   }
 #endif
@@ -146,6 +157,27 @@ inline const char* skip_plain_run(const char* p, const char* end) {
   }
   while (p != end && !ends_plain_run(static_cast<unsigned char>(*p))) ++p;
   return p;
+}
+
+// The digits that start the eight bytes at `p` (the first a digit), up to
+// all eight, without a branch on their count: how many, and their value in
+// `value`.
+inline std::size_t leading_digits(const char* p, std::uint64_t& value) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  // A byte below '0' borrows, one above '9' carries into its high bit; the
+  // bytes before the first such byte are digits and stay exact.
+  const std::uint64_t d = w - ONES * '0';
+  const std::uint64_t stops = (d | (d + ONES * 0x76)) & HIGH;
+  const auto n = static_cast<std::size_t>(stops == 0 ? 8 : std::countr_zero(stops) / 8);
+  // The digits to the high end of the word, zeros before them, then folded
+  // pairwise: two digits to a byte pair, four to a half word, eight.
+  std::uint64_t v = (d << (8 * (8 - n))) & (ONES * 0x0F);
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  value = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+  return n;
 }
 
 // The length of the well-formed UTF-8 sequence at `p` (whose lead byte is
@@ -197,101 +229,124 @@ template <class Handler>
 class TextReader {
  public:
   TextReader(std::string_view text, const JsonSyntax& syntax, Handler& h)
-      : begin_(text.data()), end_(text.data() + text.size()), p_(begin_), syntax_(syntax), h_(h) {}
+      : begin_(text.data()), end_(text.data() + text.size()), syntax_(syntax), h_(h) {}
 
   // nullopt when the whole text is one value; else the fault.
+  //
+  // The place in the text, its end, and the count and kind of the innermost
+  // open container live in locals: the handler's stores of string bytes may
+  // alias any member, so what stays in a member is read again after each.
+  // Only the containers around the innermost one wait on `stack_`.
   std::optional<Fault> run() {
-    skip_space();
+    const char* p = begin_;
+    const char* const end = end_;
+    const int max_depth = syntax_.max_depth;
+    int depth = 0;         // containers open
+    bool object = false;   // the innermost one is an object
+    std::size_t count = 0;  // its entries read so far
+    auto open = [&](bool is_object) {
+      if (depth > 0) stack_.push_back({object, count});
+      ++depth;
+      object = is_object;
+      count = 0;
+    };
+    auto close = [&] {
+      if (--depth > 0) {
+        object = stack_.back().object;
+        count = stack_.back().count;
+        stack_.pop_back();
+      }
+    };
+    skip_space(p, end);
     for (;;) {
       // A value starts here.
-      if (p_ == end_) return Fault{"EOF while parsing a value", p_};
-      switch (*p_) {
+      if (p == end) return Fault{"EOF while parsing a value", p};
+      switch (*p) {
         case '{':
-          if (open_too_deep()) return Fault{too_deep(), p_};
-          ++p_;
-          skip_space();
+          if (depth >= max_depth) return Fault{too_deep(), p};
+          ++p;
+          skip_space(p, end);
           h_.begin_object();
-          if (p_ != end_ && *p_ == '}') {
-            ++p_;
+          if (p != end && *p == '}') {
+            ++p;
             h_.end_object(0);
             break;
           }
-          stack_.push_back({true, 0});
-          if (auto f = member_key()) return f;
+          open(true);
+          if (auto f = member_key(p, end)) return f;
           continue;
         case '[':
-          if (open_too_deep()) return Fault{too_deep(), p_};
-          ++p_;
-          skip_space();
+          if (depth >= max_depth) return Fault{too_deep(), p};
+          ++p;
+          skip_space(p, end);
           h_.begin_array();
-          if (p_ != end_ && *p_ == ']') {
-            ++p_;
+          if (p != end && *p == ']') {
+            ++p;
             h_.end_array(0);
             break;
           }
-          stack_.push_back({false, 0});
+          open(false);
           continue;
         case '"': {
           std::string_view s;
-          if (auto f = string(s)) return f;
+          if (auto f = string(p, end, s)) return f;
           h_.string(s);
           break;
         }
         case 't':
-          if (auto f = literal("true", 4)) return f;
+          if (auto f = literal(p, end, "true", 4)) return f;
           h_.boolean(true);
           break;
         case 'f':
-          if (auto f = literal("false", 5)) return f;
+          if (auto f = literal(p, end, "false", 5)) return f;
           h_.boolean(false);
           break;
         case 'n':
-          if (auto f = literal("null", 4)) return f;
+          if (auto f = literal(p, end, "null", 4)) return f;
           h_.null();
           break;
         default:
-          if (*p_ == '-' || is_digit(*p_)) {
-            if (auto f = number()) return f;
+          if (*p == '-' || is_digit(*p)) {
+            if (auto f = number(p, end)) return f;
             break;
           }
-          return Fault{"expected value", p_};
+          return Fault{"expected value", p};
       }
       // A value ended: close what it ends, then find the next value.
       for (;;) {
-        if (stack_.empty()) {
-          skip_space();
-          if (p_ != end_) return Fault{"trailing characters", p_};
+        if (depth == 0) {
+          skip_space(p, end);
+          if (p != end) return Fault{"trailing characters", p};
           return std::nullopt;
         }
-        Frame& f = stack_.back();
-        ++f.count;
-        skip_space();
-        if (f.object) {
-          if (p_ == end_) return Fault{"EOF while parsing an object", p_};
-          if (*p_ == '}') {
-            ++p_;
-            const std::size_t n = f.count;
-            stack_.pop_back();
+        ++count;
+        skip_space(p, end);
+        if (object) {
+          if (p == end) return Fault{"EOF while parsing an object", p};
+          if (*p == '}') {
+            ++p;
+            const std::size_t n = count;
+            close();
             h_.end_object(n);
             continue;
           }
-          if (*p_ != ',') return Fault{"expected `,` or `}`", p_};
-          ++p_;
-          skip_space();
-          if (auto fault = member_key()) return fault;
+          if (*p != ',') return Fault{"expected `,` or `}`", p};
+          ++p;
+          skip_space(p, end);
+          if (auto fault = member_key(p, end)) return fault;
           break;
         }
-        if (p_ == end_) return Fault{"EOF while parsing a list", p_};
-        if (*p_ == ']') {
-          ++p_;
-          const std::size_t n = f.count;
-          stack_.pop_back();
+        if (p == end) return Fault{"EOF while parsing a list", p};
+        if (*p == ']') {
+          ++p;
+          const std::size_t n = count;
+          close();
           h_.end_array(n);
           continue;
         }
-        if (*p_ != ',') return Fault{"expected `,` or `]`", p_};
-        ++p_;
-        skip_space();
+        if (*p != ',') return Fault{"expected `,` or `]`", p};
+        ++p;
+        skip_space(p, end);
         break;
       }
     }
@@ -305,39 +360,37 @@ class TextReader {
     std::size_t count;
   };
 
-  const char* too_deep() const { return too_deep_text_.c_str(); }
-
-  bool open_too_deep() {
-    if (static_cast<int>(stack_.size()) < syntax_.max_depth) return false;
+  // The text of a refusal outlives the call that made it.
+  const char* too_deep() {
     too_deep_text_.assign(syntax_.too_deep);
-    return true;
+    return too_deep_text_.c_str();
   }
 
-  void skip_space() {
-    while (p_ != end_ && is_space(*p_)) ++p_;
+  static void skip_space(const char*& p, const char* end) {
+    while (p != end && is_space(*p)) ++p;
   }
 
   // At a member's key: the key, the colon, and the space before its value.
-  std::optional<Fault> member_key() {
-    if (p_ == end_) return Fault{"EOF while parsing an object", p_};
-    if (*p_ != '"') return Fault{"key must be a string", p_};
+  [[gnu::always_inline]] std::optional<Fault> member_key(const char*& p, const char* end) {
+    if (p == end) return Fault{"EOF while parsing an object", p};
+    if (*p != '"') return Fault{"key must be a string", p};
     std::string_view key;
-    if (auto f = string(key)) return f;
+    if (auto f = string(p, end, key)) return f;
     h_.key(key);
-    skip_space();
-    if (p_ == end_) return Fault{"EOF while parsing an object", p_};
-    if (*p_ != ':') return Fault{"expected `:`", p_};
-    ++p_;
-    skip_space();
+    skip_space(p, end);
+    if (p == end) return Fault{"EOF while parsing an object", p};
+    if (*p != ':') return Fault{"expected `:`", p};
+    ++p;
+    skip_space(p, end);
     return std::nullopt;
   }
 
-  std::optional<Fault> literal(const char* word, std::size_t n) {
+  static std::optional<Fault> literal(const char*& p, const char* end, const char* word, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
-      if (p_ + i == end_) return Fault{"EOF while parsing a value", p_ + i};
-      if (p_[i] != word[i]) return Fault{"expected value", p_ + i};
+      if (p + i == end) return Fault{"EOF while parsing a value", p + i};
+      if (p[i] != word[i]) return Fault{"expected value", p + i};
     }
-    p_ += n;
+    p += n;
     return std::nullopt;
   }
 
@@ -361,16 +414,34 @@ class TextReader {
   // as a view of the text itself. Most keys and texts are plain ASCII,
   // closed by the first byte that ends the plain run: that case is read
   // where the string stands, the rest by `string_rest`.
-  [[gnu::always_inline]] std::optional<Fault> string(std::string_view& out) {
-    const char* const start = p_ + 1;
-    const char* const stop = skip_plain_run(start, end_);
-    if (stop != end_ && *stop == '"') [[likely]] {
+  [[gnu::always_inline]] std::optional<Fault> string(const char*& p, const char* end, std::string_view& out) {
+    const char* const start = p + 1;
+#if defined(__SSE2__)
+    // A string closed within sixteen bytes: whether the first byte that
+    // ends the run is the quotation mark comes from the same compare, not
+    // from reading that byte once its place is known.
+    if (end - start >= 16) {
+      const RunStops16 r = run_stops16(start);
+      if (r.stops & (0 - r.stops) & r.quotes) [[likely]] {
+        const auto n = static_cast<std::size_t>(std::countr_zero(r.stops));
+        out = std::string_view(start, n);
+        p = start + n + 1;
+        return std::nullopt;
+      }
+    }
+#endif
+    const char* const stop = skip_plain_run(start, end);
+    if (stop != end && *stop == '"') [[likely]] {
       out = std::string_view(start, static_cast<std::size_t>(stop - start));
-      p_ = stop + 1;
+      p = stop + 1;
       return std::nullopt;
     }
+    // The rest goes through the member, so that the place stays in a
+    // register on the common path.
     p_ = stop;
-    return string_rest(out, start);
+    auto f = string_rest(out, start);
+    p = p_;
+    return f;
   }
 
   // Within a string at the byte that ended its plain run from `run` on.
@@ -440,57 +511,60 @@ class TextReader {
     }
   }
 
-  bool digit_here() const { return p_ != end_ && is_digit(*p_); }
+  static bool digit_at(const char* p, const char* end) { return p != end && is_digit(*p); }
 
-  std::optional<Fault> number() {
-    const char* start = p_;
+  std::optional<Fault> number(const char*& p, const char* end) {
+    const char* start = p;
     JsonNumber n;
     n.integral = true;
     n.fits = true;
-    if (*p_ == '-') {
+    if (*p == '-') {
       n.negative = true;
-      ++p_;
+      ++p;
     }
-    if (!digit_here()) return Fault{p_ == end_ ? "EOF while parsing a value" : "invalid number", p_};
-    if (*p_ == '0') {
-      ++p_;
+    if (!digit_at(p, end)) return Fault{p == end ? "EOF while parsing a value" : "invalid number", p};
+    if (*p == '0') {
+      ++p;
     } else {
       std::uint64_t m = 0;
       // Nineteen digits always fit 64 bits: only those after them are checked.
-      for (const char* const unchecked = p_ + std::min<std::ptrdiff_t>(19, end_ - p_); p_ != unchecked && is_digit(*p_); ++p_)
-        m = m * 10 + static_cast<std::uint64_t>(*p_ - '0');
-      while (digit_here()) {
-        const auto d = static_cast<std::uint64_t>(*p_ - '0');
+      const char* const unchecked = p + std::min<std::ptrdiff_t>(19, end - p);
+      if constexpr (std::endian::native == std::endian::little) {
+        if (unchecked - p >= 8) p += leading_digits(p, m);
+      }
+      for (; p != unchecked && is_digit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+      while (digit_at(p, end)) {
+        const auto d = static_cast<std::uint64_t>(*p - '0');
         if (n.fits && (__builtin_mul_overflow(m, 10, &m) || __builtin_add_overflow(m, d, &m))) n.fits = false;
-        ++p_;
+        ++p;
       }
       n.magnitude = m;
     }
-    if (p_ != end_ && *p_ == '.') {
+    if (p != end && *p == '.') {
       n.integral = false;
-      ++p_;
-      if (!digit_here()) return Fault{p_ == end_ ? "EOF while parsing a value" : "invalid number", p_};
-      while (digit_here()) ++p_;
+      ++p;
+      if (!digit_at(p, end)) return Fault{p == end ? "EOF while parsing a value" : "invalid number", p};
+      while (digit_at(p, end)) ++p;
     }
-    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+    if (p != end && (*p == 'e' || *p == 'E')) {
       n.integral = false;
-      ++p_;
-      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (!digit_here()) return Fault{p_ == end_ ? "EOF while parsing a value" : "invalid number", p_};
-      while (digit_here()) ++p_;
+      ++p;
+      if (p != end && (*p == '+' || *p == '-')) ++p;
+      if (!digit_at(p, end)) return Fault{p == end ? "EOF while parsing a value" : "invalid number", p};
+      while (digit_at(p, end)) ++p;
     }
     if (!n.integral) {
       n.fits = false;
       n.magnitude = 0;
     }
-    n.text = std::string_view(start, static_cast<std::size_t>(p_ - start));
+    n.text = std::string_view(start, static_cast<std::size_t>(p - start));
     if (const char* refused = h_.number(n)) return Fault{refused, start};
     return std::nullopt;
   }
 
   const char* begin_;
   const char* end_;
-  const char* p_;
+  const char* p_ = nullptr;  // the place while a string's rest is read
   const JsonSyntax& syntax_;
   Handler& h_;
   std::vector<Frame> stack_;

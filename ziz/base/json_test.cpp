@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <thread>
@@ -311,6 +312,54 @@ TEST(JsonRead, IntegersAtTheEdgeOf64Bits) {
     EXPECT_EQ(ziz::testing::parse_json(text).value(), c.value) << text;
     EXPECT_EQ(ziz::testing::parse_json("[" + text + "," + text + "]").value(), JsonValue(JsonArray{c.value, c.value}))
         << text;
+  }
+}
+
+// The first eight digits of a number are read at once: integers of every
+// length to past 64 bits, as a whole text, followed by space, inside a list
+// or an object, negative, and followed by a fraction, an exponent or a byte
+// that is no part of a number, read to what their digits give.
+TEST(JsonRead, IntegersOfEveryLengthWhateverFollows) {
+  const std::string digits = "98172635409182736450123";  // no digit next to its like
+  struct Around {
+    const char* before;
+    const char* after;
+    JsonValue (*wrap)(JsonValue);
+  };
+  const Around around[] = {
+      {"", "", [](JsonValue v) { return v; }},
+      {"", " \n ", [](JsonValue v) { return v; }},
+      {"[", "]", [](JsonValue v) { return JsonValue(JsonArray{std::move(v)}); }},
+      {"[", ",7]", [](JsonValue v) { return JsonValue(JsonArray{std::move(v), std::uint64_t{7}}); }},
+      {"{\"k\":", "}", [](JsonValue v) { return JsonValue(JsonObject{{"k", std::move(v)}}); }},
+  };
+  for (std::size_t n = 1; n <= digits.size(); ++n) {
+    const std::string number = digits.substr(0, n);
+    unsigned __int128 exact = 0;
+    for (const char c : number) exact = exact * 10 + static_cast<unsigned>(c - '0');
+    for (const bool negative : {false, true}) {
+      const std::string written = (negative ? "-" : "") + number;
+      JsonValue want(std::strtod(written.c_str(), nullptr));
+      if (!negative && exact <= UINT64_MAX) want = JsonValue(static_cast<std::uint64_t>(exact));
+      if (negative && exact <= static_cast<unsigned __int128>(INT64_MAX) + 1)
+        want = JsonValue(static_cast<std::int64_t>(-static_cast<__int128>(exact)));
+      for (const Around& a : around) {
+        const std::string text = a.before + written + a.after;
+        auto v = ziz::testing::parse_json(text);
+        ASSERT_TRUE(v) << text << ": " << v.error().message;
+        EXPECT_EQ(*v, a.wrap(want)) << text;
+      }
+      for (const char* tail : {".5", "e2", "E-3"}) {
+        const std::string text = written + tail;
+        EXPECT_EQ(ziz::testing::parse_json(text).value(), JsonValue(std::strtod(text.c_str(), nullptr))) << text;
+      }
+      EXPECT_EQ(ziz::testing::parse_json(written + "x").error().message,
+                fmt::format("trailing characters at line 1 column {}", written.size() + 1));
+      // The bytes just below '0' and just above '9' end the digits.
+      for (const char* stray : {"/", ":"})
+        EXPECT_EQ(ziz::testing::parse_json("[" + written + stray + "]").error().message,
+                  fmt::format("expected `,` or `]` at line 1 column {}", written.size() + 2));
+    }
   }
 }
 

@@ -218,63 +218,116 @@ inline void copy_bytes(char* to, const char* from, std::size_t n) {
   }
 }
 
-class NodeBuilder {
+// Entries waiting for their container: a stack of trivially copied values
+// that hands out its top `n` in place.
+template <class T>
+class Pending {
  public:
-  NodeBuilder(JsonArena& arena, bool unique_keys) : arena_(arena), unique_keys_(unique_keys) {
-    values_.reserve(64);
-    keys_.reserve(32);
+  explicit Pending(std::size_t capacity) { grow(capacity); }
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+  ~Pending() { std::free(first_); }
+
+  void push(const T& v) {
+    if (top_ == limit_) [[unlikely]]
+      grow(2 * static_cast<std::size_t>(limit_ - first_));
+    *top_++ = v;
+  }
+  T* top(std::size_t n) { return top_ - n; }
+  void drop(std::size_t n) { top_ -= n; }
+  const T& back() const { return top_[-1]; }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t capacity) {
+    const auto size = static_cast<std::size_t>(top_ - first_);
+    T* bigger = static_cast<T*>(std::realloc(static_cast<void*>(first_), capacity * sizeof(T)));
+    if (bigger == nullptr) throw std::bad_alloc();
+    first_ = bigger;
+    top_ = bigger + size;
+    limit_ = bigger + capacity;
   }
 
-  void null() { values_.push_back(JsonNode::null_value()); }
-  void boolean(bool b) { values_.push_back(JsonNode::of_bool(b)); }
-  void string(std::string_view s) { values_.push_back(JsonNode::of_string(copy(s), s.size())); }
+  T* first_ = nullptr;
+  T* top_ = nullptr;
+  T* limit_ = nullptr;
+};
+
+class NodeBuilder {
+ public:
+  NodeBuilder(JsonArena& arena, bool unique_keys, std::string_view text)
+      : arena_(arena),
+        text_(text.size() >= WIDE ? reinterpret_cast<std::uintptr_t>(text.data()) : UINTPTR_MAX),
+        wide_span_(text.size() >= WIDE ? text.size() - WIDE : 0),
+        unique_keys_(unique_keys) {}
+
+  void null() { values_.push(JsonNode::null_value()); }
+  void boolean(bool b) { values_.push(JsonNode::of_bool(b)); }
+  void string(std::string_view s) { values_.push(JsonNode::of_string(copy(s), s.size())); }
   const char* number(const JsonNumber& n) {
     const JsonTreeNumber v = json_tree_number(n);
     switch (v.kind) {
-      case JsonTreeNumber::Kind::uint: values_.push_back(JsonNode::of_uint(v.u)); return nullptr;
-      case JsonTreeNumber::Kind::sint: values_.push_back(JsonNode::of_sint(v.i)); return nullptr;
-      case JsonTreeNumber::Kind::real: values_.push_back(JsonNode::of_real(v.d)); return nullptr;
+      case JsonTreeNumber::Kind::uint: values_.push(JsonNode::of_uint(v.u)); return nullptr;
+      case JsonTreeNumber::Kind::sint: values_.push(JsonNode::of_sint(v.i)); return nullptr;
+      case JsonTreeNumber::Kind::real: values_.push(JsonNode::of_real(v.d)); return nullptr;
       case JsonTreeNumber::Kind::out_of_range: break;
     }
     return "number out of range";
   }
   void begin_array() {}
   void begin_object() {}
-  void key(std::string_view k) { keys_.emplace_back(copy(k), k.size()); }
+  void key(std::string_view k) { keys_.push(std::string_view(copy(k), k.size())); }
   void end_array(std::size_t n) {
     JsonNode* a = arena_.allocate_array<JsonNode>(n);
-    const JsonNode* first = values_.data() + values_.size() - n;
-    if (n > 0) std::memcpy(static_cast<void*>(a), first, n * sizeof(JsonNode));
-    values_.resize(values_.size() - n);
-    values_.push_back(JsonNode::of_array(a, n));
+    if (n > 0) std::memcpy(static_cast<void*>(a), values_.top(n), n * sizeof(JsonNode));
+    values_.drop(n);
+    values_.push(JsonNode::of_array(a, n));
   }
   void end_object(std::size_t n) {
-    JsonNode* value = values_.data() + values_.size() - n;
-    std::string_view* key = keys_.data() + keys_.size() - n;
-    const std::size_t kept =
-        unique_keys_ ? json_detail::fold_repeated_keys(key, value, n, [](std::string_view k) { return k; }) : n;
+    JsonNode* value = values_.top(n);
+    std::string_view* key = keys_.top(n);
+    const std::size_t kept = unique_keys_ ? fold(key, value, n) : n;
     auto* m = arena_.allocate_array<JsonNodeMember>(kept);
     for (std::size_t i = 0; i < kept; ++i) new (m + i) JsonNodeMember{key[i], value[i]};
-    values_.resize(values_.size() - n);
-    keys_.resize(keys_.size() - n);
-    values_.push_back(JsonNode::of_object(m, kept));
+    values_.drop(n);
+    keys_.drop(n);
+    values_.push(JsonNode::of_object(m, kept));
   }
 
   JsonNode root() const { return values_.back(); }
 
  private:
+  [[gnu::noinline]] static std::size_t fold(std::string_view* key, JsonNode* value, std::size_t n) {
+    return json_detail::fold_repeated_keys(key, value, n, [](std::string_view k) { return k; });
+  }
+
   // An empty text points at a byte of its own, never at null, so that the
   // views it gives can be handed to anything that copies bytes.
+  //
+  // A short text that stands in the read text with a word's room after its
+  // start is copied as one 16-byte word, without a branch on its length:
+  // the bytes past its end land in room of the block that the next
+  // allocation takes.
   const char* copy(std::string_view s) {
     if (s.empty()) return "";
+    if (s.size() <= WIDE && reinterpret_cast<std::uintptr_t>(s.data()) - text_ <= wide_span_)
+      if (char* p = arena_.allocate_with_room(s.size(), WIDE)) {
+        std::memcpy(p, s.data(), WIDE);
+        return p;
+      }
     char* p = static_cast<char*>(arena_.allocate(s.size()));
     copy_bytes(p, s.data(), s.size());
     return p;
   }
 
+  static constexpr std::size_t WIDE = 16;
   JsonArena& arena_;
-  std::vector<JsonNode> values_;
-  std::vector<std::string_view> keys_;
+  // Where the read text starts, and the last offset in it with a word's
+  // room after. A text shorter than a word starts, as far as this test
+  // goes, at the last address, so that no string passes it.
+  std::uintptr_t text_;
+  std::size_t wide_span_;
+  Pending<JsonNode> values_{64};
+  Pending<std::string_view> keys_{32};
   bool unique_keys_;
 };
 
@@ -289,7 +342,7 @@ Result<JsonTree> read_node_tree(std::string_view text, JsonReadOptions options, 
   // A text's tree is about as large as the text; one block of that size
   // usually holds it all.
   JsonArena arena(text.size() + text.size() / 2);
-  NodeBuilder builder(arena, unique_keys);
+  NodeBuilder builder(arena, unique_keys, text);
   ZIZ_TRY(read_json_text(text, JsonSyntax{options.max_depth, too_deep}, builder));
   return JsonTree(std::move(arena), builder.root());
 }

@@ -125,6 +125,17 @@ class JsonArena {
     at_ += n;
     return p;
   }
+  // Room for `n` bytes at an 8-byte boundary whose first `room` bytes (a
+  // multiple of 8, at least `n`) may all be written, the rest of them being
+  // room the next allocation takes; nullptr when the current block has not
+  // that much room left.
+  char* allocate_with_room(std::size_t n, std::size_t room) noexcept {
+    if (static_cast<std::size_t>(end_ - at_) < room) [[unlikely]]
+      return nullptr;
+    char* p = at_;
+    at_ += (n + 7) & ~std::size_t{7};
+    return p;
+  }
   template <class T>
   T* allocate_array(std::size_t n) {
     return static_cast<T*>(allocate(n * sizeof(T)));

@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ziz/base/json_unique.hpp"
 
@@ -139,6 +142,53 @@ TEST(JsonTree, LargeTreesTakeTheBlocksOfThoseGone) {
   same_as_owning(kept, kept_text);
   same_as_owning(beside, again);
   same_as_owning(after, last);
+}
+
+// A short string is copied into the tree as one 16-byte word where the text
+// and the arena's block have that room after it. Strings of every length
+// near the end of the text, read from a buffer of exactly its size (a read
+// past it is a fault the address checker sees); and lists of short strings
+// whose copies fill the first block, each list ending it at another place
+// (a write past it is one too), read as written.
+TEST(JsonTree, ShortStringsNearTheEndOfTheTextAndOfTheBlock) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  for (std::size_t length = 0; length <= 20; ++length)
+    for (std::size_t trailing = 0; trailing <= 17; ++trailing) {
+      const std::string s = letters.substr(0, length);
+      for (const std::string& text : {"[\"" + s + "\"]", "{\"" + s + "\":\"" + s + "\"}", "\"" + s + "\""}) {
+        const std::string padded = text + std::string(trailing, ' ');
+        const auto exact = std::make_unique<char[]>(padded.size());
+        std::memcpy(exact.get(), padded.data(), padded.size());
+        auto tree = parse_json_tree(std::string_view(exact.get(), padded.size()));
+        ASSERT_TRUE(tree) << padded;
+        const JsonNode& root = tree->root();
+        if (root.is_array()) {
+          EXPECT_EQ(root.elements()[0].string(), s) << padded;
+        } else if (root.is_object()) {
+          EXPECT_EQ(root.members()[0].key, s) << padded;
+          EXPECT_EQ(root.members()[0].value.string(), s) << padded;
+        } else {
+          EXPECT_EQ(root.string(), s) << padded;
+        }
+      }
+    }
+  for (int count = 1; count <= 300; ++count) {
+    std::string text = "[";
+    std::vector<std::string> want;
+    for (int i = 0; i < count; ++i) {
+      // Mostly one byte (eight in the arena for four of text), now and then
+      // up to seventeen, each of its own letters.
+      const auto length = static_cast<std::size_t>(i % 5 == 4 ? 1 + i % 17 : 1);
+      want.push_back(std::string(length, letters[static_cast<std::size_t>(i) % letters.size()]));
+      text += (i ? ",\"" : "\"") + want.back() + "\"";
+    }
+    text += "]";
+    auto tree = parse_json_tree(text);
+    ASSERT_TRUE(tree) << count;
+    const auto e = tree->root().elements();
+    ASSERT_EQ(e.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(e[i].string(), want[i]) << count << " " << i;
+  }
 }
 
 // The writer appends a tree's text to what the string holds, through many
