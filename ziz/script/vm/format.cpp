@@ -107,7 +107,7 @@ std::string number_text(double value) {
   return out;
 }
 
-void append_number_text(std::string& out, double value) {
+void append_other_number_text(std::string& out, double value) {
   if (value == 0 && std::signbit(value)) {
     out += "-0";
     return;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,18 @@ TEST(FormatNumber, GeneralStyle) {
       {100000, "100000"}, {1000000, "1e+06"}, {0.0001, "0.0001"}, {0.00001, "1e-05"},
       {3.14159e8, "3.14159e+08"}, {0.5, "0.5"}, {9.9999996, "10"}, {3, "3"}, {0.1, "0.1"},
       {1e20, "1e+20"}, {123456789, "1.23457e+08"}, {-2.5, "-2.5"},
+      // Whole numbers below a million are their digits; the edges of that
+      // case and the values just past them are not.
+      {0, "0"}, {-0.0, "-0"}, {9, "9"}, {10, "10"}, {999999, "999999"}, {999999.4, "999999"},
+      {999999.5, "1e+06"}, {-7, "-7"}, {-999999, "-999999"}, {7.5, "7.5"}, {1e-300, "1e-300"},
+      {std::numeric_limits<double>::infinity(), "inf"}, {std::numeric_limits<double>::quiet_NaN(), "nan"},
   };
-  for (const auto& c : cases) EXPECT_EQ(number_text(c.value), c.text) << c.value;
+  for (const auto& c : cases) {
+    EXPECT_EQ(number_text(c.value), c.text) << c.value;
+    std::string joined = "item";
+    append_number_text(joined, c.value);
+    EXPECT_EQ(joined, std::string("item") + c.text) << c.value;
+  }
 }
 
 TEST(FormatNumber, CountsAreCutTo512) {

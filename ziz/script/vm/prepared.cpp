@@ -79,6 +79,18 @@ void specialise_const(NumberCode::Ins& ins) {
   }
 }
 
+// The operation of a variable on the right, when it has a case of its own.
+void specialise_read(NumberCode::Ins& ins) {
+  using Kind = NumberCode::Kind;
+  const bool slot = ins.kind == Kind::BinarySlot;
+  switch (ins.op) {
+    case XOp::Add: ins.kind = slot ? Kind::SlotAdd : Kind::VarAdd; return;
+    case XOp::Sub: ins.kind = slot ? Kind::SlotSub : Kind::VarSub; return;
+    case XOp::Mul: ins.kind = slot ? Kind::SlotMul : Kind::VarMul; return;
+    default: return;
+  }
+}
+
 bool flatten(const XExpr& e, std::uint32_t depth, const Vars& vars, NumberCode& out) {
   if (depth >= FAST_DEPTH) return false;
   using Kind = NumberCode::Kind;
@@ -96,6 +108,7 @@ bool flatten(const XExpr& e, std::uint32_t depth, const Vars& vars, NumberCode& 
     } else {
       if (vars.host.var_kind(v->var) != 0) return false;
       out.code.push_back({Kind::Var, XOp::Add, 0, 0, &v->var, nullptr});
+      out.asks_host = true;
     }
     return true;
   }
@@ -113,6 +126,7 @@ bool flatten(const XExpr& e, std::uint32_t depth, const Vars& vars, NumberCode& 
       r.kind = r.kind == Kind::Const ? Kind::BinaryConst : r.kind == Kind::Slot ? Kind::BinarySlot : Kind::BinaryVar;
       r.op = b->op;
       if (r.kind == Kind::BinaryConst) specialise_const(r);
+      else specialise_read(r);
       return true;
     }
     Kind kind = Kind::Binary;
@@ -299,7 +313,12 @@ double remainder_by(double dividend, const NumberCode::Ins& ins) {
 // one the processor learns where it goes.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
-[[gnu::noinline]] bool run_code(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
+// The value comes back in a register beside the flag that it is one.
+struct CodeValue {
+  double value;
+  bool ok;
+};
+[[gnu::noinline]] CodeValue run_code(ScriptHost& host, const NumberCode& code) {
   // The top of the stack is kept apart from the values under it, so that
   // most instructions work on a register and not on memory just written.
   // The first value pushes a 0 under it that nothing reads.
@@ -312,8 +331,9 @@ double remainder_by(double dividend, const NumberCode::Ins& ins) {
       &&Const, &&Var, &&Slot, &&Binary, &&Neg, &&BinaryConst, &&BinaryVar, &&BinarySlot,
       &&BinaryAdd, &&BinarySub, &&BinaryMul,
       &&EqConst, &&NeConst, &&GtConst, &&LtConst, &&GeConst, &&LeConst,
-      &&AddConst, &&SubConst, &&MulConst, &&DivConst, &&ModConst};
-  static_assert(std::size(CASES) == static_cast<std::size_t>(Kind::ModConst) + 1);
+      &&AddConst, &&SubConst, &&MulConst, &&DivConst, &&ModConst,
+      &&VarAdd, &&VarSub, &&VarMul, &&SlotAdd, &&SlotSub, &&SlotMul};
+  static_assert(std::size(CASES) == static_cast<std::size_t>(Kind::SlotMul) + 1);
   const NumberCode::Ins* ins = code.code.data();
   const NumberCode::Ins* const end = ins + code.code.size();
 #define ZIZ_NEXT_CODE                                       \
@@ -329,14 +349,13 @@ Const:
   ZIZ_NEXT_CODE;
 Var: {
   double v = 0;
-  asked_host = true;
-  if (!read_host_number(ctx.host, *ins->var, v)) return false;
+  if (!read_host_number(host, *ins->var, v)) return {0, false};
   under[count++] = top;
   top = v;
   ZIZ_NEXT_CODE;
 }
 Slot:
-  if (ins->slot->is_ref()) return false;
+  if (ins->slot->is_ref()) return {0, false};
   under[count++] = top;
   top = ins->slot->number;
   ZIZ_NEXT_CODE;
@@ -344,10 +363,10 @@ Neg:
   top = -top;
   ZIZ_NEXT_CODE;
 Binary:
-  if (!number_operation_into(ins->op, under[--count], top, top)) return false;
+  if (!number_operation_into(ins->op, under[--count], top, top)) return {0, false};
   ZIZ_NEXT_CODE;
 BinaryConst:
-  if (!number_operation_into(ins->op, top, ins->value, top)) return false;
+  if (!number_operation_into(ins->op, top, ins->value, top)) return {0, false};
   ZIZ_NEXT_CODE;
 BinaryAdd:
   top = under[--count] + top;
@@ -390,29 +409,58 @@ DivConst:
   ZIZ_NEXT_CODE;
 ModConst:
   if (std::fabs(top) < 2147483648.0) top = remainder_by(top, *ins);
-  else if (!number_operation_into(XOp::Mod, top, ins->value, top)) return false;
+  else if (!number_operation_into(XOp::Mod, top, ins->value, top)) return {0, false};
   ZIZ_NEXT_CODE;
 BinarySlot:
-  if (ins->slot->is_ref()) return false;
-  if (!number_operation_into(ins->op, top, ins->slot->number, top)) return false;
+  if (ins->slot->is_ref()) return {0, false};
+  if (!number_operation_into(ins->op, top, ins->slot->number, top)) return {0, false};
   ZIZ_NEXT_CODE;
 BinaryVar: {
   double r = 0;
-  asked_host = true;
-  if (!read_host_number(ctx.host, *ins->var, r)) return false;
-  if (!number_operation_into(ins->op, top, r, top)) return false;
+  if (!read_host_number(host, *ins->var, r)) return {0, false};
+  if (!number_operation_into(ins->op, top, r, top)) return {0, false};
   ZIZ_NEXT_CODE;
 }
+VarAdd: {
+  double r = 0;
+  if (!read_host_number(host, *ins->var, r)) return {0, false};
+  top = top + r;
+  ZIZ_NEXT_CODE;
+}
+VarSub: {
+  double r = 0;
+  if (!read_host_number(host, *ins->var, r)) return {0, false};
+  top = top - r;
+  ZIZ_NEXT_CODE;
+}
+VarMul: {
+  double r = 0;
+  if (!read_host_number(host, *ins->var, r)) return {0, false};
+  top = top * r;
+  ZIZ_NEXT_CODE;
+}
+SlotAdd:
+  if (ins->slot->is_ref()) return {0, false};
+  top = top + ins->slot->number;
+  ZIZ_NEXT_CODE;
+SlotSub:
+  if (ins->slot->is_ref()) return {0, false};
+  top = top - ins->slot->number;
+  ZIZ_NEXT_CODE;
+SlotMul:
+  if (ins->slot->is_ref()) return {0, false};
+  top = top * ins->slot->number;
+  ZIZ_NEXT_CODE;
 #undef ZIZ_NEXT_CODE
 done:
-  out = top;
-  return true;
+  return {top, true};
 }
 #pragma GCC diagnostic pop
 
-}  // namespace
-
-bool run_number(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
+// Inline in the statements that run their codes, which then take one call
+// for each code that needs the stack and none for a code of one instruction.
+[[gnu::always_inline]] inline bool run_number_here(VmContext& ctx, const NumberCode& code, double& out,
+                                                   bool& asked_host) {
   // The same bound as the tree's evaluation keeps the nesting error where
   // that evaluation would give it.
   if (ctx.depth + FAST_DEPTH + 1 >= MAX_NESTING) return false;
@@ -431,7 +479,18 @@ bool run_number(VmContext& ctx, const NumberCode& code, double& out, bool& asked
       default: break;
     }
   }
-  return run_code(ctx, code, out, asked_host);
+  // Whether the code asks the host is known from its instructions; it
+  // matters only when the code gives a number, having run them all.
+  const CodeValue got = run_code(ctx.host, code);
+  out = got.value;
+  asked_host = asked_host || code.asks_host;
+  return got.ok;
+}
+
+}  // namespace
+
+bool run_number(VmContext& ctx, const NumberCode& code, double& out, bool& asked_host) {
+  return run_number_here(ctx, code, out, asked_host);
 }
 
 bool run_number(VmContext& ctx, const NumberCode& code, double& out) {
@@ -457,13 +516,15 @@ Prepared outcome(VmResult<void> r, VmError& error) {
   return Prepared::Failed;
 }
 
-[[gnu::always_inline]] inline Prepared run_number_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
+}  // namespace
+
+Prepared run_number_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
   double x = 0;
   bool asked_host = false;
-  if (!run_number(ctx, stmt.value, x, asked_host)) return Prepared::Tree;
+  if (!run_number_here(ctx, stmt.value, x, asked_host)) return Prepared::Tree;
   if (stmt.op != XAssign::Set) {
     double current = 0;
-    if (!run_number(ctx, stmt.current, current, asked_host)) return Prepared::Tree;
+    if (!run_number_here(ctx, stmt.current, current, asked_host)) return Prepared::Tree;
     if (!number_operation_into(ASSIGN_OPS[static_cast<int>(stmt.op)], current, x, x)) return Prepared::Tree;
   }
   if (stmt.target_kind == ORDINARY) {
@@ -475,6 +536,8 @@ Prepared outcome(VmResult<void> r, VmError& error) {
   }
   return outcome(assign_var(ctx, *stmt.target, ScriptValue::num(x)), error);
 }
+
+namespace {
 
 // The kind of a plain variable of the run, as its reads and writes see it.
 std::uint32_t kind_of(VmContext& ctx, const VarRef& var) {
@@ -491,26 +554,60 @@ std::string* stored_text(VmContext& ctx, const Value& held_id) {
   return it != store->strings.end() ? &it->second : nullptr;
 }
 
-// A text of literals and numbers written over the target's stored text,
-// in its buffer: every number is worked out first, so that one with no
-// value (a division by zero) leaves the text as it was for the tree to
-// report. Past the cap the text is cut as the assignment cuts it.
+// The numbers of a text of literals and numbers, all worked out before
+// anything is written, so that one with no value (a division by zero)
+// leaves the target's text as it was for the tree to report.
+bool text_numbers(VmContext& ctx, const TextCode& text, double (&numbers)[TEXT_BUILT_NUMBERS], bool& asked_host) {
+  std::size_t n = 0;
+  for (const TextCode::Part& part : text.parts) {
+    if (part.number && !run_number_here(ctx, *part.number, numbers[n++], asked_host)) return false;
+  }
+  return true;
+}
+
+// The text written over `out`, in its buffer; past the cap it is cut as
+// the assignment cuts it.
+void write_text(const TextCode& text, const double (&numbers)[TEXT_BUILT_NUMBERS], std::string& out) {
+  out.clear();
+  std::size_t n = 0;
+  for (const TextCode::Part& part : text.parts) {
+    if (part.number) append_number_text(out, numbers[n++]);
+    else out += part.literal;
+  }
+  if (out.size() > TEXT_CAP) out.resize(capped_size(out));
+}
+
+// A text of literals and numbers written over the target's stored text.
 Prepared build_in_place(VmContext& ctx, const TextCode& text, std::string& stored) {
   double numbers[TEXT_BUILT_NUMBERS];
-  std::size_t n = 0;
   bool asked_host = false;
-  for (const TextCode::Part& part : text.parts) {
-    if (part.number && !run_number(ctx, *part.number, numbers[n++], asked_host)) return Prepared::Tree;
-  }
-  stored.clear();
-  n = 0;
-  for (const TextCode::Part& part : text.parts) {
-    if (part.number) append_number_text(stored, numbers[n++]);
-    else stored += part.literal;
-  }
-  if (stored.size() > TEXT_CAP) stored.resize(capped_size(stored));
+  if (!text_numbers(ctx, text, numbers, asked_host)) return Prepared::Tree;
+  write_text(text, numbers, stored);
   return asked_host ? Prepared::Done : Prepared::Quiet;
 }
+
+// The same for a string variable the host keeps: the numbers are read
+// first, then the variable, as the assignment of the joined text reads
+// them, and the text is written where the variable's text is stored.
+Prepared build_for_host(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
+  double numbers[TEXT_BUILT_NUMBERS];
+  bool asked_host = true;
+  if (!text_numbers(ctx, stmt.text, numbers, asked_host)) return Prepared::Tree;
+  VmResult<StringVarText> place = string_var_text(ctx.host, *stmt.target);
+  if (!place) {
+    error = std::move(place.error());
+    return Prepared::Failed;
+  }
+  if (place->held != nullptr) {
+    write_text(stmt.text, numbers, *place->held);
+    return Prepared::Done;
+  }
+  std::string text;
+  write_text(stmt.text, numbers, text);
+  return outcome(keep_string_var_text(ctx.host, *stmt.target, *place->store, std::move(text)), error);
+}
+
+}  // namespace
 
 Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
   // Only a string variable takes a text; any other target is the tree's
@@ -526,14 +623,15 @@ Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& erro
   if (const TextCode::Part& first = stmt.text.parts.front();
       target.value != nullptr && first.var != nullptr && frame_slot(ctx, *first.var).value == target.value)
     held = stored_text(ctx, *target.value);
-  if (held == nullptr && stmt.text.built_in_place && target.value != nullptr) {
+  if (held == nullptr && stmt.text.built_in_place) {
+    if (target.value == nullptr) return build_for_host(ctx, stmt, error);
     if (std::string* stored = stored_text(ctx, *target.value)) return build_in_place(ctx, stmt.text, *stored);
   }
   for (std::size_t k = held != nullptr ? 1 : 0; k < stmt.text.parts.size(); ++k) {
     const TextCode::Part& part = stmt.text.parts[k];
     if (part.number) {
       double x = 0;
-      if (!run_number(ctx, *part.number, x, asked_host)) return Prepared::Tree;
+      if (!run_number_here(ctx, *part.number, x, asked_host)) return Prepared::Tree;
       append_number_text(text, x);
     } else if (part.var != nullptr) {
       if (frame_slot(ctx, *part.var).value == nullptr) asked_host = true;
@@ -569,7 +667,7 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
   double key = 0, x = 0;
   const Value* slot = stmt.target_slot.value;
   bool asked_host = slot == nullptr;
-  if (!run_number(ctx, stmt.key, key, asked_host) || !run_number(ctx, stmt.value, x, asked_host))
+  if (!run_number_here(ctx, stmt.key, key, asked_host) || !run_number_here(ctx, stmt.value, x, asked_host))
     return Prepared::Tree;
   // An array variable holds its array's id.
   Value held_id = Value::num(0);
@@ -602,20 +700,6 @@ Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& e
   }
   return outcome(set_array_element(ctx.host, ScriptValue::array(container), ScriptValue::num(key), ScriptValue::num(x)),
                  error);
-}
-
-}  // namespace
-
-Prepared run_prepared(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
-  if (ctx.depth >= MAX_NESTING) return Prepared::Tree;
-  if (ctx.frame != nullptr && ctx.frame->withdrawn) return Prepared::Tree;
-  switch (stmt.kind) {
-    case PreparedStmt::Kind::Tree: break;
-    case PreparedStmt::Kind::Number: return run_number_assign(ctx, stmt, error);
-    case PreparedStmt::Kind::Text: return run_text_assign(ctx, stmt, error);
-    case PreparedStmt::Kind::Element: return run_element_assign(ctx, stmt, error);
-  }
-  return Prepared::Tree;
 }
 
 }  // namespace ziz::script

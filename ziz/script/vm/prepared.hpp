@@ -29,8 +29,9 @@ struct NumberCode {
   // ordinary when the loop was prepared (a variable's kind is its
   // declaration's, which stays for the run).
   // Slot and BinarySlot read a variable of the host's block in place.
-  // BinaryAdd to BinaryMul are Binary, and EqConst to ModConst BinaryConst,
-  // of their operation, worked out without asking which operation it is:
+  // BinaryAdd to BinaryMul are Binary, VarAdd to VarMul BinaryVar, SlotAdd
+  // to SlotMul BinarySlot, and EqConst to ModConst BinaryConst, of their
+  // operation, worked out without asking which operation it is:
   // DivConst by a literal that is not 0, MulConst also for a division by a
   // power of two (its reciprocal is exact, so the product is the quotient),
   // ModConst by a literal whose whole part is 1 to 2^32 - 1 in size, with
@@ -39,7 +40,8 @@ struct NumberCode {
     Const, Var, Slot, Binary, Neg, BinaryConst, BinaryVar, BinarySlot,
     BinaryAdd, BinarySub, BinaryMul,
     EqConst, NeConst, GtConst, LtConst, GeConst, LeConst,
-    AddConst, SubConst, MulConst, DivConst, ModConst
+    AddConst, SubConst, MulConst, DivConst, ModConst,
+    VarAdd, VarSub, VarMul, SlotAdd, SlotSub, SlotMul
   };
   struct Ins {
     Kind kind = Kind::Const;
@@ -51,6 +53,7 @@ struct NumberCode {
     std::uint64_t inverse = 0;  // ModConst's: 2^64 / divisor, rounded up (0 for 1)
   };
   std::vector<Ins> code;
+  bool asks_host = false;  // some instruction reads a variable through the host
 };
 
 // The slot of a run's own variable in the host's block, with its kind;
@@ -147,6 +150,21 @@ bool read_number(VmContext& ctx, const VarRef& var, double& out, bool& asked_hos
 // functions, never from handing over its variables or its store, so after
 // a quiet statement there are none to take.
 enum class Prepared : std::uint8_t { Tree, Done, Quiet, Failed };
-Prepared run_prepared(VmContext& ctx, const PreparedStmt& stmt, VmError& error);
+// Each kind of statement apart, in a frame of its own: a number's
+// assignment, the commonest, pays for no text's.
+Prepared run_number_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error);
+Prepared run_text_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error);
+Prepared run_element_assign(VmContext& ctx, const PreparedStmt& stmt, VmError& error);
+inline Prepared run_prepared(VmContext& ctx, const PreparedStmt& stmt, VmError& error) {
+  if (ctx.depth >= MAX_NESTING) return Prepared::Tree;
+  if (ctx.frame != nullptr && ctx.frame->withdrawn) return Prepared::Tree;
+  switch (stmt.kind) {
+    case PreparedStmt::Kind::Tree: break;
+    case PreparedStmt::Kind::Number: return run_number_assign(ctx, stmt, error);
+    case PreparedStmt::Kind::Text: return run_text_assign(ctx, stmt, error);
+    case PreparedStmt::Kind::Element: return run_element_assign(ctx, stmt, error);
+  }
+  return Prepared::Tree;
+}
 
 }  // namespace ziz::script

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "testing/script_run.hpp"
+#include "ziz/script/vm/format.hpp"
 #include "ziz/script/vm/operators.hpp"
 #include "ziz/script/vm/vars.hpp"
 
@@ -427,6 +428,52 @@ TEST(PreparedLoops, AppendToAStringVariableAtTheCapWhereItIsStored) {
   EXPECT_EQ(ScriptValue::str(held), repeated_to_cap("ab", 2));
 }
 
+// A host that notes each read and write of a variable, in order, with the
+// value written.
+class VarLogHost : public FakeHost {
+ public:
+  std::vector<std::pair<VarKey, std::optional<Value>>> calls;
+  VarRead get_var(const VarRef& v) override {
+    calls.emplace_back(key(v), std::nullopt);
+    return FakeHost::get_var(v);
+  }
+  VarWrite set_var(const VarRef& v, Value value) override {
+    calls.emplace_back(key(v), value);
+    return FakeHost::set_var(v, value);
+  }
+};
+
+TEST(PreparedLoops, AskTheHostForEachVariableAsTheTreeAsks) {
+  // Two passes of a loop over variables the host keeps, against the same
+  // statements walked as trees under two ifs: the host sees the same reads
+  // and writes in the same order. In the first pass the string variable
+  // has no text yet and takes a new one; in the second its text is
+  // replaced.
+  const std::string body =
+      "  let x := (i * 3 + 7) % 1000 / 7\n  let total := total + x * x - i / 2 - total * 0.5\n"
+      "  let s := \"item\" + $(i % 10) + \"/\" + $x\n  let total -= x\n  let i += 1\n";
+  const ScriptLibrary library = testing::vm_test_library();
+  struct Seen {
+    std::vector<std::pair<FakeHost::VarKey, std::optional<Value>>> calls;
+    std::vector<std::optional<ScriptValue>> values;
+  };
+  auto run_block = [&](const std::string& block) {
+    VarLogHost host;
+    testing::ScriptRun run =
+        testing::run_script(DECLARATIONS + "begin GameMode\nlet i := 0\n" + block + "end\n", host, library);
+    EXPECT_TRUE(run.result && *run.result) << (run.result ? run.result->error().display() : "no result");
+    Seen seen{host.calls, {}};
+    for (const char* name : {"i", "x", "total", "s"}) seen.values.push_back(testing::script_var(run, host, name));
+    return seen;
+  };
+  const Seen looped = run_block("while i < 2\n" + body + "loop\n");
+  const Seen walked = run_block("if i < 2\n" + body + "endif\nif i < 2\n" + body + "endif\nif i < 2\nendif\n");
+  EXPECT_EQ(looped.calls, walked.calls);
+  EXPECT_EQ(looped.values, walked.values);
+  EXPECT_EQ(looped.values[0], ScriptValue::num(2));
+  EXPECT_EQ(looped.values[3], ScriptValue::str("item1/" + number_text(10.0 / 7)));
+}
+
 TEST(PreparedLoops, CountTheirStepsAsTheTreeDoes) {
   // Each pass: the loop's test and three statements.
   const ScriptLibrary library = testing::vm_test_library();
@@ -462,29 +509,38 @@ TEST(PreparedLoops, WorkOutOperationsAsTheOperationDoes) {
                                       4294967296, 9.3e18, 1e300, 0x1p-1022, 0x1p-1023, 0x1p-1074, 0x1p1023,
                                       -0x1p1023, 0, -0.0, INF, NaN};
   const ScriptLibrary library = testing::vm_test_library();
-  FrameHost host;
-  VmContext ctx(host, library);
-  const VarRef x = testing::local_var(0), y = testing::local_var(1);
+  const VarRef x = testing::local_var(0), y = testing::local_var(1), z = testing::local_var(2);
   const auto var = [](const VarRef& v) { return XExpr{XExpr::Var{v}}; };
-  for (XOp op : {XOp::Eq, XOp::Ne, XOp::Gt, XOp::Lt, XOp::Ge, XOp::Le, XOp::Add, XOp::Sub, XOp::Mul, XOp::Div,
-                 XOp::Mod}) {
-    for (double r : rights) {
-      // x op r, and x op -y with y holding -r: a right side of two steps.
-      const XExpr by_literal{XExpr::Binary{op, var(x), XExpr{XExpr::Num{r, ""}}}};
-      const XExpr by_value{XExpr::Binary{op, var(x), XExpr{XExpr::Unary{XUnary::Neg, var(y)}}}};
-      for (const XExpr* e : {&by_literal, &by_value}) {
-        const std::optional<NumberCode> code = prepare_number(*e, host, ctx.frame);
-        ASSERT_TRUE(code.has_value());
-        for (double l : lefts) {
-          SCOPED_TRACE(::testing::Message() << XOP_NAMES[static_cast<std::size_t>(op)].text << " " << l << " by "
-                                            << r << (e == &by_literal ? " (a literal)" : ""));
-          host.values[0] = Value::num(l);
-          host.values[1] = Value::num(-r);
-          double got = 0;
-          const bool worked = run_number(ctx, *code, got);
-          const std::optional<double> want = number_operation(op, l, r);
-          ASSERT_EQ(worked, want.has_value());
-          if (worked) EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(*want)) << got;
+  // The variables in the host's block, then kept by the host itself.
+  for (bool by_host : {false, true}) {
+    FrameHost host;
+    if (by_host) host.by_host = {0, 1, 2};
+    VmContext ctx(host, library);
+    for (XOp op : {XOp::Eq, XOp::Ne, XOp::Gt, XOp::Lt, XOp::Ge, XOp::Le, XOp::Add, XOp::Sub, XOp::Mul, XOp::Div,
+                   XOp::Mod}) {
+      for (double r : rights) {
+        // x op r; x op -y with y holding -r, a right side of two steps;
+        // and x op z with z holding r.
+        const XExpr by_literal{XExpr::Binary{op, var(x), XExpr{XExpr::Num{r, ""}}}};
+        const XExpr by_value{XExpr::Binary{op, var(x), XExpr{XExpr::Unary{XUnary::Neg, var(y)}}}};
+        const XExpr by_variable{XExpr::Binary{op, var(x), var(z)}};
+        for (const XExpr* e : {&by_literal, &by_value, &by_variable}) {
+          const std::optional<NumberCode> code = prepare_number(*e, host, ctx.frame);
+          ASSERT_TRUE(code.has_value());
+          for (double l : lefts) {
+            SCOPED_TRACE(::testing::Message()
+                         << XOP_NAMES[static_cast<std::size_t>(op)].text << " " << l << " by " << r
+                         << (e == &by_literal ? " (a literal)" : e == &by_variable ? " (a variable)" : "")
+                         << (by_host ? " through the host" : ""));
+            host.values[0] = Value::num(l);
+            host.values[1] = Value::num(-r);
+            host.values[2] = Value::num(r);
+            double got = 0;
+            const bool worked = run_number(ctx, *code, got);
+            const std::optional<double> want = number_operation(op, l, r);
+            ASSERT_EQ(worked, want.has_value());
+            if (worked) EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(*want)) << got;
+          }
         }
       }
     }

@@ -66,21 +66,30 @@ VmResult<ScriptValue> read_with(const Access& access, VmResult<Value> got) {
   return ScriptValue::array(stored_id(v));
 }
 
-// A string variable's new text: its own text replaced, or a new one.
+// Where a string variable's new text goes: over the text its id names,
+// or, when it names none, under a new id.
 template <class Access>
-VmResult<void> assign_text_with(const Access& access, std::string&& text) {
+VmResult<StringVarText> text_of(const Access& access) {
   Value old = ZIZ_TRY(access.get());
   ArrayStore* store = access.host.arrays();
   if (store == nullptr) return vm_fail(VmError::not_built(NO_STORE));
-  text.resize(capped_size(text));
-  std::uint32_t id = stored_id(old);
-  if (id != 0) {
-    if (auto it = store->strings.find(id); it != store->strings.end()) {
-      it->second = std::move(text);
-      return {};
-    }
+  std::string* held = nullptr;
+  if (std::uint32_t id = stored_id(old); id != 0) {
+    if (auto it = store->strings.find(id); it != store->strings.end()) held = &it->second;
   }
-  return access.set(Value::num(add_string(*store, std::move(text))));
+  return StringVarText{store, held};
+}
+
+// A string variable's new text: its own text replaced, or a new one.
+template <class Access>
+VmResult<void> assign_text_with(const Access& access, std::string&& text) {
+  const StringVarText place = ZIZ_TRY(text_of(access));
+  text.resize(capped_size(text));
+  if (place.held != nullptr) {
+    *place.held = std::move(text);
+    return {};
+  }
+  return access.set(Value::num(add_string(*place.store, std::move(text))));
 }
 
 template <class Access>
@@ -125,6 +134,12 @@ VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value
 
 VmResult<void> assign_string_var(ScriptHost& host, const VarRef& var, std::string&& text) {
   return assign_text_with(HostAccess{host, var}, std::move(text));
+}
+
+VmResult<StringVarText> string_var_text(ScriptHost& host, const VarRef& var) { return text_of(HostAccess{host, var}); }
+
+VmResult<void> keep_string_var_text(ScriptHost& host, const VarRef& var, ArrayStore& store, std::string&& text) {
+  return write_ordinary_var(host, var, Value::num(add_string(store, std::move(text))));
 }
 
 VmResult<ScriptValue> read_var(VmContext& ctx, const VarRef& var) {

@@ -34,6 +34,17 @@ VmResult<void> assign_var(ScriptHost& host, const VarRef& var, ScriptValue value
 // string variable's text (capped), an ordinary variable's value. The text
 // is taken from where it is, not copied into a parameter of its own.
 VmResult<void> assign_string_var(ScriptHost& host, const VarRef& var, std::string&& text);
+// Where the new text of a string variable the host keeps goes, asked of the
+// host as an assignment asks (its id, then the store): `held`, the text its
+// id names, to be written over in place and cut at the cap; null when it
+// names none, the new text then going to keep_string_var_text.
+struct StringVarText {
+  ArrayStore* store = nullptr;
+  std::string* held = nullptr;
+};
+VmResult<StringVarText> string_var_text(ScriptHost& host, const VarRef& var);
+// A new text, cut at the cap, kept under a fresh id that the variable takes.
+VmResult<void> keep_string_var_text(ScriptHost& host, const VarRef& var, ArrayStore& store, std::string&& text);
 // Inline: a write the host stored costs its call alone.
 inline VmResult<void> write_ordinary_var(ScriptHost& host, const VarRef& var, Value value) {
   if (!host.set_var(var, value)) [[unlikely]] return vm_fail(VmError::host(host.take_var_failure()));
