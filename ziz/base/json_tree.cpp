@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -222,6 +223,9 @@ inline void copy_bytes(char* to, const char* from, std::size_t n) {
 // that hands out its top `n` in place.
 template <class T>
 class Pending {
+  // Its storage moves with realloc and its entries leave with memcpy.
+  static_assert(std::is_trivially_copyable_v<T>);
+
  public:
   explicit Pending(std::size_t capacity) { grow(capacity); }
   Pending(const Pending&) = delete;

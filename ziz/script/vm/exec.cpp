@@ -171,7 +171,8 @@ VmResult<Value> eval_tokens(VmContext& ctx, std::span<const Token> tokens) {
     return std::nullopt;
   };
   for (const Token& t : tokens) {
-    const std::optional<Value> early = ZIZ_TRY(std::visit(
+    // Unwrapped apart: the alternatives unwrap results of their own inside it.
+    Step step = std::visit(
         Overloaded{
             [&](const Token::Num& n) -> Step { return push(Value::num(literal_value(n.text, n.value))); },
             [&](const Token::Var& v) -> Step { return push(ZIZ_TRY(read_stored_var(ctx, v.var))); },
@@ -209,7 +210,8 @@ VmResult<Value> eval_tokens(VmContext& ctx, std::span<const Token> tokens) {
               return std::nullopt;
             },
         },
-        t.v));
+        t.v);
+    const std::optional<Value> early = ZIZ_TRY(std::move(step));
     if (early) return *early;
   }
   if (stack.empty()) return vm_fail(VmError::malformed("empty"));

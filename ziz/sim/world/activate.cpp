@@ -131,7 +131,8 @@ SimResult<Activation> activate_ref(World& w, FormId activator, FormId target, bo
     }
   }
 
-  ZIZ_TRY(std::visit(
+  // Unwrapped apart: the alternatives unwrap results of their own inside it.
+  SimResult<void> taken = std::visit(
       Overloaded{
           // Picked up before the enable check, above.
           [&](const snap::BaseItem&) -> SimResult<void> { return {}; },
@@ -166,7 +167,8 @@ SimResult<Activation> activate_ref(World& w, FormId activator, FormId target, bo
             return {};
           },
       },
-      rec->data));
+      rec->data);
+  ZIZ_TRY(std::move(taken));
   return out;
 }
 

@@ -184,7 +184,7 @@ CommandResult set_finish_handler(Game& game, Args args) {
   const bool flag = nonzero(args, 1);
   auto& list = extras(game).interpolation_finish_handlers;
   const FinishHandler added{ScriptValue::ref(*handler), flag};
-  if (FinishHandler* h = list.find_twin(added, [&](const FinishHandler& h) { return h.handler == added.handler; })) {
+  if (FinishHandler* h = list.find_twin(added, [&](const FinishHandler& f) { return f.handler == added.handler; })) {
     h->flag = flag;
     return number(0);
   }

@@ -16,8 +16,8 @@ using script::CommandResult;
 using Args = std::span<const ScriptValue>;
 
 struct Call {
-  Call(Game& game, const DispatchCall& call)
-      : game(game), context(call.context), name(call.name), receiver(call.receiver), args(call.args) {}
+  Call(Game& on, const DispatchCall& call)
+      : game(on), context(call.context), name(call.name), receiver(call.receiver), args(call.args) {}
 
   Game& game;
   const CommandContext& context;
