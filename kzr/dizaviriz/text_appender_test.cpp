@@ -58,7 +58,9 @@ TEST(TextAppender, TheFileHoldsEveryPieceInOrderWhateverTheCallerDoesWithItsBuff
         ASSERT_TRUE(appender.append(buffer));
         buffer.assign(buffer.size(), '#');  // the next piece is made in the same bytes
       }
-      if (wait_first) EXPECT_TRUE(appender.wait());
+      if (wait_first) {
+        EXPECT_TRUE(appender.wait());
+      }
     }
     EXPECT_EQ(file->size(), expected.size());
     ASSERT_TRUE(file->finish());
@@ -115,7 +117,9 @@ TEST(TextAppender, TheFlushComesAfterTheLastPieceAndClosesTheFile) {
         ASSERT_TRUE(appender.append(piece));
       }
       appender.finish();
-      if (wait_first) EXPECT_TRUE(appender.wait());
+      if (wait_first) {
+        EXPECT_TRUE(appender.wait());
+      }
     }
     EXPECT_EQ(file->size(), expected.size());
     EXPECT_EQ(read_bytes(path), expected);

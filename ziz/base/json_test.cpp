@@ -333,16 +333,18 @@ TEST(JsonRead, IntegersOfEveryLengthWhateverFollows) {
       {"[", ",7]", [](JsonValue v) { return JsonValue(JsonArray{std::move(v), std::uint64_t{7}}); }},
       {"{\"k\":", "}", [](JsonValue v) { return JsonValue(JsonObject{{"k", std::move(v)}}); }},
   };
+  __extension__ typedef unsigned __int128 Wide;
+  __extension__ typedef __int128 SignedWide;
   for (std::size_t n = 1; n <= digits.size(); ++n) {
     const std::string number = digits.substr(0, n);
-    unsigned __int128 exact = 0;
+    Wide exact = 0;
     for (const char c : number) exact = exact * 10 + static_cast<unsigned>(c - '0');
     for (const bool negative : {false, true}) {
       const std::string written = (negative ? "-" : "") + number;
       JsonValue want(std::strtod(written.c_str(), nullptr));
       if (!negative && exact <= UINT64_MAX) want = JsonValue(static_cast<std::uint64_t>(exact));
-      if (negative && exact <= static_cast<unsigned __int128>(INT64_MAX) + 1)
-        want = JsonValue(static_cast<std::int64_t>(-static_cast<__int128>(exact)));
+      if (negative && exact <= static_cast<Wide>(INT64_MAX) + 1)
+        want = JsonValue(static_cast<std::int64_t>(-static_cast<SignedWide>(exact)));
       for (const Around& a : around) {
         const std::string text = a.before + written + a.after;
         auto v = ziz::testing::parse_json(text);

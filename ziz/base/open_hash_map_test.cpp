@@ -59,7 +59,9 @@ void follows_a_map(std::uint32_t key_range, int steps) {
         // Look-ups alone, of a key there or absent.
         const auto it = m.find(key);
         ASSERT_EQ(it == m.end(), fresh) << key;
-        if (!fresh) ASSERT_EQ(it->second, plain.at(key));
+        if (!fresh) {
+          ASSERT_EQ(it->second, plain.at(key));
+        }
         ASSERT_EQ(m.contains(key), !fresh);
         continue;
       }

@@ -230,7 +230,9 @@ TEST(SnapPart2, ATableKeepsTheRoomOfItsEntriesNotOfItsCount) {
     const std::size_t held = testing::heap_in_use() - before;  // the reader's buffer is gone
     EXPECT_LE(src.most() - before, PREALLOC_BYTES + 2 * SnapReader::BLOCK);
     ASSERT_EQ(bool(got), c.cut_key == 0);
-    if (got) EXPECT_LE(held, std::size_t{4096});
+    if (got) {
+      EXPECT_LE(held, std::size_t{4096});
+    }
   }
 }
 

@@ -250,7 +250,9 @@ TEST_F(ActorValueCalls, AnInfiniteChangeLeavesNoNaN) {
     const double after = get(SETTLER_REF, c.code);
     EXPECT_TRUE(std::isfinite(after)) << after;
     // Only the one finite step of the modifiers' case is kept.
-    if (c.steps.front().amount != LARGEST) EXPECT_EQ(after, before);
+    if (c.steps.front().amount != LARGEST) {
+      EXPECT_EQ(after, before);
+    }
     for (std::uint16_t derived : {CRITICAL_CHANCE, SNEAK, av::UNARMED, UNARMED_DAMAGE})
       EXPECT_FALSE(std::isnan(get(SETTLER_REF, derived))) << derived;
   }

@@ -27,7 +27,7 @@ constexpr FormId KIT = 0x6800;  // FLST holding the stimpak
 class BulkTransfers : public ::testing::Test {
  protected:
   testing::ActorParts parts;
-  std::optional<testing::DataGame> g;
+  std::optional<testing::DataGame> built;
 
   BulkTransfers() {
     parts.add_script_library();
@@ -40,13 +40,13 @@ class BulkTransfers : public ::testing::Test {
     parts.declare("AddItemToLeveledList", {"form", "form", "Integer", "Integer", "Float"});
   }
   Game& game() {
-    if (!g) {
-      g.emplace(parts);
+    if (!built) {
+      built.emplace(parts);
       // The player holds its Pip-Boy (kept back), 3 stimpaks, a hat, a pistol and a holotape (a quest item).
       for (FormId item : {sample::HAT, sample::PISTOL, sample::HOLOTAPE})
-        EXPECT_TRUE(sim::add_item(g->game.sim, PLAYER_REF, item, 1, sim::AddCondition::keep()));
+        EXPECT_TRUE(sim::add_item(built->game.sim, PLAYER_REF, item, 1, sim::AddCondition::keep()));
     }
-    return g->game;
+    return built->game;
   }
   std::int32_t held(FormId ref, FormId item) { return sim::item_count(game().sim, ref, item).value_or(-1); }
   std::vector<FormId> player_items() {
@@ -91,7 +91,7 @@ TEST_F(BulkTransfers, TypedMovesKeepWhatTheyMust) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    g.reset();
+    built.reset();
     if (c.before) c.before(game());
     const testing::ScriptOutcome out = testing::run_console(game(), c.source);
     ASSERT_FALSE(out.error) << *out.error;
@@ -111,7 +111,7 @@ TEST_F(BulkTransfers, TypedMovesTakeClonesOfTheirType) {
                        Case{"player.RemoveAllTypedItems ChestRef", 2},
                        Case{"player.RemoveAllTypedItems ChestRef 0 0 46", 0}}) {
     SCOPED_TRACE(c.source);
-    g.reset();
+    built.reset();
     const script::CommandResult made =
         testing::call_by_name(game(), "tempcloneform", {script::ScriptValue::ref(sample::PISTOL)});
     const auto* value = std::get_if<script::ScriptValue>(&made.v);
@@ -162,7 +162,7 @@ TEST_F(BulkTransfers, RemoveAllItemsEventsInOrder) {
   EXPECT_EQ(player_items(), (std::vector{PIP_BOY, HOLOTAPE}));
 
   // A string target removes instead of moving.
-  g.reset();
+  built.reset();
   const std::vector<script::CallArg> args{testing::text_arg("chest")};
   ASSERT_TRUE(vanilla_function_by_opcode(0x10ad)->handler(game(), testing::call_on(PLAYER_REF), args));
   EXPECT_EQ(player_items(), (std::vector{PIP_BOY, HOLOTAPE}));
@@ -181,13 +181,13 @@ TEST_F(BulkTransfers, LeveledListEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    g.reset();
+    built.reset();
     const testing::ScriptOutcome out = testing::run_console(game(), c.source);
     ASSERT_FALSE(out.error) << *out.error;
     EXPECT_TRUE(out.function_errors.empty()) << out.function_errors.front();
     EXPECT_EQ(game().sim.leveled_added[sample::LOOT_LIST], std::vector{c.entry});
   }
-  g.reset();
+  built.reset();
   EXPECT_EQ(testing::run_console(game(), "AddItemToLeveledList Loot 0").function_errors,
             std::vector<std::string>{"parameter 2 is not a form"});
 }

@@ -123,7 +123,9 @@ TEST_F(EquipBook, ThePlayerGainsUpToTheCap) {
       if (c.setting)
         g.sim.setting_overrides.insert_or_assign("fbookperkbonus", snap::Setting(std::in_place_index<0>, *c.setting));
       ASSERT_TRUE(set_actor_value_base(g, PLAYER_REF, BARTER, c.base));
-      if (c.permanent != 0) ASSERT_TRUE(force_actor_value(g, PLAYER_REF, BARTER, c.permanent));
+      if (c.permanent != 0) {
+        ASSERT_TRUE(force_actor_value(g, PLAYER_REF, BARTER, c.permanent));
+      }
       if (c.damage != 0) damage_actor_value(g, PLAYER_REF, BARTER, c.damage);
       ASSERT_DOUBLE_EQ(skill(g, PLAYER_REF, BARTER), c.before);
       // A perk on another entry point changes nothing.

@@ -57,7 +57,9 @@ TEST(PlayerVoice, TheDefaultVoiceObjectForTheSexAndAge) {
     }});
     c.player(*g);
     EXPECT_EQ(player_voice_type(*g), c.voice);
-    if (c.voice) EXPECT_EQ(actor_voice_type(*g, PLAYER_REF), c.voice);
+    if (c.voice) {
+      EXPECT_EQ(actor_voice_type(*g, PLAYER_REF), c.voice);
+    }
   }
 }
 

@@ -204,7 +204,7 @@ TEST_P(NumberReaders, AnswerEveryNumberText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachGrammar, NumberReaders, ::testing::ValuesIn(readers()),
-                         [](const ::testing::TestParamInfo<Reader>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Reader>& each) { return each.param.name; });
 
 }  // namespace ZIZ_FILE_LOCAL
 }  // namespace ziz::game

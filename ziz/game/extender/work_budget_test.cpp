@@ -354,8 +354,11 @@ TEST_F(WorkBudget, AnIniWriterPastTheBudgetLeavesTheFileAsItWas) {
       EXPECT_EQ(run(std::string("  ") + writer + "\n" + NEXT_STEP), BUDGET_ENDED);
       EXPECT_EQ(read_data_text(game.mod_files, "Config\\Big.ini"), text);
       const auto cached = game.mod_files.ini_values.find("config\\big.ini");
-      if (bytes > 2000 * 64) EXPECT_TRUE(cached == game.mod_files.ini_values.end());
-      else if (cached != game.mod_files.ini_values.end()) EXPECT_EQ(cached->second.find("main", "new"), nullptr);
+      if (bytes > 2000 * 64) {
+        EXPECT_TRUE(cached == game.mod_files.ini_values.end());
+      } else if (cached != game.mod_files.ini_values.end()) {
+        EXPECT_EQ(cached->second.find("main", "new"), nullptr);
+      }
     }
   }
   game.mod_files.ini_values.clear();

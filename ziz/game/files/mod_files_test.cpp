@@ -197,7 +197,9 @@ TEST_F(StoreTest, APathOfManyComponentsIsRefusedAtOnce) {
   EXPECT_LT(ziz::testing::process_cpu_time() - started, std::chrono::seconds(5));
   EXPECT_TRUE(state.written_texts.empty());
   // POSIX refuses the whole path at once; Windows may make some folders of it.
-  if (!testing::ON_WINDOWS) EXPECT_TRUE(fs::is_empty(write));
+  if (!testing::ON_WINDOWS) {
+    EXPECT_TRUE(fs::is_empty(write));
+  }
 }
 
 // What a game writes is on disk byte for byte, and a new game reads it back

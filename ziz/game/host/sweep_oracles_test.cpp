@@ -97,7 +97,9 @@ TEST(SweepOracles, TheShapesTableReadsWhole) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     const Result<CommandShape> shape = parse_command_shape(table[i].shape);
     EXPECT_TRUE(shape) << table[i].name << ": " << shape.error().message;
-    if (i > 0) EXPECT_LT(table[i - 1].name, table[i].name);
+    if (i > 0) {
+      EXPECT_LT(table[i - 1].name, table[i].name);
+    }
   }
 }
 
@@ -160,7 +162,9 @@ TEST(SweepOracles, EveryBuiltInFunctionIsShaped) {
   std::set<std::string> names;
   for (std::size_t i = 0; i < table.size(); ++i) {
     EXPECT_TRUE(parse_command_shape(table[i].shape)) << table[i].name;
-    if (i > 0) EXPECT_LT(table[i - 1].name, table[i].name);
+    if (i > 0) {
+      EXPECT_LT(table[i - 1].name, table[i].name);
+    }
     EXPECT_TRUE(function_opcode(table[i].name)) << table[i].name;
     names.emplace(table[i].name);
   }

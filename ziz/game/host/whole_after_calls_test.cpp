@@ -246,7 +246,9 @@ TEST(WholeAfterCalls, ReadersAnswerTheNumberTheGameHolds) {
     Whole w;
     c.set(w);
     EXPECT_EQ(c.read(w), c.answer);
-    if (!c.planted) EXPECT_EQ(w.fault(), std::nullopt);
+    if (!c.planted) {
+      EXPECT_EQ(w.fault(), std::nullopt);
+    }
   }
 }
 

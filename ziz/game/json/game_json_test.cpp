@@ -347,7 +347,9 @@ TEST(GameJsonFile, StreamedTextIsTheWholeText) {
     ASSERT_TRUE(total) << total.error().message;
     EXPECT_EQ(*total, n) << bound;
     EXPECT_TRUE(streamed == whole) << bound;
-    if (bound < n / 2 + 1) EXPECT_GE(pieces, 2u) << bound;
+    if (bound < n / 2 + 1) {
+      EXPECT_GE(pieces, 2u) << bound;
+    }
   }
 
   std::size_t calls = 0;

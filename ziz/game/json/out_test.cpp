@@ -431,8 +431,12 @@ TEST(GameJsonOut, ASinkGetsTheWholeTextInPiecesHeldToTheBound) {
       EXPECT_FALSE(p.empty()) << bound;
       EXPECT_LE(p.size(), std::max(bound, LARGEST_WRITE)) << bound;
     }
-    if (bound < n) EXPECT_GT(pieces.got.size(), 1u) << bound;
-    if (bound > 2 * n) EXPECT_EQ(pieces.got.size(), 1u) << bound;
+    if (bound < n) {
+      EXPECT_GT(pieces.got.size(), 1u) << bound;
+    }
+    if (bound > 2 * n) {
+      EXPECT_EQ(pieces.got.size(), 1u) << bound;
+    }
   }
   // Nothing written, nothing handed.
   Pieces none;

@@ -284,7 +284,9 @@ TEST_F(EffectStart, FatigueDamageAddsUpAndKnocksTheTargetDown) {
     const ActorEntry* entry = actor_entry(game, raider);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->knocked_out.has_value(), c.down);
-    if (c.down && entry->knocked_out) EXPECT_EQ(entry->knocked_out->cause, KnockOutCause::Fatigue);
+    if (c.down && entry->knocked_out) {
+      EXPECT_EQ(entry->knocked_out->cause, KnockOutCause::Fatigue);
+    }
   }
 }
 

@@ -192,20 +192,20 @@ TEST_F(Dispatch, ItemBlocksRunTheScriptTheItemHasInThisGame) {
   h.instance_parents[PISTOL_CLONE] = sample::PISTOL;
   h.instance_parents[CLONE_OF_CLONE] = PISTOL_CLONE;
   h.script_overrides[sample::HAT] = ROCK_SCRIPT;
-  const auto runs = [&](FormId item) {
+  const auto runs_its_script = [&](FormId item) {
     fake.block_runs.clear();
     run_item_block(h, 0x50, item, BLOCK_ON_ADD, {});
     return fake.block_runs.size() == 1 && fake.block_runs[0].owner.item == item;
   };
-  EXPECT_TRUE(runs(PISTOL_CLONE));
-  EXPECT_TRUE(runs(CLONE_OF_CLONE));
-  EXPECT_TRUE(runs(sample::HAT));
+  EXPECT_TRUE(runs_its_script(PISTOL_CLONE));
+  EXPECT_TRUE(runs_its_script(CLONE_OF_CLONE));
+  EXPECT_TRUE(runs_its_script(sample::HAT));
   // A clone's own edit holds for the clone alone.
   h.script_overrides[PISTOL_CLONE] = std::nullopt;
-  EXPECT_FALSE(runs(PISTOL_CLONE));
-  EXPECT_TRUE(runs(sample::PISTOL));
+  EXPECT_FALSE(runs_its_script(PISTOL_CLONE));
+  EXPECT_TRUE(runs_its_script(sample::PISTOL));
   h.script_overrides[sample::PISTOL] = std::nullopt;
-  EXPECT_FALSE(runs(sample::PISTOL));
+  EXPECT_FALSE(runs_its_script(sample::PISTOL));
 }
 
 TEST_F(Dispatch, OnLoadQueue) {

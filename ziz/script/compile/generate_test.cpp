@@ -51,7 +51,9 @@ TEST(GenerateUnit, ManyVariablesAndTrialsCompileInLinearTime) {
 TEST(GenerateUnit, APlayGroupHandlerNamesItsGroup) {
   for (const auto& [opcode, f] : fixture().library.functions)
     for (const ParamEnc& e : f.param_encodings)
-      if (const auto* en = std::get_if<ParamEnc::Enum>(&e.v)) ASSERT_NE(en->name, "anim_group");
+      if (const auto* en = std::get_if<ParamEnc::Enum>(&e.v)) {
+        ASSERT_NE(en->name, "anim_group");
+      }
   const CompiledScript s =
       fixture().compile("scn T\nref r\nbegin GameMode\nSetOnPlayGroupEventHandler r 1 r forward\nend\n");
   EXPECT_EQ(testing::diagnostic_lines(s.diagnostics), std::vector<std::string>{});

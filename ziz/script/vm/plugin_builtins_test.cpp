@@ -200,7 +200,9 @@ TEST(PluginFunctions, WalksOfArraysAndTextsPayForTheirElements) {
     ASSERT_TRUE(run.compile_errors.empty()) << run.compile_errors.front();
     ASSERT_TRUE(run.result);
     EXPECT_FALSE(*run.result);
-    if (!*run.result) EXPECT_EQ(run.result->error().display(), "step budget of 2000 statements exceeded");
+    if (!*run.result) {
+      EXPECT_EQ(run.result->error().display(), "step budget of 2000 statements exceeded");
+    }
   }
 }
 

@@ -539,7 +539,9 @@ TEST(PreparedLoops, WorkOutOperationsAsTheOperationDoes) {
             const bool worked = run_number(ctx, *code, got);
             const std::optional<double> want = number_operation(op, l, r);
             ASSERT_EQ(worked, want.has_value());
-            if (worked) EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(*want)) << got;
+            if (worked) {
+              EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(*want)) << got;
+            }
           }
         }
       }

@@ -145,7 +145,9 @@ TEST_F(Items, AHeldReferenceReachesAsALookUpEachTime) {
     HeldRef ref(c.ref, placed_ref(snap.world, c.ref));
     std::vector<FormId> cell_refs;
     for (World* v : {&looked, &held}) {
-      if (c.deleted) ASSERT_TRUE(set_deleted(*v, c.ref, true));
+      if (c.deleted) {
+        ASSERT_TRUE(set_deleted(*v, c.ref, true));
+      }
       live_refs_in_cell(*v, CELL, cell_refs);  // builds the index, which then queues changes
     }
     ItemCounts added_looked, added_held;

@@ -70,7 +70,9 @@ TEST(RefPool, TakesGivenBackSlotsFirstAndPutsWhatExceedsTheExpectationInWholeBlo
       const std::uint32_t at = pool.put(id, Making{id, false});
       EXPECT_TRUE(held.emplace(at, id).second) << "slot " << at << " handed out twice";
       ASSERT_LT(at, pool.used());
-      if (c.fail.contains(id - 1)) EXPECT_EQ(at, put_at.back() + 1) << "the failed state's slot is taken again";
+      if (c.fail.contains(id - 1)) {
+        EXPECT_EQ(at, put_at.back() + 1) << "the failed state's slot is taken again";
+      }
       put_at.push_back(at);
     }
     pool.end_expectation();
@@ -105,7 +107,9 @@ TEST(RefPool, TakesGivenBackSlotsFirstAndPutsWhatExceedsTheExpectationInWholeBlo
     const std::uint32_t at = pool.put(9999, owning_state(9999));
     EXPECT_EQ(at, fresh);
     EXPECT_EQ(pool.used(), at + 1);
-    if (c.expected == c.puts && c.expected % RefPool::BLOCK != 0) EXPECT_EQ(at, RefPool::BLOCK);
+    if (c.expected == c.puts && c.expected % RefPool::BLOCK != 0) {
+      EXPECT_EQ(at, RefPool::BLOCK);
+    }
     held.emplace(at, 9999);
     for (const auto& [slot, id] : held) EXPECT_EQ(pool.slot(slot)->first, id);
     for (const auto& [slot, id] : held) pool.give_back(slot);
@@ -165,7 +169,9 @@ TEST(RefPool, APoolReadyForManyStatesKeepsThemInPagesThatGoWithIt) {
 #if defined(__linux__)
     if (c.off_heap) EXPECT_LT(heap, c.puts * STATE / 3) << "the states are on the heap";
 #endif
-    if (!c.off_heap) EXPECT_GE(heap, c.puts * STATE);
+    if (!c.off_heap) {
+      EXPECT_GE(heap, c.puts * STATE);
+    }
 
     // Every fifth state gives its slot back, taken again by a new one.
     for (std::uint32_t at = 0; at < c.puts; at += 5) {

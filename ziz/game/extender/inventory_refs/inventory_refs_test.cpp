@@ -336,7 +336,9 @@ TEST_F(InventoryRefGame, AgeClassesFollowTheAgeRacesScriptsSet) {
   };
   for (const Step& s : steps) {
     game.race_overrides[RAIDER] = s.race;
-    if (!s.set_age_race.empty()) EXPECT_EQ(run("setraceagerace", s.set_age_race), num(0));
+    if (!s.set_age_race.empty()) {
+      EXPECT_EQ(run("setraceagerace", s.set_age_race), num(0));
+    }
     EXPECT_EQ(run("getageclass", {r(RAIDER)}), num(s.age_class)) << s.race << " " << s.age_class;
   }
   EXPECT_EQ(run("getageclass", {r(HUMAN)}), num(-1));  // not an NPC

@@ -536,7 +536,9 @@ TEST(Itr2Body, RequestsForThePresentationSide) {
     EXPECT_EQ(g.value("fakeimpact", {ref(GUN), num(given)}, AHEAD), num(1));
     ASSERT_FALSE(lists.fake_impacts.empty());
     EXPECT_EQ(lists.fake_impacts.back().indexed, recorded.has_value());
-    if (recorded) EXPECT_EQ(lists.fake_impacts.back().index, *recorded);
+    if (recorded) {
+      EXPECT_EQ(lists.fake_impacts.back().index, *recorded);
+    }
   }
   const std::size_t made = lists.fake_impacts.size();
   EXPECT_EQ(g.value("fakeimpact", {ref(AMMO), num(3)}, AHEAD), num(0));

@@ -663,7 +663,9 @@ TEST_F(ModFileCommands, ArrayFilesStopAtTheWriteLimit) {
           g, mod_files_commands(g, DispatchCall{CommandContext{}, "writearraytofile", false, 0, std::nullopt, args}));
     });
     EXPECT_EQ(answer, "0") << rows;
-    if (growth) EXPECT_LT(*growth, std::size_t{512} << 20) << rows;
+    if (growth) {
+      EXPECT_LT(*growth, std::size_t{512} << 20) << rows;
+    }
   }
   EXPECT_EQ(read_game_root_text(g.mod_files, "big.txt"), std::nullopt);
   // A text just inside the limit is written, also after what the file held.
@@ -700,7 +702,9 @@ TEST_F(ModFileCommands, SettingsOfALongSectionShareItsName) {
       const std::vector<ScriptValue> args = {ScriptValue::str(c.section), settings, ScriptValue::str(file)};
       (void)mod_files_commands(g, DispatchCall{CommandContext{}, "setinisection", false, 0, std::nullopt, args});
     });
-    if (growth) EXPECT_LT(*growth, std::size_t{512} << 20) << c.written;
+    if (growth) {
+      EXPECT_LT(*growth, std::size_t{512} << 20) << c.written;
+    }
     const std::optional<std::string> text = read_data_text(g.mod_files, fmt::format("Config\\{}.ini", file));
     ASSERT_EQ(text.has_value(), c.written);
     if (!text) continue;
@@ -727,7 +731,9 @@ TEST_F(ModFileCommands, TheValueCacheKeepsALongSectionNameOnce) {
   const std::optional<std::size_t> growth = peak_growth_of([&] {
     EXPECT_EQ(call(g, "getinistringordefault_cached", {S(section + ":k19999"), S("Long")}), "\"v19999\"");
   });
-  if (growth) EXPECT_LT(*growth, std::size_t{256} << 20);
+  if (growth) {
+    EXPECT_LT(*growth, std::size_t{256} << 20);
+  }
   const Call calls[] = {
       {"hasinisetting_cached", {S(section + ":K0"), S("Long")}, "1"},
       {"hasinisetting_cached", {S(section + ":k20000"), S("Long")}, "0"},

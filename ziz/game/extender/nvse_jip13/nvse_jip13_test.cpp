@@ -596,7 +596,9 @@ TEST_F(Physics, PlaceAtCellCountsClampAndStopWherePlaceAtMeStops) {
     const std::vector<ScriptValue> args{r(ROCK), n(c.count), r(INTERIOR), n(10), n(20), n(30)};
     const auto start = ziz::testing::process_cpu_time();
     const CommandResult placed = call_function_by_name(game, CommandContext{}, "placeatcell", false, 0, args);
-    if (c.made == 0) EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(1)) << c.count;
+    if (c.made == 0) {
+      EXPECT_LT(ziz::testing::process_cpu_time() - start, std::chrono::seconds(1)) << c.count;
+    }
     EXPECT_EQ(game.sim.live_refs.size() - before, c.made) << c.count;
     const std::vector<log::Event> warned = sink.events("ziz_game::nvse_jip13", log::Level::warn);
     if (c.made == 0) {
@@ -639,10 +641,11 @@ TEST_F(Physics, PlaceAtCellMakesNothingWhenTheDynamicIdsRunOut) {
     EXPECT_EQ(game.sim.live_refs.size() - before, step.made) << step.count;
     const std::vector<log::Event> warned = sink.events("ziz_game::nvse_jip13", log::Level::warn);
     ASSERT_EQ(warned.size(), step.made == 0 ? 1u : 0u) << step.count;
-    if (step.made == 0)
+    if (step.made == 0) {
       EXPECT_TRUE(warned[0].message.starts_with(
           fmt::format("PlaceAtCell: the world has no dynamic ids left for {} references of ", step.count)))
           << warned[0].message;
+    }
   }
 }
 
@@ -677,7 +680,9 @@ TEST_F(Physics, PlaceAtCellAcrossCallsStopsAtTheWorldsBound) {
   EXPECT_LE(first.held, sim::MADE_REFS_LIMIT);
   EXPECT_EQ(then.held, first.held);
   EXPECT_EQ(first.held - (sim::MADE_REFS_LIMIT - ROOM), 4 * 4096u);  // four calls fit, the fifth no more
-  if (first.heap != 0) EXPECT_LT(then.heap, first.heap + (1u << 20));
+  if (first.heap != 0) {
+    EXPECT_LT(then.heap, first.heap + (1u << 20));
+  }
   EXPECT_LT(then.time, 8 * ziz::testing::at_least_a_tick(first.time));
   const std::vector<log::Event> warned = sink.events("ziz_game::nvse_jip13", log::Level::warn);
   ASSERT_EQ(warned.size(), 48u);

@@ -179,10 +179,11 @@ TEST_F(NvseLists, GenericListsByType) {
   for (const FormId source : {RACE, NPC}) {
     const FormId clone = clone_of(source);
     const FormId clone_of_clone = clone_of(clone);
-    for (const Case& c : cases)
-      if (c.form == source)
-        for (const FormId copy : {clone, clone_of_clone})
-          EXPECT_EQ(generic_list_entries(game, c.type, copy), c.want) << c.type << " of a clone of " << source;
+    for (const Case& c : cases) {
+      if (c.form != source) continue;
+      for (const FormId copy : {clone, clone_of_clone})
+        EXPECT_EQ(generic_list_entries(game, c.type, copy), c.want) << c.type << " of a clone of " << source;
+    }
   }
 }
 

@@ -255,7 +255,9 @@ TEST_F(ShowOffTest, AProductStopsAtTheArrayCapAndPaysForItsWork) {
     const std::optional<Shape> p = shape(call("mat_applyopwithmat", {a, s("*"), b}));
     leave_run(game);
     EXPECT_EQ(p.has_value(), c.made) << c.steps;
-    if (p) EXPECT_EQ(p->rows, Rows(8, std::vector<double>(8, 11)));
+    if (p) {
+      EXPECT_EQ(p->rows, Rows(8, std::vector<double>(8, 11)));
+    }
     EXPECT_EQ(game.run_steps, limit) << c.steps;
   }
   // Outside a run (the console) nothing ends: the work is counted and done.
@@ -423,7 +425,9 @@ TEST_F(ShowOffEnableTest, ReleasingManyChildrenOfADynamicParentStaysLinear) {
     EXPECT_TRUE(game.sim.dynamic_enable_parents.contains(PARENT));
     for (FormId i = 0; i < children; ++i) {
       EXPECT_EQ(call("setenableparent", {}, FIRST_CHILD + i), num(0));
-      if (i + 2 == children) EXPECT_TRUE(game.sim.dynamic_enable_parents.contains(PARENT));
+      if (i + 2 == children) {
+        EXPECT_TRUE(game.sim.dynamic_enable_parents.contains(PARENT));
+      }
     }
     EXPECT_FALSE(game.sim.dynamic_enable_parents.contains(PARENT));
   };
