@@ -139,6 +139,7 @@ VmResult<void> assign_string_var(ScriptHost& host, const VarRef& var, std::strin
 VmResult<StringVarText> string_var_text(ScriptHost& host, const VarRef& var) { return text_of(HostAccess{host, var}); }
 
 VmResult<void> keep_string_var_text(ScriptHost& host, const VarRef& var, ArrayStore& store, std::string&& text) {
+  text.resize(capped_size(text));
   return write_ordinary_var(host, var, Value::num(add_string(store, std::move(text))));
 }
 
