@@ -111,19 +111,20 @@ class Baseline {
       extra_members(r.extra);
       end_object();
     }
-    if (!r.actor_values.empty()) {
+    const sim::RefRare& rare = *r.rare;
+    if (!rare.actor_values.empty()) {
       key("actor_values");
       start_object();
-      for (const auto& [name, v] : r.actor_values) key(name), f32(v);
+      for (const auto& [name, v] : rare.actor_values) key(name), f32(v);
       end_object();
     }
     if (r.last_restock) key("last_restock"), f32(*r.last_restock);
     if (r.outfitted) key("outfitted"), boolean(true);
     if (r.scale) key("scale"), f32(*r.scale);
-    if (!r.equip_locks.empty()) {
+    if (!rare.equip_locks.empty()) {
       key("equip_locks");
       start_object();
-      for (const auto& [id, l] : r.equip_locks) {
+      for (const auto& [id, l] : rare.equip_locks) {
         form_key(id);
         text(l == sim::EquipLock::NoEquip ? "NoEquip" : "NoUnequip");
       }
@@ -131,14 +132,14 @@ class Baseline {
     }
     if (r.dropped_by) key("dropped_by"), form(*r.dropped_by);
     if (r.player_drop) key("player_drop"), boolean(true);
-    if (r.made_at) {
+    if (rare.made_at) {
       key("made_at");
       start_array();
-      opt_form(r.made_at->first);
-      pos(r.made_at->second);
+      opt_form(rare.made_at->first);
+      pos(rare.made_at->second);
       end_array();
     }
-    if (r.made_rot) key("made_rot"), pos(*r.made_rot);
+    if (rare.made_rot) key("made_rot"), pos(*rare.made_rot);
     if (r.shot) key("shot"), boolean(true);
     end_object();
   }

@@ -495,7 +495,7 @@ GameSnapshot large_game_snapshot(std::size_t refs, std::size_t actors) {
     }
     if (i % 7 == 0) r.lock = sim::RefLock{static_cast<std::uint8_t>(rng() % 101), std::nullopt, true};
     r.open = rng() % 5 == 0;
-    if (i % 11 == 0) r.actor_values = {{"health", static_cast<float>(rng() % 500)}, {"luck", 5}};
+    if (i % 11 == 0) r.rare.edit().actor_values = {{"health", static_cast<float>(rng() % 500)}, {"luck", 5}};
     if (i % 13 == 0) r.scale = 1.0f + static_cast<float>(rng() % 100) / 100.0f;
     s.sim.refs.emplace_hint(s.sim.refs.end(), static_cast<FormId>(0x00100000 + i * 3), std::move(r));
   }

@@ -232,7 +232,7 @@ template <class T, class... Fs>
 std::size_t check_members(Checker& k, const JsonObject& o, const T& rec, std::size_t next,
                           Fields<Fs...>*) {
   auto one = [&]<class F>(F*) {
-    const auto& m = rec.*F::MEMBER;
+    const auto& m = member_of<F::MEMBER>(rec);
     bool written = true;
     if constexpr (F::OMIT == Omit::Nothing) written = !nothing(m);
     const std::string name(F::KEY.name());

@@ -149,10 +149,16 @@ struct PlacedRef {
   std::optional<std::uint32_t> owner() const { return held(HAS_OWNER, owner_); }
   // Doors and containers only.
   std::optional<RefLock> lock() const {
-    if (!has(HAS_LOCK)) return std::nullopt;
+    if (!has_lock()) return std::nullopt;
+    return held_lock();
+  }
+  bool has_lock() const { return has(HAS_LOCK); }
+  // The lock of a reference that has one, for the copy of every reference's
+  // fields into its live state: no optional is made to be taken apart.
+  RefLock held_lock() const {
     RefLock l;
     l.level = lock_level_;
-    l.key = held(LOCK_HAS_KEY, lock_key_);
+    if (has(LOCK_HAS_KEY)) l.key = lock_key_;
     l.leveled = has(LOCK_LEVELED);
     return l;
   }

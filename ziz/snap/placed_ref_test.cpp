@@ -89,6 +89,8 @@ TEST(PlacedRef, InLineOptionalsSetAndClearAlone) {
     p.set_owner(0x55555555u);
     p.set_lock(lock);
     EXPECT_EQ(p.lock(), lock) << int(lock.level);
+    EXPECT_TRUE(p.has_lock());
+    EXPECT_EQ(p.held_lock(), lock) << int(lock.level);
     EXPECT_EQ(p.cell(), 0xAAAAAAAAu);
     EXPECT_EQ(p.owner(), 0x55555555u);
     EXPECT_FALSE(p.persistent());

@@ -39,7 +39,7 @@ class Equipping : public ::testing::Test {
   static sim::RefState& live(Game& g, FormId ref) { return **sim::ref_mut(g.sim, ref); }
   static std::function<void(Game&)> lock_is(FormId item, std::optional<sim::EquipLock> want) {
     return [item, want](Game& g) {
-      const auto& locks = live(g, sample::RAIDER_REF).equip_locks;
+      const auto& locks = live(g, sample::RAIDER_REF).rare->equip_locks;
       const auto it = locks.find(item);
       EXPECT_EQ(it == locks.end() ? std::nullopt : std::optional(it->second), want);
     };

@@ -149,8 +149,9 @@ CallResult starting_placement(Game& game, const ScriptCall& call, CallArgs args,
   if (const snap::PlacedRef* placed = game.sim.world_data->placed_ref(receiver)) {
     value = angle ? placed->rot[axis] : placed->pos[axis];
   } else if (const sim::RefState* live = game.sim.live_ref(receiver)) {
-    if (angle && live->made_rot) value = (*live->made_rot)[axis];
-    if (!angle && live->made_at) value = live->made_at->second[axis];
+    const sim::RefRare& rare = *live->rare;
+    if (angle && rare.made_rot) value = (*rare.made_rot)[axis];
+    if (!angle && rare.made_at) value = rare.made_at->second[axis];
   }
   return CallValue::num(angle ? value * RAD_TO_DEG : value);
 }

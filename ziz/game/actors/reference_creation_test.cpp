@@ -385,7 +385,7 @@ TEST_F(ReferenceCreation, CreatedReferencesSurviveASaveAndADeletedOneIsGone) {
     EXPECT_TRUE(s->enabled && !s->deleted);
     EXPECT_TRUE(ref_is_enabled(*loaded, r));
   }
-  EXPECT_EQ(w.live_ref(npc)->made_at, (sim::MadeAt{sample::CELL, {100, 200, 300}}));
+  EXPECT_EQ(w.live_ref(npc)->rare->made_at, (sim::MadeAt{sample::CELL, {100, 200, 300}}));
 
   // Every index of the world and of the game a created reference enters:
   // the kept ones stay where they belong, the gone ones are in none.

@@ -81,7 +81,7 @@ bool take_inventory(Conversion& c, InventoryTallies& tallies, std::uint32_t save
 }
 
 bool take_lock(Conversion& c, sim::HeldRef& ref, const save::RefLock& lock) {
-  std::optional<FormId> key;
+  snap::PackedOptional<FormId> key;
   if (lock.key) {
     if (auto id = c.resolve(key::LOCK_KEY, lock.key)) {
       if (sim::base_data_static(c.sim, *id) != nullptr) key = *id;

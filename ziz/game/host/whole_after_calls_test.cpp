@@ -275,7 +275,7 @@ TEST(WholeAfterCalls, AnAttributeChangeKeepsTheBaseItReadsBack) {
     // The world keeps the raider's Luck as a named value, 5.
     const sim::SimResult<sim::RefState*> raider = sim::ref_mut(w.game.sim, sample::RAIDER_REF);
     ASSERT_TRUE(raider);
-    (*raider)->actor_values.insert_or_assign("luck", 5.0f);
+    (*raider)->rare.edit().actor_values.insert_or_assign("luck", 5.0f);
     const Result<double> base = game::base_actor_value(w.game, sample::RAIDER_REF, LUCK);
     ASSERT_TRUE(base);
     // The code as a compiled call carries it: a text names no actor value.
@@ -347,8 +347,8 @@ TEST(WholeAfterCalls, AnOrdinaryActorValueChangeIsKept) {
     // The world keeps the raider's attributes as named values, its entry the
     // bases of the others.
     sim::RefState& live = **sim::ref_mut(w.game.sim, raider);
-    live.actor_values.insert_or_assign("luck", 5.0f);
-    live.actor_values.insert_or_assign("strength", 6.0f);
+    live.rare.edit().actor_values.insert_or_assign("luck", 5.0f);
+    live.rare.edit().actor_values.insert_or_assign("strength", 6.0f);
     game::ActorEntry& entry = game::actor_entry_mut(w.game, raider);
     entry.actor_values.insert_or_assign(GUNS, 25);
     entry.actor_values.insert_or_assign(HEALTH, 100);

@@ -64,6 +64,8 @@ template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 template <class T>
 struct IsOptional<snap::BoxedOptional<T>> : std::true_type {};
+template <class T>
+struct IsOptional<snap::PackedOptional<T>> : std::true_type {};
 
 template <class T>
 concept Ordered = requires { typename T::key_compare; };
@@ -83,13 +85,28 @@ template <class T>
 struct Unwrapped<snap::BoxedOptional<T>> {
   using type = T;
 };
+template <class T>
+struct Unwrapped<snap::PackedOptional<T>> {
+  using type = T;
+};
 
+// A field is a data member, or a function of the record for a member held
+// in a box (`const T& f(const R&)`).
 template <class P>
 struct MemberType;
 template <class R, class T>
 struct MemberType<T R::*> {
   using type = T;
 };
+template <class R, class T>
+struct MemberType<const T& (*)(const R&)> {
+  using type = T;
+};
+template <auto M, class R>
+[[gnu::always_inline]] inline const auto& member_of(const R& rec) {
+  if constexpr (std::is_member_object_pointer_v<decltype(M)>) return rec.*M;
+  else return M(rec);
+}
 
 // The most bytes a codec writes of one value through a cursor, with no room
 // check of its own; 0 for a codec whose text has no such bound. Such codecs
@@ -159,7 +176,7 @@ struct Field {
   }
   template <class T>
   [[gnu::always_inline]] static char* put_at(char* p, const T& rec, bool first) {
-    return shape::put_at<C>(put_key(p, first), rec.*M);
+    return shape::put_at<C>(put_key(p, first), member_of<M>(rec));
   }
 };
 
@@ -194,7 +211,7 @@ struct Fields {
   }
   template <class T>
   static bool nothing(const T& v) {
-    return (shape::nothing(v.*Fs::MEMBER) && ...);
+    return (shape::nothing(member_of<Fs::MEMBER>(v)) && ...);
   }
 
  private:
@@ -245,14 +262,14 @@ struct Fields {
   template <class F, class T>
   [[gnu::always_inline]] static bool written(const T& v) {
     if constexpr (F::OMIT == Omit::Never) return true;
-    else return !shape::nothing(v.*F::MEMBER);
+    else return !shape::nothing(member_of<F::MEMBER>(v));
   }
   // A member of unbounded text, its key at `p`, through the writer; then
   // the cursor afresh for the members after it.
   template <std::size_t I, class T>
   static char* put_unbounded(JsonOut& o, char* p, const T& v) {
     o.commit(p);
-    put<typename At<I>::Codec>(o, v.*At<I>::MEMBER);
+    put<typename At<I>::Codec>(o, member_of<At<I>::MEMBER>(v));
     return o.room(TAIL_ROOMS[I + 1] + 1);
   }
 };

@@ -69,6 +69,14 @@ struct Shape<sim::Inventory> {
   }
 };
 
+// The members a reference state keeps in its box of rare fields.
+inline const std::map<std::string, float>& rare_actor_values(const sim::RefState& r) { return r.rare->actor_values; }
+inline const std::map<sim::FormId, sim::EquipLock>& rare_equip_locks(const sim::RefState& r) {
+  return r.rare->equip_locks;
+}
+inline const std::optional<sim::MadeAt>& rare_made_at(const sim::RefState& r) { return r.rare->made_at; }
+inline const std::optional<sim::Vec3>& rare_made_rot(const sim::RefState& r) { return r.rare->made_rot; }
+
 template <>
 struct Shape<sim::RefState>
     : Fields<Always<"base", &sim::RefState::base, Form>,
@@ -82,15 +90,15 @@ struct Shape<sim::RefState>
              WhenSet<"lock", &sim::RefState::lock, Rec>,
              Always<"open", &sim::RefState::open, Bool>,
              WhenSet<"extra", &sim::RefState::extra, Rec>,
-             WhenSet<"actor_values", &sim::RefState::actor_values, TextMap<F32>>,
+             WhenSet<"actor_values", &rare_actor_values, TextMap<F32>>,
              WhenSet<"last_restock", &sim::RefState::last_restock, F32>,
              WhenSet<"outfitted", &sim::RefState::outfitted, Bool>,
              WhenSet<"scale", &sim::RefState::scale, F32>,
-             WhenSet<"equip_locks", &sim::RefState::equip_locks, FormMap<Name<EQUIP_LOCK_NAMES>>>,
+             WhenSet<"equip_locks", &rare_equip_locks, FormMap<Name<EQUIP_LOCK_NAMES>>>,
              WhenSet<"dropped_by", &sim::RefState::dropped_by, Form>,
              WhenSet<"player_drop", &sim::RefState::player_drop, Bool>,
-             WhenSet<"made_at", &sim::RefState::made_at, Tuple<Form, Pos>>,
-             WhenSet<"made_rot", &sim::RefState::made_rot, Pos>,
+             WhenSet<"made_at", &rare_made_at, Tuple<Form, Pos>>,
+             WhenSet<"made_rot", &rare_made_rot, Pos>,
              WhenSet<"shot", &sim::RefState::shot, Bool>> {};
 
 template <>

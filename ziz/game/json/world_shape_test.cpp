@@ -53,15 +53,15 @@ SimState full_state() {
   r.lock = RefLock{100, 0xBEEF, false};
   r.open = true;
   r.extra.mods = 2;
-  r.actor_values = {{"Health", 50}, {"agility", 0.5f}, {"Zeta", -1}};
+  r.rare.edit().actor_values = {{"Health", 50}, {"agility", 0.5f}, {"Zeta", -1}};
   r.last_restock = 12.25f;
   r.outfitted = true;
   r.scale = 1.5f;
-  r.equip_locks = {{0x10, EquipLock::NoUnequip}, {0x11, EquipLock::NoEquip}};
+  r.rare.edit().equip_locks = {{0x10, EquipLock::NoUnequip}, {0x11, EquipLock::NoEquip}};
   r.dropped_by = 0x14;
   r.player_drop = true;
-  r.made_at = MadeAt{0xC1, Vec3{1, 2, 3}};
-  r.made_rot = Vec3{0, 0, 3.14159f};
+  r.rare.edit().made_at = MadeAt{0xC1, Vec3{1, 2, 3}};
+  r.rare.edit().made_rot = Vec3{0, 0, 3.14159f};
   r.shot = true;
   s.refs[0x14] = RefState{.base = 7, .inventory = Inventory{}};
   s.globals = {{0x38, 13.0f}, {0x39, -1e-7f}, {0x3A, 16821197.0}};  // the last a form id stored whole
@@ -103,7 +103,7 @@ TEST(GameJsonWorld, ReadBackMatchesFieldByField) {
   SimState other = s;
   other.refs.at(0x14).count = 2;
   other.globals.erase(0x38);
-  other.refs.at(0xFF000001).actor_values["Health"] = 51;
+  other.refs.at(0xFF000001).rare.edit().actor_values["Health"] = 51;
   shape::Checker k2;
   shape::check<shape::Rec>(k2, *tree, other);
   EXPECT_EQ(k2.faults.size(), 3u) << fmt::format("{}", fmt::join(k2.faults, "\n"));
@@ -158,6 +158,56 @@ TEST(GameJsonWorld, InventoryEntriesAndSmallRecords) {
   EXPECT_EQ(text_of(s.config),
             R"({"seed":9007199254740993,"player_level":30,"hardcore":true,"respawn_hours":null})");
   EXPECT_EQ(text_of(RefLevel{4, false}), R"({"level":4})");
+}
+
+// A reference's packed and boxed members are written by what they hold: an
+// absent packed value as null or left out, a box of rare fields that holds
+// nothing as no box, and one rare field set as that field alone.
+TEST(GameJsonWorld, PackedAndBoxedReferenceMembersAreWrittenByWhatTheyHold) {
+  const std::string head = R"({"base":"0x00000007",)";
+  const std::string plain = R"("pos":[0.0,0.0,0.0],"rot":[0.0,0.0,0.0],"enabled":true,"deleted":false,"count":1,)";
+  struct Case {
+    const char* what;
+    void (*edit)(RefState&);
+    std::string text;
+  };
+  const Case cases[] = {
+      {"nothing set", [](RefState&) {}, R"("cell":null,)" + plain + R"("open":false})"},
+      {"an empty box of rare fields", [](RefState& r) { r.rare.edit(); }, R"("cell":null,)" + plain + R"("open":false})"},
+      {"a rare field emptied again",
+       [](RefState& r) {
+         r.rare.edit().equip_locks[0x10] = EquipLock::NoEquip;
+         r.rare.edit().equip_locks.clear();
+       },
+       R"("cell":null,)" + plain + R"("open":false})"},
+      {"one rare field", [](RefState& r) { r.rare.edit().made_rot = Vec3{0, 0, 1}; },
+       R"("cell":null,)" + plain + R"("open":false,"made_rot":[0.0,0.0,1.0]})"},
+      {"a cell, a lock without a key and a scale",
+       [](RefState& r) {
+         r.cell = 0xC1;
+         r.lock = RefLock{20, std::nullopt, true};
+         r.scale = 0.5f;
+       },
+       R"("cell":"0x000000C1",)" + plain + R"("lock":{"level":20,"key":null,"locked":true},"open":false,"scale":0.5})"},
+      {"values set and taken away again",
+       [](RefState& r) {
+         r.cell = 0xC1;
+         r.dropped_by = 0x14;
+         r.last_restock = 3.0f;
+         r.cell = std::nullopt;
+         r.dropped_by.reset();
+         r.last_restock = std::optional<float>();
+       },
+       R"("cell":null,)" + plain + R"("open":false})"},
+  };
+  const RefState none{.base = 7};
+  for (const Case& c : cases) {
+    RefState r{.base = 7};
+    c.edit(r);
+    EXPECT_EQ(text_of(r), head + c.text) << c.what;
+    // What writes the same text compares equal, and only that.
+    EXPECT_EQ(r == none, text_of(r) == text_of(none)) << c.what;
+  }
 }
 
 }  // namespace

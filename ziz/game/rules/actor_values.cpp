@@ -283,7 +283,8 @@ double permanent_of(const Game& game, FormId ref, std::uint16_t code) {
 Result<double> base_actor_value(Game& game, FormId ref, std::uint16_t code) {
   if (av::is_attribute(code)) {
     if (const sim::RefState* s = game.sim.live_ref(ref)) {
-      if (auto it = s->actor_values.find(std::string(special_name(code))); it != s->actor_values.end())
+      const auto& values = s->rare->actor_values;
+      if (auto it = values.find(std::string(special_name(code))); it != values.end())
         return static_cast<double>(it->second) - permanent_of(game, ref, code);
     }
   }

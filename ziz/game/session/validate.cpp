@@ -107,7 +107,7 @@ class NumberCheck {
   void reference(const sim::RefState& r, const Who& who) {
     all(r.pos, [&] { return fmt::format("the position of {}", who()); });
     all(r.rot, [&] { return fmt::format("the rotation of {}", who()); });
-    for (const auto& [name, v] : r.actor_values) number(v, [&] { return fmt::format("the {} of {}", name, who()); });
+    for (const auto& [name, v] : r.rare->actor_values) number(v, [&] { return fmt::format("the {} of {}", name, who()); });
   }
   template <class Who>
   void actor(const ActorEntry& e, const Who& who) {

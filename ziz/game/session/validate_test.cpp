@@ -162,7 +162,7 @@ TEST(ValidateSnapshot, NumbersTheFileCannotHold) {
        held("-inf", "the amount of active effect 9")},
       {"a position", [](GameSnapshot& s) { s.sim.refs[0x1234].pos[1] = NaN_F; },
        held("nan", "the position of reference 0x00001234")},
-      {"a named actor value", [](GameSnapshot& s) { s.sim.refs[0x1234].actor_values.insert_or_assign("luck", NaN_F); },
+      {"a named actor value", [](GameSnapshot& s) { s.sim.refs[0x1234].rare.edit().actor_values.insert_or_assign("luck", NaN_F); },
        held("nan", "the luck of reference 0x00001234")},
       // A global's float may be the bits of a form id.
       {"a global", [](GameSnapshot& s) { s.sim.globals[0x3A] = std::numeric_limits<float>::infinity(); }, ""},

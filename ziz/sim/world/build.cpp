@@ -91,8 +91,8 @@ Result<World> build_from(const snap::SimData& sim, const snap::WorldData& world,
 
   for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it) {
     RefState& r = w.live_refs.find(*it)->second;
-    if (r.made_at || r.deleted || !is_actor_signature(form_signature(sim, r.base))) continue;
-    r.made_at = MadeAt{r.cell, r.pos};
+    if (r.rare->made_at || r.deleted || !is_actor_signature(form_signature(sim, r.base))) continue;
+    r.rare.edit().made_at = MadeAt{r.cell, r.pos};
   }
   return w;
 }

@@ -80,9 +80,9 @@ SimResult<EquipOutcome> equip_item(World& w, FormId actor, FormId item, const St
     return std::unexpected(SimError::broken(item));
   if (actor == PLAYER_REF && base_flag(w, item) && !w.power_armor_training && !worn)
     return std::unexpected(SimError::power_armour(item));
-  if (lock_of(s->equip_locks, item) == EquipLock::NoEquip)
+  if (lock_of(s->rare->equip_locks, item) == EquipLock::NoEquip)
     return std::unexpected(SimError::script_locked(item, false));
-  if (auto locked = locked_conflict(w, item, inv.equipped_index, s->equip_locks))
+  if (auto locked = locked_conflict(w, item, inv.equipped_index, s->rare->equip_locks))
     return std::unexpected(SimError::script_locked(*locked, true));
   const bool exclusive = items_conflict(w, item, item);
   if (!has_equip_candidate(inv, item, filter, exclusive))
@@ -268,8 +268,8 @@ bool equips_again_alone(const World& w, const RefState& s, FormId item) {
   if (data->kind != ItemKind::Weapon && data->kind != ItemKind::Armor) return false;
   if (data->kind == ItemKind::Armor && base_slot_mask(w, item).value_or(0) == 0) return false;
   if (!is_equipped(inv, item) || !items_conflict(w, item, item)) return false;
-  if (units_outside_live(inv, item) < 1 || lock_of(s.equip_locks, item) == EquipLock::NoEquip) return false;
-  if (locked_conflict(w, item, inv.equipped_index, s.equip_locks)) return false;
+  if (units_outside_live(inv, item) < 1 || lock_of(s.rare->equip_locks, item) == EquipLock::NoEquip) return false;
+  if (locked_conflict(w, item, inv.equipped_index, s.rare->equip_locks)) return false;
   return std::ranges::all_of(equip_conflicts(w, item, inv.equipped_index), [&](FormId e) { return e == item; });
 }
 
@@ -293,7 +293,7 @@ void equip_each(World& w, FormId actor, FormId item, std::span<const StackFilter
 SimResult<void> check_unequip_lock(const World& w, FormId ref, FormId item) {
   const RefState* s = w.live_ref(ref);
   if (s == nullptr || !s->inventory || !is_equipped(*s->inventory, item)) return {};
-  if (lock_of(s->equip_locks, item) == EquipLock::NoUnequip)
+  if (lock_of(s->rare->equip_locks, item) == EquipLock::NoUnequip)
     return std::unexpected(SimError::script_locked(item, true));
   return {};
 }
@@ -308,9 +308,9 @@ SimResult<bool> unequip_item(World& w, FormId ref, FormId item) {
 SimResult<void> set_equip_lock(World& w, FormId ref, FormId item, std::optional<EquipLock> lock) {
   RefState* s = ZIZ_TRY(ref_mut(w, ref));
   if (lock) {
-    s->equip_locks.insert_or_assign(item, *lock);
-  } else {
-    s->equip_locks.erase(item);
+    s->rare.edit().equip_locks.insert_or_assign(item, *lock);
+  } else if (s->rare.boxed()) {
+    s->rare.edit().equip_locks.erase(item);
   }
   return {};
 }

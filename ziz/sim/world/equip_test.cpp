@@ -179,11 +179,11 @@ TEST_F(Equip, ReviewDressesOutfittedActorsOnly) {
   r.outfitted = true;
   insert_items(*r.inventory, HAT, 1, {});
   // A piece that fails to go on is passed over.
-  r.equip_locks[HAT] = EquipLock::NoEquip;
+  r.rare.edit().equip_locks[HAT] = EquipLock::NoEquip;
   using Review = std::vector<std::pair<FormId, std::vector<FormId>>>;
   EXPECT_EQ(equipment_review(v, RAIDER_REF), (Review{{PISTOL, {}}}));
   unequip_all_units(*r.inventory, PISTOL);
-  r.equip_locks.clear();
+  r.rare.edit().equip_locks.clear();
   auto got = equipment_review(v, RAIDER_REF);
   EXPECT_EQ(got, (Review{{HAT, {}}, {PISTOL, {}}}));
   EXPECT_EQ(r.inventory->equipped_index, (std::vector<FormId>{PISTOL, HAT}));

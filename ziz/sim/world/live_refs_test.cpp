@@ -29,7 +29,7 @@ RefState state_of(FormId base, std::int32_t count) {
 // A state that owns heap memory, so that a lost or twice-destroyed one shows.
 RefState owning_state(FormId id) {
   RefState s = state_of(id, static_cast<std::int32_t>(id));
-  s.actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
+  s.rare.edit().actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
   return s;
 }
 
@@ -133,7 +133,7 @@ TEST(LiveRefs, AMovedTableTakesItsStatesAlong) {
 TEST(LiveRefs, ClearingDestroysEachHeldStateOnceAcrossGivenBackEntries) {
   const auto owning = [](FormId id) {
     RefState s = state_of(id, 1);
-    s.actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
+    s.rare.edit().actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
     return s;
   };
   for (const bool clear_first : {true, false}) {
@@ -148,7 +148,7 @@ TEST(LiveRefs, ClearingDestroysEachHeldStateOnceAcrossGivenBackEntries) {
     EXPECT_EQ(table.begin(), table.end());
     table.emplace(5, owning(5));
     ASSERT_TRUE(table.contains(5));
-    EXPECT_EQ(table.at(5).actor_values.size(), 1u);
+    EXPECT_EQ(table.at(5).rare->actor_values.size(), 1u);
   }
 }
 
@@ -193,7 +193,7 @@ TEST(LiveRefs, AHandOverPassesThePoolWithEachKeptStateInWalkOrderAndLeavesTheTab
         handed.push_back(id);
         EXPECT_EQ(got.slot(at)->first, id);
         EXPECT_EQ(got.slot(at)->second.count, static_cast<std::int32_t>(id));
-        EXPECT_EQ(got.slot(at)->second.actor_values.size(), 1u);
+        EXPECT_EQ(got.slot(at)->second.rare->actor_values.size(), 1u);
       }
       EXPECT_EQ(handed, kept);
       for (const auto& [id, at] : got_placed) got.give_back(at);
@@ -203,7 +203,7 @@ TEST(LiveRefs, AHandOverPassesThePoolWithEachKeptStateInWalkOrderAndLeavesTheTab
     EXPECT_FALSE(table.contains(1));
     EXPECT_EQ(table.find_state(1), nullptr);
     table.emplace(5, owning_state(5));
-    EXPECT_EQ(table.at(5).actor_values.size(), 1u);
+    EXPECT_EQ(table.at(5).rare->actor_values.size(), 1u);
   }
 }
 
@@ -403,7 +403,7 @@ TEST(LiveRefs, AnAdoptedPoolIsWalkedInSlotOrderAndGoesOnAsAnyOther) {
   EXPECT_TRUE(table.empty());
   EXPECT_EQ(table.find_state(0x00400000), nullptr);
   table.emplace(5, owning_state(5));
-  EXPECT_EQ(table.at(5).actor_values.size(), 1u);
+  EXPECT_EQ(table.at(5).rare->actor_values.size(), 1u);
 }
 
 // An entry's mark is unset when its state is made, set by the first

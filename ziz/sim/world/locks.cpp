@@ -90,8 +90,9 @@ SimResult<void> set_default_open(World& w, FormId ref, bool open) {
 std::optional<EquipLock> equip_lock_of(const World& w, FormId ref, FormId item) {
   const RefState* s = w.live_ref(ref);
   if (s == nullptr) return std::nullopt;
-  auto it = s->equip_locks.find(item);
-  if (it == s->equip_locks.end()) return std::nullopt;
+  const auto& locks = s->rare->equip_locks;
+  auto it = locks.find(item);
+  if (it == locks.end()) return std::nullopt;
   return it->second;
 }
 

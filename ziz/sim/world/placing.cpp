@@ -69,8 +69,8 @@ SimResult<FormId> place_at(World& w, FormId base, std::optional<FormId> cell, Ve
   s.cell = cell;
   s.pos = pos;
   s.rot = rot;
-  s.made_at = MadeAt{cell, pos};
-  s.made_rot = rot;
+  s.rare.edit().made_at = MadeAt{cell, pos};
+  s.rare.edit().made_rot = rot;
   s.count = count >= 2 ? count : 1;
   s.inventory = std::move(inventory);
   s.outfitted = outfitted;

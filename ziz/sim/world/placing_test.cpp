@@ -38,8 +38,8 @@ TEST_F(Placing, NewReferencesTakeConsecutiveDynamicIds) {
     const RefState& s = w.live_refs.at(*id);
     EXPECT_EQ(s.count, c.stored) << c.count;
     EXPECT_EQ(s.base, ROCK);
-    EXPECT_EQ(s.made_at, (MadeAt{CELL, HERE}));
-    EXPECT_EQ(s.made_rot, TURNED);
+    EXPECT_EQ(s.rare->made_at, (MadeAt{CELL, HERE}));
+    EXPECT_EQ(s.rare->made_rot, TURNED);
     EXPECT_TRUE(s.enabled);
     EXPECT_FALSE(s.inventory);
     EXPECT_EQ(w.change_stamp, stamp + 1);
@@ -193,7 +193,7 @@ TEST_F(Placing, SpreadDropsWalkAroundEarlierStacks) {
   EXPECT_EQ(second.extra.condition, 0.5f);
   EXPECT_TRUE(second.player_drop);
   EXPECT_EQ(second.rot, (Vec3{0, 0, 0}));
-  EXPECT_FALSE(second.made_at);
+  EXPECT_FALSE(second.rare->made_at);
   EXPECT_EQ(w.dynamic_object_refs.size(), 3u);
 }
 

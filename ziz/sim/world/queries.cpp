@@ -24,7 +24,8 @@ SimResult<float> special_value(const World& w, FormId ref, std::string_view name
   if (!index) return std::unexpected(SimError::unknown_actor_value(name));
   const RefState* s = w.live_ref(ref);
   if (s != nullptr) {
-    if (auto it = s->actor_values.find(lower); it != s->actor_values.end()) return it->second;
+    const auto& values = s->rare->actor_values;
+    if (auto it = values.find(lower); it != values.end()) return it->second;
   }
   FormId base = 0;
   if (s != nullptr) {
@@ -46,7 +47,7 @@ SimResult<void> set_special_value(World& w, FormId ref, std::string_view name, f
   const std::string lower = ascii_lowercase(name);
   ZIZ_TRY(special_value(w, ref, lower));
   RefState* s = ZIZ_TRY(ref_mut(w, ref));
-  s->actor_values.insert_or_assign(lower, value);
+  s->rare.edit().actor_values.insert_or_assign(lower, value);
   return {};
 }
 

@@ -65,7 +65,7 @@ TEST_F(Queries, SpecialValuesByNameInAnyCase) {
 
 TEST_F(Queries, AnOverrideWinsForItsReferenceOnly) {
   ASSERT_TRUE(set_special_value(w, RAIDER_REF, "Strength", 8.5f));
-  EXPECT_EQ(w.live_refs.at(RAIDER_REF).actor_values.at("strength"), 8.5f);
+  EXPECT_EQ(w.live_refs.at(RAIDER_REF).rare->actor_values.at("strength"), 8.5f);
   EXPECT_EQ(special_value(w, RAIDER_REF, "STRENGTH"), 8.5f);
   FormId other = *place_at(w, RAIDER, CELL, {}, {}, 1);
   EXPECT_EQ(special_value(w, other, "strength"), 2.0f);

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "ziz/base/boxed_map.hpp"
 #include "ziz/sim/inventory.hpp"
 #include "ziz/sim/world/dynamic_ids.hpp"
 #include "ziz/snap/optional_fields.hpp"
@@ -30,9 +29,11 @@ struct SimConfig {
   friend bool operator==(const SimConfig&, const SimConfig&) = default;
 };
 
+// Seven bytes with no alignment, so that a reference's optional lock takes
+// eight.
 struct RefLock {
   std::uint8_t level = 0;
-  std::optional<FormId> key;
+  snap::PackedOptional<FormId> key;
   bool locked = false;
   friend bool operator==(const RefLock&, const RefLock&) = default;
 };
@@ -42,38 +43,48 @@ enum class EquipLock : std::uint8_t { NoUnequip = 0, NoEquip = 1 };
 // Where a created reference was made: its cell and position.
 using MadeAt = std::pair<std::optional<FormId>, Vec3>;
 
+// What few references have: actor values and equip locks of their own, and
+// the place a created reference was made at.
+struct RefRare {
+  std::map<std::string, float> actor_values;
+  std::map<FormId, EquipLock> equip_locks;
+  std::optional<MadeAt> made_at;
+  std::optional<Vec3> made_rot;
+  friend bool operator==(const RefRare&, const RefRare&) = default;
+};
+
 // Hundreds of thousands are held at once (and twice while a save is
-// imported), so what most references lack is boxed: an inventory, actor
-// values and equip locks, and the place a created reference was made at.
-// The fields go by alignment, the flags together at the end, so that only
-// the tail is padding (160 bytes, not 176): fewer pages to fault in for a
-// save's states and fewer bytes to move. The written form keeps its own
-// order of fields.
+// imported), so the state is kept small: fewer pages to fault in for a
+// save's states and fewer bytes for every pass over them to move. What most
+// references lack is boxed: an inventory, and in one box together the rest
+// (`rare`, read as `s.rare->made_at` and written as `s.rare.edit().made_at`).
+// The optional scalars are packed, with no padding inside them; the fields
+// that take no alignment fill the room after the cell and at the end, so
+// that only two bytes are padding. The written form keeps its own order of
+// fields.
 struct RefState {
   FormId base = 0;
-  std::optional<FormId> cell;
-  Vec3 pos{};
-  Vec3 rot{};
-  std::int32_t count = 1;
-  snap::BoxedOptional<Inventory> inventory;
-  BoxedMap<std::string, float> actor_values;
-  BoxedMap<FormId, EquipLock> equip_locks;
-  snap::BoxedOptional<MadeAt> made_at;
-  snap::BoxedOptional<Vec3> made_rot;
-  ItemExtra extra;
-  std::optional<RefLock> lock;
-  std::optional<float> last_restock;
-  std::optional<float> scale;
-  std::optional<FormId> dropped_by;
+  snap::PackedOptional<FormId> cell;
   bool enabled = true;
   bool deleted = false;
   bool open = false;
+  Vec3 pos{};
+  Vec3 rot{};
+  std::int32_t count = 1;
+  ItemExtra extra;
+  snap::BoxedOptional<Inventory> inventory;
+  snap::BoxedFields<RefRare> rare;
+  snap::PackedOptional<FormId> dropped_by;
+  snap::PackedOptional<float> last_restock;
+  snap::PackedOptional<float> scale;
+  std::optional<RefLock> lock;
   bool outfitted = false;
   bool player_drop = false;
   bool shot = false;
   friend bool operator==(const RefState&, const RefState&) = default;
 };
-static_assert(sizeof(void*) != 8 || sizeof(RefState) == 160, "a field that breaks the packing of RefState");
+static_assert(sizeof(void*) != 8 || (alignof(RefState) == 4 && sizeof(RefState) == 112),
+              "a field that breaks the packing of RefState");
 
 struct EnableLink {
   FormId parent = 0;

@@ -23,7 +23,7 @@ namespace ZIZ_FILE_LOCAL {
 RefState owning_state(FormId id) {
   RefState s;
   s.base = id;
-  s.actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
+  s.rare.edit().actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
   return s;
 }
 
@@ -146,7 +146,7 @@ TEST(RefPool, APoolReadyForManyStatesKeepsThemInPagesThatGoWithIt) {
     RefState s;
     s.base = id;
     s.count = static_cast<std::int32_t>(id);
-    if (id % 16 == 0) s.actor_values.emplace("a value name longer than any inline string buffer", 1.0f);
+    if (id % 16 == 0) s.rare.edit().actor_values.emplace("a value name longer than any inline string buffer", 1.0f);
     return s;
   };
   for (const Case& c : cases) {
@@ -185,7 +185,7 @@ TEST(RefPool, APoolReadyForManyStatesKeepsThemInPagesThatGoWithIt) {
         ASSERT_EQ(p.slot(at), place) << "slot " << at << " moved";
         ASSERT_EQ(place->first, id);
         ASSERT_EQ(place->second.count, static_cast<std::int32_t>(id));
-        ASSERT_EQ(place->second.actor_values.size(), id % 16 == 0 ? 1u : 0u);
+        ASSERT_EQ(place->second.rare->actor_values.size(), id % 16 == 0 ? 1u : 0u);
       }
     };
 

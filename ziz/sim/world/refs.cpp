@@ -105,8 +105,13 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
       }
       s.extra.condition = placed->extras->health;
       s.extra.owner = placed->owner();
-      if (const std::optional<snap::RefLock> lock = placed->lock())
-        s.lock = RefLock{placed_lock_level(w, id, *lock), lock->key, true};
+      if (placed->has_lock()) {
+        const snap::RefLock lock = placed->held_lock();
+        RefLock& held = s.lock.emplace();
+        held.level = placed_lock_level(w, id, lock);
+        held.key = lock.key;
+        held.locked = true;
+      }
     } else if (base_item != nullptr && item_default_count(*base_item)) {
       s.count = *item_default_count(*base_item);
     }

@@ -330,7 +330,7 @@ TEST(RefPoolOutOfMemory, HugePagesNeverFailAPutTheHeapServes) {
 // shows under the sanitizers.
 RefState owning(FormId id) {
   RefState s{.base = id};
-  s.actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
+  s.rare.edit().actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
   return s;
 }
 

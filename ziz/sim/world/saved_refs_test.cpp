@@ -26,7 +26,7 @@ RefState owning_state(FormId id, std::int32_t count) {
   RefState s;
   s.base = id;
   s.count = count;
-  s.actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
+  s.rare.edit().actor_values.emplace("a value name longer than any inline string buffer", static_cast<float>(id));
   return s;
 }
 

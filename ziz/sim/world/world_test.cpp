@@ -187,17 +187,17 @@ TEST_F(WorldState, BuildRebuildsDynamicBookkeeping) {
   dyn(0xFF000004, RAIDER, true);
   dyn(0x0000F000, RAIDER, false);  // not dynamic
   s.refs[0xFF000005] = s.refs[0xFF000001];
-  s.refs[0xFF000005].made_at = MadeAt{std::nullopt, Vec3{9, 9, 9}};
+  s.refs[0xFF000005].rare.edit().made_at = MadeAt{std::nullopt, Vec3{9, 9, 9}};
   s.next_dynamic = 0x10;  // taken as it was saved
   World w = *rebuilt(s);
   EXPECT_EQ(w.next_dynamic, 0x10u);
   EXPECT_EQ(w.dynamic_object_refs, (std::set<FormId>{0xFF000002, 0xFF000003}));
   EXPECT_EQ(w.dynamic_object_changes, 1u);
-  EXPECT_EQ(w.live_refs.at(0xFF000001).made_at, (MadeAt{CELL, Vec3{1, 2, 3}}));
-  EXPECT_EQ(w.live_refs.at(0xFF000002).made_at, std::nullopt);
-  EXPECT_EQ(w.live_refs.at(0xFF000004).made_at, std::nullopt);
-  EXPECT_EQ(w.live_refs.at(0x0000F000).made_at, std::nullopt);
-  EXPECT_EQ(w.live_refs.at(0xFF000005).made_at, (MadeAt{std::nullopt, Vec3{9, 9, 9}}));
+  EXPECT_EQ(w.live_refs.at(0xFF000001).rare->made_at, (MadeAt{CELL, Vec3{1, 2, 3}}));
+  EXPECT_EQ(w.live_refs.at(0xFF000002).rare->made_at, std::nullopt);
+  EXPECT_EQ(w.live_refs.at(0xFF000004).rare->made_at, std::nullopt);
+  EXPECT_EQ(w.live_refs.at(0x0000F000).rare->made_at, std::nullopt);
+  EXPECT_EQ(w.live_refs.at(0xFF000005).rare->made_at, (MadeAt{std::nullopt, Vec3{9, 9, 9}}));
   EXPECT_EQ(w.live_ids.size(), w.live_refs.size());
   // Ids in use are passed over even though the saved counter points below them.
   EXPECT_EQ(*take_dynamic_id(w), 0xFF000000u);
@@ -279,9 +279,9 @@ TEST_F(WorldState, ReferenceJsonKeepsItsKeyOrder) {
   r.inventory = inv;
   r.lock = RefLock{20, std::nullopt, true};
   r.extra.mods = 2;
-  r.actor_values["Health"] = 50;
-  r.equip_locks[PISTOL] = EquipLock::NoEquip;
-  r.made_at = MadeAt{std::nullopt, Vec3{0, 0, 0}};
+  r.rare.edit().actor_values["Health"] = 50;
+  r.rare.edit().equip_locks[PISTOL] = EquipLock::NoEquip;
+  r.rare.edit().made_at = MadeAt{std::nullopt, Vec3{0, 0, 0}};
   r.shot = true;
   s.refs[0x14] = r;
   s.ref_levels[0x14] = {4, false};
@@ -348,8 +348,8 @@ TEST_F(WorldState, RoundTripThroughTheSavedForm) {
   tape.magazine = 12;
   insert_items(*player->inventory, HOLOTAPE, 2, tape);
   set_live_units(*player->inventory, STIMPAK, 1);
-  player->actor_values["Karma"] = 250;
-  player->equip_locks[PIP_BOY] = EquipLock::NoUnequip;
+  player->rare.edit().actor_values["Karma"] = 250;
+  player->rare.edit().equip_locks[PIP_BOY] = EquipLock::NoUnequip;
   ASSERT_TRUE(set_enabled(w, DOOR_REF, true));
   ASSERT_TRUE(set_deleted(w, ROCK_REF, true));
   (*ref_mut(w, PISTOL_REF))->scale = 1.5f;
@@ -359,7 +359,7 @@ TEST_F(WorldState, RoundTripThroughTheSavedForm) {
   r.base = RAIDER;
   r.cell = CELL;
   r.pos = {5, 6, 7};
-  r.made_at = MadeAt{CELL, Vec3{5, 6, 7}};
+  r.rare.edit().made_at = MadeAt{CELL, Vec3{5, 6, 7}};
   w.live_refs[made] = r;
   w.live_ids.insert(made);
   w.created_inventory_sources[made] = RAIDER;
@@ -414,7 +414,7 @@ TEST_F(WorldState, RoundTripThroughTheSavedForm) {
   const Inventory& a = *w.live_refs.at(PLAYER_REF).inventory;
   const Inventory& b = *v.live_refs.at(PLAYER_REF).inventory;
   EXPECT_EQ(a, b);  // the equipped index is rebuilt from the stacks
-  EXPECT_EQ(v.live_refs.at(made).made_at, (MadeAt{CELL, Vec3{5, 6, 7}}));
+  EXPECT_EQ(v.live_refs.at(made).rare->made_at, (MadeAt{CELL, Vec3{5, 6, 7}}));
   EXPECT_EQ(*take_dynamic_id(v), *take_dynamic_id(w));
   // The random position is part of the state: both go on with the same words.
   auto rolled_w = resolve_leveled_items(w, LOOT_LIST, 12);

@@ -455,7 +455,7 @@ struct EquipData : ::testing::Test {
     sim::unequip_all_units(inv, sample::HAT);
     sim::sync_equipped_index(inv, RIFLE);
     sim::sync_equipped_index(inv, sample::HAT);
-    game.sim.live_refs.at(sample::RAIDER_REF).equip_locks.clear();
+    game.sim.live_refs.at(sample::RAIDER_REF).rare.edit().equip_locks.clear();
   }
 };
 
@@ -517,7 +517,7 @@ TEST_F(EquipData, EquipItemDataChoosesTheStackByHealthAndMods) {
     ASSERT_EQ(got.has_value(), c.want.worn);
     if (got && !std::isnan(c.want.condition)) { EXPECT_EQ(got->first, c.want.condition); }
     if (got && c.want.mods >= 0) { EXPECT_EQ(got->second, c.want.mods); }
-    EXPECT_EQ(game.sim.live_refs.at(sample::RAIDER_REF).equip_locks.contains(c.item), c.locked);
+    EXPECT_EQ(game.sim.live_refs.at(sample::RAIDER_REF).rare->equip_locks.contains(c.item), c.locked);
   }
   take_off();
   run("equipitemdata", {r(RIFLE), n(75)});  // no calling reference

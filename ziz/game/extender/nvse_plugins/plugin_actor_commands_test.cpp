@@ -267,12 +267,12 @@ TEST_F(ActorCommands, InventoryQueries) {
   game.temp_inventory_refs = {{RAIDER, sample::PISTOL}, {RAIDER, sample::HAT}};
   sim::RefState& raider = *sim::ref_mut(game.sim, RAIDER).value();
   EXPECT_EQ(run("getnounequip", {}, 0xFE400000), num(0));
-  raider.equip_locks[sample::PISTOL] = sim::EquipLock::NoUnequip;
-  raider.equip_locks[sample::HAT] = sim::EquipLock::NoUnequip;
+  raider.rare.edit().equip_locks[sample::PISTOL] = sim::EquipLock::NoUnequip;
+  raider.rare.edit().equip_locks[sample::HAT] = sim::EquipLock::NoUnequip;
   EXPECT_EQ(run("getnounequip", {}, 0xFE400000), num(1));
   EXPECT_EQ(run("getnounequip", {}, 0xFE400001), num(0));  // the raider holds no hat
   EXPECT_EQ(run("getnounequip", {}, 0xFE400002), num(0));  // no such pair
-  raider.equip_locks[sample::PISTOL] = sim::EquipLock::NoEquip;
+  raider.rare.edit().equip_locks[sample::PISTOL] = sim::EquipLock::NoEquip;
   EXPECT_EQ(run("getnounequip", {}, 0xFE400000), num(0));
 }
 
