@@ -66,6 +66,7 @@ TEST(ReferenceExtras, AScaledReferencesItemsGoIntoTheStateTheScaleChanged) {
         .take();
   };
   const std::vector<FosBody> worn_half = {extra_entry(0x25, FosBody().f32s(0.5f))};
+  const std::vector<FosBody> worn_nan = {extra_entry(0x25, FosBody().f32s(std::numeric_limits<float>::quiet_NaN()))};
   save.change_form(0, CHEST_REF, 0x10 | 0x400 | 0x20,
                    scaled_with({{FosRef::form(PISTOL), 2, {}}, {FosRef::form(STIMPAK), 3, {worn_half}}}));
   save.change_form(0, ROCK_REF, 0x10 | 0x400 | 0x20,
@@ -74,9 +75,10 @@ TEST(ReferenceExtras, AScaledReferencesItemsGoIntoTheStateTheScaleChanged) {
                                 {FosRef::form(SCRAP), 4, {}},
                                 {FosRef::form(FACTION), 2, {}},  // not an item
                                 {FosRef::form(PISTOL), 0, {}},
-                                {FosRef::form(MISSING_FORM), 1, {}},
+                                {FosRef::index(1), 1, {}},  // a form of a plugin not loaded
                                 {FosRef::form(PISTOL), -1, {}},
-                                {FosRef::form(PISTOL), 3, {}}}));
+                                {FosRef::form(PISTOL), 3, {}},
+                                {FosRef::form(HELMET), 1, {worn_nan}}}));  // its condition left out first
 
   testing::StageRun before(*cooked, save);
   const std::int32_t pistols = sim::item_count(before.game.sim, CHEST_REF, PISTOL).value_or(0);
@@ -101,8 +103,9 @@ TEST(ReferenceExtras, AScaledReferencesItemsGoIntoTheStateTheScaleChanged) {
   EXPECT_EQ(testing::report_count(stage.report.converted, "container_items"), 2u);
   EXPECT_EQ(testing::report_count(stage.report.converted, "ref_owners"), 2u);
   EXPECT_EQ(testing::report_count(stage.report.left_out, "container_item: unknown or non-container/non-inventory form"),
-            6u);
+            7u);
   EXPECT_EQ(testing::report_count(stage.report.left_out, "container_item: form of a plugin not loaded"), 1u);
+  EXPECT_EQ(testing::report_count(stage.report.left_out, "container_item_condition: non-finite value"), 1u);
 }
 
 }  // namespace
