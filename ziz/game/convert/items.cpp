@@ -73,6 +73,15 @@ bool convert_item(Conversion& c, const ItemKeys& keys, ItemTallies& tallies, sim
   }
   const snap::SimData& bases = *c.game.sim.sim;
   const snap::BaseRecord* record = c.item_bases.record(bases, *item);
+  if (e.extra_lists.empty() && ref.refuses_inventory()) {
+    // As the add would go, to its refusal at the reach: past the item's
+    // check, the reach's touch. A reference that holds no inventory (a
+    // static one holding caps) refuses each of its items so.
+    if (sim::addable_item(c.game.sim, *item, record))
+      ziz::ignore(ref.state(c.game.sim), "the state is held: its touch does not fail");
+    tallies.not_accepted.add();
+    return false;
+  }
   if (e.extra_lists.empty())
     return count_or_refuse(
         sim::add_item_into(c.game.sim, ref, *item, record, e.count, sim::AddCondition::keep(), c.added_items)

@@ -51,8 +51,10 @@ TEST(ReferenceExtras, ScaleDoorStateAndOwners) {
 
 // A change that scales a reference and carries its inventory: the items go
 // into the state the scale changed, a container's taken, a rock's refused
-// item by item, and the owner's record type asked once serves the next
-// reference owned by the same.
+// item by item (each counted once as refused, whatever it is and wherever
+// it was refused, the ones its count or id leaves out not counted so), and
+// the owner's record type asked once serves the next reference owned by the
+// same.
 TEST(ReferenceExtras, AScaledReferencesItemsGoIntoTheStateTheScaleChanged) {
   auto cooked = testing::convert_cooked_game();
   testing::FosWriter save = testing::convert_save();
@@ -64,10 +66,19 @@ TEST(ReferenceExtras, AScaledReferencesItemsGoIntoTheStateTheScaleChanged) {
         .take();
   };
   const std::vector<FosBody> worn_half = {extra_entry(0x25, FosBody().f32s(0.5f))};
+  const std::vector<FosBody> worn_nan = {extra_entry(0x25, FosBody().f32s(std::numeric_limits<float>::quiet_NaN()))};
   save.change_form(0, CHEST_REF, 0x10 | 0x400 | 0x20,
                    scaled_with({{FosRef::form(PISTOL), 2, {}}, {FosRef::form(STIMPAK), 3, {worn_half}}}));
   save.change_form(0, ROCK_REF, 0x10 | 0x400 | 0x20,
-                   scaled_with({{FosRef::form(PISTOL), 1, {}}, {FosRef::form(STIMPAK), 1, {worn_half}}}));
+                   scaled_with({{FosRef::form(PISTOL), 1, {}},
+                                {FosRef::form(STIMPAK), 1, {worn_half}},
+                                {FosRef::form(SCRAP), 4, {}},
+                                {FosRef::form(FACTION), 2, {}},  // not an item
+                                {FosRef::form(PISTOL), 0, {}},
+                                {FosRef::index(1), 1, {}},  // a form of a plugin not loaded
+                                {FosRef::form(PISTOL), -1, {}},
+                                {FosRef::form(PISTOL), 3, {}},
+                                {FosRef::form(HELMET), 1, {worn_nan}}}));  // its condition left out first
 
   testing::StageRun before(*cooked, save);
   const std::int32_t pistols = sim::item_count(before.game.sim, CHEST_REF, PISTOL).value_or(0);
@@ -92,7 +103,9 @@ TEST(ReferenceExtras, AScaledReferencesItemsGoIntoTheStateTheScaleChanged) {
   EXPECT_EQ(testing::report_count(stage.report.converted, "container_items"), 2u);
   EXPECT_EQ(testing::report_count(stage.report.converted, "ref_owners"), 2u);
   EXPECT_EQ(testing::report_count(stage.report.left_out, "container_item: unknown or non-container/non-inventory form"),
-            2u);
+            7u);
+  EXPECT_EQ(testing::report_count(stage.report.left_out, "container_item: form of a plugin not loaded"), 1u);
+  EXPECT_EQ(testing::report_count(stage.report.left_out, "container_item_condition: non-finite value"), 1u);
 }
 
 }  // namespace

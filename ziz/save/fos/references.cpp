@@ -207,6 +207,8 @@ Result<void> read_placement(const FosSave& save, const ChangeForm& cf, RefPlacem
 
 void for_each_ref_placement(const FosSave& save, const std::function<void(std::uint32_t)>& ahead,
                             const std::function<void(const Result<RefPlacement>&)>& visit) {
+  // How many placements ahead of the visit each form id is told.
+  constexpr int AHEAD = 4;
   const std::vector<ChangeForm>& forms = save.change_forms;
   const auto placement_from = [&](std::size_t i) {
     while (i < forms.size() && !is_placement(forms[i])) ++i;
@@ -218,11 +220,18 @@ void for_each_ref_placement(const FosSave& save, const std::function<void(std::u
   // pieces (a copy that waits for those pieces' stores).
   Result<RefPlacement> entry;
   std::size_t next = placement_from(0);
-  if (next < forms.size()) ahead(forms[next].form_id);
+  std::size_t told = next;
+  for (int n = 0; n < AHEAD && told < forms.size(); ++n) {
+    ahead(forms[told].form_id);
+    told = placement_from(told + 1);
+  }
   while (next < forms.size()) {
     const ChangeForm& cf = forms[next];
     next = placement_from(next + 1);
-    if (next < forms.size()) ahead(forms[next].form_id);
+    if (told < forms.size()) {
+      ahead(forms[told].form_id);
+      told = placement_from(told + 1);
+    }
     // Every field, each set here: one left out would carry over from the
     // placement before.
     if (!entry) entry.emplace();

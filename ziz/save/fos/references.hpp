@@ -73,8 +73,10 @@ struct RefPlacement {
 
 // Placements of references and actors (types 0 to 2), one at a time, in
 // file order; a failure item is "reference {:08X}: {}". Each placement's
-// saved form id is told to `ahead` one placement before it is visited, so
-// that what will be looked up for it can be brought in meanwhile.
+// saved form id is told to `ahead` once, in the same order, a few
+// placements before it is visited (the first few all at the start), so
+// that what will be looked up for it can be brought in meanwhile: one
+// placement's work is too short to hide a cache miss.
 void for_each_ref_placement(const FosSave& save, const std::function<void(std::uint32_t)>& ahead,
                             const std::function<void(const Result<RefPlacement>&)>& visit);
 

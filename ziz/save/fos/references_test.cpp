@@ -299,6 +299,52 @@ TEST(RefPlacements, EachFormReadsAsIfAlone) {
   EXPECT_FALSE(items[3]->cell_changed);
 }
 
+// The look-ahead is told each placement once, in the order they are
+// visited and before each is, however few placements there are and whatever
+// forms lie between them; nothing else is told.
+TEST(RefPlacements, EachIsToldAheadOnceBeforeItsVisit) {
+  const auto move = testing::fos_move_block(0x02, FosRef::form(0xCE11), POS);
+  struct Case {
+    const char* name;
+    std::uint32_t placements;
+    bool others_between;
+  };
+  for (const Case& t : std::initializer_list<Case>{{"none", 0, true},
+                                                   {"one", 1, false},
+                                                   {"fewer than told ahead", 3, true},
+                                                   {"many in a row", 11, false},
+                                                   {"many among other forms", 11, true}}) {
+    SCOPED_TRACE(t.name);
+    FosWriter w;
+    std::vector<std::uint32_t> placed;
+    for (std::uint32_t i = 0; i < t.placements; ++i) {
+      if (t.others_between) {
+        w.change_form(0, 0x200 + i, 0x10, FosBody().f32s(1).data());  // no bit of 0x0F
+        if (i % 3 == 0) w.change_form(4, 0x300 + i, 0x02, move.data());  // not a reference type
+      }
+      const std::uint32_t id = 0x100 + i;
+      // The unreadable one is told and visited like the rest.
+      const Bytes body = i == 5 ? Bytes{1, 2} : FosBody().body(move).u8s(0xAA).data();
+      w.change_form(static_cast<std::uint8_t>(i % 2), id, 0x02, body);
+      placed.push_back(id);
+    }
+    if (t.others_between) w.change_form(0, 0x400, 0x10, FosBody().f32s(1).data());
+    const FosSave save = w.read_back();
+    std::vector<std::uint32_t> told, visited;
+    bool told_before_visit = true;
+    for_each_ref_placement(
+        save, [&](std::uint32_t id) { told.push_back(id); },
+        [&](const Result<RefPlacement>& p) {
+          const std::uint32_t id = p ? p->form_id : placed.at(visited.size());
+          told_before_visit = told_before_visit && told.size() > visited.size() && told[visited.size()] == id;
+          visited.push_back(id);
+        });
+    EXPECT_EQ(told, placed);
+    EXPECT_EQ(visited, placed);
+    EXPECT_TRUE(told_before_visit);
+  }
+}
+
 TEST(MapMarkers, MarkerListsGiveResultsAndUnreadableOnesErrors) {
   struct Case {
     const char* name;

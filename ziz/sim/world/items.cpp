@@ -50,6 +50,13 @@ SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t c
   return added;
 }
 
+SimResult<void> addable_item(const World& w, FormId item, const snap::BaseRecord* record) {
+  const bool leveled = record != nullptr && std::holds_alternative<snap::BaseLeveled>(record->data);
+  const bool plain_item = record != nullptr && std::holds_alternative<snap::BaseItem>(record->data);
+  if (!leveled && !plain_item && !w.clone_aliases.contains(item)) return inventory_item_check(w, item);
+  return {};
+}
+
 namespace {
 
 // `add_item_into` with the inventory reached by `reach_inventory()`, asked
@@ -60,9 +67,8 @@ SimResult<void> add_reaching(World& w, Reach&& reach_inventory, FormId item, con
                              std::int32_t count, AddCondition condition, ItemCounts& added) {
   added.clear();
   ZIZ_TRY(positive(count));
+  ZIZ_TRY(addable_item(w, item, record));
   const bool leveled = record != nullptr && std::holds_alternative<snap::BaseLeveled>(record->data);
-  const bool plain_item = record != nullptr && std::holds_alternative<snap::BaseItem>(record->data);
-  if (!leveled && !plain_item && !w.clone_aliases.contains(item)) ZIZ_TRY(inventory_item_check(w, item));
   Inventory* inv = ZIZ_TRY(reach_inventory());
   const auto put = [&](ItemEntry& e) {
     if (e.count < 1) return;
@@ -108,6 +114,8 @@ SimResult<Inventory*> HeldRef::inventory(World& w) {
   RefState* holder = ZIZ_TRY(inventory_holder(id_, *s));
   return &*holder->inventory;
 }
+
+bool HeldRef::refuses_inventory() const { return state_ != nullptr && !inventory_holder(id_, *state_); }
 
 SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::BaseRecord* record,
                               std::int32_t count, AddCondition condition, ItemCounts& added) {

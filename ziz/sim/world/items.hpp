@@ -32,6 +32,10 @@ SimResult<ItemCounts> add_item(World& w, FormId ref, FormId item, std::int32_t c
 // vector's room and searches for each item's record once.
 SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::BaseRecord* record,
                               std::int32_t count, AddCondition condition, ItemCounts& added);
+// The check `add_item_into` makes of the item (`record`: its base record,
+// null for none) before it reaches the inventory: a leveled list, an item
+// or a clone passes, else `inventory_item_check` tells.
+SimResult<void> addable_item(const World& w, FormId item, const snap::BaseRecord* record);
 // One reference's live state for a caller changing its inventory item
 // after item: found (or made, at its first change) once, through
 // `ref_mut_placed` when the caller has the placed record, else `ref_mut`,
@@ -50,6 +54,12 @@ class HeldRef {
   SimResult<RefState*> state(World& w);
   // `ref_inventory`: its `inventory_holder` check after the touch.
   SimResult<Inventory*> inventory(World& w);
+  // Whether `inventory` would refuse, by its `inventory_holder` check, the
+  // state held (false while none is): for a caller refusing item after item
+  // of a reference that holds no inventory, which then only touches the
+  // state through `state` where the reach would, rather than have each
+  // refusal's error made and handed back.
+  bool refuses_inventory() const;
 
  private:
   FormId id_;
