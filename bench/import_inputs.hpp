@@ -94,7 +94,7 @@ inline ziz::snap::WorldData world_data(const ImportSize& size) {
   player.set_cell(FIRST_CELL);
   player.set_persistent(true);
   world.refs.emplace(0x14, player);
-  world.cell_refs[FIRST_CELL].push_back(0x14);
+  world.cell_refs.append(FIRST_CELL, 0x14);
   return world;
 }
 

@@ -66,7 +66,7 @@ snap::WorldData convert_world_data() {
     p.signature = sig(four);
     p.base = base;
     p.set_cell(CELL);
-    d.cell_refs[CELL].push_back(id);
+    d.cell_refs.append(CELL, id);
     return d.refs[id] = p;
   };
   place(DOOR_PLACED, "REFR", DOOR);

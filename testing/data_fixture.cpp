@@ -28,7 +28,7 @@ snap::PlacedRef& DataParts::place(std::uint32_t id, std::uint32_t base, std::str
   p.signature = sig(signature);
   p.base = base;
   p.set_cell(cell);
-  world.cell_refs[cell].push_back(id);
+  world.cell_refs.append(cell, id);
   return world.refs.insert_or_assign(id, p).first->second;
 }
 

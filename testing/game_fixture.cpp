@@ -123,7 +123,7 @@ snap::WorldData sample_game_world_data() {
   p.base = game_sample::LEVELED_ACTOR;
   p.set_cell(sample::CELL);
   d.refs.emplace(game_sample::LEVELED_REF, p);
-  d.cell_refs[sample::CELL].push_back(game_sample::LEVELED_REF);
+  d.cell_refs.append(sample::CELL, game_sample::LEVELED_REF);
   return d;
 }
 

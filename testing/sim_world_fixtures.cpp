@@ -112,7 +112,7 @@ WorldData sample_world_data() {
     p.set_cell(cell);
     p.pos = {100.0f + static_cast<float>(id & 0xF), 200.0f, 10.0f};
     p.rot = {0.0f, 0.0f, 1.5f};
-    d.cell_refs[cell].push_back(id);
+    d.cell_refs.append(cell, id);
     return d.refs[id] = p;
   };
   PlacedRef& chest = place(CHEST_REF, "REFR", CHEST, CELL);

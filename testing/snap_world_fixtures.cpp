@@ -220,7 +220,7 @@ WorldData synthetic_world_data(std::size_t refs, std::size_t cells) {
     const auto y = static_cast<std::int32_t>(c / side) - static_cast<std::int32_t>(side / 2);
     grid.emplace(GridCoord{x, y}, cell);
     w.cell_worldspaces.emplace(cell, WORLDSPACE);
-    w.cell_refs[cell];
+    w.cell_refs.assign(cell, {});
     if (c % 8 == 0) w.cell_zones.emplace(cell, 0x5000);
   }
   for (std::size_t i = 0; i < refs; ++i) {
@@ -235,7 +235,7 @@ WorldData synthetic_world_data(std::size_t refs, std::size_t cells) {
     if (cells > 0) {
       const auto cell = static_cast<std::uint32_t>(FIRST_CELL + i % cells);
       p.set_cell(cell);
-      w.cell_refs[cell].push_back(id);
+      w.cell_refs.append(cell, id);
     }
     if (i % 3 == 0) {
       p.set_scale(1.0f + static_cast<float>(i % 10) / 10.0f);

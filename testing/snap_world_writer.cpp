@@ -10,8 +10,9 @@ void write_sig(SnapWriter& w, const Signature& s) { w.bytes(s); }
 void write_opt_u16(SnapWriter& w, const std::optional<std::uint16_t>& v) {
   w.opt(v, [](SnapWriter& ww, std::uint16_t x) { ww.u16(x); });
 }
-void write_u32_list(SnapWriter& w, const std::vector<std::uint32_t>& l) {
-  w.list(l, [](SnapWriter& ww, std::uint32_t x) { ww.u32(x); });
+void write_u32_list(SnapWriter& w, std::span<const std::uint32_t> l) {
+  w.count(l.size());
+  for (std::uint32_t x : l) w.u32(x);
 }
 
 template <class Map>
@@ -222,7 +223,8 @@ void write_u32_u32_map(SnapWriter& w, const U32Map& m) {
 
 void write_u32_lists_map(SnapWriter& w, const U32ListsMap& m) {
   w.map(
-      m, [](SnapWriter& ww, std::uint32_t k) { ww.u32(k); }, write_u32_list);
+      m, [](SnapWriter& ww, std::uint32_t k) { ww.u32(k); },
+      [](SnapWriter& ww, const U32List& l) { write_u32_list(ww, l); });
 }
 
 void write_u32_pairs_map(SnapWriter& w, const U32PairsMap& m) {

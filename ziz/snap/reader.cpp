@@ -142,30 +142,37 @@ Result<std::string> read_string(SnapReader& r) {
   return out;
 }
 
+std::size_t take_buffered_u32s(SnapReader& r, std::uint32_t* out, std::size_t want) {
+  // Straight from the buffer while it holds the longest u32 varint. `out`
+  // and the buffer are plain locals: a byte read may alias any store, so a
+  // list end kept in memory would go back to memory at every value.
+  const ByteView buf = r.buffered();
+  const std::uint8_t* const bytes = buf.data();
+  const std::size_t size = buf.size();
+  std::size_t n = 0;
+  std::size_t at = 0;
+  while (n < want && size - at >= 5) {
+    const ShortVarint v = decode_short_varint(bytes + at);
+    if (v.length == 0 || v.value > 0xFFFFFFFFull) break;
+    out[n++] = static_cast<std::uint32_t>(v.value);
+    at += v.length;
+  }
+  r.skip(at);
+  return n;
+}
+
 Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   std::vector<std::uint32_t> out;
   reserve_capped(out, r, count);
   while (out.size() < count) {
-    // Straight from the buffer while it holds the longest u32 varint; the
-    // first one it does not take plainly (a longer or out-of-range varint,
-    // or the buffer running short) goes through `read_u32`. The values are
-    // gathered in a block and appended together: appended one by one, the
-    // list's end would go back to memory at every value, since a byte read
-    // from the buffer may alias it.
-    const ByteView buf = r.buffered();
-    std::array<std::uint32_t, 256> block;
+    // The values are gathered in a block and appended together; the first
+    // one not taken plainly (a longer or out-of-range varint, or the buffer
+    // running short) goes through `read_u32`.
+    std::array<std::uint32_t, U32_RUN> block;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - out.size(), block.size()));
-    std::size_t n = 0;
-    std::size_t at = 0;
-    while (n < want && buf.size() - at >= 5) {
-      const ShortVarint v = decode_short_varint(buf.data() + at);
-      if (v.length == 0 || v.value > 0xFFFFFFFFull) break;
-      block[n++] = static_cast<std::uint32_t>(v.value);
-      at += v.length;
-    }
+    const std::size_t n = take_buffered_u32s(r, block.data(), want);
     out.insert(out.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n));
-    r.skip(at);
     if (n < want) out.push_back(ZIZ_TRY(read_u32(r)));
   }
   return out;

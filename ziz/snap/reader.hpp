@@ -233,6 +233,12 @@ Result<std::int64_t> read_i64(SnapReader& r);
 Result<std::string> read_string(SnapReader& r);
 // A varint count, then as many u32 (form ids, mostly).
 Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r);
+// Up to `want` u32 varints decoded straight from what the reader holds into
+// `out`, stopping before the first that needs `read_u32` (a longer or
+// out-of-range varint, or too few bytes held); how many it took. Lists are
+// read in runs of at most `U32_RUN`.
+std::size_t take_buffered_u32s(SnapReader& r, std::uint32_t* out, std::size_t want);
+inline constexpr std::size_t U32_RUN = 256;
 Result<SharedText> read_shared_text(SnapReader& r);
 Result<Signature> read_signature(SnapReader& r);
 // N raw bytes taken one at a time, so a shortfall names the first missing byte.

@@ -56,10 +56,6 @@ Result<U32Map> read_u32_u32_map(SnapReader& r) {
   return read_hash_map<U32Map>(r, by<read_u32>, by<read_u32>);
 }
 
-Result<U32ListsMap> read_u32_lists_map(SnapReader& r) {
-  return read_flat_map<std::uint32_t, std::vector<std::uint32_t>>(r, by<read_u32>, by<read_u32_list>);
-}
-
 Result<U32PairsMap> read_u32_pairs_map(SnapReader& r) {
   return read_flat_map<std::uint32_t, std::vector<ActivateChild>>(r, by<read_u32>,
                                                                   by<read_activate_child_list>);

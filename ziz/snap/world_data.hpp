@@ -13,6 +13,7 @@
 #include "ziz/snap/flat_map.hpp"
 #include "ziz/snap/placed_ref.hpp"
 #include "ziz/snap/reader.hpp"
+#include "ziz/snap/u32_lists_map.hpp"
 
 namespace ziz::snap {
 
@@ -24,7 +25,6 @@ using CellGrid = FlatMap<GridCoord, std::uint32_t>;
 using U32Map = OpenHashMap<std::uint32_t, std::uint32_t>;
 using TextU32Map = OpenHashMap<std::string, std::uint32_t>;
 using CellGrids = HashMap<std::uint32_t, CellGrid>;
-using U32ListsMap = FlatMap<std::uint32_t, std::vector<std::uint32_t>>;
 
 // One reference an activating reference triggers, after its delay.
 struct ActivateChild {
@@ -62,7 +62,6 @@ struct WorldData {
 };
 
 Result<U32Map> read_u32_u32_map(SnapReader& r);
-Result<U32ListsMap> read_u32_lists_map(SnapReader& r);
 Result<U32PairsMap> read_u32_pairs_map(SnapReader& r);
 Result<CellGrids> read_cell_grid(SnapReader& r);
 Result<WorldData> read_snap_part2(SnapReader& r);

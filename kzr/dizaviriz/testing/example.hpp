@@ -116,7 +116,7 @@ inline WorldData world_data() {
   using namespace example;
   WorldData world;
   const auto add = [&](std::uint32_t id, PlacedRef p) {
-    world.cell_refs[*p.cell()].push_back(id);
+    world.cell_refs.append(*p.cell(), id);
     world.refs.emplace(id, std::move(p));
   };
   PlacedRef player = placed("ACHR", 0x7, OUTSIDE_CELL, {1200.0f, 2100.0f, 48.0f});

@@ -177,7 +177,7 @@ inline WorldData world_data() {
   using namespace played;
   WorldData world;
   const auto add = [&](std::uint32_t id, PlacedRef p) -> PlacedRef& {
-    world.cell_refs[*p.cell()].push_back(id);
+    world.cell_refs.append(*p.cell(), id);
     return world.refs[id] = std::move(p);
   };
   PlacedRef player = placed("ACHR", PLAYER_BASE, TOWN_CELL, {1500.0f, 1800.0f, 40.0f});

@@ -70,7 +70,7 @@ void place_actor(snap::WorldData& w, FormId ref, const char (&signature)[5], For
   p.set_cell(sample::CELL);
   p.extras.edit().linked_ref = linked;
   w.refs.insert_or_assign(ref, p);
-  w.cell_refs[sample::CELL].push_back(ref);
+  w.cell_refs.append(sample::CELL, ref);
 }
 
 testing::RulesGame package_game(std::vector<FormId> list) {

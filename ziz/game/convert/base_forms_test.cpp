@@ -215,7 +215,7 @@ TEST_F(BaseForms, TalkingActivatorChangesCostNoWalkOfEveryReference) {
     p.signature = testing::sig("REFR");
     p.base = MARKER_BASE;
     p.set_cell(CELL);
-    cooked->world.cell_refs[CELL].push_back(0x200000 + i);
+    cooked->world.cell_refs.append(CELL, 0x200000 + i);
     cooked->world.refs[0x200000 + i] = p;
   }
   constexpr int CHANGES = 20000;
@@ -276,7 +276,7 @@ TEST_F(BaseForms, ARepeatedChangeOfOneBaseCostsTheSaveNotCopiesTimesReferences) 
         p.base = k.base;
         p.set_cell(CELL);
         const FormId id = 0x200000 + static_cast<FormId>(i);
-        game->world.cell_refs[CELL].push_back(id);
+        game->world.cell_refs.append(CELL, id);
         game->world.refs[id] = p;
       }
       testing::FosWriter w = testing::convert_save();

@@ -90,7 +90,7 @@ TEST(ConversionPlacedRef, AnyOrderFindsWhatTheWholeTableHolds) {
     snap::PlacedRef p;
     p.base = FIRST + i;
     cooked->world.refs.emplace(FIRST + 3 * i, p);  // every third id placed
-    cooked->world.cell_refs[FIRST + 3 * i + 1];     // an interior cell beside each
+    cooked->world.cell_refs.assign(FIRST + 3 * i + 1, {});  // an interior cell beside each
     // Now and then a worldspace between them, whose grid has the cell (0, 0),
     // and one that is also a cell of placed references.
     if (i % 40 == 0) cooked->world.cell_grid[FIRST + 3 * i + 2].emplace(snap::GridCoord{0, 0}, FIRST + 3 * i + 1);

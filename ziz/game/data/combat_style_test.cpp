@@ -26,7 +26,7 @@ testing::RulesGame game() {
             p.base = BASE;
             p.set_cell(testing::sample::CELL);
             w.refs.emplace(ACTOR, p);
-            w.cell_refs[testing::sample::CELL].push_back(ACTOR);
+            w.cell_refs.append(testing::sample::CELL, ACTOR);
           },
   });
 }

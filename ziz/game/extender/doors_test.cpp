@@ -21,7 +21,7 @@ void place(snap::WorldData& w, FormId ref, FormId cell, bool teleports) {
   p.set_cell(cell);
   if (teleports) p.extras.edit().teleport = snap::RefTeleport{};
   w.refs.emplace(ref, p);
-  w.cell_refs[cell].push_back(ref);
+  w.cell_refs.append(cell, ref);
 }
 
 testing::RulesGame game() {
@@ -31,7 +31,7 @@ testing::RulesGame game() {
     w.cell_worldspaces[LONELY_CELL] = OTHER_WS;
     place(w, DOOR_EAST, CELL, true);
     place(w, DOOR_WEST, CELL_WEST, true);
-    w.cell_refs[CELL].push_back(DOOR_WEST);  // listed in two cells of the worldspace
+    w.cell_refs.append(CELL, DOOR_WEST);  // listed in two cells of the worldspace
     place(w, TABLED, CELL_WEST, false);
     place(w, PLAIN, CELL, false);
   }});

@@ -86,7 +86,7 @@ class Present : public ::testing::Test {
       p.base = base;
       p.set_cell(CELL);
       world.refs[id] = p;
-      world.cell_refs[CELL].push_back(id);
+      world.cell_refs.append(CELL, id);
     };
     place(CREATED_GUARD, GUARD);
     place(CREATED_LEVELED, LEVELED_ACTOR);

@@ -29,7 +29,7 @@ void place(snap::WorldData& w, FormId ref, FormId base) {
   p.base = base;
   p.set_cell(testing::sample::CELL);
   w.refs.emplace(ref, p);
-  w.cell_refs[testing::sample::CELL].push_back(ref);
+  w.cell_refs.append(testing::sample::CELL, ref);
 }
 
 testing::RulesGame game(std::function<void(snap::SimData&)> sim = {}) {

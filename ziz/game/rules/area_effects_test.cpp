@@ -75,7 +75,7 @@ testing::RulesGame area_game() {
                r.set_cell(p.cell);
                r.pos = {p.ref == AT_EDGE ? SMALL_RADIUS : p.x, 0, 0};
                w.refs.insert_or_assign(p.ref, r);
-               w.cell_refs[p.cell].push_back(p.ref);
+               w.cell_refs.append(p.cell, p.ref);
              }
            }});
   for (const Placed& p : PLACED) ziz::ignore(sim::ref_mut(g->sim, p.ref), "reading each reference only makes it live");

@@ -40,7 +40,7 @@ testing::RulesGame rally_game() {
     w.refs.emplace(ATTACKER, p);
     p.pos = {0, 9300, 0};
     w.refs.emplace(FAR, p);
-    for (FormId r : {NEAR, FAR, OUTSIDER, ATTACKER}) w.cell_refs[CELL].push_back(r);
+    for (FormId r : {NEAR, FAR, OUTSIDER, ATTACKER}) w.cell_refs.append(CELL, r);
   }});
   g->loaded_cells = {CELL};
   g->sim.live_refs.insert_or_assign(VICTIM, sim::RefState{.base = testing::sample::RAIDER, .cell = CELL});

@@ -42,7 +42,7 @@ Played play(const HashKey& key) {
     p.set_cell(i % 2 ? sample::CELL : sample::CELL_WEST);
     p.pos = {static_cast<float>(i), static_cast<float>(i % 17), 0};
     placed.refs.emplace(FIRST_ROCK + i, p);
-    placed.cell_refs[*p.cell()].push_back(FIRST_ROCK + i);
+    placed.cell_refs.append(*p.cell(), FIRST_ROCK + i);
   }
   const auto cooked = testing::written_cooked_game(testing::sample_game_sim_data(), placed,
                                                    testing::sample_game_data(), testing::sample_records(1));

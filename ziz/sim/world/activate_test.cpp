@@ -43,7 +43,7 @@ testing::SnapWorld activation_world() {
     snap::PlacedRef p = wd.refs.at(ROCK_REF);
     p.base = base;
     p.set_cell(cell);
-    wd.cell_refs[cell].push_back(id);
+    wd.cell_refs.append(cell, id);
     return wd.refs[id] = p;
   };
   place(FRONT_DOOR, DOOR, INTERIOR).extras.edit().teleport =

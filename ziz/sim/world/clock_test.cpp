@@ -16,7 +16,7 @@ using namespace ziz::testing::sample;
 // The sample world with the chest listed as a restockable container.
 testing::SnapWorld clock_world(snap::SimData sim = testing::sample_sim_data()) {
   snap::WorldData wd = testing::sample_world_data();
-  wd.container_refs[CHEST_REF] = {};
+  wd.container_refs.assign(CHEST_REF, {});
   return testing::written_snap_world(sim, wd);
 }
 

@@ -43,7 +43,7 @@ Played play(const HashKey& key) {
     p.set_cell(i % 2 ? CELL : CELL_WEST);
     p.pos = {static_cast<float>(i), static_cast<float>(i % 17), 0};
     placed.refs.emplace(FIRST_ROCK + i, p);
-    placed.cell_refs[*p.cell()].push_back(FIRST_ROCK + i);
+    placed.cell_refs.append(*p.cell(), FIRST_ROCK + i);
   }
   const testing::SnapWorld snap = testing::written_snap_world(testing::sample_sim_data(), placed);
   World w = new_world(snap.sim, snap.world, {.seed = 9});

@@ -119,7 +119,7 @@ std::vector<FormId> placed_actors_in_cells(const snap::WorldData& wd,
                                            const std::vector<FormId>& cells) {
   std::vector<FormId> out;
   for (FormId cell : cells) {
-    const std::vector<FormId>* refs = find_ptr(wd.cell_refs, cell);
+    const snap::U32List* refs = find_ptr(wd.cell_refs, cell);
     if (refs == nullptr) continue;
     for (FormId id : *refs) {
       const snap::PlacedRef* p = placed_ref(wd, id);

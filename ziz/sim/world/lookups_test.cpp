@@ -121,7 +121,7 @@ TEST_F(Lookups, CarryingRecordsKeepNoDefaults) {
 
 TEST_F(Lookups, PlacedActorsOfCells) {
   snap::WorldData wd = testing::sample_world_data();
-  wd.cell_refs[INTERIOR] = {CHEST_REF, RAIDER_REF, 0x7777};
+  wd.cell_refs.assign(INTERIOR, {CHEST_REF, RAIDER_REF, 0x7777});
   EXPECT_EQ(placed_actors_in_cells(wd, {CELL, 0x7777, INTERIOR}),
             (std::vector<FormId>{RAIDER_REF, RAIDER_REF}));
   EXPECT_TRUE(placed_actors_in_cells(wd, {CELL_WEST}).empty());

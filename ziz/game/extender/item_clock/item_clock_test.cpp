@@ -163,7 +163,7 @@ TEST(ItemClockRestock, OnlyADayCrossedRestocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.days);
     testing::DataParts p = clock_parts();
-    p.world.container_refs[sample::CHEST_REF] = {};
+    p.world.container_refs.assign(sample::CHEST_REF, {});
     testing::DataGame g{p};
     ASSERT_TRUE(sim::ref_mut(g.game.sim, sample::CHEST_REF));  // only live references restock
     ASSERT_TRUE(sim::set_global(g.game.sim, sample::GAME_HOUR, 0));
