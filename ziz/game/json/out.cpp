@@ -338,7 +338,11 @@ void JsonOut::text(std::string_view s) {
 }
 
 Result<std::uint64_t> JsonOut::finish() {
-  if (sink_) hand_on(len_);
+  if (sink_) {
+    // The whole pieces, then the rest.
+    if (len_ >= bound_) hand_on(len_ / bound_ * bound_);
+    hand_on(len_);
+  }
   if (failed()) return std::unexpected(*error_);
   return written();
 }

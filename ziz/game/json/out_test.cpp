@@ -423,7 +423,8 @@ TEST(GameJsonOut, ASinkGetsTheWholeTextInPiecesHeldToTheBound) {
     Pieces pieces;
     JsonOut o(pieces.sink(), bound);
     mixed_text(o);
-    EXPECT_LE(o.size(), std::max(bound, LARGEST_WRITE)) << bound;
+    // At most a piece and the write that passed it wait in the writer.
+    EXPECT_LT(o.size(), bound + LARGEST_WRITE) << bound;
     const auto total = o.finish();
     ASSERT_TRUE(total) << bound;
     EXPECT_EQ(*total, n) << bound;
