@@ -300,11 +300,12 @@ void JsonOut::hand_on(std::size_t count) {
 void JsonOut::size_buffer(std::size_t n) {
   if (n <= buf_.size()) return;
   // Room past the bound for the write that passes it, so that a piece's
-  // last write seldom makes the buffer grow. A little room only: the
-  // allocator maps afresh only blocks larger than the largest mapped block
-  // given back, and a buffer well past the bound changed where the
-  // allocations of the next import in the same process went.
-  if (sink_) n = std::max(n, bound_ + std::max<std::size_t>(bound_ / 256, 64));
+  // last write seldom makes the buffer grow. A little room only, within the
+  // last page of a block of the bound: the allocator maps afresh only
+  // blocks larger than the largest mapped block given back, and a buffer
+  // well past the bound changed where the allocations of the next import
+  // in the same process went.
+  if (sink_) n = std::max(n, bound_ + std::max<std::size_t>(bound_ / 512, 64));
   // The bytes past the end are written before they are ever read.
   buf_.resize_and_overwrite(n, [](char*, std::size_t k) { return k; });
   data_ = buf_.data();
