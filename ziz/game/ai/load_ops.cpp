@@ -45,8 +45,9 @@ void placed_refs_of(Game& game, bool all) { placed_refs_of(game, all, sim::place
 
 void placed_refs_of(Game& game, bool all, const sim::PlacedActors& placed_actors) {
   // The actors lie apart in a table far larger than the cache: the one some
-  // places ahead is asked for while this one is resolved.
-  constexpr std::size_t AHEAD = 8;
+  // places ahead is asked for while this one is resolved, far enough ahead
+  // for the memory to answer in time.
+  constexpr std::size_t AHEAD = 32;
   for (std::size_t i = 0; i < placed_actors.size(); ++i) {
     if (i + AHEAD < placed_actors.size()) ziz::prefetch(&placed_actors[i + AHEAD]->second.base);
     const auto& [id, placed] = *placed_actors[i];

@@ -89,7 +89,9 @@ void restore_planted_marks(Game& game) {
   // The world's actors: the player and every live reference of an actor base.
   // Each state read is a cache miss of its own, the pool being far larger
   // than the cache: the state some places ahead is asked for meanwhile.
-  constexpr int AHEAD = 8;
+  // The look at each state is short, so the one asked for lies far ahead
+  // (some 20 KiB), as many states as the memory takes to answer.
+  constexpr int AHEAD = 128;
   const auto end = game.sim.live_refs.end();
   auto ahead = game.sim.live_refs.begin();
   for (int i = 0; i < AHEAD && ahead != end; ++i) ++ahead;

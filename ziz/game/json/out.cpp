@@ -278,37 +278,52 @@ JsonOut::JsonOut(JsonSink sink, std::size_t bound) : sink_(std::move(sink)), bou
   grow(bound_);
 }
 
-void JsonOut::hand_on() {
-  if (len_ != 0 && !failed()) {
-    if (auto r = sink_(JsonPiece(view(), &buf_)); !r) refuse(std::move(r.error()));
-    handed_ += len_;
-    // A sink that took the piece left a buffer of its own, which `grow`
-    // sizes for the next piece: after the first piece, one that held a
-    // piece, so no allocation. Until then the room is what that buffer
-    // holds, also for a write after `finish`.
-    data_ = buf_.data();
-    cap_ = std::min(cap_, buf_.size());
-  }
+void JsonOut::hand_on(std::size_t count) {
+  const std::size_t rest = len_ - count;
   len_ = 0;
+  if (count == 0 || failed()) return;
+  // A sink that takes the piece takes the whole buffer: the bytes past the
+  // piece wait aside meanwhile.
+  carried_.assign(data_ + count, rest);
+  if (auto r = sink_(JsonPiece(std::string_view(data_, count), &buf_)); !r) refuse(std::move(r.error()));
+  handed_ += count;
+  // The buffer is now the one the sink left: after the first piece, one
+  // that held a piece, so no allocation.
+  data_ = buf_.data();
+  cap_ = std::min(cap_, buf_.size());
+  if (rest == 0 || failed()) return;
+  size_buffer(rest);
+  std::memcpy(data_, carried_.data(), rest);
+  len_ = rest;
+}
+
+void JsonOut::size_buffer(std::size_t n) {
+  if (n <= buf_.size()) return;
+  // Room past the bound for the write that passes it, so that a piece's
+  // last write seldom makes the buffer grow. A little room only, within the
+  // last page of a block of the bound: the allocator maps afresh only
+  // blocks larger than the largest mapped block given back, and a buffer
+  // well past the bound changed where the allocations of the next import
+  // in the same process went.
+  if (sink_) n = std::max(n, bound_ + std::max<std::size_t>(bound_ / 512, 64));
+  // The bytes past the end are written before they are ever read.
+  buf_.resize_and_overwrite(n, [](char*, std::size_t k) { return k; });
+  data_ = buf_.data();
 }
 
 void JsonOut::grow(std::size_t n) {
   if (sink_) {
-    hand_on();
-    // One write larger than the bound: the buffer takes it whole, and the
-    // pieces after it are held to the bound again.
-    cap_ = std::max(n, bound_);
-    if (cap_ > buf_.size()) {
-      buf_.resize_and_overwrite(cap_, [](char*, std::size_t k) { return k; });
-      data_ = buf_.data();
-    }
+    if (len_ >= bound_) hand_on(len_ / bound_ * bound_);
+    // Room up to the bound, or to the end of a write that passes it, so
+    // that the write after that one hands the piece on.
+    const std::size_t limit = std::max(bound_, len_ + n);
+    size_buffer(limit);
+    cap_ = limit;
     return;
   }
   std::size_t cap = cap_ == 0 ? 128 : cap_ * 2;
   if (cap - len_ < n) cap = len_ + n;
-  // The bytes past the end are written before they are ever read.
-  buf_.resize_and_overwrite(cap, [](char*, std::size_t k) { return k; });
-  data_ = buf_.data();
+  size_buffer(cap);
   cap_ = cap;
 }
 
@@ -327,7 +342,11 @@ void JsonOut::text(std::string_view s) {
 }
 
 Result<std::uint64_t> JsonOut::finish() {
-  if (sink_) hand_on();
+  if (sink_) {
+    // The whole pieces, then the rest.
+    if (len_ >= bound_) hand_on(len_ / bound_ * bound_);
+    hand_on(len_);
+  }
   if (failed()) return std::unexpected(*error_);
   return written();
 }

@@ -192,10 +192,14 @@ inline constexpr std::size_t JSON_SINK_BOUND = std::size_t{4} << 20;
 class JsonOut {
  public:
   JsonOut();
-  // Hands the text to `sink` whenever the next write would take the buffer
-  // past `bound` bytes (or past the one write, when that is larger), and
-  // the rest at `finish`. A write never reaches back into bytes written
-  // before, so the pieces make exactly the whole text.
+  // Hands the text to `sink` in pieces of `bound` bytes (of a whole number
+  // of bounds, after one write larger than the bound), and the rest at
+  // `finish`: a piece is handed on once a write has passed its end, and
+  // the bytes written past it begin the next. A write never reaches back
+  // into bytes written before, so the pieces make exactly the whole text;
+  // a file appended piece by piece takes each at an offset that is a
+  // multiple of the bound, which lets the system keep it in whole large
+  // pages.
   explicit JsonOut(JsonSink sink, std::size_t bound = JSON_SINK_BOUND);
 
   // Makes room for `n` more bytes and gives where they go; `commit` the end.
@@ -251,13 +255,18 @@ class JsonOut {
 
  private:
   void grow(std::size_t n);
-  // The buffer to the sink and emptied; once the write failed, only emptied.
-  void hand_on();
+  // The first `count` bytes to the sink, the bytes after them kept at the
+  // start of the buffer; once the write failed, the buffer only emptied.
+  void hand_on(std::size_t count);
+  // Makes the buffer at least `n` bytes, keeping what it holds; a sink's
+  // buffer with room past the bound for the write that passes it.
+  void size_buffer(std::size_t n);
 
   JsonSink sink_;
   std::size_t bound_ = 0;
   std::uint64_t handed_ = 0;
   std::string buf_;
+  std::string carried_;  // the bytes past a piece while it is handed on
   char* data_ = nullptr;
   std::size_t len_ = 0;
   std::size_t cap_ = 0;

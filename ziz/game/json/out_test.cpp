@@ -409,8 +409,9 @@ struct Pieces {
 
 // With a sink, the pieces make exactly the text written whole, whatever the
 // bound: one smaller than any write, one on a write's edge, one at the
-// text's own length, one past it; no piece is empty, none longer than the
-// bound unless one write alone is.
+// text's own length, one past it; no piece is empty, and every piece but
+// the last is a whole number of bounds, exactly one bound unless a write
+// alone is larger, so that each piece lands at a multiple of the bound.
 TEST(GameJsonOut, ASinkGetsTheWholeTextInPiecesHeldToTheBound) {
   JsonOut whole;
   mixed_text(whole);
@@ -422,14 +423,19 @@ TEST(GameJsonOut, ASinkGetsTheWholeTextInPiecesHeldToTheBound) {
     Pieces pieces;
     JsonOut o(pieces.sink(), bound);
     mixed_text(o);
-    EXPECT_LE(o.size(), std::max(bound, LARGEST_WRITE)) << bound;
+    // At most a piece and the write that passed it wait in the writer.
+    EXPECT_LT(o.size(), bound + LARGEST_WRITE) << bound;
     const auto total = o.finish();
     ASSERT_TRUE(total) << bound;
     EXPECT_EQ(*total, n) << bound;
     EXPECT_TRUE(pieces.joined() == expected) << bound;
-    for (const auto& p : pieces.got) {
+    for (std::size_t i = 0; i < pieces.got.size(); ++i) {
+      const std::string& p = pieces.got[i];
       EXPECT_FALSE(p.empty()) << bound;
-      EXPECT_LE(p.size(), std::max(bound, LARGEST_WRITE)) << bound;
+      EXPECT_LE(p.size(), std::max(bound, LARGEST_WRITE) + bound) << bound;
+      if (i + 1 == pieces.got.size()) continue;
+      EXPECT_EQ(p.size() % bound, 0u) << bound << " piece " << i;
+      if (bound >= LARGEST_WRITE) EXPECT_EQ(p.size(), bound) << bound << " piece " << i;
     }
     if (bound < n) {
       EXPECT_GT(pieces.got.size(), 1u) << bound;
