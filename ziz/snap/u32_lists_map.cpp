@@ -57,26 +57,10 @@ U32ListsMap& U32ListsMap::operator=(const U32ListsMap& o) {
   return *this;
 }
 
-U32ListsMap::const_iterator U32ListsMap::lower_bound(std::uint32_t key) const noexcept {
-  return std::partition_point(entries_.begin(), entries_.end(), [key](const value_type& e) { return e.first < key; });
-}
-
-U32ListsMap::const_iterator U32ListsMap::find(std::uint32_t key) const noexcept {
-  const auto it = lower_bound(key);
-  return it != end() && it->first == key ? it : end();
-}
-
 const U32List& U32ListsMap::at(std::uint32_t key) const {
   const auto it = find(key);
   if (it == end()) throw std::out_of_range("U32ListsMap::at: no such key");
   return it->second;
-}
-
-std::vector<U32ListsMap::value_type>::iterator U32ListsMap::entry(std::uint32_t key) {
-  auto it = std::partition_point(entries_.begin(), entries_.end(),
-                                 [key](const value_type& e) { return e.first < key; });
-  if (it == entries_.end() || it->first != key) it = entries_.emplace(it, key, U32List{});
-  return it;
 }
 
 std::size_t U32ListsMap::ids_held() const noexcept {
@@ -121,7 +105,7 @@ void U32ListsMap::make_room(U32List& list, std::size_t need) {
 }
 
 void U32ListsMap::append(std::uint32_t key, std::uint32_t id) {
-  U32List& list = entry(key)->second;
+  U32List& list = entry(key);
   if (list.size_ == list.room_) make_room(list, std::size_t{list.size_} + 1);
   list.data_[list.size_++] = id;
 }
@@ -129,7 +113,7 @@ void U32ListsMap::append(std::uint32_t key, std::uint32_t id) {
 void U32ListsMap::assign(std::uint32_t key, std::span<const std::uint32_t> ids) {
   // The ids may be this table's own, which making room can move.
   const std::vector<std::uint32_t> copy(ids.begin(), ids.end());
-  U32List& list = entry(key)->second;
+  U32List& list = entry(key);
   list.size_ = 0;
   if (copy.size() > list.room_) make_room(list, copy.size());
   if (!copy.empty()) std::memcpy(list.data_, copy.data(), copy.size() * sizeof(std::uint32_t));
@@ -144,7 +128,8 @@ void U32ListsMap::clear() noexcept {
 Result<U32ListsMap> read_u32_lists_map(SnapReader& r) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   U32ListsMap out;
-  reserve_capped(out.entries_, r, count);
+  FlatMap<std::uint32_t, U32List>::container_type items;
+  reserve_capped(items, r, count);
   U32Block& block = out.block_;
   bool in_key_order = true;
   for (std::uint64_t i = 0; i < count; ++i) {
@@ -165,35 +150,23 @@ Result<U32ListsMap> read_u32_lists_map(SnapReader& r) {
       }
     }
     if (ids > UINT32_MAX) return fail("a list of {} ids, more than a table holds", ids);
-    if (!out.entries_.empty() && !(out.entries_.back().first < key)) in_key_order = false;
+    if (!items.empty() && !(items.back().first < key)) in_key_order = false;
     U32List list;
     list.size_ = static_cast<std::uint32_t>(ids);
     list.room_ = list.size_;
     // Where the list starts; made a pointer once the block stops moving.
     list.data_ = nullptr;
-    out.entries_.emplace_back(key, list);
+    items.emplace_back(key, list);
   }
   block.trim();
   std::uint32_t* at = block.data();
-  for (auto& e : out.entries_) {
+  for (auto& e : items) {
     e.second.data_ = at;
     at += e.second.size_;
   }
-  if (!in_key_order) {
-    // Sorted by key; of equal keys the later one is kept, as a map read
-    // entry by entry keeps it. The ids of the lists dropped stay unused in
-    // the block.
-    auto& items = out.entries_;
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto kept = items.begin();
-    for (auto it = items.begin(); it != items.end();) {
-      auto next = std::next(it);
-      while (next != items.end() && next->first == it->first) it = next++;
-      *kept++ = *it;
-      it = next;
-    }
-    items.erase(kept, items.end());
-  }
+  // Sorted by key, of equal keys the later one kept, as a map read entry by
+  // entry keeps it; the ids of the lists dropped stay unused in the block.
+  out.entries_ = FlatMap<std::uint32_t, U32List>::from_entries(std::move(items), in_key_order);
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/snap/flat_map.hpp"
 #include "ziz/snap/reader.hpp"
 
 namespace ziz::snap {
@@ -104,7 +105,7 @@ class U32ListsMap {
   using key_type = std::uint32_t;
   using mapped_type = U32List;
   using value_type = std::pair<std::uint32_t, U32List>;
-  using const_iterator = std::vector<value_type>::const_iterator;
+  using const_iterator = FlatMap<std::uint32_t, U32List>::const_iterator;
   using iterator = const_iterator;
   using size_type = std::size_t;
 
@@ -124,9 +125,9 @@ class U32ListsMap {
   std::size_t size() const noexcept { return entries_.size(); }
   bool empty() const noexcept { return entries_.empty(); }
 
-  const_iterator lower_bound(std::uint32_t key) const noexcept;
-  const_iterator find(std::uint32_t key) const noexcept;
-  bool contains(std::uint32_t key) const noexcept { return find(key) != end(); }
+  const_iterator lower_bound(std::uint32_t key) const noexcept { return entries_.lower_bound(key); }
+  const_iterator find(std::uint32_t key) const noexcept { return entries_.find(key); }
+  bool contains(std::uint32_t key) const noexcept { return entries_.contains(key); }
   std::size_t count(std::uint32_t key) const noexcept { return contains(key) ? 1 : 0; }
   // Throws `std::out_of_range` for a key not in the table.
   const U32List& at(std::uint32_t key) const;
@@ -148,7 +149,8 @@ class U32ListsMap {
  private:
   friend Result<U32ListsMap> read_u32_lists_map(SnapReader& r);
 
-  std::vector<value_type>::iterator entry(std::uint32_t key);
+  // The key's list, made empty if the key is new.
+  U32List& entry(std::uint32_t key) { return entries_.try_emplace(key).first->second; }
   // Gives `list` room for at least `need` ids, its ids kept.
   void make_room(U32List& list, std::size_t need);
   // Copies every list into a new block of `capacity` ids (at least what the
@@ -157,7 +159,7 @@ class U32ListsMap {
   void repack(const U32List* grown, std::size_t grown_room, std::size_t capacity);
   std::size_t ids_held() const noexcept;
 
-  std::vector<value_type> entries_;
+  FlatMap<std::uint32_t, U32List> entries_;
   U32Block block_;
 };
 
