@@ -19,6 +19,15 @@ Result<PlacedRef> read_one_ref(SnapReader& r) {
   return p;
 }
 
+// The same after a first byte that is read and dropped: with the source
+// handing out everything at once, that read fills the buffer and the
+// reference lies whole in it, so it is decoded there; handed out a byte at
+// a time, it is read field by field.
+Result<PlacedRef> read_ref_after_a_byte(SnapReader& r) {
+  ZIZ_TRY(read_u8(r));
+  return read_one_ref(r);
+}
+
 template <class F>
 auto read_all(const Bytes& bytes, F&& f, std::uint64_t* consumed = nullptr) {
   MemorySource src(bytes);
@@ -129,52 +138,67 @@ TEST(PlacedRef, FlagsAndLockReadBackOneByOne) {
 
 // A reference takes an extras box only when the stream gives one of its
 // fields a value, whether it is decoded in the buffer or field by field; and
-// with the box, the field reads back.
+// with the box, the field reads back. Each field is given alone, and again
+// beside a lock, so that every presence byte after the rotation is the only
+// one set (a record with none of them is passed over as one run of zeros)
+// and the record is followed by zeros that are not its own.
 TEST(PlacedRef, ExtrasBoxOnlyForAFieldThatIsThere) {
-  using Set = void (*)(RefExtras&);
-  const std::pair<const char*, Set> cases[] = {
-      {"none", nullptr},
-      {"editor_id", [](RefExtras& x) { x.editor_id = "Named"; }},
-      {"opt_u32_6", [](RefExtras& x) { x.opt_u32_6 = 0; }},
-      {"count", [](RefExtras& x) { x.count = 0; }},
-      {"ammo", [](RefExtras& x) { x.ammo = RefAmmo{}; }},
-      {"health", [](RefExtras& x) { x.health = 0.0f; }},
-      {"teleport", [](RefExtras& x) { x.teleport = RefTeleport{}; }},
-      {"enable_parent", [](RefExtras& x) { x.enable_parent = EnableParent{}; }},
-      {"linked_ref", [](RefExtras& x) { x.linked_ref = 0; }},
-      {"opt_f32_21", [](RefExtras& x) { x.opt_f32_21 = 0.0f; }},
-      {"opt_u32_22", [](RefExtras& x) { x.opt_u32_22 = 0; }},
-      {"merchant_container", [](RefExtras& x) { x.merchant_container = 0; }},
-      {"map_marker_rep", [](RefExtras& x) { x.map_marker_rep = 0; }},
-      {"default_open", [](RefExtras& x) { x.default_open = true; }},
-      {"primitive", [](RefExtras& x) { x.primitive = RefPrimitive{}; }},
-      {"activate_parents", [](RefExtras& x) { x.activate_parents = {{}}; }},
-      {"parent_activate_only", [](RefExtras& x) { x.parent_activate_only = true; }},
-      {"activation_prompt", [](RefExtras& x) { x.activation_prompt = ""; }},
-      {"radiation", [](RefExtras& x) { x.radiation = 0.0f; }},
-      {"radius", [](RefExtras& x) { x.radius = 0.0f; }},
-      {"encounter_zone", [](RefExtras& x) { x.encounter_zone = 0; }},
-      {"level_modifier", [](RefExtras& x) { x.level_modifier = 0; }},
-      {"map_marker", [](RefExtras& x) { x.map_marker = MapMarkerData{}; }},
-      {"radio", [](RefExtras& x) { x.radio = RefRadio{}; }},
+  using Set = void (*)(PlacedRef&);
+  struct Case {
+    const char* field;
+    Set set;
+    bool boxed;
   };
-  for (const auto& [field, set] : cases) {
-    PlacedRef p = testing::bare_placed_ref();
-    p.set_lock(RefLock{});
-    if (set != nullptr) set(p.extras.edit());
-    SnapWriter w;
-    testing::write_placed_ref(w, p);
-    Bytes in = w.take();
-    const std::size_t size = in.size();
-    in.resize(size + 400, 0);  // room for every run of the record
-    for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}}) {
-      testing::ChunkedSource src(in, chunk == 0 ? std::vector<std::size_t>{} : std::vector{chunk}, true);
-      SnapReader r(src);
-      auto got = read_one_ref(r);
-      ASSERT_TRUE(got) << field << ": " << got.error().message;
-      EXPECT_EQ(r.consumed(), size) << field;
-      EXPECT_EQ(got->extras.boxed(), set != nullptr) << field << ", chunk " << chunk;
-      EXPECT_EQ(*got, p) << field << ", chunk " << chunk;
+  const Case cases[] = {
+      {"none", nullptr, false},
+      {"scale", [](PlacedRef& p) { p.set_scale(0.0f); }, false},
+      {"owner", [](PlacedRef& p) { p.set_owner(0); }, false},
+      {"editor_id", [](PlacedRef& p) { p.extras.edit().editor_id = "Named"; }, true},
+      {"opt_u32_6", [](PlacedRef& p) { p.extras.edit().opt_u32_6 = 0; }, true},
+      {"count", [](PlacedRef& p) { p.extras.edit().count = 0; }, true},
+      {"ammo", [](PlacedRef& p) { p.extras.edit().ammo = RefAmmo{}; }, true},
+      {"health", [](PlacedRef& p) { p.extras.edit().health = 0.0f; }, true},
+      {"teleport", [](PlacedRef& p) { p.extras.edit().teleport = RefTeleport{}; }, true},
+      {"enable_parent", [](PlacedRef& p) { p.extras.edit().enable_parent = EnableParent{}; }, true},
+      {"linked_ref", [](PlacedRef& p) { p.extras.edit().linked_ref = 0; }, true},
+      {"opt_f32_21", [](PlacedRef& p) { p.extras.edit().opt_f32_21 = 0.0f; }, true},
+      {"opt_u32_22", [](PlacedRef& p) { p.extras.edit().opt_u32_22 = 0; }, true},
+      {"merchant_container", [](PlacedRef& p) { p.extras.edit().merchant_container = 0; }, true},
+      {"map_marker_rep", [](PlacedRef& p) { p.extras.edit().map_marker_rep = 0; }, true},
+      {"default_open", [](PlacedRef& p) { p.extras.edit().default_open = true; }, true},
+      {"primitive", [](PlacedRef& p) { p.extras.edit().primitive = RefPrimitive{}; }, true},
+      {"activate_parents", [](PlacedRef& p) { p.extras.edit().activate_parents = {{}}; }, true},
+      {"parent_activate_only", [](PlacedRef& p) { p.extras.edit().parent_activate_only = true; }, true},
+      {"activation_prompt", [](PlacedRef& p) { p.extras.edit().activation_prompt = ""; }, true},
+      {"radiation", [](PlacedRef& p) { p.extras.edit().radiation = 0.0f; }, true},
+      {"radius", [](PlacedRef& p) { p.extras.edit().radius = 0.0f; }, true},
+      {"encounter_zone", [](PlacedRef& p) { p.extras.edit().encounter_zone = 0; }, true},
+      {"level_modifier", [](PlacedRef& p) { p.extras.edit().level_modifier = 0; }, true},
+      {"map_marker", [](PlacedRef& p) { p.extras.edit().map_marker = MapMarkerData{}; }, true},
+      {"radio", [](PlacedRef& p) { p.extras.edit().radio = RefRadio{}; }, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool locked : {false, true}) {
+      PlacedRef p = testing::bare_placed_ref();
+      if (locked) p.set_lock(RefLock{});
+      if (c.set != nullptr) c.set(p);
+      SnapWriter w;
+      testing::write_placed_ref(w, p);
+      Bytes in{0};
+      in.insert(in.end(), w.data().begin(), w.data().end());
+      const std::size_t size = in.size();
+      in.resize(size + 400, 0);  // room for every run of the record
+      for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}}) {
+        const std::string where =
+            std::string(c.field) + (locked ? ", locked" : "") + ", chunk " + std::to_string(chunk);
+        testing::ChunkedSource src(in, chunk == 0 ? std::vector<std::size_t>{} : std::vector{chunk}, true);
+        SnapReader r(src);
+        auto got = read_ref_after_a_byte(r);
+        ASSERT_TRUE(got) << where << ": " << got.error().message;
+        EXPECT_EQ(r.consumed(), size) << where;
+        EXPECT_EQ(got->extras.boxed(), c.boxed) << where;
+        EXPECT_EQ(*got, p) << where;
+      }
     }
   }
 }
@@ -319,10 +343,12 @@ TEST(PlacedRef, BufferedAndFieldByFieldReadsAgree) {
       {"parents", SnapWriter().count(1ull << 40).take(), nullptr},  // past the end
       {"parents", SnapWriter().count(1).bytes(ten_continued).f32(0).take(), "varint too long"},
   };
-  auto run = [](const Bytes& in, std::vector<std::size_t> chunks) {
+  auto run = [](const Bytes& ref, std::vector<std::size_t> chunks) {
+    Bytes in{0};
+    in.insert(in.end(), ref.begin(), ref.end());
     testing::ChunkedSource src(in, std::move(chunks), true);
     SnapReader r(src);
-    auto got = read_one_ref(r);
+    auto got = read_ref_after_a_byte(r);
     return std::pair(got ? std::optional(*got) : std::nullopt,
                      std::pair(got ? std::string() : got.error().message, r.consumed()));
   };
