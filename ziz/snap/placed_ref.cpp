@@ -137,6 +137,9 @@ constexpr std::size_t TAIL_MAX = OPT_F32 + OPT_F32 + OPT_U32 + OPT_U32 + (1 + 2)
 // bytes and truth values, a zero activate-parent count, then a truth value
 // and seven presence bytes.
 constexpr std::size_t BARE_TAIL_BYTES = 9 + 1 + 8;
+// From the scale to the radio when all of it is absent: the scale's, the
+// item's three and the owner's and lock's presence bytes, then the bare tail.
+constexpr std::size_t BARE_REST_BYTES = 6 + BARE_TAIL_BYTES;
 
 #define ZIZ_HOT [[gnu::always_inline]] inline
 
@@ -272,6 +275,15 @@ std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p) {
   p.set_persistent(c.boolean());
   p.pos = c.floats3();
   p.rot = c.floats3();
+  // A reference with no scale, item data, owner or lock, and nothing after,
+  // as a plain static is: the six presence bytes and the bare tail are one
+  // run of zeros, passed over whole.
+  if (c.left() >= BARE_REST_BYTES && c.skip_zeros<BARE_REST_BYTES>()) {
+    p.set_scale(std::nullopt);
+    p.set_owner(std::nullopt);
+    p.set_lock(std::nullopt);
+    return c.ok() ? c.used() : 0;
+  }
   p.set_scale(c.opt_f32());
   // An item's count, ammunition and condition: absent on most references.
   if (!c.skip_zeros<3>()) {
@@ -290,9 +302,8 @@ std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p) {
     l.leveled = c.boolean();
     p.set_lock(l);
   }
-  // What follows is absent on most references: every presence byte and
-  // truth value zero, and no activate parents. That tail is one run of
-  // zeros, passed over whole.
+  // What follows is absent on most of the rest too: every presence byte and
+  // truth value zero, and no activate parents.
   if (c.left() >= BARE_TAIL_BYTES && c.skip_zeros<BARE_TAIL_BYTES>()) return c.ok() ? c.used() : 0;
   if (c.boolean()) {
     RefTeleport& t = extras().teleport.emplace();
