@@ -61,7 +61,7 @@ class SyncedFile {
  public:
   static ziz::Result<SyncedFile> create(const std::filesystem::path& path);
   SyncedFile(SyncedFile&& other) noexcept
-      : handle_(other.handle_), written_(other.written_), reserved_(other.reserved_) {
+      : handle_(other.handle_), written_(other.written_), reserved_(other.reserved_), started_(other.started_) {
     other.handle_ = NONE;
   }
   SyncedFile& operator=(SyncedFile&&) = delete;
@@ -87,6 +87,8 @@ class SyncedFile {
   // refused it.
   static constexpr std::uint64_t NONE_RESERVED = ~std::uint64_t{0};
   std::uint64_t reserved_ = 0;
+  // The bytes from the start whose write to the disk has begun (POSIX).
+  std::uint64_t started_ = 0;
 };
 
 // Makes the creations, renames and removals of a folder's entries durable

@@ -128,9 +128,10 @@ ziz::Result<void> SyncedFile::append(std::string_view bytes) {
     reserved_ = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, from, static_cast<off_t>(end) - from) == 0 ? end : NONE_RESERVED;
   }
 #endif
-  // A large file goes in slices, each handed to the disk as soon as it is
-  // written, so that the disk works while the rest is made; the sync at
-  // the end still waits for all of it.
+  // A large file is handed to the disk a slice at a time as it is written,
+  // so that the disk works while the rest is made; the sync at the end
+  // still waits for all of it. Whole slices, however small the pieces: each
+  // hand-over is a round of the disk's queue.
   constexpr std::size_t SLICE = std::size_t{4} << 20;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), SLICE));
@@ -138,12 +139,16 @@ ziz::Result<void> SyncedFile::append(std::string_view bytes) {
       if (errno == EINTR) continue;
       return errno_error();
     }
-#ifdef SYNC_FILE_RANGE_WRITE
-    // Only a hint: a refusal leaves it all to the sync.
-    (void)::sync_file_range(fd, static_cast<off_t>(written_), n, SYNC_FILE_RANGE_WRITE);
-#endif
     written_ += static_cast<std::uint64_t>(n);
     bytes.remove_prefix(static_cast<std::size_t>(n));
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a hint: a refusal leaves it all to the sync.
+    if (written_ - started_ >= SLICE) {
+      (void)::sync_file_range(fd, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                              SYNC_FILE_RANGE_WRITE);
+      started_ = written_;
+    }
+#endif
   }
   return {};
 }
