@@ -101,8 +101,8 @@ std::uint64_t Conversion::place_cell_word(FormId id, float x, float y) {
   return 0;
 }
 
-const snap::PlacedRef* Conversion::placed_ref(FormId id) {
-  const auto found = find_near(world.refs, id, placed_near);
+const snap::PlacedRef* Conversion::placed_ref(FormId id, std::size_t& near) const {
+  const auto found = find_near(world.refs, id, near);
   return found == world.refs.end() ? nullptr : &found->second;
 }
 

@@ -139,7 +139,10 @@ struct Conversion {
   // forms mostly take the references in rising order, and a cell's
   // references together, so each search widens from what the last one found
   // instead of halving the whole table each time.
-  const snap::PlacedRef* placed_ref(FormId id);
+  const snap::PlacedRef* placed_ref(FormId id) { return placed_ref(id, placed_near); }
+  // The same, widening from `near` instead, for a search run ahead of the
+  // pass's own.
+  const snap::PlacedRef* placed_ref(FormId id, std::size_t& near) const;
   std::optional<FormId> place_cell(FormId id, float x, float y) {
     const std::uint64_t cell = place_cell_word(id, x, y);
     if (cell == 0) return std::nullopt;

@@ -106,13 +106,71 @@ struct PlacementTallies {
   KeyTally places;
 };
 
-void take_placement(Conversion& c, PlacementTallies& tallies, const Result<save::RefPlacement>& entry) {
+// What the look-ahead found for a placement, for its visit: its placed
+// record, and its live state's hash in the index, whose slot it brought in.
+struct LookedAhead {
+  std::uint32_t saved = 0;  // the saved form id it was told
+  bool mapped = false;      // the id maps into the load order
+  const snap::PlacedRef* record = nullptr;
+  sim::LiveRefs::Home home;
+};
+
+// The placements the look-ahead was told and that are not yet visited, in
+// order. A visit whose placement is not at the front (more told ahead than
+// are kept) finds its reference itself.
+class LookAheads {
+ public:
+  explicit LookAheads(Conversion& c) : c_(c), near_(c.placed_near) {}
+
+  void tell(std::uint32_t saved) {
+    LookedAhead& a = kept_[told_++ % KEPT];
+    a.saved = saved;
+    a.record = nullptr;
+    const auto ref = resolve_save_form(c_.mods, saved);
+    a.mapped = ref.has_value();
+    if (!a.mapped) return;
+    const sim::LiveRefs& live = c_.game.sim.live_refs;
+    a.home = live.home_of(*ref);
+    live.prefetch(a.home);
+    a.record = c_.placed_ref(*ref, near_);
+  }
+  // What was found for the placement visited next, or none; every visit
+  // takes one, a placement that does not read too.
+  const LookedAhead* visit(std::optional<std::uint32_t> saved) {
+    const std::size_t at = visited_++;
+    if (at >= told_ || told_ - at > KEPT) return nullptr;
+    const LookedAhead& a = kept_[at % KEPT];
+    return saved && a.saved == *saved ? &a : nullptr;
+  }
+  // The later passes' searches start where these ended.
+  ~LookAheads() { c_.placed_near = near_; }
+  LookAheads(const LookAheads&) = delete;
+  LookAheads& operator=(const LookAheads&) = delete;
+
+ private:
+  static constexpr std::size_t KEPT = 16;
+  Conversion& c_;
+  std::size_t near_;
+  std::array<LookedAhead, KEPT> kept_{};
+  std::size_t told_ = 0;
+  std::size_t visited_ = 0;
+};
+
+void take_placement(Conversion& c, PlacementTallies& tallies, const Result<save::RefPlacement>& entry,
+                    const LookedAhead* ahead) {
   if (!entry) {
     c.leave_out(key::REFERENCE, UNMAPPED_LAYOUT);
     return;
   }
   const save::RefPlacement& r = *entry;
-  auto ref = placed(c, key::REFERENCE, r.form_id);
+  std::optional<Placed> ref;
+  if (ahead == nullptr || !ahead->mapped) {
+    ref = placed(c, key::REFERENCE, r.form_id);  // an id that does not map is left out for its reason
+  } else if (ahead->record == nullptr) {
+    c.leave_out(key::REFERENCE, REASON_NOT_PLACED);
+  } else {
+    ref = Placed{ahead->home.id, ahead->record};
+  }
   if (!ref) return;
   if (r.form_flags) {
     set_flags(c, ref->id, *r.form_flags);
@@ -137,21 +195,29 @@ void take_placement(Conversion& c, PlacementTallies& tallies, const Result<save:
     c.leave_out(key::PLACE, REASON_NO_CELL);
     return;
   }
-  if (move_to(c, *ref, *cell, *r.place)) tallies.places.add();
+  const auto state = ahead != nullptr ? sim::ref_mut_placed(c.game.sim, ahead->home, *ref->record)
+                                      : sim::ref_mut_placed(c.game.sim, ref->id, *ref->record);
+  if (!state) return;
+  (*state)->cell = *cell;
+  (*state)->pos = r.place->position;
+  (*state)->rot = r.place->rotation;
+  tallies.places.add();
 }
 
 }  // namespace
 
 void convert_reference_places(Conversion& c) {
-  // Each reference's live state is looked up, mostly to find none yet: the
-  // index's slot, a cache miss, comes in while the reference before it is
-  // placed, rather than just before it is wanted.
-  const auto ahead = [&](std::uint32_t form_id) {
-    if (auto ref = resolve_save_form(c.mods, form_id)) c.game.sim.live_refs.prefetch(*ref);
-  };
+  // Each reference's live state is looked up, mostly to find none yet, and
+  // its placed record searched for: the index's slot and the record, cache
+  // misses, come in while the references before it are placed, rather than
+  // just before they are wanted.
   PlacementTallies tallies(c);
-  save::for_each_ref_placement(c.save, ahead,
-                               [&](const Result<save::RefPlacement>& entry) { take_placement(c, tallies, entry); });
+  LookAheads ahead(c);
+  save::for_each_ref_placement(
+      c.save, [&](std::uint32_t form_id) { ahead.tell(form_id); },
+      [&](const Result<save::RefPlacement>& entry) {
+        take_placement(c, tallies, entry, ahead.visit(entry ? std::optional(entry->form_id) : std::nullopt));
+      });
 }
 
 void convert_grenades(Conversion& c) {

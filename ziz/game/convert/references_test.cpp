@@ -79,6 +79,66 @@ TEST_F(ReferencePlaces, AWorldspacePlaceFindsItsGridCell) {
   }
 }
 
+// A run of placements longer than what is looked up ahead of them, among
+// ids that do not map, ids that are not placed and placements that do not
+// read: each placed reference takes its own place and flags (none those of
+// another, as a look-up out of step with the visits would give, nor a
+// second state beside the one its flags made), and each left out is
+// counted for its reason.
+TEST_F(ReferencePlaces, ALongRunOfPlacementsEachTakesItsOwnPlace) {
+  constexpr FormId FIRST = 0x00300000;
+  constexpr FormId N = 60;
+  for (FormId i = 0; i < N; ++i) {
+    snap::PlacedRef p;
+    p.base = DOOR;
+    cooked->world.refs.emplace(FIRST + 3 * i, p);
+  }
+  std::map<FormId, std::pair<sim::Vec3, bool>> expected;  // place, enabled
+  std::size_t not_loaded = 0, not_placed = 0, unreadable = 0;
+  for (FormId i = 0; i < N; ++i) {
+    const std::array<float, 6> pos_rot = {static_cast<float>(i), static_cast<float>(2 * i), 3, 0, 0, 0};
+    const auto moved = testing::fos_move_block(0x2, FosRef::form(CELL), pos_rot);
+    const FormId ref = FIRST + 3 * i;
+    switch (i % 7) {
+      case 2:
+        save.change_form(0, FosRef::index(1), 0x2, moved.take());
+        ++not_loaded;
+        break;
+      case 4:
+        save.change_form(0, ref, 0x3, FosBody().body(moved).u32s(0x800).take());
+        expected[ref] = {sim::Vec3{pos_rot[0], pos_rot[1], 3}, false};
+        break;
+      case 5:
+        save.change_form(0, ref + 1, 0x2, moved.take());
+        ++not_placed;
+        break;
+      case 6:
+        save.change_form(0, ref, 0x1, {});
+        ++unreadable;
+        break;
+      default:
+        save.change_form(0, ref, 0x2, moved.take());
+        expected[ref] = {sim::Vec3{pos_rot[0], pos_rot[1], 3}, true};
+    }
+  }
+  const FosConversion out = run();
+  const auto& refs = out.body.snapshot.sim.refs;
+  for (const auto& [id, want] : expected) {
+    SCOPED_TRACE(::testing::Message() << std::hex << id);
+    ASSERT_TRUE(refs.contains(id));
+    const sim::RefState& s = refs.at(id);
+    EXPECT_EQ(s.cell, std::optional<FormId>(CELL));
+    EXPECT_EQ(s.pos, want.first);
+    EXPECT_EQ(s.enabled, want.second);
+  }
+  for (FormId i = 0; i < N; ++i)
+    if (!expected.contains(FIRST + 3 * i)) EXPECT_FALSE(refs.contains(FIRST + 3 * i)) << i;
+  EXPECT_EQ(out.report.converted.at("reference_places"), expected.size());
+  EXPECT_EQ(out.report.left_out.at("reference: form of a plugin not loaded"), not_loaded);
+  EXPECT_EQ(out.report.left_out.at("reference: not a placed reference of load order"), not_placed);
+  EXPECT_EQ(out.report.left_out.at("reference: change flags of unmapped layout"), unreadable);
+}
+
 // The conversion's searches of the placed references and of the cells start
 // where the last one ended, and its worldspaces are found among their own
 // few; whatever order the ids come in, they find what a search of the whole

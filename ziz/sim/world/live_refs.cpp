@@ -98,18 +98,18 @@ const RefState& LiveRefs::at(FormId id) const {
   return it->second;
 }
 
-const LiveRefs::Slot* LiveRefs::find_slot(FormId id) const noexcept {
+const LiveRefs::Slot* LiveRefs::find_slot(FormId id, std::uint64_t hash) const noexcept {
   const Slot* end = index_.data() + index_.size();
   if (size_ == 0) return end;
   const std::size_t mask = index_.size() - 1;
-  for (std::size_t i = home(id);; i = (i + 1) & mask) {
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
     const Slot& s = index_[i];
     if (s.at == EMPTY) return end;
     if (s.id == id) return &s;
   }
 }
 
-std::uint32_t LiveRefs::find_entry(FormId id) const noexcept {
+std::uint32_t LiveRefs::hinted_entry(FormId id) const noexcept {
   const std::uint64_t wanted = LIVE | id;
   std::uint32_t at = hint_.load(std::memory_order_relaxed);
   if (at < pool_.used() && (tags_[at] & ~MARKED) == wanted) return at;
@@ -117,13 +117,27 @@ std::uint32_t LiveRefs::find_entry(FormId id) const noexcept {
     hint_.store(at, std::memory_order_relaxed);
     return at;
   }
-  const Slot* found = find_slot(id);
+  return pool_.used();
+}
+
+std::uint32_t LiveRefs::indexed_entry(FormId id, std::uint64_t hash) const noexcept {
+  const Slot* found = find_slot(id, hash);
   if (found == index_.data() + index_.size()) return pool_.used();
   hint_.store(found->at, std::memory_order_relaxed);
   return found->at;
 }
 
-std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id) {
+std::uint32_t LiveRefs::find_entry(FormId id) const noexcept {
+  if (const std::uint32_t at = hinted_entry(id); at != pool_.used()) return at;
+  return indexed_entry(id, sip13_word(key_, id));
+}
+
+std::uint32_t LiveRefs::find_entry(FormId id, std::uint64_t hash) const noexcept {
+  if (const std::uint32_t at = hinted_entry(id); at != pool_.used()) return at;
+  return indexed_entry(id, hash);
+}
+
+std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id, std::uint64_t hash) {
   // The index grows only for a new id, so that assigning to a live state
   // keeps iterators valid. At most half full: most look-ups are of
   // references that have no live state yet, and a miss walks its whole run
@@ -131,7 +145,7 @@ std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id) {
   // the same walk, unless the index grows first.
   if (!index_.empty()) {
     const std::size_t mask = index_.size() - 1;
-    for (std::size_t i = home(id);; i = (i + 1) & mask) {
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
       Slot& s = index_[i];
       if (s.at == EMPTY) {
         if (size_ + 1 <= index_.size() / 2) return {&s, false};
@@ -142,7 +156,7 @@ std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id) {
   }
   grow_index(index_.empty() ? 16 : index_.size() * 2);
   const std::size_t mask = index_.size() - 1;
-  std::size_t i = home(id);
+  std::size_t i = static_cast<std::size_t>(hash) & mask;
   while (index_[i].at != EMPTY) i = (i + 1) & mask;
   return {&index_[i], false};
 }

@@ -144,9 +144,40 @@ class LiveRefs {
     if (!index_.empty()) ziz::prefetch(index_.data() + home(id));
   }
 
+  // An id's hash under the table's key, for a caller that brings in its
+  // index slot ahead and then looks it up, and makes its state on a miss:
+  // the id is hashed once for the three. One kept across a change of key
+  // (the table moved into or handed a pool) is worked out again.
+  struct Home {
+    FormId id = 0;
+    HashKey key{};
+    std::uint64_t hash = 0;
+  };
+  Home home_of(FormId id) const noexcept { return {id, key_, sip13_word(key_, id)}; }
+  void prefetch(const Home& h) const noexcept {
+    if (!index_.empty()) ziz::prefetch(index_.data() + (hash_of(h) & (index_.size() - 1)));
+  }
+  // `find_state_marking(h.id)`.
+  std::pair<RefState*, bool> find_state_marking(const Home& h) noexcept {
+    const std::uint32_t at = find_entry(h.id, hash_of(h));
+    if (at == pool_.used()) return {nullptr, false};
+    const bool marked = (tags_[at] & MARKED) != 0;
+    tags_[at] |= MARKED;
+    return {&entry(at)->second, marked};
+  }
+  // `try_emplace(h.id)`, a state made of no arguments.
+  std::pair<iterator, bool> try_emplace(const Home& h) {
+    auto [slot, found] = slot_for(h.id, hash_of(h));
+    if (found) return {iterator(this, slot->at), false};
+    const std::uint32_t at = put_entry(h.id);
+    slot->at = at;
+    slot->id = h.id;
+    return {iterator(this, at), true};
+  }
+
   template <class... A>
   std::pair<iterator, bool> try_emplace(FormId id, A&&... args) {
-    auto [slot, found] = slot_for(id);
+    auto [slot, found] = slot_for(id, sip13_word(key_, id));
     if (found) return {iterator(this, slot->at), false};
     const std::uint32_t at = put_entry(id, std::forward<A>(args)...);
     slot->at = at;
@@ -232,6 +263,7 @@ class LiveRefs {
   std::size_t home(FormId id) const noexcept {
     return static_cast<std::size_t>(sip13_word(key_, id)) & (index_.size() - 1);
   }
+  std::uint64_t hash_of(const Home& h) const noexcept { return h.key == key_ ? h.hash : sip13_word(key_, h.id); }
   value_type* entry(std::uint32_t at) const noexcept { return pool_.slot(at); }
   bool is_live(std::uint32_t at) const noexcept { return tags_[at] != 0; }
   // The pool entry of an index slot `find_slot` gave; the end for none.
@@ -257,12 +289,20 @@ class LiveRefs {
   // Makes the index afresh for the pool's live entries, dropping an entry
   // whose id an earlier one holds.
   void index_all();
-  const Slot* find_slot(FormId id) const noexcept;
-  // The pool entry holding `id`'s state, or `pool_.used()` for none.
+  const Slot* find_slot(FormId id) const noexcept { return find_slot(id, sip13_word(key_, id)); }
+  const Slot* find_slot(FormId id, std::uint64_t hash) const noexcept;
+  // The pool entry holding `id`'s state, or `pool_.used()` for none; `hash`
+  // its hash, worked out only when the entry after the last one found is not
+  // it.
   std::uint32_t find_entry(FormId id) const noexcept;
+  std::uint32_t find_entry(FormId id, std::uint64_t hash) const noexcept;
+  // The entry after the last one found, or that one, when it holds `id`;
+  // else `pool_.used()`.
+  std::uint32_t hinted_entry(FormId id) const noexcept;
+  std::uint32_t indexed_entry(FormId id, std::uint64_t hash) const noexcept;
   // The id's slot, or the free slot it goes into (the index grown first when
-  // it would be too full); true when the id is there.
-  std::pair<Slot*, bool> slot_for(FormId id);
+  // it would be too full); true when the id is there. `hash` is its hash.
+  std::pair<Slot*, bool> slot_for(FormId id, std::uint64_t hash);
   void grow_index(std::size_t slots);
   static std::vector<Slot> fresh_index(std::size_t slots);
 

@@ -457,6 +457,61 @@ TEST(LiveRefs, AMarkStaysWithItsEntryAndGoesWithIt) {
   EXPECT_TRUE(table.find_state_marking(0x120).second);
 }
 
+// An id's home, worked out once for its look-ahead, its look-up and the
+// insert after a miss, finds and puts the state where the look-ups by id
+// do: also after the index has grown between (the home is the full hash,
+// not a slot of the smaller index), and after the table has taken another
+// key (the home of the old key is worked out again, not used).
+TEST(LiveRefs, AHomeWorkedOutAheadFindsAndPutsTheStateWhereTheIdDoes) {
+  const ScopedHashKey first_key(HashKey{0x1111, 0x2222});
+  LiveRefs table;
+  std::vector<LiveRefs::Home> homes;
+  for (FormId id = 0x7000; id < 0x7000 + 300; ++id) homes.push_back(table.home_of(id));
+  std::map<FormId, std::int32_t> model;
+  // Half the ids go in by their homes while the index grows from empty.
+  for (std::size_t i = 0; i < homes.size(); i += 2) {
+    const auto [it, inserted] = table.try_emplace(homes[i]);
+    ASSERT_TRUE(inserted);
+    it->second.count = static_cast<std::int32_t>(homes[i].id);
+    model.emplace(homes[i].id, it->second.count);
+  }
+  expect_same(table, model);
+  for (std::size_t i = 0; i < homes.size(); ++i) {
+    const auto [state, marked] = table.find_state_marking(homes[i]);
+    EXPECT_EQ(state, table.find_state(homes[i].id)) << i;
+    EXPECT_FALSE(marked) << i;
+    const auto [it, inserted] = table.try_emplace(homes[i]);  // the other half goes in now
+    EXPECT_EQ(inserted, i % 2 != 0) << i;
+    if (inserted) it->second.count = -1;
+    model.emplace(homes[i].id, -1);
+  }
+  EXPECT_TRUE(table.find_state_marking(homes[0]).second);
+  expect_same(table, model);
+
+  // The table moved into takes the other table's key: the homes of the first
+  // key find nothing wrongly, and a state put by one is found by its id.
+  std::optional<LiveRefs> other;
+  {
+    const ScopedHashKey second_key(HashKey{0x3333, 0x4444});
+    other.emplace();
+  }
+  for (FormId id = 0x7000; id < 0x7000 + 300; id += 3) (*other)[id].count = 1;
+  table = std::move(*other);
+  std::map<FormId, std::int32_t> moved;
+  for (FormId id = 0x7000; id < 0x7000 + 300; id += 3) moved.emplace(id, 1);
+  for (std::size_t i = 0; i < homes.size(); ++i) {
+    const FormId id = homes[i].id;
+    EXPECT_EQ(table.find_state_marking(homes[i]).first, table.find_state(id)) << i;
+    table.prefetch(homes[i]);
+    const auto [it, inserted] = table.try_emplace(homes[i]);
+    EXPECT_EQ(inserted, !moved.contains(id)) << i;
+    if (inserted) it->second.count = 2;
+    moved.emplace(id, 2);
+  }
+  expect_same(table, moved);
+}
+
+
 TEST(ChangedIds, HoldsEveryIdInsertedHoweverOftenAndInWhateverOrder) {
   ChangedIds ids;
   std::set<FormId> model;

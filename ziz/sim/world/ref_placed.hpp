@@ -8,6 +8,9 @@
 namespace ziz::sim {
 
 SimResult<RefState*> ref_mut_placed(World& w, FormId id, const snap::PlacedRef& placed);
+// The same for `home.id`, its hash in the live states' index worked out
+// already (for the look-ahead that brought its slot in).
+SimResult<RefState*> ref_mut_placed(World& w, const LiveRefs::Home& home, const snap::PlacedRef& placed);
 // The base a placed reference's first live state takes: the effective base
 // the world keeps for a placed leveled or templated actor, else the base of
 // its placed record.

@@ -37,8 +37,10 @@ RefState* touch_live(World& w, FormId id, RefState& s, bool recorded) {
   return &s;
 }
 
-// The first live state of `id`, from its placed record (none: not placed).
-SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* placed) {
+// The first live state of `id`, from its placed record (none: not placed);
+// `home`, when given, `id`'s place in the live states' index.
+SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* placed,
+                                 const LiveRefs::Home* home = nullptr) {
   FormId base = 0;
   if (placed != nullptr) {
     base = placed_base(w, id, *placed);
@@ -86,7 +88,7 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
   // built aside and moved in. The caller found no state for the id and
   // nothing above makes one; were there one, it would be kept, as an insert
   // keeps it.
-  auto [slot, inserted] = w.live_refs.try_emplace(id);
+  auto [slot, inserted] = home != nullptr ? w.live_refs.try_emplace(*home) : w.live_refs.try_emplace(id);
   if (inserted) {
     RefState& s = slot->second;
     s.base = base;
@@ -156,6 +158,12 @@ SimResult<RefState*> ref_mut_placed(World& w, FormId id, const snap::PlacedRef& 
   if (auto [live, recorded] = w.live_refs.find_state_marking(id); live) return touch_live(w, id, *live, recorded);
   if (w.deleted_created.contains(id)) return std::unexpected(SimError::deleted(id));
   return first_touch(w, id, &placed);
+}
+
+SimResult<RefState*> ref_mut_placed(World& w, const LiveRefs::Home& home, const snap::PlacedRef& placed) {
+  if (auto [live, recorded] = w.live_refs.find_state_marking(home); live) return touch_live(w, home.id, *live, recorded);
+  if (w.deleted_created.contains(home.id)) return std::unexpected(SimError::deleted(home.id));
+  return first_touch(w, home.id, &placed, &home);
 }
 
 SimResult<void> move_ref(World& w, FormId id) {
