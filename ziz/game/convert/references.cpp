@@ -63,13 +63,18 @@ void set_flags(Conversion& c, FormId ref, std::uint32_t flags) {
               "a reference the world does not hold keeps no flags; the save's other records still convert");
 }
 
-bool move_to(Conversion& c, const Placed& ref, FormId cell, const save::RefPlace& place) {
-  auto s = sim::ref_mut_placed(c.game.sim, ref.id, *ref.record);
+// A reference's live state, when it has or can take one, put at a saved
+// place.
+bool put_at(const sim::SimResult<sim::RefState*>& s, FormId cell, const save::RefPlace& place) {
   if (!s) return false;
   (*s)->cell = cell;
   (*s)->pos = place.position;
   (*s)->rot = place.rotation;
   return true;
+}
+
+bool move_to(Conversion& c, const Placed& ref, FormId cell, const save::RefPlace& place) {
+  return put_at(sim::ref_mut_placed(c.game.sim, ref.id, *ref.record), cell, place);
 }
 
 }  // namespace
@@ -195,13 +200,10 @@ void take_placement(Conversion& c, PlacementTallies& tallies, const Result<save:
     c.leave_out(key::PLACE, REASON_NO_CELL);
     return;
   }
-  const auto state = ahead != nullptr ? sim::ref_mut_placed(c.game.sim, ahead->home, *ref->record)
-                                      : sim::ref_mut_placed(c.game.sim, ref->id, *ref->record);
-  if (!state) return;
-  (*state)->cell = *cell;
-  (*state)->pos = r.place->position;
-  (*state)->rot = r.place->rotation;
-  tallies.places.add();
+  const bool moved = ahead != nullptr
+                         ? put_at(sim::ref_mut_placed(c.game.sim, ahead->home, *ref->record), *cell, *r.place)
+                         : move_to(c, *ref, *cell, *r.place);
+  if (moved) tallies.places.add();
 }
 
 }  // namespace
