@@ -179,6 +179,16 @@ TEST(ValidateSnapshot, NumbersTheFileCannotHold) {
        held("nan", "the script delay of quest 0x00005000")},
       {"a fade move", [](GameSnapshot& s) { s.fade_moves[0x1234].offset[2] = -INF; },
        held("-inf", "the offset of the fade move of 0x00001234")},
+      // Made from the highest id down, so that the states stand in the
+      // pool in the other order to their ids: the lowest id is named.
+      {"the first of two references by id",
+       [](GameSnapshot& s) {
+         for (FormId id = 0x6000; id > 0x1000; id -= 0x100) s.sim.refs[id].pos = {1, 2, 3};
+         s.sim.refs[0x5000].rot[2] = std::numeric_limits<float>::infinity();
+         s.sim.refs[0x1200].rare.edit().actor_values.insert_or_assign("luck", NaN_F);
+         s.sim.refs[0x1100].pos[1] = -NaN_F;
+       },
+       held("-nan", "the position of reference 0x00001100")},
       {"the first of two",
        [](GameSnapshot& s) {
          s.sim.refs[0x1234].pos[0] = NaN_F;

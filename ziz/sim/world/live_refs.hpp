@@ -220,9 +220,11 @@ class LiveRefs {
       placed.reserve(size_);
       for (std::uint32_t at = 0; at < pool_.used(); ++at) {
         if (!is_live(at)) continue;
-        const value_type* e = entry(at);
-        if (keep(e->first, e->second)) {
-          placed.emplace_back(e->first, at);
+        // The id from the entry's tag: a `keep` that asks the id alone
+        // reads no state's bytes.
+        const auto id = static_cast<FormId>(tags_[at]);
+        if (keep(id, std::as_const(entry(at)->second))) {
+          placed.emplace_back(id, at);
           continue;
         }
         pool_.give_back(at);

@@ -207,6 +207,42 @@ TEST(LiveRefs, AHandOverPassesThePoolWithEachKeptStateInWalkOrderAndLeavesTheTab
   }
 }
 
+// A hand-over names each state by its full id, whatever its top bits and
+// whether the world marked it as changed: the keeper and the taker are told
+// the id the state was put under, for ids of created references and the
+// highest id too.
+TEST(LiveRefs, AHandOverNamesEachStateByItsWholeIdMarkedOrNot) {
+  using Placed = std::pair<FormId, std::uint32_t>;
+  const std::vector<FormId> ids{0xFFFFFFFF, 0x00000001, 0xFF000000, 0x80000001, 0x7FFFFFFF, 0xFF000ABC, 0x00010000};
+  LiveRefs table;
+  for (const FormId id : ids) table.emplace(id, state_of(id, 1));
+  for (const FormId id : {FormId{0xFFFFFFFF}, FormId{0xFF000000}, FormId{0x00000001}})
+    EXPECT_FALSE(table.find_state_marking(id).second);
+  std::vector<FormId> asked;
+  const auto keep = [&](FormId id, const RefState& s) {
+    EXPECT_EQ(s.base, id);
+    asked.push_back(id);
+    return id != 0x80000001;
+  };
+  RefPool got(RefPool::Pages::AtOnce);
+  std::vector<Placed> got_placed;
+  table.hand_over(keep, [&](RefPool& pool, std::vector<Placed>& placed) {
+    got = std::move(pool);
+    got_placed = placed;
+  });
+  EXPECT_EQ(asked, ids);
+  std::vector<FormId> handed;
+  for (const auto& [id, at] : got_placed) {
+    handed.push_back(id);
+    EXPECT_EQ(got.slot(at)->first, id);
+    EXPECT_EQ(got.slot(at)->second.base, id);
+  }
+  std::vector<FormId> kept = ids;
+  std::erase(kept, FormId{0x80000001});
+  EXPECT_EQ(handed, kept);
+  for (const auto& [id, at] : got_placed) got.give_back(at);
+}
+
 // A table's index goes with its pool when every state is handed over, and
 // serves the table the pool comes back to; a slot taken or given back on the
 // way (another state in a freed slot) or a state refused drops it, and the
