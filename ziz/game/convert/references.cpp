@@ -154,6 +154,8 @@ class LookAheads {
 
  private:
   static constexpr std::size_t KEPT = 16;
+  // A visit finds its placement kept only if all those told since still fit.
+  static_assert(KEPT > save::REF_PLACEMENT_AHEAD);
   Conversion& c_;
   std::size_t near_;
   std::array<LookedAhead, KEPT> kept_{};

@@ -207,8 +207,6 @@ Result<void> read_placement(const FosSave& save, const ChangeForm& cf, RefPlacem
 
 void for_each_ref_placement(const FosSave& save, const std::function<void(std::uint32_t)>& ahead,
                             const std::function<void(const Result<RefPlacement>&)>& visit) {
-  // How many placements ahead of the visit each form id is told.
-  constexpr int AHEAD = 4;
   const std::vector<ChangeForm>& forms = save.change_forms;
   const auto placement_from = [&](std::size_t i) {
     while (i < forms.size() && !is_placement(forms[i])) ++i;
@@ -221,7 +219,7 @@ void for_each_ref_placement(const FosSave& save, const std::function<void(std::u
   Result<RefPlacement> entry;
   std::size_t next = placement_from(0);
   std::size_t told = next;
-  for (int n = 0; n < AHEAD && told < forms.size(); ++n) {
+  for (std::size_t n = 0; n < REF_PLACEMENT_AHEAD && told < forms.size(); ++n) {
     ahead(forms[told].form_id);
     told = placement_from(told + 1);
   }

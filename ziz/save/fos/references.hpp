@@ -4,6 +4,7 @@
 // and the placed grenades.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -71,10 +72,14 @@ struct RefPlacement {
   bool cell_changed = false;
 };
 
+// How many placements ahead of its visit each form id is told.
+inline constexpr std::size_t REF_PLACEMENT_AHEAD = 4;
+
 // Placements of references and actors (types 0 to 2), one at a time, in
 // file order; a failure item is "reference {:08X}: {}". Each placement's
-// saved form id is told to `ahead` once, in the same order, a few
-// placements before it is visited (the first few all at the start), so
+// saved form id is told to `ahead` once, in the same order,
+// REF_PLACEMENT_AHEAD placements before it is visited (the first ones all
+// at the start), so
 // that what will be looked up for it can be brought in meanwhile: one
 // placement's work is too short to hide a cache miss.
 void for_each_ref_placement(const FosSave& save, const std::function<void(std::uint32_t)>& ahead,

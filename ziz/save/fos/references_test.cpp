@@ -1,5 +1,6 @@
 #include "ziz/save/fos/references.hpp"
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -300,8 +301,9 @@ TEST(RefPlacements, EachFormReadsAsIfAlone) {
 }
 
 // The look-ahead is told each placement once, in the order they are
-// visited and before each is, however few placements there are and whatever
-// forms lie between them; nothing else is told.
+// visited and as far ahead of each as it was promised (the ones it keeps
+// for their visits are no more than that), however few placements there
+// are and whatever forms lie between them; nothing else is told.
 TEST(RefPlacements, EachIsToldAheadOnceBeforeItsVisit) {
   const auto move = testing::fos_move_block(0x02, FosRef::form(0xCE11), POS);
   struct Case {
@@ -309,11 +311,13 @@ TEST(RefPlacements, EachIsToldAheadOnceBeforeItsVisit) {
     std::uint32_t placements;
     bool others_between;
   };
+  constexpr std::uint32_t AHEAD = REF_PLACEMENT_AHEAD;
   for (const Case& t : std::initializer_list<Case>{{"none", 0, true},
                                                    {"one", 1, false},
-                                                   {"fewer than told ahead", 3, true},
-                                                   {"many in a row", 11, false},
-                                                   {"many among other forms", 11, true}}) {
+                                                   {"fewer than told ahead", AHEAD - 1, true},
+                                                   {"as many as told ahead", AHEAD, false},
+                                                   {"many in a row", 2 * AHEAD + 3, false},
+                                                   {"many among other forms", 2 * AHEAD + 3, true}}) {
     SCOPED_TRACE(t.name);
     FosWriter w;
     std::vector<std::uint32_t> placed;
@@ -336,7 +340,8 @@ TEST(RefPlacements, EachIsToldAheadOnceBeforeItsVisit) {
         save, [&](std::uint32_t id) { told.push_back(id); },
         [&](const Result<RefPlacement>& p) {
           const std::uint32_t id = p ? p->form_id : placed.at(visited.size());
-          told_before_visit = told_before_visit && told.size() > visited.size() && told[visited.size()] == id;
+          told_before_visit = told_before_visit && told.size() > visited.size() && told[visited.size()] == id &&
+                              told.size() == std::min<std::size_t>(visited.size() + AHEAD + 1, placed.size());
           visited.push_back(id);
         });
     EXPECT_EQ(told, placed);
