@@ -79,9 +79,8 @@ inline constexpr std::size_t REF_PLACEMENT_AHEAD = 4;
 // file order; a failure item is "reference {:08X}: {}". Each placement's
 // saved form id is told to `ahead` once, in the same order,
 // REF_PLACEMENT_AHEAD placements before it is visited (the first ones all
-// at the start), so
-// that what will be looked up for it can be brought in meanwhile: one
-// placement's work is too short to hide a cache miss.
+// at the start), so that what will be looked up for it can be brought in
+// meanwhile: one placement's work is too short to hide a cache miss.
 void for_each_ref_placement(const FosSave& save, const std::function<void(std::uint32_t)>& ahead,
                             const std::function<void(const Result<RefPlacement>&)>& visit);
 

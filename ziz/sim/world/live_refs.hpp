@@ -118,13 +118,7 @@ class LiveRefs {
   //
   // `find_state`, with whether the state found was marked already; it is
   // marked from now on.
-  std::pair<RefState*, bool> find_state_marking(FormId id) noexcept {
-    const std::uint32_t at = find_entry(id);
-    if (at == pool_.used()) return {nullptr, false};
-    const bool marked = (tags_[at] & MARKED) != 0;
-    tags_[at] |= MARKED;
-    return {&entry(at)->second, marked};
-  }
+  std::pair<RefState*, bool> find_state_marking(FormId id) noexcept { return mark_entry(find_entry(id)); }
   // Marks the state `it` points to; whether it was marked already.
   bool mark(iterator it) noexcept {
     const bool marked = (tags_[it.at_] & MARKED) != 0;
@@ -159,30 +153,14 @@ class LiveRefs {
   }
   // `find_state_marking(h.id)`.
   std::pair<RefState*, bool> find_state_marking(const Home& h) noexcept {
-    const std::uint32_t at = find_entry(h.id, hash_of(h));
-    if (at == pool_.used()) return {nullptr, false};
-    const bool marked = (tags_[at] & MARKED) != 0;
-    tags_[at] |= MARKED;
-    return {&entry(at)->second, marked};
+    return mark_entry(find_entry(h.id, hash_of(h)));
   }
   // `try_emplace(h.id)`, a state made of no arguments.
-  std::pair<iterator, bool> try_emplace(const Home& h) {
-    auto [slot, found] = slot_for(h.id, hash_of(h));
-    if (found) return {iterator(this, slot->at), false};
-    const std::uint32_t at = put_entry(h.id);
-    slot->at = at;
-    slot->id = h.id;
-    return {iterator(this, at), true};
-  }
+  std::pair<iterator, bool> try_emplace(const Home& h) { return emplace_hashed(h.id, hash_of(h)); }
 
   template <class... A>
   std::pair<iterator, bool> try_emplace(FormId id, A&&... args) {
-    auto [slot, found] = slot_for(id, sip13_word(key_, id));
-    if (found) return {iterator(this, slot->at), false};
-    const std::uint32_t at = put_entry(id, std::forward<A>(args)...);
-    slot->at = at;
-    slot->id = id;
-    return {iterator(this, at), true};
+    return emplace_hashed(id, sip13_word(key_, id), std::forward<A>(args)...);
   }
   template <class... A>
   std::pair<iterator, bool> emplace(FormId id, A&&... args) {
@@ -266,6 +244,23 @@ class LiveRefs {
     return static_cast<std::size_t>(sip13_word(key_, id)) & (index_.size() - 1);
   }
   std::uint64_t hash_of(const Home& h) const noexcept { return h.key == key_ ? h.hash : sip13_word(key_, h.id); }
+  // The state of a `find_entry` result, marked; whether it was marked
+  // already. None for `pool_.used()`.
+  std::pair<RefState*, bool> mark_entry(std::uint32_t at) noexcept {
+    if (at == pool_.used()) return {nullptr, false};
+    const bool marked = (tags_[at] & MARKED) != 0;
+    tags_[at] |= MARKED;
+    return {&entry(at)->second, marked};
+  }
+  template <class... A>
+  std::pair<iterator, bool> emplace_hashed(FormId id, std::uint64_t hash, A&&... args) {
+    auto [slot, found] = slot_for(id, hash);
+    if (found) return {iterator(this, slot->at), false};
+    const std::uint32_t at = put_entry(id, std::forward<A>(args)...);
+    slot->at = at;
+    slot->id = id;
+    return {iterator(this, at), true};
+  }
   value_type* entry(std::uint32_t at) const noexcept { return pool_.slot(at); }
   bool is_live(std::uint32_t at) const noexcept { return tags_[at] != 0; }
   // The pool entry of an index slot `find_slot` gave; the end for none.

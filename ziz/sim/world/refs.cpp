@@ -154,16 +154,25 @@ FormId placed_base(const World& w, FormId id, const snap::PlacedRef& placed) {
   return it == w.placed_actor_bases.end() ? placed.base : it->second;
 }
 
-SimResult<RefState*> ref_mut_placed(World& w, FormId id, const snap::PlacedRef& placed) {
-  if (auto [live, recorded] = w.live_refs.find_state_marking(id); live) return touch_live(w, id, *live, recorded);
+namespace {
+
+// `home`, when given, is `id`'s, its hash worked out already.
+SimResult<RefState*> mut_placed(World& w, FormId id, const LiveRefs::Home* home, const snap::PlacedRef& placed) {
+  const auto [live, recorded] =
+      home != nullptr ? w.live_refs.find_state_marking(*home) : w.live_refs.find_state_marking(id);
+  if (live) return touch_live(w, id, *live, recorded);
   if (w.deleted_created.contains(id)) return std::unexpected(SimError::deleted(id));
-  return first_touch(w, id, &placed);
+  return first_touch(w, id, &placed, home);
+}
+
+}  // namespace
+
+SimResult<RefState*> ref_mut_placed(World& w, FormId id, const snap::PlacedRef& placed) {
+  return mut_placed(w, id, nullptr, placed);
 }
 
 SimResult<RefState*> ref_mut_placed(World& w, const LiveRefs::Home& home, const snap::PlacedRef& placed) {
-  if (auto [live, recorded] = w.live_refs.find_state_marking(home); live) return touch_live(w, home.id, *live, recorded);
-  if (w.deleted_created.contains(home.id)) return std::unexpected(SimError::deleted(home.id));
-  return first_touch(w, home.id, &placed, &home);
+  return mut_placed(w, home.id, &home, placed);
 }
 
 SimResult<void> move_ref(World& w, FormId id) {
