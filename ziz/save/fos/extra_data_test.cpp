@@ -110,6 +110,48 @@ TEST(ExtraDataLayouts, BodiesConsumeExactlyTheirFields) {
   }
 }
 
+// A body of numbers and RefIds that is cut short or has a wrong byte where
+// a separator belongs fails at that field, with the error of its own read;
+// one that ends at its last separator reads whole.
+TEST(ExtraDataLayouts, ABodyNotWholeFailsAtItsField) {
+  struct Case {
+    const char* name;
+    std::uint8_t code;
+    FosBody body;
+    std::string error;  // empty: it reads, to its end
+  };
+  const FosRef a = FosRef::form(0xA);
+  const Case cases[] = {
+      {"ends at its last separator", 0x2A, FosBody().u8s(1).u8s(2).refs(a).u32s(3).u32s(4), ""},
+      {"no bytes", 0x24, FosBody(), "2 bytes past the end at 0"},
+      {"the last field without its separator", 0x92, FosBody().u32s(1).u32(2), "1 bytes past the end at 9"},
+      {"the last field cut short", 0x92, FosBody().u32s(1).u16(2), "4 bytes past the end at 5"},
+      {"a wrong byte after the first field", 0x2A, FosBody().u8s(1).u8(2).u8(','), "expected | at 3, found 0x2c"},
+      {"a wrong byte after a RefId", 0x2A, FosBody().u8s(1).u8s(2).ref(a).u8(',').u32s(3).u32s(4),
+       "expected | at 7, found 0x2c"},
+      {"a wrong byte after the last field", 0x2A, FosBody().u8s(1).u8s(2).refs(a).u32s(3).u32(4).u8(','),
+       "expected | at 17, found 0x2c"},
+  };
+  const FosSave save = save_with_ids();
+  ExtraValues v;
+  for (const auto& c : cases) {
+    FosReader r(c.body.data());
+    const ExtraDataLayout* layout = extra_layout_for(c.code, EXTRA_REFERENCE);
+    ASSERT_NE(layout, nullptr) << c.name;
+    auto read = read_extra_body(save, r, *layout, EXTRA_REFERENCE, v);
+    if (c.error.empty()) {
+      ASSERT_TRUE(read) << c.name << ": " << read.error().message;
+      EXPECT_TRUE(r.at_end()) << c.name;
+      EXPECT_EQ(std::vector<std::uint32_t>(v.words.begin(), v.words.begin() + v.count),
+                (std::vector<std::uint32_t>{1, 2, 0x0A0040, 3, 4}))
+          << c.name;
+    } else {
+      ASSERT_FALSE(read) << c.name;
+      EXPECT_EQ(read.error().message, c.error) << c.name;
+    }
+  }
+}
+
 TEST(ScriptExtra, ReadsVariablesAndChecksItsTail) {
   const FosSave save = save_with_ids({0x77});
   struct Case {
@@ -235,6 +277,18 @@ TEST(Inventory, Failures) {
       {"a bad script extra", one_list({extra_entry(0x0D, testing::fos_script_extra(FosRef::null(), {}, 0, 5))}),
        "unexpected script extra init flag 0x05"},
       {"item count past the bytes", FosBody().vsval(1000000).sep(), "3 bytes past the end at 5"},
+      // An item's form, count and lists, each cut or without its separator.
+      {"an item's form without its separator", FosBody().vsvals(1).ref(FosRef::form(1)).u8(',').u32s(1).vsvals(0),
+       "expected | at 5, found 0x2c"},
+      {"an item's count cut short", FosBody().vsvals(1).refs(FosRef::form(1)).u16(5), "4 bytes past the end at 6"},
+      {"an item's count without its separator", FosBody().vsvals(1).refs(FosRef::form(1)).u32(5).u8(',').vsvals(0),
+       "expected | at 10, found 0x2c"},
+      {"an item that ends at its count", FosBody().vsvals(1).refs(FosRef::form(1)).u32(5), "1 bytes past the end at 10"},
+      {"a list cut before its code", FosBody().vsvals(1).refs(FosRef::form(1)).u32s(1).vsvals(1).vsvals(1),
+       "1 bytes past the end at 15"},
+      {"a code without its separator",
+       FosBody().vsvals(1).refs(FosRef::form(1)).u32s(1).vsvals(1).vsvals(1).u8(0x16).u8(','),
+       "expected | at 16, found 0x2c"},
       {"wrong separator", FosBody().vsval(0).u8(','), "expected | at 1, found 0x2c"},
       {"bad vsval", FosBody().u8(0x03), "bad vsval at 0"},
   };
