@@ -8,6 +8,7 @@
 #include "testing/sim_world_fixtures.hpp"
 #include "ziz/sim/world/placing.hpp"
 #include "ziz/sim/world/refs.hpp"
+#include "ziz/sim/world/state_taking.hpp"
 
 namespace ziz::sim {
 namespace ZIZ_FILE_LOCAL {
@@ -86,6 +87,21 @@ TEST_F(Cells, AReferenceChangedInARowIsQueuedOnceAndFiledWhereItEndsUp) {
   EXPECT_EQ(pending, (std::vector<FormId>{CHEST_REF}));
   EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF, ROCK_REF}));
   EXPECT_EQ(in(CELL_WEST), (std::vector<FormId>{}));
+}
+
+// A taking moves every live state out of the world: its cell index then
+// files none, neither a reference filed when it was built nor one queued
+// after.
+TEST_F(Cells, ATakingLeavesNoReferenceFiled) {
+  ASSERT_TRUE(ref_mut(w, CHEST_REF));
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF}));
+  ASSERT_TRUE(ref_mut(w, SAFE_REF));
+  ASSERT_FALSE(w.cell_index->index.pending.empty());
+  const SimState taken = take_snapshot_world(w);
+  EXPECT_EQ(taken.refs.size(), 2u);
+  EXPECT_TRUE(w.cell_index->index.pending.empty());
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{}));
+  EXPECT_EQ(in(INTERIOR), (std::vector<FormId>{}));
 }
 
 TEST_F(Cells, SwapRemoveKeepsTheOthers) {

@@ -104,6 +104,10 @@ PlacedActors placed_actors(const snap::WorldData& wd) {
   out.source_ = &wd;
   out.table_ = PlacedActors::table_start(wd);
   out.table_size_ = wd.refs.size();
+  // Room for every placed reference, of which only the actors' part is ever
+  // written: the list grows without a copy, and the pages past it are never
+  // touched.
+  out.actors_.reserve(wd.refs.size());
   for (const auto& entry : wd.refs)
     if (entry.second.is_actor()) out.actors_.push_back(&entry);
   return out;

@@ -7,6 +7,7 @@
 
 #include "ziz/base/numeric.hpp"
 #include "ziz/base/uint128.hpp"
+#include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/state_taking.hpp"
 
 namespace ziz::sim {
@@ -86,12 +87,16 @@ bool kept_in_save(FormId id, const RefState& r) { return !(id >= DYNAMIC_FIRST &
 
 SimState take_snapshot_world(World& w) {
   SimState s = snapshot_world_but_refs(w);
+  // The world keeps no live state past the taking, so its ids and the cell
+  // index, with the changes it queued since its last query, go first: the
+  // saved states' list made next takes their memory instead of fresh pages.
+  w.live_ids.clear();
+  w.cell_index->index = CellIndex{};
   // The saved states are the live pool itself, taken whole once the states
   // left out are gone: none of them moves.
   w.live_refs.hand_over(kept_in_save, [&s](RefPool& pool, std::vector<SavedRefs::Placed>& placed) {
     s.refs.adopt(pool, placed);
   });
-  w.live_ids.clear();
   return s;
 }
 
