@@ -430,6 +430,22 @@ SlotRemoval::SlotRemoval(fs::path aside, SavesLock lock) : aside_(std::move(asid
 }
 
 void SlotRemoval::remove() {
+  // The largest file first, whatever order the folder lists its files in:
+  // its discards are the long wait, which the run's own work is to cover,
+  // and the small files' waits would each put it off until the run lets
+  // this thread have the processor again.
+  std::error_code ec;
+  fs::path largest;
+  std::uintmax_t most = 0;
+  for (fs::directory_iterator it(aside_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code sec;
+    if (!fs::is_regular_file(it->symlink_status(sec))) continue;
+    if (const std::uintmax_t size = it->file_size(sec); !sec && size > most) {
+      most = size;
+      largest = it->path();
+    }
+  }
+  if (!largest.empty()) fs::remove(largest, ec);
   remove_replaced(aside_);
   lock_.reset();
 }
