@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -199,7 +200,7 @@ inline Parsed read_inputs(const Inputs& in) {
 }
 
 // Into slot 1 of the inputs' own folder, each time over the one before.
-inline void import_parsed(const Inputs& in, const Parsed& parsed) {
+inline kzr::dizaviriz::ImportResult import_parsed(const Inputs& in, const Parsed& parsed) {
   kzr::dizaviriz::ImportRequest request;
   request.save = in.save;
   request.sim = &parsed.sim;
@@ -214,9 +215,16 @@ inline void import_parsed(const Inputs& in, const Parsed& parsed) {
     std::abort();
   }
   benchmark::DoNotOptimize(imported->lines.size());
+  return std::move(*imported);
 }
 
-inline void import_once(const Inputs& in) { import_parsed(in, read_game_snap(in)); }
+// As the program ends an import: "game.snap"'s tables go while the slot it
+// replaced is removed, and the import is done once that removal is.
+inline void import_once(const Inputs& in) {
+  std::optional<const Parsed> parsed(read_game_snap(in));
+  const kzr::dizaviriz::ImportResult imported = import_parsed(in, *parsed);
+  parsed.reset();
+}
 
 // The peak resident memory, in KiB, since the last reset.
 inline long peak_kib() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -191,13 +192,16 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   // The loaded game takes the snapshot's reference states, which the JSON
   // text already holds, rather than a second copy of them; the rest of the
   // snapshot, checked whole above, is loaded as it is. The game serves the
-  // summary only and is gone before the slot is finished.
+  // summary only; it is torn down once the slot is in place, while the old
+  // slot is removed.
+  std::optional<ziz::game::Game> game;
   const auto verify = [&]() -> ziz::Result<PlayerSummary> {
     auto world = calls.build_world(*request.sim, *request.world, snapshot.sim);
     if (!world) return ziz::fail("world: {}", quote_text(world.error().message));
-    auto game = calls.load_game(*request.game_data, std::move(*world), ziz::game::GameConfig::verification(),
-                                snapshot, &placed_actors);
-    if (!game) return ziz::fail("game: {}", game.error().message);
+    auto loaded = calls.load_game(*request.game_data, std::move(*world), ziz::game::GameConfig::verification(),
+                                  snapshot, &placed_actors);
+    if (!loaded) return ziz::fail("game: {}", loaded.error().message);
+    game.emplace(std::move(*loaded));
     return summarize_player(request, save, *game);
   };
   const PlayerSummary player = ZIZ_TRY(verify());
@@ -206,11 +210,12 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   const std::uint64_t json_bytes = json_file->size();
 
   const SlotInfo info = slot_info_for(save, slot, player.level, player.hour, current_unix_seconds());
-  std::filesystem::path folder =
-      ZIZ_TRY(finish_import_slot(writer, request.saves, info, slot_text(slot_summary(player))));
+  FinishedSlot finished = ZIZ_TRY(finish_import_slot(writer, request.saves, info, slot_text(slot_summary(player))));
   lock->keep();
-  result.lines.push_back(written_line(folder, info.kind, player, static_cast<std::size_t>(json_bytes)));
-  result.slot_folder = std::move(folder);
+  result.lines.push_back(written_line(finished.folder, info.kind, player, static_cast<std::size_t>(json_bytes)));
+  result.slot_folder = std::move(finished.folder);
+  result.replaced = std::make_shared<const SlotRemoval>(std::move(finished.replaced), std::move(*lock));
+  game.reset();
   return result;
 }
 

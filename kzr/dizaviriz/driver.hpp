@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kzr/dizaviriz/slots.hpp"
 #include "kzr/dizaviriz/summary.hpp"
 #include "ziz/base/result.hpp"
 #include "ziz/game/convert/fos_convert.hpp"
@@ -81,6 +83,10 @@ struct ImportRequest {
 struct ImportResult {
   std::filesystem::path slot_folder;
   std::vector<std::string> lines;
+  // The removal of the old slot the import replaced, and the saves folder
+  // held until it ends; the last copy dropped waits for it. The caller
+  // tears down its own data first, while the removal waits on the disk.
+  std::shared_ptr<const SlotRemoval> replaced;
 };
 
 ziz::Result<ImportResult> import_save(const ImportRequest& request);

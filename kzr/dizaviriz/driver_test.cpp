@@ -280,6 +280,44 @@ TEST_F(Import, ASlotAskedForStillBringsBackASlotLeftAside) {
   EXPECT_TRUE(fs::exists(saves / "save0005" / "tmr.json"));
 }
 
+// An import over a slot puts the new one in place before it returns; the
+// old one goes while its result is held, and the next import into the
+// folder waits no longer than that.
+TEST_F(Import, AnImportOverASlotLeavesOnlyTheNewOne) {
+  const fs::path saves = dir / "saves";
+  SlotInfo three;
+  three.kind = ManualSlot{3};
+  const SlotFile old_files[] = {{"save.txt", "quendar save 1\n"}, {"old.txt", "old"}};
+  ASSERT_TRUE(write_slot(saves, three, old_files));
+  ImportRequest r = request();
+  r.slot = 3;
+  auto first = std::optional(import_save(r));
+  ASSERT_TRUE(*first) << (*first).error().message;
+  EXPECT_FALSE(fs::exists(saves / "save0003" / "old.txt"));
+  EXPECT_TRUE(fs::exists(saves / "save0003" / "tmr.json"));
+  // On a thread of its own, so that a saves folder the first result still
+  // holds fails the test instead of stopping it.
+  ziz::Result<ImportResult> second = ziz::fail_text("not run");
+  std::atomic<bool> done = false;
+  std::thread next([&] {
+    second = import_save(r);
+    done = true;
+  });
+  for (int i = 0; i < 6000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool in_time = done;
+  first.reset();
+  next.join();
+  EXPECT_TRUE(in_time) << "the saves folder is still held";
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_EQ(second->slot_folder, saves / "save0003");
+  second = ziz::fail_text("dropped");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(saves)) names.push_back(path_text(e.path().filename()));
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{std::string(SAVES_LOCK), "save0003"}));
+  EXPECT_TRUE(slot_file(saves / "save0003", "info.txt").starts_with("kind manual 3\n"));
+}
+
 // While another run holds the saves folder the import says so once, waits,
 // and writes its slot once the other is done.
 TEST_F(Import, AnImportWaitsForTheSavesFolderAnotherRunHolds) {

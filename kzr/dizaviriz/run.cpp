@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -181,7 +182,7 @@ std::string folder_name_text(const fs::path& folder) {
 
   const fs::path cooked = path_from_text(options.cooked);
   const auto started = std::chrono::steady_clock::now();
-  const Snapshot snapshot = ZIZ_TRY(read_snapshot(cooked / "game.snap"));
+  std::optional<const Snapshot> snapshot(ZIZ_TRY(read_snapshot(cooked / "game.snap")));
   const auto elapsed = std::chrono::steady_clock::now() - started;
   const float seconds = elapsed.count() > 0 ? std::chrono::duration<float>(elapsed).count() : 0.0f;
   // A report the player never sees is a failed run: the first text that
@@ -207,9 +208,9 @@ std::string folder_name_text(const fs::path& folder) {
   request.save = bytes(*save);
   if (cosave) request.cosave = bytes(*cosave);
   request.cosave_left_out = std::move(cosave_left_out);
-  request.sim = &snapshot.sim;
-  request.world = &snapshot.world;
-  request.game_data = &snapshot.game;
+  request.sim = &snapshot->sim;
+  request.world = &snapshot->world;
+  request.game_data = &snapshot->game;
   request.cooked = cooked;
   request.saves = saves;
   request.slot = options.slot;
@@ -220,6 +221,9 @@ std::string folder_name_text(const fs::path& folder) {
   if (!imported) return fatal(fmt::format("{}: {}", options.save, imported.error().message));
   for (const std::string& line : imported->lines) say(line + "\n");
   say(fmt::format("copy that folder to the Vita as ux0:data/quendar/saves/{}\n", folder_name_text(imported->slot_folder)));
+  // "game.snap"'s tables go while the old slot the import replaced is
+  // removed; the run ends once that removal has.
+  snapshot.reset();
   return said();
 }
 

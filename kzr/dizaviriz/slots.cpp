@@ -1,6 +1,7 @@
 #include "kzr/dizaviriz/slots.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <set>
 #include <system_error>
@@ -103,14 +104,15 @@ fs::path aside_of(const fs::path& folder) {
   return p;
 }
 
-// Puts the complete `temporary` folder in `final`'s place. At no moment is
-// `final` a half-removed folder: the old slot is renamed aside whole and
-// removed only after its successor took its name.
-ziz::Result<void> replace_folder(const fs::path& temporary, const fs::path& final_folder) {
+// Puts the complete `temporary` folder in `final`'s place; gives the old
+// slot it replaced, renamed aside whole (empty when there was none). At no
+// moment is `final` a half-removed folder: the old slot is removed only
+// after its successor took its name.
+ziz::Result<fs::path> put_in_place(const fs::path& temporary, const fs::path& final_folder) {
   std::error_code ec;
-  const fs::path aside = aside_of(final_folder);
-  const bool replacing = entry_exists(final_folder);
-  if (replacing) {
+  fs::path aside;
+  if (entry_exists(final_folder)) {
+    aside = aside_of(final_folder);
     fs::remove_all(aside, ec);
     fs::rename(final_folder, aside, ec);
     if (ec) return failure(ec);
@@ -119,8 +121,17 @@ ziz::Result<void> replace_folder(const fs::path& temporary, const fs::path& fina
   if (ec) return failure(ec);
   ziz::ignore(sync_folder(final_folder.parent_path()),
       "the slot is in place once renamed; a folder that cannot be flushed only risks the rename on a power cut");
-  // What is left of the old slot is tidied by the next scan if this fails.
-  if (replacing) fs::remove_all(aside, ec);
+  return aside;
+}
+
+// What is left of the old slot is tidied by the next scan if this fails.
+void remove_replaced(const fs::path& aside) {
+  std::error_code ec;
+  if (!aside.empty()) fs::remove_all(aside, ec);
+}
+
+ziz::Result<void> replace_folder(const fs::path& temporary, const fs::path& final_folder) {
+  remove_replaced(ZIZ_TRY(put_in_place(temporary, final_folder)));
   return {};
 }
 
@@ -378,7 +389,7 @@ ziz::Result<void> SlotWriter::write_file(std::string_view name, std::string_view
   return write_file_synced(temporary_ / path_from_text(name), bytes);
 }
 
-ziz::Result<fs::path> SlotWriter::finish(const SlotInfo& info) {
+ziz::Result<FinishedSlot> SlotWriter::finish(const SlotInfo& info) {
   // "info.txt" last, and under its own name only once it is whole: from then
   // on the folder is complete.
   ZIZ_TRY(write_file_synced(temporary_ / INFO_PART, slot_info_text(info)));
@@ -388,15 +399,59 @@ ziz::Result<fs::path> SlotWriter::finish(const SlotInfo& info) {
   ZIZ_TRY(sync_folder(temporary_));
   // A complete folder that failed to take the slot's place still goes: the
   // write failed, and the next scan must not publish it after all.
-  ZIZ_TRY(replace_folder(temporary_, final_));
+  fs::path replaced = ZIZ_TRY(put_in_place(temporary_, final_));
   open_ = false;
-  return final_;
+  return FinishedSlot{final_, std::move(replaced)};
 }
 
 ziz::Result<fs::path> write_slot(const fs::path& saves, const SlotInfo& info, std::span<const SlotFile> files) {
   SlotWriter slot = ZIZ_TRY(SlotWriter::begin(saves, info.kind));
   for (const SlotFile& file : files) ZIZ_TRY(slot.write_file(file.name, file.text));
-  return slot.finish(info);
+  FinishedSlot finished = ZIZ_TRY(slot.finish(info));
+  remove_replaced(finished.replaced);
+  return std::move(finished.folder);
+}
+
+SlotRemoval::SlotRemoval(fs::path aside, SavesLock lock) : aside_(std::move(aside)) {
+  lock_.emplace(std::move(lock));
+  if (aside_.empty()) {
+    lock_.reset();
+    return;
+  }
+  try {
+    remover_ = std::thread([this] { remove(); });
+  } catch (const std::exception&) {
+    remove();
+    return;
+  }
+  // On a single processor the removal's own work runs first, up to its wait
+  // on the disk, rather than after all the work the run does meanwhile.
+  std::this_thread::yield();
+}
+
+void SlotRemoval::remove() {
+  // The largest file first, whatever order the folder lists its files in:
+  // its discards are the long wait, which the run's own work is to cover,
+  // and the small files' waits would each put it off until the run lets
+  // this thread have the processor again.
+  std::error_code ec;
+  fs::path largest;
+  std::uintmax_t most = 0;
+  for (fs::directory_iterator it(aside_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code sec;
+    if (!fs::is_regular_file(it->symlink_status(sec))) continue;
+    if (const std::uintmax_t size = it->file_size(sec); !sec && size > most) {
+      most = size;
+      largest = it->path();
+    }
+  }
+  if (!largest.empty()) fs::remove(largest, ec);
+  remove_replaced(aside_);
+  lock_.reset();
+}
+
+SlotRemoval::~SlotRemoval() {
+  if (remover_.joinable()) remover_.join();
 }
 
 }  // namespace kzr::dizaviriz

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,37 @@ class SavesLock {
 // folder. Calls `waiting` once when another run holds the lock.
 ziz::Result<SavesLock> lock_saves_folder(const std::filesystem::path& saves, const std::function<void()>& waiting);
 
+// The old slot that a finished write moved aside, removed on a thread of
+// its own: unlinking its large "tmr.json" waits on the disk while the
+// file's blocks are freed, and the run tears down what it built meanwhile.
+// The saves folder stays held until the old slot is gone, so that no other
+// run moves a slot aside onto one still being removed, and is let go then.
+// Dropping it waits for the removal. What a failed removal leaves is tidied
+// by the next scan.
+class SlotRemoval {
+ public:
+  // Removes `aside` (nothing when empty), here when the system gives no
+  // thread for it.
+  SlotRemoval(std::filesystem::path aside, SavesLock lock);
+  SlotRemoval(const SlotRemoval&) = delete;
+  SlotRemoval& operator=(const SlotRemoval&) = delete;
+  ~SlotRemoval();
+
+ private:
+  void remove();
+
+  std::filesystem::path aside_;
+  std::optional<SavesLock> lock_;
+  std::thread remover_;  // last: it starts once the rest is made
+};
+
+// A slot in its place, and the old slot of that name it replaced (empty
+// when there was none), moved aside whole for the caller to remove.
+struct FinishedSlot {
+  std::filesystem::path folder;
+  std::filesystem::path replaced;
+};
+
 // One slot's write, a step at a time: begun (its temporary folder made
 // afresh), its files written, finished ("info.txt" last, under its own name
 // once whole, then the folder put in the slot's place, replacing an older
@@ -109,9 +141,8 @@ class SlotWriter {
   // (Windows removes no file that is still open).
   ziz::Result<SyncedFile> open_file(std::string_view name);
   ziz::Result<void> write_file(std::string_view name, std::string_view bytes);
-  // "info.txt" from `info`, of the kind begun, then the renames; gives the
-  // slot folder.
-  ziz::Result<std::filesystem::path> finish(const SlotInfo& info);
+  // "info.txt" from `info`, of the kind begun, then the renames.
+  ziz::Result<FinishedSlot> finish(const SlotInfo& info);
   void abort();
 
  private:
@@ -122,7 +153,8 @@ class SlotWriter {
   bool open_ = true;
 };
 
-// Writes `files` and then "info.txt" into the slot in one go.
+// Writes `files` and then "info.txt" into the slot in one go, and removes
+// the old slot it replaced.
 ziz::Result<std::filesystem::path> write_slot(const std::filesystem::path& saves, const SlotInfo& info,
                                               std::span<const SlotFile> files);
 

@@ -1,7 +1,11 @@
 #include "kzr/dizaviriz/slots.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <optional>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -333,7 +337,8 @@ TEST(SlotWriting, AStepwiseWriteFinishesAsAWholeOneOrLeavesNothing) {
     EXPECT_FALSE(fs::exists(saves / "save0004"));
     const auto written = slot->finish(info);
     ASSERT_TRUE(written) << written.error().message;
-    EXPECT_EQ(*written, saves / "save0004");
+    EXPECT_EQ(written->folder, saves / "save0004");
+    EXPECT_EQ(written->replaced, fs::path());
   }
   const fs::path whole = dir / "whole";
   const std::vector<SlotFile> files = {{"save.txt", "quendar save 1\n"}, {"tmr.json", json}};
@@ -358,6 +363,58 @@ TEST(SlotWriting, AStepwiseWriteFinishesAsAWholeOneOrLeavesNothing) {
     }
     EXPECT_EQ(folders(saves), std::vector<std::string>{"save0004"}) << explicit_abort;
     EXPECT_TRUE(read_bytes(saves / "save0004/tmr.json") == json) << explicit_abort;
+  }
+}
+
+// A stepwise write over an older slot puts the new one in its place and
+// leaves the old one moved aside whole. Its removal holds the saves folder
+// until the old slot is gone, and lets it go then, while its holder still
+// keeps it: a run waiting for the folder finds no old slot left.
+TEST(SlotWriting, TheOldSlotsRemovalHoldsTheSavesFolderUntilTheOldSlotIsGone) {
+  TempDir dir;
+  const fs::path saves = dir / "saves";
+  SlotInfo info;
+  info.kind = ManualSlot{5};
+  for (const bool replacing : {false, true}) {
+    if (replacing) {
+      ASSERT_TRUE(write_slot(saves, info, std::vector<SlotFile>{{"save.txt", "old\n"}}));
+      // Enough files that the removal takes a while.
+      for (int i = 0; i < 500; ++i) write_bytes(saves / "save0005" / fmt::format("old{}.txt", i), "old");
+    }
+    auto lock = lock_saves_folder(saves, {});
+    ASSERT_TRUE(lock) << lock.error().message;
+    lock->keep();
+    auto slot = SlotWriter::begin(saves, info.kind);
+    ASSERT_TRUE(slot) << slot.error().message;
+    ASSERT_TRUE(slot->write_file("save.txt", "new\n"));
+    auto finished = slot->finish(info);
+    ASSERT_TRUE(finished) << finished.error().message;
+    EXPECT_EQ(finished->folder, saves / "save0005");
+    EXPECT_EQ(read_bytes(saves / "save0005/save.txt"), "new\n");
+    if (replacing) {
+      EXPECT_EQ(finished->replaced, saves / "save0005.old");
+      EXPECT_EQ(read_bytes(saves / "save0005.old/save.txt"), "old\n");
+      EXPECT_EQ(read_bytes(saves / "save0005.old/old499.txt"), "old");
+    } else {
+      EXPECT_EQ(finished->replaced, fs::path());
+    }
+
+    std::optional<SlotRemoval> removal;
+    removal.emplace(finished->replaced, std::move(*lock));
+    std::atomic<bool> locked = false;
+    std::atomic<bool> old_left = true;
+    std::thread other([&] {
+      const auto next = lock_saves_folder(saves, {});
+      old_left = fs::exists(saves / "save0005.old");
+      locked = next.has_value();
+    });
+    for (int i = 0; i < 6000 && !locked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(locked) << replacing << ": the saves folder is still held";
+    removal.reset();
+    other.join();
+    EXPECT_FALSE(old_left) << replacing;
+    EXPECT_EQ(folders(saves), (std::vector<std::string>{std::string(SAVES_LOCK), "save0005"})) << replacing;
+    EXPECT_EQ(folders(saves / "save0005"), (std::vector<std::string>{"info.txt", "save.txt"})) << replacing;
   }
 }
 

@@ -122,13 +122,13 @@ std::unexpected<ziz::Error> slot_write_failure(const std::filesystem::path& save
   return ziz::fail("{}: {}", path_text(saves), error.message);
 }
 
-ziz::Result<std::filesystem::path> finish_import_slot(SlotWriter& slot, const std::filesystem::path& saves,
-                                                      const SlotInfo& info, std::string_view save_text) {
+ziz::Result<FinishedSlot> finish_import_slot(SlotWriter& slot, const std::filesystem::path& saves,
+                                             const SlotInfo& info, std::string_view save_text) {
   if (auto written = slot.write_file("save.txt", save_text); !written)
     return slot_write_failure(saves, written.error());
-  auto folder = slot.finish(info);
-  if (!folder) return slot_write_failure(saves, folder.error());
-  return folder;
+  auto finished = slot.finish(info);
+  if (!finished) return slot_write_failure(saves, finished.error());
+  return finished;
 }
 
 float look_angle(float rotation_z) { return 1.5707964f - rotation_z; }

@@ -81,8 +81,9 @@ std::unexpected<ziz::Error> slot_write_failure(const std::filesystem::path& save
 
 // Ends the slot's write with its "save.txt" (its "tmr.json" is streamed in
 // before), then "info.txt" and the renames; fails as `slot_write_failure`.
-ziz::Result<std::filesystem::path> finish_import_slot(SlotWriter& slot, const std::filesystem::path& saves,
-                                                      const SlotInfo& info, std::string_view save_text);
+// The old slot it replaced is left aside for the caller to remove.
+ziz::Result<FinishedSlot> finish_import_slot(SlotWriter& slot, const std::filesystem::path& saves,
+                                             const SlotInfo& info, std::string_view save_text);
 
 // Everything the slot's texts and the closing report lines say of the player.
 struct PlayerSummary {

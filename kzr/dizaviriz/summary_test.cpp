@@ -203,8 +203,8 @@ TEST_F(Summary, TheSlotsDescriptionAndItsFiles) {
   ASSERT_TRUE(slot->write_file("tmr.json", "{}"));
   const auto written = finish_import_slot(*slot, dir / "saves", info, "quendar save 1\n");
   ASSERT_TRUE(written) << written.error().message;
-  EXPECT_EQ(ziz::testing::read_bytes(*written / "tmr.json"), "{}");
-  EXPECT_EQ(ziz::testing::read_bytes(*written / "save.txt"), "quendar save 1\n");
+  EXPECT_EQ(ziz::testing::read_bytes(written->folder / "tmr.json"), "{}");
+  EXPECT_EQ(ziz::testing::read_bytes(written->folder / "save.txt"), "quendar save 1\n");
   // The temporary folder gone from under the write: the failure names the
   // saves folder.
   auto gone = SlotWriter::begin(dir / "saves", info.kind);
