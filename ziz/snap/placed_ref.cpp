@@ -1,6 +1,7 @@
 #include "ziz/snap/placed_ref.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 
@@ -382,6 +383,22 @@ void keep_extra(PlacedRef& p, F RefExtras::* field, V&& v) {
   if (given(v)) p.extras.edit().*field = std::forward<V>(v);
 }
 
+// The table's block is huge pages wherever a whole one fits. Its first and
+// last stretch lie outside any, and would come in a fault at a time, one for
+// each 4 KiB page of up to 2 MiB at either end; they are made present in one
+// call each.
+void back_with_huge_pages(void* p, std::size_t bytes) {
+  advise_huge_pages(p, bytes);
+  constexpr std::uintptr_t HUGE_PAGE = HugePages::PAGE_BYTES;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t end = start + bytes;
+  const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const std::uintptr_t last = end & ~(HUGE_PAGE - 1);
+  if (last <= first) return;  // a small table faults in as it fills
+  prefault_pages(p, first - start);
+  prefault_pages(reinterpret_cast<void*>(last), end - last);
+}
+
 }  // namespace
 
 Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p) {
@@ -440,7 +457,7 @@ Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
     items.reserve(static_cast<std::size_t>(std::min(count, rest / MIN_ENTRY_BYTES)));
   else
     reserve_capped(items, capped(r, count));
-  advise_huge_pages(items.data(), items.capacity() * sizeof(PlacedRefTable::value_type));
+  back_with_huge_pages(items.data(), items.capacity() * sizeof(PlacedRefTable::value_type));
   bool in_key_order = true;
   const auto entry = [&](std::uint32_t id) -> PlacedRef& {
     if (!items.empty() && !(items.back().first < id)) in_key_order = false;
