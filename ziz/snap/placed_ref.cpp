@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "ziz/base/os_memory.hpp"
-#include "ziz/base/windows_1252.hpp"
 #include "ziz/snap/placed_ref_table.hpp"
 
 namespace ziz::snap {
@@ -237,7 +236,7 @@ class Cursor {
     }
     const std::string_view text(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(len));
     p_ += len;
-    if (!is_valid_utf8(text)) {
+    if (!is_utf8_text(text)) {
       ok_ = false;
       return std::nullopt;
     }
