@@ -457,17 +457,26 @@ Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
   else
     reserve_capped(items, capped(r, count));
   back_with_huge_pages(items.data(), items.capacity() * sizeof(PlacedRefTable::value_type));
+  // The order check compares with the id taken last, held here rather than
+  // read back from the entry before (-1 before the first).
   bool in_key_order = true;
+  std::int64_t last_id = -1;
+  const auto taken = [&](std::uint32_t id) {
+    if (static_cast<std::int64_t>(id) <= last_id) in_key_order = false;
+    last_id = id;
+  };
   const auto entry = [&](std::uint32_t id) -> PlacedRef& {
-    if (!items.empty() && !(items.back().first < id)) in_key_order = false;
     return items.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple()).second;
   };
+  constexpr std::size_t LONGEST_ID_AND_BARE_REF = 5 + PLACED_REF_MIN_BYTES;
   while (items.size() < count) {
     // Entries straight from the buffer while it holds the longest id and
     // the bare reference after it; the reader is moved on once per run.
     const ByteView buf = r.buffered();
+    const std::size_t run_end = buf.size() < LONGEST_ID_AND_BARE_REF ? 0 : buf.size() - LONGEST_ID_AND_BARE_REF + 1;
+    std::uint64_t left = count - items.size();
     std::size_t at = 0;
-    while (items.size() < count && buf.size() - at >= 5 + PLACED_REF_MIN_BYTES) {
+    while (left > 0 && at < run_end) {
       const ShortVarint id = decode_short_varint(buf.data() + at);
       if (id.length == 0 || id.value > 0xFFFFFFFFull) break;
       PlacedRef& p = entry(static_cast<std::uint32_t>(id.value));
@@ -476,14 +485,17 @@ Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
         items.pop_back();
         break;
       }
+      taken(static_cast<std::uint32_t>(id.value));
       at += id.length + used;
+      --left;
     }
     r.skip(at);
     // The entry the run stopped at, field by field: its errors are the ones
     // reported.
-    if (items.size() < count) {
+    if (left > 0) {
       const std::uint32_t id = ZIZ_TRY(read_u32(r));
       ZIZ_TRY(read_placed_ref_into(r, entry(id)));
+      taken(id);
     }
   }
   return PlacedRefTable::from_entries(std::move(items), in_key_order);
