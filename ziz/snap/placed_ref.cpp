@@ -1,11 +1,11 @@
 #include "ziz/snap/placed_ref.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 
 #include "ziz/base/os_memory.hpp"
-#include "ziz/base/windows_1252.hpp"
 #include "ziz/snap/placed_ref_table.hpp"
 
 namespace ziz::snap {
@@ -236,7 +236,7 @@ class Cursor {
     }
     const std::string_view text(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(len));
     p_ += len;
-    if (!is_valid_utf8(text)) {
+    if (!is_utf8_text(text)) {
       ok_ = false;
       return std::nullopt;
     }
@@ -382,6 +382,22 @@ void keep_extra(PlacedRef& p, F RefExtras::* field, V&& v) {
   if (given(v)) p.extras.edit().*field = std::forward<V>(v);
 }
 
+// The table's block is huge pages wherever a whole one fits. Its first and
+// last stretch lie outside any, and would come in a fault at a time, one for
+// each 4 KiB page of up to 2 MiB at either end; they are made present in one
+// call each.
+void back_with_huge_pages(void* p, std::size_t bytes) {
+  advise_huge_pages(p, bytes);
+  constexpr std::uintptr_t HUGE_PAGE = HugePages::PAGE_BYTES;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t end = start + bytes;
+  const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const std::uintptr_t last = end & ~(HUGE_PAGE - 1);
+  if (last <= first) return;  // a small table faults in as it fills
+  prefault_pages(p, first - start);
+  prefault_pages(reinterpret_cast<void*>(last), end - last);
+}
+
 }  // namespace
 
 Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p) {
@@ -440,18 +456,27 @@ Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
     items.reserve(static_cast<std::size_t>(std::min(count, rest / MIN_ENTRY_BYTES)));
   else
     reserve_capped(items, capped(r, count));
-  advise_huge_pages(items.data(), items.capacity() * sizeof(PlacedRefTable::value_type));
+  back_with_huge_pages(items.data(), items.capacity() * sizeof(PlacedRefTable::value_type));
+  // The order check compares with the id taken last, held here rather than
+  // read back from the entry before (-1 before the first).
   bool in_key_order = true;
+  std::int64_t last_id = -1;
+  const auto taken = [&](std::uint32_t id) {
+    if (static_cast<std::int64_t>(id) <= last_id) in_key_order = false;
+    last_id = id;
+  };
   const auto entry = [&](std::uint32_t id) -> PlacedRef& {
-    if (!items.empty() && !(items.back().first < id)) in_key_order = false;
     return items.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple()).second;
   };
+  constexpr std::size_t LONGEST_ID_AND_BARE_REF = 5 + PLACED_REF_MIN_BYTES;
   while (items.size() < count) {
     // Entries straight from the buffer while it holds the longest id and
     // the bare reference after it; the reader is moved on once per run.
     const ByteView buf = r.buffered();
+    const std::size_t run_end = buf.size() < LONGEST_ID_AND_BARE_REF ? 0 : buf.size() - LONGEST_ID_AND_BARE_REF + 1;
+    std::uint64_t left = count - items.size();
     std::size_t at = 0;
-    while (items.size() < count && buf.size() - at >= 5 + PLACED_REF_MIN_BYTES) {
+    while (left > 0 && at < run_end) {
       const ShortVarint id = decode_short_varint(buf.data() + at);
       if (id.length == 0 || id.value > 0xFFFFFFFFull) break;
       PlacedRef& p = entry(static_cast<std::uint32_t>(id.value));
@@ -460,14 +485,17 @@ Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
         items.pop_back();
         break;
       }
+      taken(static_cast<std::uint32_t>(id.value));
       at += id.length + used;
+      --left;
     }
     r.skip(at);
     // The entry the run stopped at, field by field: its errors are the ones
     // reported.
-    if (items.size() < count) {
+    if (left > 0) {
       const std::uint32_t id = ZIZ_TRY(read_u32(r));
       ZIZ_TRY(read_placed_ref_into(r, entry(id)));
+      taken(id);
     }
   }
   return PlacedRefTable::from_entries(std::move(items), in_key_order);
