@@ -102,6 +102,37 @@ TEST(Utf8, Validity) {
   EXPECT_TRUE(is_valid_utf8("\xF0\x9F\x98\x80"));
 }
 
+// Plain ASCII is told a word at a time: a character of more than one byte,
+// or a broken one, is found at every place in texts shorter and longer than
+// a word, the last bytes included.
+TEST(Utf8, ValidityWhereverTheHighBytesLie) {
+  struct Case {
+    const char* bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"\x7F", true},
+      {"\xC3\xA9", true},
+      {"\xE2\x82\xAC", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xC3", false},
+      {"\x80", false},
+      {"\xC3\x28", false},
+      {"\xED\xA0\x80", false},
+      {"\xFF", false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t len = 0; len <= 20; ++len) {
+      for (std::size_t at = 0; at <= len; ++at) {
+        std::string text(len, 'a');
+        text.insert(at, c.bytes);
+        EXPECT_EQ(is_valid_utf8(text), c.utf8) << len << " bytes, the case at " << at;
+      }
+    }
+  }
+}
+
 TEST(Utf8, PrefixNeverSplitsACharacter) {
   struct Case {
     std::string_view text;

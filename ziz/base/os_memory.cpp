@@ -46,6 +46,18 @@ void prefault_pages([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes
 #endif
 }
 
+void back_with_huge_pages(void* p, std::size_t bytes) noexcept {
+  advise_huge_pages(p, bytes);
+  constexpr std::uintptr_t HUGE_PAGE = HugePages::PAGE_BYTES;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t end = start + bytes;
+  const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const std::uintptr_t last = end & ~(HUGE_PAGE - 1);
+  if (last <= first) return;
+  prefault_pages(p, first - start);
+  prefault_pages(reinterpret_cast<void*>(last), end - last);
+}
+
 bool pages_resident([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t bytes) noexcept {
 #if defined(__linux__)
   static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));

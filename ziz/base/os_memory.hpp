@@ -18,6 +18,13 @@ void advise_huge_pages(void* p, std::size_t bytes) noexcept;
 // about to be filled whole, such as a chunk of a pool.
 void prefault_pages(void* p, std::size_t bytes) noexcept;
 
+// For a block about to be filled whole: huge pages wherever a whole one
+// fits, and the stretches at either end that lie outside any made present
+// in one call each, where each of their 4 KiB pages (up to 2 MiB at either
+// end) would come in by a fault of its own. A block too small to hold a
+// huge page is left to fault in as it fills.
+void back_with_huge_pages(void* p, std::size_t bytes) noexcept;
+
 // Whether every whole page inside [p, p + bytes) is in memory already, so
 // that filling it faults nothing in. False where the system cannot tell:
 // the caller then treats it as fresh memory, which is never wrong.

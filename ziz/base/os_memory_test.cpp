@@ -90,5 +90,28 @@ TEST(OsMemory, HugePagesComeInAsTouchedAndGoWithTheirOwner) {
   EXPECT_TRUE(pages_resident(used.data() + 1, 100));
 }
 
+// A block to be filled whole has its two stretches outside any whole huge
+// page present at once, and nothing between them touched; a block that holds
+// no whole huge page is left alone.
+TEST(OsMemory, ABlockBackedWithHugePagesHasItsEdgesPresentAndItsMiddleUntouched) {
+  constexpr std::size_t HUGE = HugePages::PAGE_BYTES;
+  HugePages pages = HugePages::map(4 * HUGE);
+  if (pages.data() == nullptr) GTEST_SKIP() << "no huge pages here";
+  std::byte* const base = pages.data();
+  prefault_pages(base + 3 * HUGE, 4096);
+  if (!pages_resident(base + 3 * HUGE, 4096)) GTEST_SKIP() << "pages cannot be made present here";
+
+  // From 1 MiB into the first huge page to 1 MiB into the third.
+  back_with_huge_pages(base + HUGE / 2, 2 * HUGE);
+  EXPECT_TRUE(pages_resident(base + HUGE / 2, HUGE / 2));
+  EXPECT_TRUE(pages_resident(base + 2 * HUGE, HUGE / 2));
+  EXPECT_FALSE(pages_resident(base + HUGE, 4096));
+  EXPECT_FALSE(pages_resident(base + 2 * HUGE - 4096, 4096));
+
+  HugePages small = HugePages::map(HUGE);
+  back_with_huge_pages(small.data() + 4096, HUGE - 8192);
+  EXPECT_FALSE(pages_resident(small.data() + 4096, 4096));
+}
+
 }  // namespace
 }  // namespace ziz

@@ -2,6 +2,8 @@
 #include "ziz/base/game_bytes.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace ziz {
 
@@ -120,6 +122,23 @@ std::string_view utf8_prefix(std::string_view text, std::size_t chars) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
+  // Names and editor ids are nearly all plain ASCII, which is told eight
+  // bytes at a time before any character is decoded.
+  const char* const p = bytes.data();
+  const std::size_t n = bytes.size();
+  const auto word = [p](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, 8);
+    return w;
+  };
+  std::uint64_t high = 0;
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 <= n; at += 8) high |= word(at);
+    high |= word(n - 8);  // the last bytes, overlapping the word before
+  } else {
+    for (std::size_t at = 0; at < n; ++at) high |= static_cast<unsigned char>(p[at]);
+  }
+  if ((high & 0x8080808080808080ull) == 0) return true;
   std::size_t pos = 0;
   while (pos < bytes.size())
     if (!next_utf8(bytes, pos)) return false;

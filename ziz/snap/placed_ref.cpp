@@ -1,11 +1,11 @@
 #include "ziz/snap/placed_ref.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <tuple>
 
 #include "ziz/base/os_memory.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/snap/placed_ref_table.hpp"
 
 namespace ziz::snap {
@@ -236,7 +236,7 @@ class Cursor {
     }
     const std::string_view text(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(len));
     p_ += len;
-    if (!is_utf8_text(text)) {
+    if (!is_valid_utf8(text)) {
       ok_ = false;
       return std::nullopt;
     }
@@ -380,22 +380,6 @@ bool given(const std::vector<T>& v) {
 template <class F, class V>
 void keep_extra(PlacedRef& p, F RefExtras::* field, V&& v) {
   if (given(v)) p.extras.edit().*field = std::forward<V>(v);
-}
-
-// The table's block is huge pages wherever a whole one fits. Its first and
-// last stretch lie outside any, and would come in a fault at a time, one for
-// each 4 KiB page of up to 2 MiB at either end; they are made present in one
-// call each.
-void back_with_huge_pages(void* p, std::size_t bytes) {
-  advise_huge_pages(p, bytes);
-  constexpr std::uintptr_t HUGE_PAGE = HugePages::PAGE_BYTES;
-  const auto start = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t end = start + bytes;
-  const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-  const std::uintptr_t last = end & ~(HUGE_PAGE - 1);
-  if (last <= first) return;  // a small table faults in as it fills
-  prefault_pages(p, first - start);
-  prefault_pages(reinterpret_cast<void*>(last), end - last);
 }
 
 }  // namespace

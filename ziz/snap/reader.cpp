@@ -132,31 +132,13 @@ Result<std::int16_t> read_i16(SnapReader& r) {
 
 Result<std::int64_t> read_i64(SnapReader& r) { return zigzag_decode(ZIZ_TRY(read_varint(r))); }
 
-bool is_utf8_text(std::string_view text) {
-  const char* const p = text.data();
-  const std::size_t n = text.size();
-  const auto word = [p](std::size_t at) {
-    std::uint64_t w;
-    std::memcpy(&w, p + at, 8);
-    return w;
-  };
-  std::uint64_t high = 0;
-  if (n >= 8) {
-    for (std::size_t at = 0; at + 8 <= n; at += 8) high |= word(at);
-    high |= word(n - 8);  // the last bytes, overlapping the word before
-  } else {
-    for (std::size_t at = 0; at < n; ++at) high |= static_cast<unsigned char>(p[at]);
-  }
-  return (high & 0x8080808080808080ull) == 0 || is_valid_utf8(text);
-}
-
 Result<std::string> read_string(SnapReader& r) {
   const std::uint64_t len = ZIZ_TRY(read_varint(r));
   if (len == 0) return std::string();
   if (len > SIZE_MAX) return fail("{} bytes past the end at {}", len, r.consumed());
   auto bytes = ZIZ_TRY(r.read_bytes(static_cast<std::size_t>(len)));
   std::string out(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!is_utf8_text(out)) return fail("bad UTF-8");
+  if (!is_valid_utf8(out)) return fail("bad UTF-8");
   return out;
 }
 

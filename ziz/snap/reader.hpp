@@ -231,10 +231,6 @@ Result<std::int16_t> read_i16(SnapReader& r);
 inline Result<std::int32_t> read_i32(SnapReader& r);
 Result<std::int64_t> read_i64(SnapReader& r);
 Result<std::string> read_string(SnapReader& r);
-// Whether a text's bytes are UTF-8, as every text of the stream must be.
-// Editor ids and names are nearly all plain ASCII, which is told eight bytes
-// at a time before any character is decoded.
-bool is_utf8_text(std::string_view text);
 // A varint count, then as many u32 (form ids, mostly).
 Result<std::vector<std::uint32_t>> read_u32_list(SnapReader& r);
 // Up to `want` u32 varints decoded straight from what the reader holds into
