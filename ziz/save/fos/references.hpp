@@ -85,8 +85,10 @@ void read_placement_into(const FosSave& save, const ChangeForm& cf, Result<RefPl
 
 }  // namespace detail
 
-// How many placements ahead of its visit each form id is told.
-inline constexpr std::size_t REF_PLACEMENT_AHEAD = 4;
+// How many placements ahead of its visit each form id is told: with their
+// fields read in line, placements go by fast, and the live states' slot
+// and placed record found for one need this many placements' time to come in.
+inline constexpr std::size_t REF_PLACEMENT_AHEAD = 8;
 
 // Placements of references and actors (types 0 to 2), one at a time, in
 // file order; a failure item is "reference {:08X}: {}". Each placement's
