@@ -37,23 +37,31 @@ inline std::uint32_t le_bytes(const std::uint8_t* p, std::size_t n) {
   return v;
 }
 
-// A field of `n` bytes and its '|', or `slow` for a field not whole.
+// The checked read of a field that is not whole, kept out of its callers.
 template <class T, class Slow>
-Result<T> fixed_field(FosReader& r, std::size_t n, Slow&& slow) {
-  if (const std::uint8_t* p = whole_field(r, n)) {
-    r.seek(r.position() + n + 1);
-    return static_cast<T>(le_bytes(p, n));
-  }
+[[gnu::noinline, gnu::cold]] Result<T> broken_field(Slow& slow) {
   return slow();
 }
 
-inline Result<std::uint8_t> u8_field(FosReader& r) {
+// A field of `n` bytes and its '|', or `slow` for a field not whole. Made
+// in its caller: handed back through the stack, a field's value waits for
+// its store and load.
+template <class T, class Slow>
+[[gnu::always_inline]] inline Result<T> fixed_field(FosReader& r, std::size_t n, Slow&& slow) {
+  if (const std::uint8_t* p = whole_field(r, n)) [[likely]] {
+    r.seek(r.position() + n + 1);
+    return static_cast<T>(le_bytes(p, n));
+  }
+  return broken_field<T>(slow);
+}
+
+[[gnu::always_inline]] inline Result<std::uint8_t> u8_field(FosReader& r) {
   return fixed_field<std::uint8_t>(r, 1, [&] { return then_separator(r, r.read_u8()); });
 }
-inline Result<std::uint16_t> u16_field(FosReader& r) {
+[[gnu::always_inline]] inline Result<std::uint16_t> u16_field(FosReader& r) {
   return fixed_field<std::uint16_t>(r, 2, [&] { return then_separator(r, r.read_u16()); });
 }
-inline Result<std::uint32_t> u32_field(FosReader& r) {
+[[gnu::always_inline]] inline Result<std::uint32_t> u32_field(FosReader& r) {
   return fixed_field<std::uint32_t>(r, 4, [&] { return then_separator(r, r.read_u32()); });
 }
 inline Result<float> f32_field(FosReader& r) {
@@ -63,7 +71,7 @@ inline Result<float> f32_field(FosReader& r) {
   }
   return then_separator(r, r.read_f32());
 }
-inline Result<PackedRefId> ref_field(FosReader& r) {
+[[gnu::always_inline]] inline Result<PackedRefId> ref_field(FosReader& r) {
   return fixed_field<PackedRefId>(r, 3, [&] { return then_separator(r, r.read_ref_id()); });
 }
 // A vsval count: its low two bits give its width (1, 2 or 4 bytes), the

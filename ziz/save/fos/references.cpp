@@ -186,64 +186,30 @@ void for_each_ref_change(const FosSave& save, const std::function<void(RefChange
   }
 }
 
-namespace {
+namespace detail {
 
-bool is_placement(const ChangeForm& cf) {
-  return cf.change_type <= 2 && cf.form_id != PLAYER_REF && cf.form_id < CREATED_FORM_BASE &&
-         (cf.change_flags & 0x0F) != 0;
-}
-
-// The rest of a placement `p` set afresh for `cf`, read into it.
-Result<void> read_placement(const FosSave& save, const ChangeForm& cf, RefPlacement& p) {
-  FosReader r(cf.data);
-  ZIZ_TRY(read_move_block_into(save, cf.change_flags, r, &p.place));
+void read_placement_into(const FosSave& save, const ChangeForm& cf, Result<RefPlacement>& entry) {
+  // Its fields are set one by one, not copied whole from one made aside in
+  // pieces (a copy that waits for those pieces' stores). Every field is set
+  // here: one left out would carry over from the placement before.
+  if (!entry) entry.emplace();
+  RefPlacement& p = *entry;
+  p.form_id = cf.form_id;
+  p.change_type = cf.change_type;
+  p.form_flags.reset();
+  p.place.reset();
   p.cell_changed = (cf.change_flags & 0x08) != 0;
-  if (cf.change_type != 0) ZIZ_TRY(u8_field(r));  // an actor body's first byte
-  if (cf.change_flags & 0x01) p.form_flags = ZIZ_TRY(u32_field(r));
-  return {};
+  const auto read = [&]() -> Result<void> {
+    FosReader r(cf.data);
+    ZIZ_TRY(read_move_block_into(save, cf.change_flags, r, &p.place));
+    if (cf.change_type != 0) ZIZ_TRY(u8_field(r));  // an actor body's first byte
+    if (cf.change_flags & 0x01) p.form_flags = ZIZ_TRY(u32_field(r));
+    return {};
+  }();
+  if (!read) entry = fail("reference {:08X}: {}", cf.form_id, read.error().message);
 }
 
-}  // namespace
-
-void for_each_ref_placement(const FosSave& save, const std::function<void(std::uint32_t)>& ahead,
-                            const std::function<void(const Result<RefPlacement>&)>& visit) {
-  const std::vector<ChangeForm>& forms = save.change_forms;
-  const auto placement_from = [&](std::size_t i) {
-    while (i < forms.size() && !is_placement(forms[i])) ++i;
-    return i;
-  };
-  // Each placement is read where the visitor is handed it, rather than into
-  // a position block, then a placement, then a result, each moved on; its
-  // fields are set one by one, not copied whole from one made aside in
-  // pieces (a copy that waits for those pieces' stores).
-  Result<RefPlacement> entry;
-  std::size_t next = placement_from(0);
-  std::size_t told = next;
-  for (std::size_t n = 0; n < REF_PLACEMENT_AHEAD && told < forms.size(); ++n) {
-    ahead(forms[told].form_id);
-    told = placement_from(told + 1);
-  }
-  while (next < forms.size()) {
-    const ChangeForm& cf = forms[next];
-    next = placement_from(next + 1);
-    if (told < forms.size()) {
-      ahead(forms[told].form_id);
-      told = placement_from(told + 1);
-    }
-    // Every field, each set here: one left out would carry over from the
-    // placement before.
-    if (!entry) entry.emplace();
-    RefPlacement& p = *entry;
-    p.form_id = cf.form_id;
-    p.change_type = cf.change_type;
-    p.form_flags.reset();
-    p.place.reset();
-    p.cell_changed = false;
-    if (auto read = read_placement(save, cf, p); !read)
-      entry = fail("reference {:08X}: {}", cf.form_id, read.error().message);
-    visit(entry);
-  }
-}
+}  // namespace detail
 
 namespace {
 

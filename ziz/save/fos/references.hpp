@@ -72,17 +72,59 @@ struct RefPlacement {
   bool cell_changed = false;
 };
 
-// How many placements ahead of its visit each form id is told.
-inline constexpr std::size_t REF_PLACEMENT_AHEAD = 4;
+namespace detail {
+
+inline bool is_placement(const ChangeForm& cf) {
+  return cf.change_type <= 2 && cf.form_id != PLAYER_REF && cf.form_id < CREATED_FORM_BASE &&
+         (cf.change_flags & 0x0F) != 0;
+}
+
+// The placement of `cf` read into `entry`, every field set afresh, or the
+// failure item in its place.
+void read_placement_into(const FosSave& save, const ChangeForm& cf, Result<RefPlacement>& entry);
+
+}  // namespace detail
+
+// How many placements ahead of its visit each form id is told: with their
+// fields read in line, placements go by fast, and the live states' slot
+// and placed record found for one need this many placements' time to come in.
+inline constexpr std::size_t REF_PLACEMENT_AHEAD = 8;
 
 // Placements of references and actors (types 0 to 2), one at a time, in
 // file order; a failure item is "reference {:08X}: {}". Each placement's
 // saved form id is told to `ahead` once, in the same order,
 // REF_PLACEMENT_AHEAD placements before it is visited (the first ones all
 // at the start), so that what will be looked up for it can be brought in
-// meanwhile: one placement's work is too short to hide a cache miss.
-void for_each_ref_placement(const FosSave& save, const std::function<void(std::uint32_t)>& ahead,
-                            const std::function<void(const Result<RefPlacement>&)>& visit);
+// meanwhile: one placement's work is too short to hide a cache miss. Both
+// are called in line, for every placement, rather than through a function
+// object's indirect call.
+template <class Ahead, class Visit>
+void for_each_ref_placement(const FosSave& save, Ahead&& ahead, Visit&& visit) {
+  const std::vector<ChangeForm>& forms = save.change_forms;
+  const auto placement_from = [&](std::size_t i) {
+    while (i < forms.size() && !detail::is_placement(forms[i])) ++i;
+    return i;
+  };
+  // Each placement is read where the visitor is handed it, rather than into
+  // a position block, then a placement, then a result, each moved on.
+  Result<RefPlacement> entry;
+  std::size_t next = placement_from(0);
+  std::size_t told = next;
+  for (std::size_t n = 0; n < REF_PLACEMENT_AHEAD && told < forms.size(); ++n) {
+    ahead(forms[told].form_id);
+    told = placement_from(told + 1);
+  }
+  while (next < forms.size()) {
+    const ChangeForm& cf = forms[next];
+    next = placement_from(next + 1);
+    if (told < forms.size()) {
+      ahead(forms[told].form_id);
+      told = placement_from(told + 1);
+    }
+    detail::read_placement_into(save, cf, entry);
+    visit(std::as_const(entry));
+  }
+}
 
 struct MapMarkerChange {
   std::uint32_t form_id = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,42 @@ TEST(RefPlacements, EachFormReadsAsIfAlone) {
   ASSERT_TRUE(items[3]->place);
   EXPECT_EQ(items[3]->place->cell, 0xCE12u);
   EXPECT_FALSE(items[3]->cell_changed);
+}
+
+// A placement whose place reads but whose actor byte or form flags are cut
+// short or lack their '|' is a failure item naming that field's fault, and
+// the placement after it reads whole.
+TEST(RefPlacements, AFieldAfterThePlaceThatDoesNotReadFailsItsOwnPlacement) {
+  const auto move = testing::fos_move_block(0x02, FosRef::form(0xCE11), POS);  // 28 bytes with its '|'
+  struct Case {
+    const char* name;
+    std::uint8_t type;
+    std::uint32_t flags;
+    Bytes after_place;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"form flags cut short", 0, 0x03, {9, 0, 0}, "reference 00000100: 4 bytes past the end at 28"},
+      {"form flags without their bar", 0, 0x03, {9, 0, 0, 0, 'x'},
+       "reference 00000100: expected | at 32, found 0x78"},
+      {"an actor byte at the very end", 1, 0x02, {0xAA}, "reference 00000100: 1 bytes past the end at 29"},
+      {"an actor's form flags cut short", 2, 0x03, {0xAA, '|', 5}, "reference 00000100: 4 bytes past the end at 30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FosWriter w;
+    w.change_form(c.type, 0x100, c.flags, FosBody().body(move).bytes(c.after_place).data());
+    w.change_form(0, 0x101, 0x03, FosBody().body(move).u32s(7).data());
+    const auto items = testing::ref_placements(w.read_back());
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_FALSE(items[0]);
+    EXPECT_EQ(items[0].error().message, c.error);
+    ASSERT_TRUE(items[1]) << items[1].error().message;
+    EXPECT_EQ(items[1]->form_id, 0x101u);
+    EXPECT_EQ(items[1]->form_flags, 7u);
+    ASSERT_TRUE(items[1]->place);
+    EXPECT_EQ(items[1]->place->cell, 0xCE11u);
+  }
 }
 
 // The look-ahead is told each placement once, in the order they are
