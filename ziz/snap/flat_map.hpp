@@ -190,7 +190,7 @@ Result<FlatMap<K, V>> read_flat_map_in_place(SnapReader& r, std::uint64_t min_en
   else
     reserve_capped(items, capped(r, count));
   // The world's references fill a hundred megabytes or more in one go.
-  advise_huge_pages(items.data(), items.capacity() * sizeof(typename FlatMap<K, V>::value_type));
+  back_with_huge_pages(items.data(), items.capacity() * sizeof(typename FlatMap<K, V>::value_type));
   bool in_key_order = true;
   for (std::uint64_t i = 0; i < count; ++i) {
     auto k = ZIZ_TRY(read_key(r));

@@ -164,7 +164,7 @@ std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id, std::uint64_t has
 std::vector<LiveRefs::Slot> LiveRefs::fresh_index(std::size_t slots) {
   std::vector<Slot> v;
   v.reserve(slots);
-  advise_huge_pages(v.data(), slots * sizeof(Slot));
+  back_with_huge_pages(v.data(), slots * sizeof(Slot));  // filled whole at once
   v.resize(slots);
   return v;
 }
