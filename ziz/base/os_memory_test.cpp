@@ -94,22 +94,22 @@ TEST(OsMemory, HugePagesComeInAsTouchedAndGoWithTheirOwner) {
 // page present at once, and nothing between them touched; a block that holds
 // no whole huge page is left alone.
 TEST(OsMemory, ABlockBackedWithHugePagesHasItsEdgesPresentAndItsMiddleUntouched) {
-  constexpr std::size_t HUGE = HugePages::PAGE_BYTES;
-  HugePages pages = HugePages::map(4 * HUGE);
+  constexpr std::size_t HUGE_PAGE = HugePages::PAGE_BYTES;
+  HugePages pages = HugePages::map(4 * HUGE_PAGE);
   if (pages.data() == nullptr) GTEST_SKIP() << "no huge pages here";
   std::byte* const base = pages.data();
-  prefault_pages(base + 3 * HUGE, 4096);
-  if (!pages_resident(base + 3 * HUGE, 4096)) GTEST_SKIP() << "pages cannot be made present here";
+  prefault_pages(base + 3 * HUGE_PAGE, 4096);
+  if (!pages_resident(base + 3 * HUGE_PAGE, 4096)) GTEST_SKIP() << "pages cannot be made present here";
 
   // From 1 MiB into the first huge page to 1 MiB into the third.
-  back_with_huge_pages(base + HUGE / 2, 2 * HUGE);
-  EXPECT_TRUE(pages_resident(base + HUGE / 2, HUGE / 2));
-  EXPECT_TRUE(pages_resident(base + 2 * HUGE, HUGE / 2));
-  EXPECT_FALSE(pages_resident(base + HUGE, 4096));
-  EXPECT_FALSE(pages_resident(base + 2 * HUGE - 4096, 4096));
+  back_with_huge_pages(base + HUGE_PAGE / 2, 2 * HUGE_PAGE);
+  EXPECT_TRUE(pages_resident(base + HUGE_PAGE / 2, HUGE_PAGE / 2));
+  EXPECT_TRUE(pages_resident(base + 2 * HUGE_PAGE, HUGE_PAGE / 2));
+  EXPECT_FALSE(pages_resident(base + HUGE_PAGE, 4096));
+  EXPECT_FALSE(pages_resident(base + 2 * HUGE_PAGE - 4096, 4096));
 
-  HugePages small = HugePages::map(HUGE);
-  back_with_huge_pages(small.data() + 4096, HUGE - 8192);
+  HugePages small = HugePages::map(HUGE_PAGE);
+  back_with_huge_pages(small.data() + 4096, HUGE_PAGE - 8192);
   EXPECT_FALSE(pages_resident(small.data() + 4096, 4096));
 }
 
