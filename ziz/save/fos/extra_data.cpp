@@ -46,41 +46,6 @@ Result<void> limb(FosReader& r, ExtraValues& v) {
   return {};
 }
 
-// The bytes of a field read in place: numbers and RefIds; 0 for the rest.
-constexpr std::size_t in_place_width(ExtraField field) {
-  switch (field) {
-    case ExtraField::u8: return 1;
-    case ExtraField::u16: return 2;
-    case ExtraField::ref: return 3;
-    case ExtraField::u32:
-    case ExtraField::f32: return 4;
-    default: return 0;
-  }
-}
-
-// A body of numbers and RefIds with the '|' of each where its field ends,
-// as nearly every one is, read where it lies and the cursor moved once;
-// false, and nothing kept, for any other, which is read field by field.
-bool read_in_place(FosReader& r, const ExtraDataLayout& layout, ExtraValues& v) {
-  const std::size_t left = r.remaining();
-  if (left == 0) return false;
-  const std::uint8_t* p = r.bytes().data() + r.position();
-  std::size_t at = 0;
-  for (ExtraField field : layout.fields) {
-    if (field == ExtraField::none) break;
-    const std::size_t n = in_place_width(field);
-    if (n == 0 || left <= at + n || p[at + n] != '|') {
-      v.words = {};
-      v.count = 0;
-      return false;
-    }
-    v.words[v.count++] = le_bytes(p + at, n);
-    at += n + 1;
-  }
-  r.seek(r.position() + at);
-  return true;
-}
-
 }  // namespace
 
 float ExtraValues::f32(std::size_t i) const { return std::bit_cast<float>(words[i]); }
@@ -94,7 +59,6 @@ Result<void> read_extra_body(const FosSave& save, FosReader& r, const ExtraDataL
   v.refs.clear();
   v.ranked.clear();
   v.limbs.clear();
-  if (read_in_place(r, layout, v)) return {};
   auto keep = [&](std::uint32_t word) { v.words[v.count++] = word; };
   for (ExtraField field : layout.fields) {
     switch (field) {
@@ -237,17 +201,8 @@ Result<void> read_inventory_into(const FosSave& save, FosReader& r, std::vector<
     // Filled where it stays: an entry put together aside and then moved in
     // goes through the stack a byte at a time.
     InventoryEntry& item = items.emplace_back();
-    // The form and the count read in place when both are whole, as nearly
-    // always: two results handed back through the stack cost more than the
-    // item's other work.
-    if (const std::uint8_t* p = whole_field(r, 3); p != nullptr && r.remaining() > 8 && p[8] == '|') {
-      item.item = form_id_or_none(save, le_bytes(p, 3));
-      item.count = static_cast<std::int32_t>(le_bytes(p + 4, 4));
-      r.seek(r.position() + 9);
-    } else {
-      item.item = form_id_or_none(save, ZIZ_TRY(ref_field(r)));
-      item.count = static_cast<std::int32_t>(ZIZ_TRY(u32_field(r)));
-    }
+    item.item = form_id_or_none(save, ZIZ_TRY(ref_field(r)));
+    item.count = static_cast<std::int32_t>(ZIZ_TRY(u32_field(r)));
     const std::uint32_t lists = ZIZ_TRY(count_field(r));
     if (lists == 0) continue;  // as most items are: no room to ask for
     item.extra_lists.reserve(r.reservable(lists, 2, 64));

@@ -204,15 +204,7 @@ Result<std::optional<std::uint8_t>> read_extra_list(const FosSave& save, FosRead
                                                     ExtraValues& values, Entry&& entry) {
   const std::uint32_t n = ZIZ_TRY(detail::count_field(r));
   for (std::uint32_t i = 0; i < n; ++i) {
-    // The code read in place when whole, as nearly always, rather than
-    // handed back through the stack.
-    std::uint8_t code = 0;
-    if (const std::uint8_t* p = detail::whole_field(r, 1)) {
-      code = p[0];
-      r.seek(r.position() + 2);
-    } else {
-      code = ZIZ_TRY(detail::u8_field(r));
-    }
+    const std::uint8_t code = ZIZ_TRY(detail::u8_field(r));
     const ExtraDataLayout* layout = extra_layout_for(code, reader);
     if (!layout) return std::optional<std::uint8_t>(code);
     ZIZ_TRY(read_extra_body(save, r, *layout, reader, values));
