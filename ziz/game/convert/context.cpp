@@ -30,6 +30,11 @@ typename Map::const_iterator find_near(const Map& table, FormId id, std::size_t&
   if (n == 0) return table.end();
   const auto key_at = [&](std::size_t i) { return table.begin()[static_cast<std::ptrdiff_t>(i)].first; };
   const std::size_t from = std::min(near, n - 1);
+  // Most searches ask for the entry after the last one found: one key read.
+  if (from + 1 < n && key_at(from + 1) == id) {
+    near = from + 1;
+    return table.begin() + static_cast<std::ptrdiff_t>(from + 1);
+  }
   std::size_t lo = 0;
   std::size_t hi = n;
   std::size_t step = 1;
