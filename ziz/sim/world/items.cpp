@@ -115,7 +115,7 @@ SimResult<Inventory*> HeldRef::inventory(World& w) {
   return &*holder->inventory;
 }
 
-bool HeldRef::refuses_inventory() const { return state_ != nullptr && !inventory_holder(id_, *state_); }
+bool HeldRef::refuses_inventory() const { return state_ != nullptr && !holds_inventory(*state_); }
 
 SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::BaseRecord* record,
                               std::int32_t count, AddCondition condition, ItemCounts& added) {

@@ -180,6 +180,32 @@ TEST_F(Items, AHeldReferenceReachesAsALookUpEachTime) {
   }
 }
 
+// A held reference refuses items for its held state exactly where reaching
+// its inventory fails, deleted or holding none; holding no state yet, it
+// refuses nothing.
+TEST_F(Items, AHeldReferenceRefusesWhereTheReachFails) {
+  ASSERT_TRUE(set_deleted(w, RAIDER_REF, true));
+  ASSERT_TRUE(set_deleted(w, DOOR_REF, true));
+  const struct {
+    const char* what;
+    FormId ref;
+    bool refused;
+  } cases[] = {
+      {"a placed container", CHEST_REF, false},
+      {"the player", PLAYER_REF, false},
+      {"a placed rock, no inventory", ROCK_REF, true},
+      {"a deleted actor", RAIDER_REF, true},
+      {"a deleted reference without an inventory", DOOR_REF, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(HeldRef(c.ref, placed_ref(snap.world, c.ref)).refuses_inventory());
+    RefState* s = *ref_mut(w, c.ref);
+    EXPECT_EQ(!ref_inventory(w, c.ref).has_value(), c.refused);
+    EXPECT_EQ(HeldRef(c.ref, placed_ref(snap.world, c.ref), s).refuses_inventory(), c.refused);
+  }
+}
+
 // The state a caller reached itself, handed in: every later add to a
 // created reference counts as a change of a created object, as a look-up's
 // touch counts it.

@@ -188,6 +188,7 @@ SimResult<void> move_ref(World& w, FormId id) {
 RefState* touch_recorded(World& w, FormId id, RefState& s) { return touch_live(w, id, s, true); }
 
 SimResult<RefState*> inventory_holder(FormId id, RefState& s) {
+  if (holds_inventory(s)) return &s;
   if (s.deleted) return std::unexpected(SimError::deleted(id));
   if (!s.inventory) return std::unexpected(SimError::no_inventory(id));
   return &s;

@@ -23,6 +23,8 @@ SimResult<RefState*> ref_inventory(World& w, FormId id);
 // changed, for a caller that holds it from an earlier `ref_mut`: a created
 // reference's change counted, the cell index's queue told; no look-up.
 RefState* touch_recorded(World& w, FormId id, RefState& s);
+// Whether a live state can take items: not deleted, and holding an inventory.
+inline bool holds_inventory(const RefState& s) noexcept { return !s.deleted && s.inventory; }
 // `s` (the state of `id`) when it can take items: `Deleted` first, then
 // `NoInventory`, as `ref_inventory` checks the state it reached.
 SimResult<RefState*> inventory_holder(FormId id, RefState& s);
