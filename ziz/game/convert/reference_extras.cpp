@@ -232,6 +232,19 @@ void convert_containers(Conversion& c) {
 
 namespace {
 
+// The live state of `ref` when the world holds one already recorded as
+// changed (its mark set), for a held reference to be handed: its first
+// touch is then what a look-up's would be, without the look-up. The places
+// pass made most of these states, in this order, so each is the entry after
+// the one found last. A state not yet recorded is unmarked again and left
+// to the held reference's own look-up, which records it.
+sim::RefState* recorded_state(Conversion& c, FormId ref) {
+  sim::LiveRefs& live = c.game.sim.live_refs;
+  const auto [state, recorded] = live.find_state_marking(ref);
+  if (state != nullptr && !recorded) live.unmark(ref);
+  return recorded ? state : nullptr;
+}
+
 // The extra data of one reference's change form.
 void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, ObjectGroup>& groups,
                      const save::RefChange& r) {
@@ -245,10 +258,11 @@ void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, Obje
   const std::optional<snap::Signature> signature =
       r.lock || r.terminal || r.door_open || r.anim_group ? sim::form_signature(c.sim, placed->base) : std::nullopt;
   bool applied = false;
-  // The live state is found (or made) by the first extra that changes it
-  // and held for the rest and the inventory's items: nothing between them
-  // erases a state.
-  sim::HeldRef held(ref, placed);
+  // The live state is found (or made) by the first extra that changes it,
+  // or handed in when recorded already, and held for the rest and the
+  // inventory's items: nothing between them erases a state, and a state
+  // keeps its slot while others are made.
+  sim::HeldRef held(ref, placed, recorded_state(c, ref));
 
   if (r.scale) {
     const float s = *r.scale;

@@ -7,6 +7,7 @@
 #include "testing/convert_fixture.hpp"
 #include "ziz/game/session/validate.hpp"
 #include "ziz/sim/world/items.hpp"
+#include "ziz/sim/world/refs.hpp"
 
 namespace ziz::game {
 namespace ZIZ_FILE_LOCAL {
@@ -220,6 +221,47 @@ TEST_F(ReferenceExtraPass, EveryExtraOfAChangeLandsOnOneState) {
     }
     EXPECT_TRUE(stage.game.sim.changed_ids.contains(k.ref));
     EXPECT_TRUE(stage.c.handled.ref_extras.contains(k.ref));
+  }
+}
+
+// A change's extras land on the live state the world holds already, and
+// record the reference as changed, however the state was made: by an
+// earlier change, which recorded it, or put in without one, as a world
+// rebuilt from a saved one holds its states; without one, it is made.
+TEST_F(ReferenceExtraPass, ExtrasRecordTheReferenceHoweverItsStateWasMade) {
+  enum class Before : std::uint8_t { None, Recorded, PutIn };
+  const struct {
+    const char* what;
+    Before before;
+  } cases[] = {
+      {"no live state", Before::None},
+      {"a state an earlier change recorded", Before::Recorded},
+      {"a state put in, not recorded", Before::PutIn},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    save = testing::convert_save();
+    save.change_form(0, ROCK_REF, 0x10, FosBody().f32s(2.0f).take());  // a scale alone
+    testing::StageRun stage(*cooked, save);
+    sim::World& w = stage.game.sim;
+    ASSERT_FALSE(w.live_refs.contains(ROCK_REF));
+    const sim::RefState* held = nullptr;
+    if (k.before == Before::Recorded) held = *sim::ref_mut(w, ROCK_REF);
+    if (k.before == Before::PutIn) {
+      held = &w.live_refs.emplace(ROCK_REF, sim::RefState{.base = ROCK}).first->second;
+      w.live_ids.insert(ROCK_REF);
+    }
+    ASSERT_EQ(w.changed_ids.contains(ROCK_REF), k.before == Before::Recorded);
+    convert_reference_extras(stage.c);
+    const sim::RefState* s = w.live_ref(ROCK_REF);
+    ASSERT_NE(s, nullptr);
+    if (held != nullptr) EXPECT_EQ(s, held);
+    EXPECT_EQ(s->scale, std::optional<float>(2.0f));
+    EXPECT_TRUE(w.changed_ids.contains(ROCK_REF));
+    EXPECT_TRUE(stage.c.handled.ref_extras.contains(ROCK_REF));
+    // Changed again, it stays recorded.
+    ASSERT_TRUE(sim::ref_mut(w, ROCK_REF));
+    EXPECT_TRUE(w.changed_ids.contains(ROCK_REF));
   }
 }
 
