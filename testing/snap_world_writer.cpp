@@ -178,8 +178,9 @@ void write_opt_primitive(SnapWriter& w, const std::optional<RefPrimitive>& p) {
         [](SnapWriter& ww, const RefPrimitive& x) { ww.boolean(x.shape_two).floats3(x.bounds); });
 }
 
-void write_activate_parents(SnapWriter& w, const std::vector<ActivateParent>& l) {
-  w.list(l, [](SnapWriter& ww, const ActivateParent& a) { ww.u32(a.parent).f32(a.delay); });
+void write_activate_parents(SnapWriter& w, std::span<const ActivateParent> l) {
+  w.count(l.size());
+  for (const ActivateParent& a : l) w.u32(a.parent).f32(a.delay);
 }
 
 void write_opt_map_marker(SnapWriter& w, const std::optional<MapMarkerData>& m) {

@@ -2,6 +2,7 @@
 // Writers of the first two "game.snap" parts, one per reader in
 // ziz/snap/{base_forms,part1,placed_ref,part2}.hpp, field for field.
 
+#include <span>
 #include <string>
 
 #include "testing/snap_writer.hpp"
@@ -40,7 +41,7 @@ void write_teleport(SnapWriter& w, const snap::RefTeleport& t);
 void write_opt_teleport(SnapWriter& w, const std::optional<snap::RefTeleport>& t);
 void write_opt_enable_parent(SnapWriter& w, const std::optional<snap::EnableParent>& e);
 void write_opt_primitive(SnapWriter& w, const std::optional<snap::RefPrimitive>& p);
-void write_activate_parents(SnapWriter& w, const std::vector<snap::ActivateParent>& l);
+void write_activate_parents(SnapWriter& w, std::span<const snap::ActivateParent> l);
 void write_opt_map_marker(SnapWriter& w, const std::optional<snap::MapMarkerData>& m);
 void write_radio(SnapWriter& w, const snap::RefRadio& radio);
 void write_opt_radio(SnapWriter& w, const std::optional<snap::RefRadio>& radio);

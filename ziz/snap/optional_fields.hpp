@@ -20,64 +20,119 @@
 // The boxes hold their pointer as bytes, with no alignment, so that they do
 // not raise the alignment of the record holding them (see `PlacedRef`).
 //
+// `SmallList<T, N>`: a list of small plain values held in line up to `N`.
+//
+// `BoxPool<T>`: makes the boxes of a table read at once (the world's placed
+// references) one after another in shared blocks, where each box was a heap
+// block of its own. A pooled box is owned, copied and moved as any other;
+// its block is freed with the last of its boxes.
+//
 // The optionals read like `std::optional<T>` (presence test, `*`, `value_or`,
 // comparison with a value, `std::nullopt` or an optional) and convert to
 // one; they are assigned a value, `std::nullopt` or a `std::optional<T>`.
 
+#include <algorithm>
+#include <atomic>
 #include <compare>
 #include <concepts>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <new>
+#include <stdexcept>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace ziz::snap {
 
 namespace detail {
+// The head of a block of pooled boxes: how many of its boxes are alive, and
+// while its pool still fills it, every place not yet taken and one more.
+// Boxes may die on any thread, so the count is atomic; it is touched once
+// for each box that dies and once when the pool leaves the block.
+struct BoxBlock {
+  std::atomic<std::size_t> held;
+};
+
+inline void drop_from_block(BoxBlock* b, std::size_t n) noexcept {
+  if (b->held.fetch_sub(n, std::memory_order_acq_rel) == n) {
+    b->~BoxBlock();
+    ::operator delete(static_cast<void*>(b));
+  }
+}
+
+// Where each pooled box is laid: its block's address, then the value.
+template <class T>
+struct PooledSlot {
+  static constexpr std::size_t HEAD = (sizeof(BoxBlock*) + alignof(T) - 1) / alignof(T) * alignof(T);
+  static constexpr std::size_t ALIGN = std::max(alignof(T), alignof(BoxBlock*));
+  static constexpr std::size_t STRIDE = (HEAD + sizeof(T) + ALIGN - 1) / ALIGN * ALIGN;
+};
+
+template <class T>
+void free_pooled(T* p) noexcept {
+  p->~T();
+  BoxBlock* b;
+  std::memcpy(&b, reinterpret_cast<unsigned char*>(p) - PooledSlot<T>::HEAD, sizeof b);
+  drop_from_block(b, 1);
+}
+
 // An owning pointer held as unaligned bytes; otherwise a move-only
-// `std::unique_ptr<T>`.
+// `std::unique_ptr<T>`. The low bit marks a box made by a `BoxPool`, which
+// is freed into its block rather than deleted.
 template <class T>
 class UnalignedBox {
  public:
   UnalignedBox() noexcept = default;
-  explicit UnalignedBox(std::unique_ptr<T> p) noexcept { put(p.release()); }
-  UnalignedBox(UnalignedBox&& o) noexcept { put(o.release()); }
+  explicit UnalignedBox(std::unique_ptr<T> p) noexcept { put(bits_of(p.release())); }
+  UnalignedBox(UnalignedBox&& o) noexcept { put(o.take()); }
   UnalignedBox& operator=(UnalignedBox&& o) noexcept {
-    if (this != &o) reset(o.release());
+    if (this != &o) replace(o.take());
     return *this;
   }
   UnalignedBox(const UnalignedBox&) = delete;
   UnalignedBox& operator=(const UnalignedBox&) = delete;
-  ~UnalignedBox() { destroy(get()); }
+  ~UnalignedBox() { destroy(bits()); }
 
-  T* get() const noexcept {
-    T* p;
-    std::memcpy(&p, bytes_, sizeof p);
-    return p;
-  }
-  explicit operator bool() const noexcept { return get() != nullptr; }
+  T* get() const noexcept { return reinterpret_cast<T*>(bits() & ~POOLED); }
+  explicit operator bool() const noexcept { return bits() != 0; }
   T& operator*() const noexcept { return *get(); }
   // The old box is deleted after the new one is in place, as unique_ptr's.
-  void reset(T* p = nullptr) noexcept {
-    T* old = get();
-    put(p);
-    destroy(old);
-  }
+  void reset(T* p = nullptr) noexcept { replace(bits_of(p)); }
   void reset(std::unique_ptr<T> p) noexcept { reset(p.release()); }
-  T* release() noexcept {
-    T* p = get();
-    put(nullptr);
-    return p;
-  }
+  // Takes a box a `BoxPool` made.
+  void reset_pooled(T* p) noexcept { replace(bits_of(p) | POOLED); }
 
  private:
-  void put(T* p) noexcept { std::memcpy(bytes_, &p, sizeof p); }
+  static constexpr std::uintptr_t POOLED = 1;
+  static std::uintptr_t bits_of(T* p) noexcept { return reinterpret_cast<std::uintptr_t>(p); }
+  std::uintptr_t bits() const noexcept {
+    std::uintptr_t v;
+    std::memcpy(&v, bytes_, sizeof v);
+    return v;
+  }
+  void put(std::uintptr_t v) noexcept { std::memcpy(bytes_, &v, sizeof v); }
+  std::uintptr_t take() noexcept {
+    const std::uintptr_t v = bits();
+    put(0);
+    return v;
+  }
+  void replace(std::uintptr_t v) noexcept {
+    const std::uintptr_t old = bits();
+    put(v);
+    destroy(old);
+  }
   // As unique_ptr's deleter: deleting a type only declared would skip its
   // destructor, so a box of one does not compile.
-  static void destroy(T* p) noexcept {
+  static void destroy(std::uintptr_t v) noexcept {
     static_assert(sizeof(T) > 0, "a box is destroyed where its type is complete");
-    delete p;
+    T* p = reinterpret_cast<T*>(v & ~POOLED);
+    if (v & POOLED) free_pooled(p);
+    else delete p;
   }
 
   unsigned char bytes_[sizeof(T*)]{};
@@ -266,6 +321,180 @@ class BoxedOptional {
   detail::UnalignedBox<T> box_;
 };
 
+// A list of small plain values that nearly always holds at most `N`, held in
+// line up to `N` and in a heap block beyond: a reference's activate parents,
+// one when there are any, each took a heap block of their own in a vector.
+// Reads as a vector: size, indexing, iteration over contiguous values.
+template <class T, std::size_t N>
+class SmallList {
+  static_assert(std::is_trivially_copyable_v<T> && N > 0);
+
+ public:
+  using value_type = T;
+  using size_type = std::size_t;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  SmallList() noexcept = default;
+  SmallList(std::initializer_list<T> l) { assign(l.begin(), l.size()); }
+  SmallList(const SmallList& o) { assign(o.data(), o.size()); }
+  SmallList(SmallList&& o) noexcept { steal(o); }
+  SmallList& operator=(const SmallList& o) {
+    if (this != &o) assign(o.data(), o.size());
+    return *this;
+  }
+  SmallList& operator=(SmallList&& o) noexcept {
+    if (this != &o) {
+      free_heap();
+      steal(o);
+    }
+    return *this;
+  }
+  SmallList& operator=(std::initializer_list<T> l) {
+    assign(l.begin(), l.size());
+    return *this;
+  }
+  template <class A>
+  SmallList& operator=(const std::vector<T, A>& v) {
+    assign(v.data(), v.size());
+    return *this;
+  }
+  ~SmallList() { free_heap(); }
+
+  size_type size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  T* data() noexcept { return on_heap() ? heap_ : reinterpret_cast<T*>(in_line_); }
+  const T* data() const noexcept { return on_heap() ? heap_ : reinterpret_cast<const T*>(in_line_); }
+  T* begin() noexcept { return data(); }
+  T* end() noexcept { return data() + size_; }
+  const T* begin() const noexcept { return data(); }
+  const T* end() const noexcept { return data() + size_; }
+  T& operator[](size_type i) noexcept { return data()[i]; }
+  const T& operator[](size_type i) const noexcept { return data()[i]; }
+  T& front() noexcept { return data()[0]; }
+  const T& front() const noexcept { return data()[0]; }
+  T& back() noexcept { return data()[size_ - 1]; }
+  const T& back() const noexcept { return data()[size_ - 1]; }
+
+  // New values are value-initialized, as a vector's.
+  void resize(size_type n) {
+    reserve(n);
+    for (size_type i = size_; i < n; ++i) ::new (static_cast<void*>(data() + i)) T();
+    size_ = static_cast<std::uint32_t>(n);
+  }
+  void reserve(size_type n) {
+    if (n > capacity()) grow(n);
+  }
+  size_type capacity() const noexcept { return on_heap() ? cap_ : N; }
+  void push_back(const T& v) {
+    if (size_ == capacity()) {
+      const T copy = v;  // `v` may lie in the block being replaced
+      reserve(size_ + 1);
+      ::new (static_cast<void*>(data() + size_)) T(copy);
+    } else {
+      ::new (static_cast<void*>(data() + size_)) T(v);
+    }
+    ++size_;
+  }
+  void clear() noexcept { size_ = 0; }
+
+  friend bool operator==(const SmallList& a, const SmallList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  bool on_heap() const noexcept { return cap_ != 0; }
+  // Out of line: a list past its line is rare, and its readers small.
+  [[gnu::noinline]] void grow(size_type n) {
+    if (n > UINT32_MAX) throw std::length_error("SmallList");
+    const size_type cap = std::max<size_type>(n, 2 * capacity());
+    T* block = static_cast<T*>(::operator new(cap * sizeof(T)));
+    const std::uint32_t size = size_;
+    if (size > 0) std::memcpy(static_cast<void*>(block), data(), size * sizeof(T));
+    free_heap();
+    heap_ = block;
+    cap_ = static_cast<std::uint32_t>(cap);
+    size_ = size;
+  }
+  void assign(const T* from, size_type n) {
+    if (n > capacity()) {
+      size_ = 0;
+      reserve(n);
+    }
+    if (n > 0) std::memmove(static_cast<void*>(data()), from, n * sizeof(T));
+    size_ = static_cast<std::uint32_t>(n);
+  }
+  void free_heap() noexcept {
+    if (on_heap()) ::operator delete(static_cast<void*>(heap_));
+    cap_ = 0;
+    size_ = 0;
+  }
+  // Takes `o`'s values, leaving it empty; this list holds no heap block.
+  void steal(SmallList& o) noexcept {
+    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof *this);
+    o.cap_ = 0;
+    o.size_ = 0;
+  }
+
+  union {
+    alignas(T) unsigned char in_line_[N * sizeof(T)];
+    T* heap_;
+  };
+  std::uint32_t size_ = 0;
+  std::uint32_t cap_ = 0;  // 0 while the values are held in line
+};
+
+// Makes default boxes of `T` for one reader, one after another, in blocks
+// that grow from a few boxes to a few hundred. A box outlives its pool; a
+// block outlives the pool and every box in it but the last.
+template <class T>
+class BoxPool {
+  static_assert(std::is_nothrow_default_constructible_v<T>, "a place taken is a box made");
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  using Slot = detail::PooledSlot<T>;
+
+ public:
+  BoxPool() noexcept = default;
+  BoxPool(const BoxPool&) = delete;
+  BoxPool& operator=(const BoxPool&) = delete;
+  ~BoxPool() { leave(); }
+
+  T* make() {
+    if (next_ == end_) refill();
+    unsigned char* slot = next_;
+    next_ += Slot::STRIDE;
+    std::memcpy(slot, &block_, sizeof block_);
+    return ::new (static_cast<void*>(slot + Slot::HEAD)) T();
+  }
+
+ private:
+  static constexpr std::size_t FIRST_BOXES = 16;
+  static constexpr std::size_t MOST_BOXES = 256;  // a block stays below the C library's mmap threshold
+  static constexpr std::size_t START =
+      (sizeof(detail::BoxBlock) + Slot::ALIGN - 1) / Slot::ALIGN * Slot::ALIGN;
+
+  [[gnu::noinline]] void refill() {
+    const std::size_t boxes = block_ == nullptr ? FIRST_BOXES : std::min(boxes_ * 2, MOST_BOXES);
+    auto* mem = static_cast<unsigned char*>(::operator new(START + boxes * Slot::STRIDE));
+    leave();
+    block_ = ::new (static_cast<void*>(mem)) detail::BoxBlock{boxes + 1};
+    boxes_ = boxes;
+    next_ = mem + START;
+    end_ = next_ + boxes * Slot::STRIDE;
+  }
+  // The places not taken and the pool's own hold.
+  void leave() noexcept {
+    if (block_ != nullptr)
+      detail::drop_from_block(block_, static_cast<std::size_t>(end_ - next_) / Slot::STRIDE + 1);
+    block_ = nullptr;
+  }
+
+  detail::BoxBlock* block_ = nullptr;
+  std::size_t boxes_ = 0;
+  unsigned char* next_ = nullptr;
+  unsigned char* end_ = nullptr;
+};
+
 template <class T>
 class BoxedFields {
  public:
@@ -287,6 +516,11 @@ class BoxedFields {
   const T* operator->() const noexcept { return &**this; }
   T& edit() {
     if (!box_) box_.reset(std::make_unique<T>());
+    return *box_;
+  }
+  // As `edit()`, with a new box made by `pool`.
+  T& edit(BoxPool<T>& pool) {
+    if (!box_) box_.reset_pooled(pool.make());
     return *box_;
   }
   void reset() noexcept { box_.reset(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -111,6 +112,109 @@ TEST(OptionalFields, BoxesWorkAtAnyByte) {
   odd[2].name.emplace("other");
   odd[2].name = std::nullopt;
   EXPECT_FALSE(odd[2].name);
+}
+
+// Boxes a pool makes share blocks, each freed with the last of its boxes:
+// boxes outlive their pool, die in any order, move and copy as any box, and
+// a box reset and made again is a box of its own. Under the address
+// sanitizer a block freed early is a use after free, one never freed a leak.
+TEST(OptionalFields, PooledBoxesOutliveTheirPoolAndEachOther) {
+  const auto id = [](std::size_t i) { return "an editor id past the short-text buffer " + std::to_string(i); };
+  std::vector<PlacedRef> refs(700);  // past the first blocks and a full-sized one
+  {
+    BoxPool<RefExtras> pool;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+      RefExtras& x = refs[i].extras.edit(pool);
+      EXPECT_EQ(&x, &refs[i].extras.edit(pool)) << "a held box is not made again";
+      x.editor_id = id(i);
+      x.count = static_cast<std::int32_t>(i);
+    }
+  }
+  PlacedRef copy = refs[5];
+  EXPECT_EQ(copy, refs[5]);
+  EXPECT_NE(&*copy.extras, &*refs[5].extras);
+  PlacedRef moved = std::move(refs[300]);
+  EXPECT_FALSE(refs[300].extras.boxed());
+  refs[7] = refs[8];  // a pooled box assigned over by a copy
+  refs[9] = std::move(refs[10]);
+  refs[11].extras.reset();
+  refs[11].extras.edit().count = -1;
+  for (std::size_t i = 0; i < refs.size(); i += 2) refs[i].extras.reset();  // every block loses some
+  refs.erase(refs.begin() + 400, refs.end());  // the last blocks lose all
+  for (std::size_t i = 13; i < 300; i += 2) {
+    ASSERT_TRUE(refs[i].extras->editor_id);
+    EXPECT_EQ(*refs[i].extras->editor_id, id(i));
+  }
+  EXPECT_EQ(*refs[9].extras->editor_id, id(10));
+  EXPECT_EQ(refs[11].extras->count, -1);
+  refs.clear();
+  EXPECT_EQ(*moved.extras->editor_id, id(300));
+  EXPECT_EQ(copy.extras->count, 5);
+
+  BoxPool<RefExtras> unused;  // a pool that made nothing holds nothing
+}
+
+// A small list holds its first values in line and the rest in a heap block;
+// each way it can be filled, copied, moved and compared keeps the values of
+// a vector filled the same way.
+TEST(OptionalFields, SmallListsReadAsVectors) {
+  using List = SmallList<ActivateParent, 1>;
+  static_assert(sizeof(List) == 16);
+  const auto values = [](std::size_t n) {
+    std::vector<ActivateParent> v;
+    for (std::size_t i = 0; i < n; ++i) v.push_back({static_cast<std::uint32_t>(0x100 + i), 0.5f * i});
+    return v;
+  };
+  const auto same = [](const List& l, const std::vector<ActivateParent>& v) {
+    return l.size() == v.size() && std::equal(l.begin(), l.end(), v.begin(), v.end());
+  };
+  for (const std::size_t n : {0u, 1u, 2u, 3u, 9u}) {
+    const std::vector<ActivateParent> v = values(n);
+    List pushed;
+    for (const ActivateParent& a : v) pushed.push_back(a);
+    List assigned;
+    assigned = v;
+    List sized;
+    sized.resize(n);
+    for (std::size_t i = 0; i < n; ++i) sized[i] = v[i];
+    for (const List* l : {&pushed, &assigned, &sized}) EXPECT_TRUE(same(*l, v)) << n;
+    EXPECT_EQ(pushed, assigned);
+    EXPECT_EQ(pushed.empty(), n == 0);
+
+    List copy = pushed;
+    EXPECT_TRUE(n < 2 || copy.data() != pushed.data()) << "a heap block is not shared";
+    List moved = std::move(copy);
+    EXPECT_TRUE(copy.empty());
+    EXPECT_TRUE(same(moved, v)) << n;
+    for (const std::size_t m : {0u, 1u, 2u, 12u}) {  // over shorter and longer lists
+      List over = moved;
+      over = values(m);
+      EXPECT_TRUE(same(over, values(m))) << n << " over " << m;
+      over = moved;
+      EXPECT_TRUE(same(over, v)) << n << " then " << m;
+      List other;
+      other = values(m);
+      over = std::move(other);
+      EXPECT_TRUE(same(over, values(m))) << n << " moved over " << m;
+    }
+    List& self = moved;
+    moved = self;
+    EXPECT_TRUE(same(moved, v)) << n;
+    if (n > 0) {
+      // A value of the list pushed onto it as it outgrows its block.
+      List grown = pushed;
+      while (grown.size() < grown.capacity()) grown.push_back(v[0]);
+      grown.push_back(grown.back());
+      EXPECT_EQ(grown.back(), grown[grown.size() - 2]);
+      EXPECT_NE(grown, pushed);
+    }
+  }
+  EXPECT_NE((List{{1, 0.0f}}), (List{{2, 0.0f}}));
+  EXPECT_NE((List{{1, 0.0f}}), (List{{1, 0.0f}, {1, 0.0f}}));
+  List one = {{}};
+  EXPECT_EQ(one.size(), 1u);
+  one = {};
+  EXPECT_TRUE(one.empty());
 }
 
 }  // namespace

@@ -250,15 +250,27 @@ class Cursor {
   bool ok_ = true;
 };
 
+// A reference's extras box, made by the table's pool when it is read into
+// a table. Out of line, as the list's sizing below: the fast reader's
+// common path stays small enough for its field writes to be made in line.
+[[gnu::noinline]] RefExtras& edit_extras(PlacedRef& p, BoxPool<RefExtras>* pool) {
+  return pool != nullptr ? p.extras.edit(*pool) : p.extras.edit();
+}
+
+[[gnu::noinline]] ActivateParent* size_parents(RefExtras& x, std::size_t n) {
+  x.activate_parents.resize(n);
+  return x.activate_parents.data();
+}
+
 // The bytes the reference took, or 0 when it is left to the field-by-field
 // reader. The cursor is local so that it lives in registers: stores into
 // the record's byte fields could otherwise alias it.
-std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p) {
+std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p, BoxPool<RefExtras>* pool) {
   Cursor c(buf);
   // The extras box is made on the first field that needs it.
   RefExtras* x = nullptr;
-  const auto extras = [&]() -> RefExtras& {
-    if (x == nullptr) x = &p.extras.edit();
+  const auto extras = [&]() __attribute__((always_inline)) -> RefExtras& {
+    if (x == nullptr) x = &edit_extras(p, pool);
     return *x;
   };
   if (!c.room(HEAD_MAX)) return 0;
@@ -333,11 +345,10 @@ std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p) {
   if (!c.ok()) return 0;
   if (parent_count > 0) {
     if (parent_count > c.left() / ACTIVATE_PARENT_MAX) return 0;
-    std::vector<ActivateParent>& parents = extras().activate_parents;
-    parents.resize(static_cast<std::size_t>(parent_count));
-    for (ActivateParent& a : parents) {
-      a.parent = c.u32();
-      a.delay = c.f32();
+    ActivateParent* a = size_parents(extras(), static_cast<std::size_t>(parent_count));
+    for (std::uint64_t i = 0; i < parent_count; ++i, ++a) {
+      a->parent = c.u32();
+      a->delay = c.f32();
     }
   }
 
@@ -378,15 +389,13 @@ bool given(const std::vector<T>& v) {
   return !v.empty();
 }
 template <class F, class V>
-void keep_extra(PlacedRef& p, F RefExtras::* field, V&& v) {
-  if (given(v)) p.extras.edit().*field = std::forward<V>(v);
+void keep_extra(PlacedRef& p, BoxPool<RefExtras>* pool, F RefExtras::* field, V&& v) {
+  if (given(v)) edit_extras(p, pool).*field = std::forward<V>(v);
 }
 
-}  // namespace
-
-Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p) {
+Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras>* pool) {
   if (const ByteView buf = r.buffered(); buf.size() >= PLACED_REF_MIN_BYTES) {
-    if (const std::size_t used = read_placed_ref_fast(buf, p); used > 0) {
+    if (const std::size_t used = read_placed_ref_fast(buf, p, pool); used > 0) {
       r.skip(used);
       return {};
     }
@@ -394,41 +403,45 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p) {
   }
   p.u32_1 = ZIZ_TRY(read_u32(r));
   p.signature = ZIZ_TRY(read_signature(r));
-  keep_extra(p, &RefExtras::editor_id, ZIZ_TRY(read_opt_string(r)));
+  keep_extra(p, pool, &RefExtras::editor_id, ZIZ_TRY(read_opt_string(r)));
   p.base = ZIZ_TRY(read_u32(r));
   p.set_cell(ZIZ_TRY(read_opt_u32(r)));
-  keep_extra(p, &RefExtras::opt_u32_6, ZIZ_TRY(read_opt_u32(r)));
+  keep_extra(p, pool, &RefExtras::opt_u32_6, ZIZ_TRY(read_opt_u32(r)));
   p.byte_7 = ZIZ_TRY(read_u8(r));
   p.flags = ZIZ_TRY(read_u32(r));
   p.set_persistent(ZIZ_TRY(read_bool(r)));
   p.pos = ZIZ_TRY(read_floats3(r));
   p.rot = ZIZ_TRY(read_floats3(r));
   p.set_scale(ZIZ_TRY(read_opt_f32(r)));
-  keep_extra(p, &RefExtras::count, ZIZ_TRY(read_opt_i32(r)));
-  keep_extra(p, &RefExtras::ammo, ZIZ_TRY(read_opt_ammo(r)));
-  keep_extra(p, &RefExtras::health, ZIZ_TRY(read_opt_f32(r)));
+  keep_extra(p, pool, &RefExtras::count, ZIZ_TRY(read_opt_i32(r)));
+  keep_extra(p, pool, &RefExtras::ammo, ZIZ_TRY(read_opt_ammo(r)));
+  keep_extra(p, pool, &RefExtras::health, ZIZ_TRY(read_opt_f32(r)));
   p.set_owner(ZIZ_TRY(read_opt_u32(r)));
   p.set_lock(ZIZ_TRY(read_opt_lock(r)));
-  keep_extra(p, &RefExtras::teleport, ZIZ_TRY(read_opt_teleport(r)));
-  keep_extra(p, &RefExtras::enable_parent, ZIZ_TRY(read_opt_enable_parent(r)));
-  keep_extra(p, &RefExtras::linked_ref, ZIZ_TRY(read_opt_u32(r)));
-  keep_extra(p, &RefExtras::opt_f32_21, ZIZ_TRY(read_opt_f32(r)));
-  keep_extra(p, &RefExtras::opt_u32_22, ZIZ_TRY(read_opt_u32(r)));
-  keep_extra(p, &RefExtras::merchant_container, ZIZ_TRY(read_opt_u32(r)));
-  keep_extra(p, &RefExtras::map_marker_rep, ZIZ_TRY(read_opt_u32(r)));
-  keep_extra(p, &RefExtras::default_open, ZIZ_TRY(read_bool(r)));
-  keep_extra(p, &RefExtras::primitive, ZIZ_TRY(read_opt_primitive(r)));
-  keep_extra(p, &RefExtras::activate_parents, ZIZ_TRY(read_activate_parents(r)));
-  keep_extra(p, &RefExtras::parent_activate_only, ZIZ_TRY(read_bool(r)));
-  keep_extra(p, &RefExtras::activation_prompt, ZIZ_TRY(read_opt_string(r)));
-  keep_extra(p, &RefExtras::radiation, ZIZ_TRY(read_opt_f32(r)));
-  keep_extra(p, &RefExtras::radius, ZIZ_TRY(read_opt_f32(r)));
-  keep_extra(p, &RefExtras::encounter_zone, ZIZ_TRY(read_opt_u32(r)));
-  keep_extra(p, &RefExtras::level_modifier, ZIZ_TRY(read_opt_i32(r)));
-  keep_extra(p, &RefExtras::map_marker, ZIZ_TRY(read_opt_map_marker(r)));
-  keep_extra(p, &RefExtras::radio, ZIZ_TRY(read_opt_radio(r)));
+  keep_extra(p, pool, &RefExtras::teleport, ZIZ_TRY(read_opt_teleport(r)));
+  keep_extra(p, pool, &RefExtras::enable_parent, ZIZ_TRY(read_opt_enable_parent(r)));
+  keep_extra(p, pool, &RefExtras::linked_ref, ZIZ_TRY(read_opt_u32(r)));
+  keep_extra(p, pool, &RefExtras::opt_f32_21, ZIZ_TRY(read_opt_f32(r)));
+  keep_extra(p, pool, &RefExtras::opt_u32_22, ZIZ_TRY(read_opt_u32(r)));
+  keep_extra(p, pool, &RefExtras::merchant_container, ZIZ_TRY(read_opt_u32(r)));
+  keep_extra(p, pool, &RefExtras::map_marker_rep, ZIZ_TRY(read_opt_u32(r)));
+  keep_extra(p, pool, &RefExtras::default_open, ZIZ_TRY(read_bool(r)));
+  keep_extra(p, pool, &RefExtras::primitive, ZIZ_TRY(read_opt_primitive(r)));
+  keep_extra(p, pool, &RefExtras::activate_parents, ZIZ_TRY(read_activate_parents(r)));
+  keep_extra(p, pool, &RefExtras::parent_activate_only, ZIZ_TRY(read_bool(r)));
+  keep_extra(p, pool, &RefExtras::activation_prompt, ZIZ_TRY(read_opt_string(r)));
+  keep_extra(p, pool, &RefExtras::radiation, ZIZ_TRY(read_opt_f32(r)));
+  keep_extra(p, pool, &RefExtras::radius, ZIZ_TRY(read_opt_f32(r)));
+  keep_extra(p, pool, &RefExtras::encounter_zone, ZIZ_TRY(read_opt_u32(r)));
+  keep_extra(p, pool, &RefExtras::level_modifier, ZIZ_TRY(read_opt_i32(r)));
+  keep_extra(p, pool, &RefExtras::map_marker, ZIZ_TRY(read_opt_map_marker(r)));
+  keep_extra(p, pool, &RefExtras::radio, ZIZ_TRY(read_opt_radio(r)));
   return {};
 }
+
+}  // namespace
+
+Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p) { return read_placed_ref_into(r, p, nullptr); }
 
 Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
@@ -452,6 +465,8 @@ Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
   const auto entry = [&](std::uint32_t id) -> PlacedRef& {
     return items.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple()).second;
   };
+  // The table's extras boxes, a few hundred to a heap block.
+  BoxPool<RefExtras> boxes;
   constexpr std::size_t LONGEST_ID_AND_BARE_REF = 5 + PLACED_REF_MIN_BYTES;
   while (items.size() < count) {
     // Entries straight from the buffer while it holds the longest id and
@@ -464,7 +479,7 @@ Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
       const ShortVarint id = decode_short_varint(buf.data() + at);
       if (id.length == 0 || id.value > 0xFFFFFFFFull) break;
       PlacedRef& p = entry(static_cast<std::uint32_t>(id.value));
-      const std::size_t used = read_placed_ref_fast(buf.subspan(at + id.length), p);
+      const std::size_t used = read_placed_ref_fast(buf.subspan(at + id.length), p, &boxes);
       if (used == 0) {
         items.pop_back();
         break;
@@ -478,7 +493,7 @@ Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
     // reported.
     if (left > 0) {
       const std::uint32_t id = ZIZ_TRY(read_u32(r));
-      ZIZ_TRY(read_placed_ref_into(r, entry(id)));
+      ZIZ_TRY(read_placed_ref_into(r, entry(id), &boxes));
       taken(id);
     }
   }

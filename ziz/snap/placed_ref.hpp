@@ -81,11 +81,11 @@ struct RefRadio {
 struct RefExtras {
   // As with a reference, a new box is not zero-filled before its members
   // are set.
-  RefExtras() {}
+  RefExtras() noexcept {}
 
   std::optional<std::string> editor_id;
   std::optional<std::string> activation_prompt;
-  std::vector<ActivateParent> activate_parents;
+  SmallList<ActivateParent, 1> activate_parents;  // one, when there are any
   std::optional<RefTeleport> teleport;
   std::optional<RefRadio> radio;
   std::optional<RefPrimitive> primitive;
@@ -165,15 +165,18 @@ struct PlacedRef {
   // The stream's own persistence mark, beside the flag's (`is_persistent`).
   bool persistent() const { return has(PERSISTENT); }
 
-  void set_cell(std::optional<std::uint32_t> v) { put(HAS_CELL, cell_, v); }
-  void set_scale(std::optional<float> v) { put(HAS_SCALE, scale_, v); }
-  void set_owner(std::optional<std::uint32_t> v) { put(HAS_OWNER, owner_, v); }
-  void set_lock(const std::optional<RefLock>& l) {
+  // The setters are made in line wherever they are called: the world's
+  // reader calls them for each of hundreds of thousands of references, and
+  // a call costs more than the few stores it makes.
+  [[gnu::always_inline]] void set_cell(std::optional<std::uint32_t> v) { put(HAS_CELL, cell_, v); }
+  [[gnu::always_inline]] void set_scale(std::optional<float> v) { put(HAS_SCALE, scale_, v); }
+  [[gnu::always_inline]] void set_owner(std::optional<std::uint32_t> v) { put(HAS_OWNER, owner_, v); }
+  [[gnu::always_inline]] void set_lock(const std::optional<RefLock>& l) {
     put(HAS_LOCK, lock_level_, l ? std::optional<std::uint8_t>(l->level) : std::nullopt);
     put(LOCK_HAS_KEY, lock_key_, l ? std::optional<std::uint32_t>(l->key) : std::nullopt);
     mark(LOCK_LEVELED, l && l->leveled);
   }
-  void set_persistent(bool v) { mark(PERSISTENT, v); }
+  [[gnu::always_inline]] void set_persistent(bool v) { mark(PERSISTENT, v); }
 
   friend bool operator==(const PlacedRef&, const PlacedRef&) = default;
 
@@ -204,7 +207,7 @@ struct PlacedRef {
     PERSISTENT = 1 << 6,
   };
   bool has(std::uint8_t bit) const { return (present_ & bit) != 0; }
-  void mark(std::uint8_t bit, bool on) { present_ = on ? present_ | bit : present_ & ~bit; }
+  [[gnu::always_inline]] void mark(std::uint8_t bit, bool on) { present_ = on ? present_ | bit : present_ & ~bit; }
   template <class T>
   std::optional<T> held(std::uint8_t bit, T v) const {
     return has(bit) ? std::optional<T>(v) : std::nullopt;
@@ -212,7 +215,7 @@ struct PlacedRef {
   // An absent field holds zero, so that equal references compare equal
   // member by member.
   template <class T>
-  void put(std::uint8_t bit, T& field, std::optional<T> v) {
+  [[gnu::always_inline]] void put(std::uint8_t bit, T& field, std::optional<T> v) {
     field = v.value_or(T{});
     mark(bit, v.has_value());
   }

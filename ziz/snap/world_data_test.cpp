@@ -14,6 +14,7 @@
 #include "testing/platform.hpp"
 #include "testing/snap_world_fixtures.hpp"
 #include "testing/snap_world_writer.hpp"
+#include "ziz/snap/placed_ref_table.hpp"
 
 namespace ziz::snap {
 namespace ZIZ_FILE_LOCAL {
@@ -125,6 +126,50 @@ TEST(SnapPart2, ReferenceTableReadsAlikeInRunsAndByteByByte) {
       EXPECT_EQ(whole.second.second, w.size()) << c.what;
     }
   }
+}
+
+// The references' extras boxes are made in shared blocks as the table is
+// read. A copy of the table, the table moved, and a reference moved out of
+// it keep their extras once the world they were read into is gone, and the
+// later of two entries of one id, with its extras, is the one kept.
+TEST(SnapPart2, ReferenceExtrasOutliveTheWorldTheyWereReadInto) {
+  const WorldData d = testing::synthetic_world_data(3000, 40);  // 210 boxes
+  const auto [id, first] = *d.refs.begin();
+  ASSERT_TRUE(first.extras->editor_id);
+  SnapWriter w;
+  testing::write_snap_part2(w, d);
+  PlacedRefTable copy, moved;
+  PlacedRef taken;
+  {
+    auto got = read_all(w.data(), read_snap_part2);
+    ASSERT_TRUE(got) << got.error().message;
+    copy = got->refs;
+    taken = std::move(got->refs.at(id));
+    moved = std::move(got->refs);
+  }
+  EXPECT_EQ(copy, d.refs);
+  EXPECT_EQ(taken, first);
+  EXPECT_FALSE(moved.at(id).extras.boxed());
+  moved.at(id) = taken;
+  EXPECT_EQ(moved, d.refs);
+  copy = {};
+  EXPECT_EQ(moved, d.refs);
+
+  PlacedRef earlier = testing::bare_placed_ref(), later = testing::bare_placed_ref();
+  earlier.extras.edit().editor_id = "Earlier";
+  later.extras.edit().editor_id = "Later";
+  SnapWriter twice;
+  twice.count(3);
+  testing::write_placed_ref(twice.u32(4), earlier);
+  testing::write_placed_ref(twice.u32(4), later);
+  testing::write_placed_ref(twice.u32(2), earlier);
+  for (int i = 0; i < 12; ++i) twice.count(0);  // fields 2 to 12 and u64_13
+  twice.count(0).count(0);
+  auto got = read_all(twice.data(), read_snap_part2);
+  ASSERT_TRUE(got) << got.error().message;
+  ASSERT_EQ(got->refs.size(), 2u);
+  EXPECT_EQ(*got->refs.at(4).extras->editor_id, "Later");
+  EXPECT_EQ(*got->refs.at(2).extras->editor_id, "Earlier");
 }
 
 TEST(SnapPart2, OrderedListMapsKeepStreamOrderInsideEachList) {
