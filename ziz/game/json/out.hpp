@@ -125,6 +125,11 @@ char* put_f64(char* p, double x);
   // midpoints lie nearer, 2^(biased-151) < 10^-s, which `SHORT_TOP` bounds.
   static constexpr std::uint32_t SHORT_TOP[5] = {0, 147, 144, 141, 137};
   const auto bits = std::bit_cast<std::uint32_t>(x);
+  // Zero first: most references turn about one axis only.
+  if (bits == 0) {
+    std::memcpy(p, "0.0", 3);
+    return p + 3;
+  }
   const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
   const std::uint32_t biased = magnitude >> 23;
   *p = '-';

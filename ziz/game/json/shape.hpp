@@ -116,10 +116,15 @@ constexpr std::size_t room_of() {
   if constexpr (requires { C::ROOM; }) return C::ROOM;
   else return 0;
 }
-// The same for a member of type T: an absent optional takes "null".
+// The same for a member of type T: an absent optional takes "null". A
+// record's codec is bounded by the record's shape.
 template <class C, class T>
 constexpr std::size_t room_for() {
-  constexpr std::size_t r = room_of<C>();
+  constexpr std::size_t r = [] {
+    if constexpr (requires { C::template ROOM_OF<typename Unwrapped<T>::type>; })
+      return C::template ROOM_OF<typename Unwrapped<T>::type>;
+    else return room_of<C>();
+  }();
   if constexpr (IsOptional<T>::value) return r == 0 ? 0 : std::max<std::size_t>(r, 4);
   else return r;
 }
@@ -187,9 +192,17 @@ using Always = Field<K, M, C, Omit::Never>;
 template <Key K, auto M, class C>
 using WhenSet = Field<K, M, C, Omit::Nothing>;
 
+// The writer a record written wholly through a cursor has no use for.
+struct NoWriter {};
+
 template <class... Fs>
 struct Fields {
   using IsShape = void;
+  // The most bytes of the record when every member's text is bounded, as a
+  // reference's lock or extra data: a record holding it then writes it
+  // through its own cursor, with no room check, commit or call of its own.
+  // Else 0.
+  static constexpr std::size_t ROOM = ((Fs::ROOM != 0) && ...) ? 2 + (0 + ... + Fs::ROOM) : 0;
 
   // One room check for the record: its brace, its closing brace and every
   // bounded member, written through one cursor; another only after a
@@ -203,6 +216,16 @@ struct Fields {
     p = put_from<0>(o, p, v, first);
     *p++ = '}';
     o.commit(p);
+  }
+  template <class T>
+    requires(ROOM != 0)
+  [[gnu::always_inline]] static char* put_record(char* p, const T& v) {
+    *p++ = '{';
+    bool first = true;
+    NoWriter none;
+    p = put_from<0>(none, p, v, first);
+    *p++ = '}';
+    return p;
   }
   // The members alone, for a record that writes some keys of its own.
   template <class T>
@@ -237,8 +260,8 @@ struct Fields {
   // The members from the I-th on, at `p`, which has their cursor's room and
   // one byte more; gives the end of what it wrote, with that byte's room
   // left after it.
-  template <std::size_t I, class T>
-  [[gnu::always_inline]] static char* put_from(JsonOut& o, char* p, const T& v, bool& first) {
+  template <std::size_t I, class O, class T>
+  [[gnu::always_inline]] static char* put_from(O& o, char* p, const T& v, bool& first) {
     if constexpr (I == sizeof...(Fs)) {
       return p;
     } else {
@@ -344,9 +367,20 @@ struct Text {
 
 // A record with a shape of its own.
 struct Rec {
+  // The room of a record of type T, 0 when its text has no bound.
+  template <class T>
+  static constexpr std::size_t ROOM_OF = [] {
+    if constexpr (requires { Shape<T>::ROOM; }) return Shape<T>::ROOM;
+    else return std::size_t{0};
+  }();
   template <HasShape T>
   static void put(JsonOut& o, const T& v) {
     Shape<T>::write(o, v);
+  }
+  template <HasShape T>
+    requires(ROOM_OF<T> != 0)
+  [[gnu::always_inline]] static char* put(char* p, const T& v) {
+    return Shape<T>::put_record(p, v);
   }
 };
 

@@ -62,7 +62,34 @@ struct Sparse {
   std::optional<std::uint32_t> owner;
 };
 
+// A record of bounded members only, held in another: written through the
+// holder's own cursor, as a reference state's lock and extra data.
+struct Latch {
+  std::optional<float> condition;
+  std::uint8_t level = 0;
+  std::optional<std::uint32_t> key;
+  bool locked = false;
+};
+struct Door {
+  std::optional<Latch> latch;
+  Latch inner;
+  std::optional<Latch> spare;
+  std::string note;
+  Latch last;
+};
+
 namespace shape {
+template <>
+struct Shape<Latch> : Fields<WhenSet<"condition", &Latch::condition, F32>,
+                             Always<"level", &Latch::level, Num>,
+                             Always<"key", &Latch::key, Form>,
+                             WhenSet<"locked", &Latch::locked, Bool>> {};
+template <>
+struct Shape<Door> : Fields<Always<"latch", &Door::latch, Rec>,
+                            WhenSet<"inner", &Door::inner, Rec>,
+                            WhenSet<"spare", &Door::spare, Rec>,
+                            Always<"note", &Door::note, Text>,
+                            Always<"last", &Door::last, Rec>> {};
 template <>
 struct Shape<Sample> : Fields<Always<"id", &Sample::id, Form>,
                               Always<"maybe", &Sample::maybe, Form>,
@@ -259,6 +286,51 @@ TEST(GameJsonShape, MembersLeftOutAnywhereLeaveNoStrayComma) {
     ASSERT_TRUE(tight.finish());
     EXPECT_EQ(streamed, whole);
   }
+}
+
+// Records of bounded members inside a record: an absent one as null or left
+// out, one whose first member is left out, one at its longest, and one
+// after a member of unbounded text; alone and through a sink of a one-byte
+// bound, whose buffer a record written past its room overruns.
+TEST(GameJsonShape, RecordsOfBoundedMembersWriteInTheirHoldersRun) {
+  const Latch longest{.condition = -1.17549435e-38f, .level = 255, .key = 0xFFFFFFFF, .locked = true};
+  struct Case {
+    Door door;
+    std::string text;
+  } cases[] = {
+      {{}, R"({"latch":null,"note":"","last":{"level":0,"key":null}})"},
+      {{.latch = Latch{.level = 3}, .inner = {.level = 0, .key = 0x14, .locked = true}, .note = "x"},
+       R"({"latch":{"level":3,"key":null},"inner":{"level":0,"key":"0x00000014","locked":true},"note":"x",)"
+       R"("last":{"level":0,"key":null}})"},
+      {{.latch = longest, .inner = longest, .spare = longest, .note = std::string(300, 'n'), .last = longest},
+       R"({"latch":{"condition":-1.1754944e-38,"level":255,"key":"0xFFFFFFFF","locked":true},)"
+       R"("inner":{"condition":-1.1754944e-38,"level":255,"key":"0xFFFFFFFF","locked":true},)"
+       R"("spare":{"condition":-1.1754944e-38,"level":255,"key":"0xFFFFFFFF","locked":true},)"
+       R"("note":")" + std::string(300, 'n') +
+           R"(","last":{"condition":-1.1754944e-38,"level":255,"key":"0xFFFFFFFF","locked":true}})"},
+  };
+  for (const Case& c : cases) {
+    JsonOut o;
+    shape::Rec::put(o, c.door);
+    EXPECT_EQ(o.view(), c.text);
+
+    std::string streamed;
+    JsonOut tight(
+        [&](JsonPiece piece) -> Result<void> {
+          std::string taken;
+          piece.take(taken);
+          streamed += taken;
+          return {};
+        },
+        1);
+    shape::Rec::put(tight, c.door);
+    ASSERT_TRUE(tight.finish());
+    EXPECT_EQ(streamed, c.text);
+  }
+  char buf[256];
+  const Latch held = longest;
+  EXPECT_LE(static_cast<std::size_t>(shape::put_at<shape::Rec>(buf, held) - buf), (shape::room_for<shape::Rec, Latch>()));
+  EXPECT_EQ((shape::room_for<shape::Rec, Door>()), 0u);  // a member of unbounded text
 }
 
 // The room a bounded codec asks for holds its longest text.
