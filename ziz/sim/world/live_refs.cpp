@@ -84,6 +84,9 @@ void LiveRefs::reserve(size_type n) {
   if (slots > index_.size()) grow_index(slots);
   pool_.reserve(n);
   tags_.reserve(n);
+  // The tags are written one by one as the states come: the pages of their
+  // room come in at once rather than at a fault each.
+  prefault_pages(tags_.data() + tags_.size(), (tags_.capacity() - tags_.size()) * sizeof(std::uint64_t));
 }
 
 RefState& LiveRefs::at(FormId id) {

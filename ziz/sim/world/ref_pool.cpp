@@ -61,14 +61,21 @@ RefPool::Block RefPool::new_block(std::size_t bytes) {
   if (huge_planned_ == 0) return heap;
   // Heap memory that is in already (what the work before gave back) faults
   // nothing in: the planned blocks take it first. The first fresh block says
-  // the heap has no more, and the rest planned goes into huge pages, whole
-  // ones only: one only part filled would hold up to 2 MiB that heap blocks
-  // would not. Untouched, they hold nothing.
+  // the heap has no more, and the rest planned goes into huge pages.
+  // Untouched, they hold nothing.
   if (pages_resident(heap.get(), bytes)) {
     --huge_planned_;
     return heap;
   }
-  const std::size_t run = huge_planned_ * BLOCK_BYTES / HugePages::PAGE_BYTES * HugePages::PAGE_BYTES;
+  std::size_t run = huge_planned_ * BLOCK_BYTES;
+  // A last huge page the blocks would fill less than half is left to the
+  // heap, for it would hold more idle than filled; one filled half or more
+  // is taken, for the heap's fresh 4 KiB pages cost more to bring in, one by
+  // one, than its idle rest is worth.
+  if (const std::size_t part = run % HugePages::PAGE_BYTES; part < HugePages::PAGE_BYTES / 2)
+    run -= part;
+  else
+    run += HugePages::PAGE_BYTES - part;
   huge_planned_ = 0;
   if (run == 0) return heap;
   try {

@@ -137,7 +137,8 @@ TEST(RefPool, APoolReadyForManyStatesKeepsThemInPagesThatGoWithIt) {
   };
   const std::vector<Case> cases = {
       {"none reserved", 0, 3000, false},
-      {"few reserved", 5000, 5000, false},  // less than a huge page of blocks
+      {"few reserved", 5000, 5000, false},  // blocks for less than half a huge page
+      {"blocks for half a huge page or more", 10'000, 10'000, true},
       {"many reserved, more put", 60'000, 60'600, true},
   };
   // Every 16th state owns heap memory, so that a lost one shows, but the

@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "testing/failing_new.hpp"
@@ -18,7 +19,9 @@
 #include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/live_ids.hpp"
+#include "ziz/sim/world/lookups.hpp"
 #include "ziz/sim/world/placing.hpp"
+#include "ziz/sim/world/ref_placed.hpp"
 #include "ziz/sim/world/ref_pool.hpp"
 #include "ziz/sim/world/state_taking.hpp"
 
@@ -66,6 +69,60 @@ TEST_F(Refs, PlacedReferencesCopyTheirRecord) {
 
   EXPECT_TRUE((*ref_mut(w, SAFE_REF))->open);
   EXPECT_FALSE((*ref_mut(w, CHEST_REF))->open);
+}
+
+// A first touch makes the whole state from the placed record, every field
+// the record does not give at its default, also in a pool slot that an
+// erased state held with every field set, and by the look-ahead's hashed id
+// as by the id alone.
+TEST_F(Refs, AFirstTouchMakesTheWholeStateInASlotGivenBack) {
+  struct Case {
+    const char* name;
+    FormId id;
+    RefState want;
+  };
+  const Case cases[] = {
+      {"counted, worn and owned", PISTOL_REF,
+       RefState{.base = PISTOL,
+                .cell = CELL,
+                .pos = {104, 200, 10},
+                .rot = {0, 0, 1.5f},
+                .count = 5,
+                .extra = {.condition = 0.5f, .owner = PLAYER_REF}}},
+      {"disabled", DOOR_REF,
+       RefState{.base = ROCK, .cell = CELL, .enabled = false, .pos = {102, 200, 10}, .rot = {0, 0, 1.5f}}},
+  };
+  for (const bool hashed : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (hashed ? ", hashed" : ""));
+      World v = new_world(snap.sim, snap.world, {.seed = 9, .player_level = 3});
+      RefState* old = *ref_mut(v, ROCK_REF);
+      *old = RefState{.base = CHEST,
+                      .cell = INTERIOR,
+                      .enabled = false,
+                      .deleted = true,
+                      .open = true,
+                      .pos = {1, 2, 3},
+                      .rot = {4, 5, 6},
+                      .count = 7,
+                      .extra = {.condition = 0.25f, .owner = 9, .equipped = true, .mods = 3, .live = true, .magazine = 8},
+                      .dropped_by = PLAYER_REF,
+                      .last_restock = 2.5f,
+                      .scale = 1.5f,
+                      .lock = RefLock{.level = 25, .key = 0x555u, .locked = true},
+                      .outfitted = true,
+                      .player_drop = true,
+                      .shot = true};
+      old->inventory.emplace();
+      old->rare.edit().made_rot = Vec3{1, 1, 1};
+      ASSERT_EQ(v.live_refs.erase(ROCK_REF), 1u);
+      const snap::PlacedRef& placed = *placed_ref(*v.world_data, c.id);
+      RefState* made =
+          hashed ? *ref_mut_placed(v, v.live_refs.home_of(c.id), placed) : *ref_mut_placed(v, c.id, placed);
+      EXPECT_EQ(made, old) << "the slot given back is taken again";
+      EXPECT_EQ(*made, c.want);
+    }
+  }
 }
 
 TEST_F(Refs, CountFallsBackToTheItemDefault) {
