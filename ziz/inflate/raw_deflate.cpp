@@ -637,8 +637,10 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
 
 }  // namespace
 
-std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate, std::span<std::uint8_t> buffer,
-                                           std::size_t size) {
+// Its loops decode every record's text: started on a cache line, their
+// speed does not hang on where the rest of the program puts them.
+[[gnu::aligned(64)]] std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate,
+                                                                std::span<std::uint8_t> buffer, std::size_t size) {
   BitReader br(deflate);
   std::uint8_t* const out_begin = buffer.data();
   std::uint8_t* const out_end = out_begin + size;
