@@ -135,6 +135,24 @@ std::string text_of(const Sample& s) {
   return std::string(o.view());
 }
 
+// A record's text through a sink of a one-byte bound, taken piece by piece:
+// a record written past the room it asked for overruns that buffer.
+template <class T>
+std::string streamed_tightly(const T& v) {
+  std::string streamed;
+  JsonOut tight(
+      [&](JsonPiece piece) -> Result<void> {
+        std::string taken;
+        piece.take(taken);
+        streamed += taken;
+        return {};
+      },
+      1);
+  shape::Rec::put(tight, v);
+  EXPECT_TRUE(tight.finish());
+  return streamed;
+}
+
 TEST(GameJsonShape, EveryMemberLeftOutWhenItHoldsNothing) {
   Sample s;
   s.zero_or_nan = -0.0;  // compares equal to zero
@@ -273,18 +291,7 @@ TEST(GameJsonShape, MembersLeftOutAnywhereLeaveNoStrayComma) {
     shape::Shape<Sparse>::write_members(after_keys, c.sparse, first);
     EXPECT_EQ(after_keys.view(), "{\"count\":1" + (c.members.empty() ? "" : "," + c.members));
 
-    std::string streamed;
-    JsonOut tight(
-        [&](JsonPiece piece) -> Result<void> {
-          std::string taken;
-          piece.take(taken);
-          streamed += taken;
-          return {};
-        },
-        1);
-    shape::Rec::put(tight, c.sparse);
-    ASSERT_TRUE(tight.finish());
-    EXPECT_EQ(streamed, whole);
+    EXPECT_EQ(streamed_tightly(c.sparse), whole);
   }
 }
 
@@ -314,18 +321,7 @@ TEST(GameJsonShape, RecordsOfBoundedMembersWriteInTheirHoldersRun) {
     shape::Rec::put(o, c.door);
     EXPECT_EQ(o.view(), c.text);
 
-    std::string streamed;
-    JsonOut tight(
-        [&](JsonPiece piece) -> Result<void> {
-          std::string taken;
-          piece.take(taken);
-          streamed += taken;
-          return {};
-        },
-        1);
-    shape::Rec::put(tight, c.door);
-    ASSERT_TRUE(tight.finish());
-    EXPECT_EQ(streamed, c.text);
+    EXPECT_EQ(streamed_tightly(c.door), c.text);
   }
   char buf[256];
   const Latch held = longest;
