@@ -393,6 +393,8 @@ void keep_extra(PlacedRef& p, BoxPool<RefExtras>* pool, F RefExtras::* field, V&
   if (given(v)) edit_extras(p, pool).*field = std::forward<V>(v);
 }
 
+}  // namespace
+
 Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras>* pool) {
   if (const ByteView buf = r.buffered(); buf.size() >= PLACED_REF_MIN_BYTES) {
     if (const std::size_t used = read_placed_ref_fast(buf, p, pool); used > 0) {
@@ -438,10 +440,6 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
   keep_extra(p, pool, &RefExtras::radio, ZIZ_TRY(read_opt_radio(r)));
   return {};
 }
-
-}  // namespace
-
-Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p) { return read_placed_ref_into(r, p, nullptr); }
 
 Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));

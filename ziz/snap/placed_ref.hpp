@@ -247,6 +247,8 @@ Result<std::optional<MapMarkerData>> read_opt_map_marker(SnapReader& r);
 Result<RefRadio> read_radio(SnapReader& r);
 Result<std::optional<RefRadio>> read_opt_radio(SnapReader& r);
 // Fills a fresh `p` field by field; on error `p` holds what was read so far.
-Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p);
+// Its extras' box comes from `pool` when given (a table's), else is a box of
+// its own.
+Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras>* pool = nullptr);
 
 }  // namespace ziz::snap
