@@ -236,12 +236,10 @@ namespace {
 // changed (its mark set), for a held reference to be handed: its first
 // touch is then what a look-up's would be, without the look-up. The places
 // pass made most of these states, in this order, so each is the entry after
-// the one found last. A state not yet recorded is unmarked again and left
+// the one found last. A state not yet recorded is left, unmarked,
 // to the held reference's own look-up, which records it.
 sim::RefState* recorded_state(Conversion& c, FormId ref) {
-  sim::LiveRefs& live = c.game.sim.live_refs;
-  const auto [state, recorded] = live.find_state_marking(ref);
-  if (state != nullptr && !recorded) live.unmark(ref);
+  const auto [state, recorded] = c.game.sim.live_refs.find_state_with_mark(ref);
   return recorded ? state : nullptr;
 }
 

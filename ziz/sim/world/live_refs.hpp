@@ -119,6 +119,12 @@ class LiveRefs {
   // `find_state`, with whether the state found was marked already; it is
   // marked from now on.
   std::pair<RefState*, bool> find_state_marking(FormId id) noexcept { return mark_entry(find_entry(id)); }
+  // `find_state`, with whether the state found is marked; marks nothing.
+  std::pair<RefState*, bool> find_state_with_mark(FormId id) noexcept {
+    const std::uint32_t at = find_entry(id);
+    if (at == pool_.used()) return {nullptr, false};
+    return {&entry(at)->second, (tags_[at] & MARKED) != 0};
+  }
   // Marks the state `it` points to; whether it was marked already.
   bool mark(iterator it) noexcept {
     const bool marked = (tags_[it.at_] & MARKED) != 0;
