@@ -71,8 +71,11 @@ int main(int argc, char** argv) {
     write_bytes(fs::path(files) / "cooked" / "game.snap", in.snap);
     write_bytes(fs::path(files) / "bench.fos", in.save);
   }
-  // One import on top of the inputs' bytes, before the benchmark's runs
-  // leave freed memory with the allocator.
+  // One import on top of the inputs' bytes. What building the inputs freed
+  // goes back first: a fresh process has no free heap already resident, and
+  // an import that reused it would show a peak below the one a player's run
+  // reaches.
+  malloc_trim(0);
   reset_peak();
   const long before = peak_kib();
   import_once(in);
