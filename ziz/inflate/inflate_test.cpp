@@ -549,10 +549,12 @@ TEST(InflateZlib, BlocksAtTheEdgesOfWhatZlibTakes) {
 // read word by word, and again near its end, read symbol by symbol.
 TEST(InflateZlib, CodesOfEveryLength) {
   // 'A'-'H' of 1-8 bits, 'I' and 'J' of 10; 'K', 'L' and the end of block
-  // of 11; 'M'-'P' of 12-15 and length 3 (symbol 257) of 15.
-  const auto literals = lengths_of(258, {{'A', 1},  {'B', 2},  {'C', 3},  {'D', 4},  {'E', 5},  {'F', 6},
+  // of 11; 'M'-'N' of 12-13, 'O' and 'P' of 15; length 3 (symbol 257) and
+  // lengths 227-258 (symbol 284, five extra bits) of 15.
+  const auto literals = lengths_of(285, {{'A', 1},  {'B', 2},  {'C', 3},  {'D', 4},  {'E', 5},  {'F', 6},
                                          {'G', 7},  {'H', 8},  {'I', 10}, {'J', 10}, {'K', 11}, {'L', 11},
-                                         {256, 11}, {'M', 12}, {'N', 13}, {'O', 14}, {'P', 15}, {257, 15}});
+                                         {256, 11}, {'M', 12}, {'N', 13}, {'O', 15}, {'P', 15}, {257, 15},
+                                         {284, 15}});
   // Distance codes 0-13 of 1-14 bits, 14 and 15 of 15.
   std::vector<std::uint8_t> distances(16);
   for (unsigned d = 0; d < 14; ++d) distances[d] = static_cast<std::uint8_t>(d + 1);
@@ -574,6 +576,12 @@ TEST(InflateZlib, CodesOfEveryLength) {
       const unsigned extra = (1u << EXTRA[d]) - 1;
       symbols.push_back(match(257, d, extra, EXTRA[d]));
       for (unsigned k = 0, from = static_cast<unsigned>(plain.size()) - (BASE[d] + extra); k < 3; ++k)
+        plain.push_back(plain[from + k]);
+      // A long match from the same distance: its length's extra bits after
+      // a long code, and a run of every distance shorter than the copy's
+      // words.
+      symbols.push_back({Symbol::match, 284, 22, 5, d, extra, EXTRA[d]});
+      for (unsigned k = 0, from = static_cast<unsigned>(plain.size()) - (BASE[d] + extra); k < 227 + 22; ++k)
         plain.push_back(plain[from + k]);
       // A literal of each length right after a match.
       symbols.push_back(lit('A' + d));

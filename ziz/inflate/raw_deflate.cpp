@@ -7,17 +7,19 @@
 namespace ziz::inflate {
 namespace {
 
-// Literal/length table entries: bits 0-7 the code's length, 8-15 the code's
-// length plus its extra bits, 16-27 the literal byte, the length base or
-// where a subtable starts after the primary table.
+// Literal/length table entries: bits 0-7 the bits the symbol takes (the
+// code's length plus its extra bits), 8-15 the code's length, 16-27 the
+// literal byte, the length base or where a subtable starts after the
+// primary table. The bits taken come first so that the entry itself is the
+// shift that drops them: one step less between a lookup and the next.
 constexpr std::uint32_t LITERAL = 1u << 31;
 constexpr std::uint32_t EXCEPTIONAL = 1u << 30;  // end of block, subtable link or no symbol
 constexpr std::uint32_t LINK = 1u << 29;
 constexpr std::uint32_t END_OF_BLOCK = 1u << 28;
 constexpr std::uint32_t NO_LITERAL = EXCEPTIONAL;
 
-// Distance table entries: bits 0-3 the code's length, 8-15 the code's length
-// plus its extra bits, 16-31 the distance base or where a subtable starts.
+// Distance table entries likewise: bits 0-4 the bits taken, 8-11 the code's
+// length, 16-31 the distance base or where a subtable starts.
 constexpr std::uint32_t DIST_LINK = 1u << 6;
 constexpr std::uint32_t NO_DISTANCE = 1u << 7;
 
@@ -74,7 +76,7 @@ constexpr std::array<std::uint32_t, 288> LITERAL_ENTRY = [] {
   std::array<std::uint32_t, 288> t{};
   for (unsigned sym = 0; sym < 256; ++sym) t[sym] = LITERAL | (sym << 16);
   t[256] = EXCEPTIONAL | END_OF_BLOCK;
-  for (unsigned i = 0; i < 29; ++i) t[257 + i] = (unsigned{LENGTH_BASE[i]} << 16) | (unsigned{LENGTH_EXTRA[i]} << 8);
+  for (unsigned i = 0; i < 29; ++i) t[257 + i] = (unsigned{LENGTH_BASE[i]} << 16) | LENGTH_EXTRA[i];
   // The fixed code has symbols 286 and 287, which stand for no length.
   t[286] = t[287] = NO_LITERAL;
   return t;
@@ -83,7 +85,7 @@ constexpr std::array<std::uint32_t, 288> LITERAL_ENTRY = [] {
 constexpr std::array<std::uint32_t, 32> DISTANCE_ENTRY = [] {
   std::array<std::uint32_t, 32> t{};
   for (unsigned i = 0; i < 30; ++i)
-    t[i] = (unsigned{DISTANCE_BASE[i]} << 16) | (unsigned{DISTANCE_EXTRA[i]} << 8);
+    t[i] = (unsigned{DISTANCE_BASE[i]} << 16) | DISTANCE_EXTRA[i];
   // Likewise the fixed code's distance symbols 30 and 31.
   t[30] = t[31] = NO_DISTANCE;
   return t;
@@ -308,7 +310,8 @@ class BitReader {
 
   std::uint64_t bits() const { return buf_; }
   void drop(unsigned n) {
-    buf_ >>= n;  // n < 64
+    // n < 64: the mask only lets the shift take an entry's low byte as it is.
+    buf_ >>= n & 63;
     count_ -= n;
   }
   // At least 56 bits in the buffer, 8 bytes at a time while 8 are left.
@@ -381,7 +384,8 @@ constexpr std::size_t LENGTHS_ROOM = MAX_LITERAL_LENGTHS + MAX_DISTANCES + 138 +
 // The code lengths of a dynamic block's header, both codes' in one run (a
 // repeat may cross from the one to the other), refused as zlib refuses
 // them.
-bool read_code_lengths(BitReader& reader, std::uint8_t* lengths, unsigned& nlen, unsigned& ndist) {
+[[gnu::always_inline]] inline bool read_code_lengths(BitReader& reader, std::uint8_t* lengths, unsigned& nlen,
+                                                     unsigned& ndist) {
   // A copy that the stores of lengths cannot alias (see inflate_block).
   BitReader br = reader;
   br.refill();
@@ -437,7 +441,7 @@ bool read_code_lengths(BitReader& reader, std::uint8_t* lengths, unsigned& nlen,
   return lengths[256] != 0;  // else a block that cannot end
 }
 
-bool read_dynamic_header(BitReader& br, DynamicTables& t) {
+[[gnu::always_inline]] inline bool read_dynamic_header(BitReader& br, DynamicTables& t) {
   std::uint8_t lengths[LENGTHS_ROOM];
   unsigned nlen = 0, ndist = 0;
   return read_code_lengths(br, lengths, nlen, ndist) &&
@@ -459,16 +463,16 @@ std::uint32_t distance_link(const std::uint32_t* table, std::uint32_t e, std::ui
 // A length entry: its base, plus the extra bits that stand after the code;
 // both are dropped.
 unsigned take_length(BitReader& br, std::uint32_t e) {
-  const unsigned total = (e >> 8) & 0xFF;
-  const unsigned len = ((e >> 16) & 0xFFF) + static_cast<unsigned>(low_bits(br.bits(), total) >> (e & 0xFF));
+  const unsigned total = e & 0xFF;
+  const unsigned len = ((e >> 16) & 0xFFF) + static_cast<unsigned>(low_bits(br.bits(), total) >> ((e >> 8) & 0xFF));
   br.drop(total);
   return len;
 }
 
 // The same for a distance entry.
 unsigned take_distance(BitReader& br, std::uint32_t d) {
-  const unsigned total = (d >> 8) & 0xFF;
-  const unsigned distance = (d >> 16) + static_cast<unsigned>(low_bits(br.bits(), total) >> (d & 0xF));
+  const unsigned total = d & 0xFF;
+  const unsigned distance = (d >> 16) + static_cast<unsigned>(low_bits(br.bits(), total) >> ((d >> 8) & 0xF));
   br.drop(total);
   return distance;
 }
@@ -482,7 +486,7 @@ constexpr std::ptrdiff_t FAST_IN = 16;
 // writing up to 31 bytes past its end. Most matches of a record's text are
 // a few words long: the first 32 bytes are copied with no test, and the
 // loop only runs for longer ones.
-void copy_match_fast(std::uint8_t* out, unsigned dist, unsigned len) {
+[[gnu::always_inline]] inline void copy_match_fast(std::uint8_t* out, unsigned dist, unsigned len) {
   const std::uint8_t* src = out - dist;
   std::uint8_t* const end = out + len;
   if (dist >= 16) {
@@ -527,9 +531,10 @@ enum class BlockEnd : std::uint8_t { ended, refused };
 // The symbols of one Huffman block, to its end-of-block code. The fast
 // loop may write up to `room_end`; a stream whose output goes past
 // `out_end` is refused.
-BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::uint32_t* dist,
-                       std::uint8_t* const out_begin, std::uint8_t*& out_ref, std::uint8_t* const out_end,
-                       std::uint8_t* const room_end) {
+[[gnu::always_inline]] inline BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit,
+                                                     const std::uint32_t* dist, std::uint8_t* const out_begin,
+                                                     std::uint8_t*& out_ref, std::uint8_t* const out_end,
+                                                     std::uint8_t* const room_end) {
   // A copy of the reader that the output's byte stores cannot alias, so
   // that the bit buffer stays in registers.
   BitReader br = reader;
@@ -635,12 +640,10 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
   return result;
 }
 
-}  // namespace
-
-// Its loops decode every record's text: started on a cache line, their
-// speed does not hang on where the rest of the program puts them.
-[[gnu::aligned(64)]] std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate,
-                                                                std::span<std::uint8_t> buffer, std::size_t size) {
+// The whole pass, built twice below (every piece it calls is inlined into
+// each build).
+[[gnu::always_inline]] inline std::optional<std::size_t> fill(std::span<const std::uint8_t> deflate,
+                                                              std::span<std::uint8_t> buffer, std::size_t size) {
   BitReader br(deflate);
   std::uint8_t* const out_begin = buffer.data();
   std::uint8_t* const out_end = out_begin + size;
@@ -691,6 +694,43 @@ BlockEnd inflate_block(BitReader& reader, const std::uint32_t* lit, const std::u
   const std::size_t bits = br.bit_position();
   if (at != out_end || bits > deflate.size() * 8) return std::nullopt;
   return (bits + 7) / 8;
+}
+
+// The loops of both builds decode every record's text: started on a cache
+// line, their speed does not hang on where the rest of the program puts
+// them.
+[[gnu::aligned(64)]] std::optional<std::size_t> fill_any(std::span<const std::uint8_t> deflate,
+                                                         std::span<std::uint8_t> buffer, std::size_t size) {
+  return fill(deflate, buffer, size);
+}
+
+#if defined(__x86_64__)
+// With BMI2 a shift takes its count from any register, flags untouched, and
+// the low bits of a word are kept by one instruction: a table entry drops
+// its own bits straight from the register it was loaded into, and the
+// chain of lookups and shifts from one symbol to the next gets shorter.
+[[gnu::target("bmi2"), gnu::aligned(64)]] std::optional<std::size_t> fill_bmi2(
+    std::span<const std::uint8_t> deflate, std::span<std::uint8_t> buffer, std::size_t size) {
+  return fill(deflate, buffer, size);
+}
+
+bool has_bmi2() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("bmi2") != 0;
+  }();
+  return yes;
+}
+#endif
+
+}  // namespace
+
+std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate, std::span<std::uint8_t> buffer,
+                                           std::size_t size) {
+#if defined(__x86_64__)
+  if (has_bmi2()) return fill_bmi2(deflate, buffer, size);
+#endif
+  return fill_any(deflate, buffer, size);
 }
 
 }  // namespace ziz::inflate
