@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "ziz/base/os_memory.hpp"
 #include "ziz/game/ai/combat.hpp"
 #include "ziz/game/data/templates.hpp"
 #include "ziz/game/runs/texture_swaps.hpp"
@@ -44,19 +43,13 @@ bool pair_state_recent(const Game& game, FormId actor) {
 void placed_refs_of(Game& game, bool all) { placed_refs_of(game, all, sim::placed_actors(*game.sim.world_data)); }
 
 void placed_refs_of(Game& game, bool all, const sim::PlacedActors& placed_actors) {
-  // The actors lie apart in a table far larger than the cache: the one some
-  // places ahead is asked for while this one is resolved, far enough ahead
-  // for the memory to answer in time.
-  constexpr std::size_t AHEAD = 32;
-  for (std::size_t i = 0; i < placed_actors.size(); ++i) {
-    if (i + AHEAD < placed_actors.size()) ziz::prefetch(&placed_actors[i + AHEAD]->second.base);
-    const auto& [id, placed] = *placed_actors[i];
+  for (const auto& [id, placed_base] : placed_actors) {
     // A leveled list changed: an actor already given its own inventory keeps its pick.
     if (!all) {
       const sim::RefState* live = game.sim.live_ref(id);
       if (live != nullptr && live->inventory) continue;
     }
-    const TemplateAnswer t = template_source(game, placed.base, id, TemplateAspect::Traits);
+    const TemplateAnswer t = template_source(game, placed_base, id, TemplateAspect::Traits);
     // A reference created at run time keeps its resolved base in the
     // created references' map, never in the placed references'.
     std::map<FormId, FormId>* bases = &game.sim.placed_actor_bases;
@@ -64,7 +57,7 @@ void placed_refs_of(Game& game, bool all, const sim::PlacedActors& placed_actors
       bases->erase(id);
       bases = &game.sim.created_inventory_sources;
     }
-    if (t.record != nullptr && t.base != placed.base) bases->insert_or_assign(id, t.base);
+    if (t.record != nullptr && t.base != placed_base) bases->insert_or_assign(id, t.base);
     else bases->erase(id);
   }
 }

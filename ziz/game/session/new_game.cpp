@@ -17,19 +17,18 @@ namespace {
 // game data before the world first copies them.
 void settle_placed_actor_bases(const snap::GameData& data, sim::World& world, const sim::PlacedActors& actors) {
   std::map<FormId, FormId> bases;
-  for (const auto* actor : actors) {
-    const auto& [id, placed] = *actor;
+  for (const auto& [id, placed_base] : actors) {
     // A plain actor base without a traits template is its own effective base
     // at every level, and a base that is neither an actor base nor a list has
     // none; the level is worked out only for what may take a list.
-    if (auto it = data.actor_bases.find(placed.base); it != data.actor_bases.end()) {
+    if (auto it = data.actor_bases.find(placed_base); it != data.actor_bases.end()) {
       if (!(it->second.template_id && it->second.template_traits)) continue;
-    } else if (!data.leveled_lists.contains(placed.base)) {
+    } else if (!data.leveled_lists.contains(placed_base)) {
       continue;
     }
     const sim::RefLevel level = sim::ref_level_now(world, id);
-    const std::optional<FormId> base = placed_actor_base(data, placed.base, id, level.level, level.all_levels);
-    if (base && *base != placed.base) bases.emplace(id, *base);
+    const std::optional<FormId> base = placed_actor_base(data, placed_base, id, level.level, level.all_levels);
+    if (base && *base != placed_base) bases.emplace(id, *base);
   }
   world.placed_actor_bases = std::move(bases);
 }

@@ -108,8 +108,8 @@ PlacedActors placed_actors(const snap::WorldData& wd) {
   // written: the list grows without a copy, and the pages past it are never
   // touched.
   out.actors_.reserve(wd.refs.size());
-  for (const auto& entry : wd.refs)
-    if (entry.second.is_actor()) out.actors_.push_back(&entry);
+  for (const auto& [id, placed] : wd.refs)
+    if (placed.is_actor()) out.actors_.push_back({id, placed.base});
   return out;
 }
 

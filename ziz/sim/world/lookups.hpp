@@ -59,14 +59,19 @@ std::optional<FormId> exterior_cell_in_grid(const snap::CellGrid& grid, float x,
 // hands the cell on in a register rather than as an optional.
 const FormId* grid_cell_at(const snap::CellGrid& grid, float x, float y);
 std::optional<FormId> exterior_cell_at(const snap::WorldData& wd, FormId cell, float x, float y);
-// The placed actors ("ACHR", "ACRE") as entries of the placed references'
-// table, in id order: one pass over the whole table for passes that visit
-// only the actors. The entries point into the table they were found in, so
-// a list handed on from one step to the next says which world data it
-// belongs to, and a step given another's finds its own.
+// The placed actors ("ACHR", "ACRE") of a world data's placed references,
+// in id order, each with its placed base: one pass over the whole table for
+// passes that visit only the actors, which then read a short list of their
+// own rather than each actor's entry, apart from the next one's, in a table
+// far larger than the cache. A list handed on from one step to the next says
+// which world data it was found in, and a step given another's finds its
+// own.
 class PlacedActors {
  public:
-  using Entry = std::pair<std::uint32_t, snap::PlacedRef>;
+  struct Actor {
+    std::uint32_t id = 0;
+    FormId base = 0;
+  };
 
   PlacedActors() = default;
 
@@ -78,11 +83,12 @@ class PlacedActors {
 
   std::size_t size() const { return actors_.size(); }
   bool empty() const { return actors_.empty(); }
-  const Entry* operator[](std::size_t i) const { return actors_[i]; }
+  const Actor& operator[](std::size_t i) const { return actors_[i]; }
   auto begin() const { return actors_.begin(); }
   auto end() const { return actors_.end(); }
 
  private:
+  using Entry = std::pair<std::uint32_t, snap::PlacedRef>;
   friend PlacedActors placed_actors(const snap::WorldData& wd);
   static const Entry* table_start(const snap::WorldData& wd) {
     return wd.refs.empty() ? nullptr : &*wd.refs.begin();
@@ -91,7 +97,7 @@ class PlacedActors {
   const snap::WorldData* source_ = nullptr;
   const Entry* table_ = nullptr;
   std::size_t table_size_ = 0;
-  std::vector<const Entry*> actors_;
+  std::vector<Actor> actors_;
 };
 PlacedActors placed_actors(const snap::WorldData& wd);
 // `given` when it holds the actors of `wd`, else those found afresh in

@@ -132,11 +132,12 @@ TEST(PlacedActors, TheActorsInIdOrderOfTheirOwnWorldDataOnly) {
   snap::WorldData wd = testing::sample_world_data();
   constexpr FormId CREATURE_REF = 0x0FFF;  // below every other id
   wd.refs[CREATURE_REF].signature = testing::sig("ACRE");
+  wd.refs[CREATURE_REF].base = 0x0ABC;
   const PlacedActors actors = placed_actors(wd);
   std::vector<FormId> ids;
-  for (const auto* entry : actors) {
-    EXPECT_EQ(entry, &*wd.refs.find(entry->first)) << "an entry of the table itself";
-    ids.push_back(entry->first);
+  for (const auto& [id, base] : actors) {
+    EXPECT_EQ(base, wd.refs.at(id).base) << "each actor with its placed base";
+    ids.push_back(id);
   }
   EXPECT_EQ(ids, (std::vector<FormId>{CREATURE_REF, RAIDER_REF}));
   EXPECT_TRUE(actors.of(wd));

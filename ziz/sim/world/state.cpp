@@ -55,12 +55,12 @@ Result<void> check_sim_state(const SimState& state) {
   return {};
 }
 
-SimState snapshot_world_but_refs(const World& w) {
-  SimState s;
-  std::map<FormId, FormId> gone = w.deleted_created;
-  for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it)
-    if (const RefState* r = w.live_ref(*it); r != nullptr && r->deleted) gone[*it] = r->base;
-  s.deleted_created = gone;
+namespace {
+
+// Everything but the reference states, given the created references gone
+// (deleted ones, with their bases) and whether a reference is still held.
+template <class Held>
+void state_but_refs(SimState& s, const World& w, const std::map<FormId, FormId>& gone, const Held& held) {
   s.clock_hour = clock_text(w.clock_hour);
   s.clock_days_passed = clock_text(w.clock_days_passed);
   s.config = w.config;
@@ -75,28 +75,49 @@ SimState snapshot_world_but_refs(const World& w) {
   s.ref_levels = without(w.ref_levels, gone);
   s.death_items = without(w.death_items, gone);
   for (const auto& [k, v] : w.created_inventory_sources)
-    if (w.is_live(k) && !gone.contains(k)) s.created_inventory_sources.emplace(k, v);
+    if (held(k) && !gone.contains(k)) s.created_inventory_sources.emplace(k, v);
   s.power_armor_training = w.power_armor_training;
   s.carry_bonus = w.carry_bonus;
   s.weight_rules = w.weight_rules;
   s.default_open = without(w.default_open, gone);
+}
+
+}  // namespace
+
+SimState snapshot_world_but_refs(const World& w) {
+  SimState s;
+  std::map<FormId, FormId> gone = w.deleted_created;
+  for (auto it = w.live_ids.lower_bound(DYNAMIC_FIRST); it != w.live_ids.end(); ++it)
+    if (const RefState* r = w.live_ref(*it); r != nullptr && r->deleted) gone[*it] = r->base;
+  state_but_refs(s, w, gone, [&w](FormId id) { return w.is_live(id); });
+  s.deleted_created = std::move(gone);
   return s;
 }
 
 bool kept_in_save(FormId id, const RefState& r) { return !(id >= DYNAMIC_FIRST && r.deleted); }
 
 SimState take_snapshot_world(World& w) {
-  SimState s = snapshot_world_but_refs(w);
+  SimState s;
+  std::map<FormId, FormId> gone = w.deleted_created;
   // The world keeps no live state past the taking, so its ids and the cell
   // index, with the changes it queued since its last query, go first: the
   // saved states' list made next takes their memory instead of fresh pages.
+  // The ids are not put in order for it: the walk over the pool that leaves
+  // the deleted created references out finds them.
   w.live_ids.clear();
   w.cell_index->index = CellIndex{};
   // The saved states are the live pool itself, taken whole once the states
   // left out are gone: none of them moves.
-  w.live_refs.hand_over(kept_in_save, [&s](RefPool& pool, std::vector<SavedRefs::Placed>& placed) {
+  const auto keep = [&gone](FormId id, const RefState& r) {
+    if (kept_in_save(id, r)) return true;
+    gone.insert_or_assign(id, r.base);
+    return false;
+  };
+  w.live_refs.hand_over(keep, [&s](RefPool& pool, std::vector<SavedRefs::Placed>& placed) {
     s.refs.adopt(pool, placed);
   });
+  state_but_refs(s, w, gone, [&s](FormId id) { return s.refs.contains(id); });
+  s.deleted_created = std::move(gone);
   return s;
 }
 

@@ -233,6 +233,9 @@ TEST_F(WorldState, DeletedCreatedReferencesLeaveTheirEntriesBehind) {
   EXPECT_EQ(s.death_items.size(), 1u);
   EXPECT_EQ(s.default_open.size(), 1u);
   EXPECT_EQ(s.created_inventory_sources, (std::map<FormId, FormId>{{0xFF000001, CHEST}}));
+  // A taking finds the deleted ones in its own walk over the pool, and
+  // leaves the same entries behind.
+  EXPECT_EQ(take_snapshot_world(w), s);
   World back = *rebuilt(s);
   EXPECT_EQ(ref_mut(back, 0xFF000002).error(), SimError::deleted(0xFF000002));
 }
