@@ -262,61 +262,13 @@ class Cursor {
   return x.activate_parents.data();
 }
 
-// The bytes the reference took, or 0 when it is left to the field-by-field
-// reader. The cursor is local so that it lives in registers: stores into
-// the record's byte fields could otherwise alias it.
-std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p, BoxPool<RefExtras>* pool) {
-  Cursor c(buf);
-  // The extras box is made on the first field that needs it.
-  RefExtras* x = nullptr;
+// The teleport to the radio, for the few references that have any of them:
+// out of line, so that the common path below is half the size it was.
+[[gnu::noinline]] std::size_t read_placed_ref_rest(Cursor c, PlacedRef& p, BoxPool<RefExtras>* pool, RefExtras* x) {
   const auto extras = [&]() __attribute__((always_inline)) -> RefExtras& {
     if (x == nullptr) x = &edit_extras(p, pool);
     return *x;
   };
-  if (!c.room(HEAD_MAX)) return 0;
-  p.u32_1 = c.u32();
-  p.signature = c.raw<4>();
-  if (const auto id = c.opt_text()) extras().editor_id.emplace(*id);
-
-  if (!c.room(BODY_MAX)) return 0;
-  p.base = c.u32();
-  p.set_cell(c.opt_u32());
-  if (c.boolean()) extras().opt_u32_6 = c.u32();
-  p.byte_7 = c.byte();
-  p.flags = c.u32();
-  p.set_persistent(c.boolean());
-  p.pos = c.floats3();
-  p.rot = c.floats3();
-  // A reference with no scale, item data, owner or lock, and nothing after,
-  // as a plain static is: the six presence bytes and the bare tail are one
-  // run of zeros, passed over whole.
-  if (c.left() >= BARE_REST_BYTES && c.skip_zeros<BARE_REST_BYTES>()) {
-    p.set_scale(std::nullopt);
-    p.set_owner(std::nullopt);
-    p.set_lock(std::nullopt);
-    return c.ok() ? c.used() : 0;
-  }
-  p.set_scale(c.opt_f32());
-  // An item's count, ammunition and condition: absent on most references.
-  if (!c.skip_zeros<3>()) {
-    if (c.boolean()) extras().count = c.i32();
-    if (c.boolean()) {
-      const std::uint32_t ammo = c.u32();
-      extras().ammo = RefAmmo{ammo, c.i32()};
-    }
-    if (c.boolean()) extras().health = c.f32();
-  }
-  p.set_owner(c.opt_u32());
-  if (c.boolean()) {
-    RefLock l;
-    l.level = c.byte();
-    l.key = c.opt_u32();
-    l.leveled = c.boolean();
-    p.set_lock(l);
-  }
-  // What follows is absent on most of the rest too: every presence byte and
-  // truth value zero, and no activate parents.
-  if (c.left() >= BARE_TAIL_BYTES && c.skip_zeros<BARE_TAIL_BYTES>()) return c.ok() ? c.used() : 0;
   if (c.boolean()) {
     RefTeleport& t = extras().teleport.emplace();
     t.door = c.u32();
@@ -373,6 +325,66 @@ std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p, BoxPool<RefExtras>*
     radio.pos_ref = c.opt_u32();
   }
   return c.ok() ? c.used() : 0;
+}
+
+// The bytes the reference took, or 0 when it is left to the field-by-field
+// reader. The cursor is local so that it lives in registers: stores into
+// the record's byte fields could otherwise alias it. Started on a cache
+// line, as the table's loop below: the calls out of it for an editor id
+// cost twice as much in one placement as in another.
+[[gnu::aligned(64)]] std::size_t read_placed_ref_fast(ByteView buf, PlacedRef& p, BoxPool<RefExtras>* pool) {
+  Cursor c(buf);
+  // The extras box is made on the first field that needs it.
+  RefExtras* x = nullptr;
+  const auto extras = [&]() __attribute__((always_inline)) -> RefExtras& {
+    if (x == nullptr) x = &edit_extras(p, pool);
+    return *x;
+  };
+  if (!c.room(HEAD_MAX)) return 0;
+  p.u32_1 = c.u32();
+  p.signature = c.raw<4>();
+  if (const auto id = c.opt_text()) extras().editor_id.emplace(*id);
+
+  if (!c.room(BODY_MAX)) return 0;
+  p.base = c.u32();
+  p.set_cell(c.opt_u32());
+  if (c.boolean()) extras().opt_u32_6 = c.u32();
+  p.byte_7 = c.byte();
+  p.flags = c.u32();
+  p.set_persistent(c.boolean());
+  p.pos = c.floats3();
+  p.rot = c.floats3();
+  // A reference with no scale, item data, owner or lock, and nothing after,
+  // as a plain static is: the six presence bytes and the bare tail are one
+  // run of zeros, passed over whole.
+  if (c.left() >= BARE_REST_BYTES && c.skip_zeros<BARE_REST_BYTES>()) {
+    p.set_scale(std::nullopt);
+    p.set_owner(std::nullopt);
+    p.set_lock(std::nullopt);
+    return c.ok() ? c.used() : 0;
+  }
+  p.set_scale(c.opt_f32());
+  // An item's count, ammunition and condition: absent on most references.
+  if (!c.skip_zeros<3>()) {
+    if (c.boolean()) extras().count = c.i32();
+    if (c.boolean()) {
+      const std::uint32_t ammo = c.u32();
+      extras().ammo = RefAmmo{ammo, c.i32()};
+    }
+    if (c.boolean()) extras().health = c.f32();
+  }
+  p.set_owner(c.opt_u32());
+  if (c.boolean()) {
+    RefLock l;
+    l.level = c.byte();
+    l.key = c.opt_u32();
+    l.leveled = c.boolean();
+    p.set_lock(l);
+  }
+  // What follows is absent on most of the rest too: every presence byte and
+  // truth value zero, and no activate parents.
+  if (c.left() >= BARE_TAIL_BYTES && c.skip_zeros<BARE_TAIL_BYTES>()) return c.ok() ? c.used() : 0;
+  return read_placed_ref_rest(c, p, pool, x);
 }
 
 #undef ZIZ_HOT
@@ -441,7 +453,8 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
   return {};
 }
 
-Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
+// Started on a cache line, as the reader it calls.
+[[gnu::aligned(64)]] Result<PlacedRefTable> read_placed_ref_table(SnapReader& r) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   PlacedRefTable::container_type items;
   // Reserved as by `read_flat_map_in_place`: no entry takes fewer than its
