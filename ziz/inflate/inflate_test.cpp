@@ -405,6 +405,20 @@ const Bytes EMPTY_STORED = {0x00, 0x00, 0x00, 0xFF, 0xFF};
 
 Bytes text_bytes(std::string_view t) { return Bytes(t.begin(), t.end()); }
 
+// Our decoder as inflate_zlib runs it, with its build for any processor of
+// the family beside it, which this machine may never choose: the same
+// outcome and the same bytes from both.
+std::optional<std::size_t> filling(std::span<const std::uint8_t> deflate, Bytes& buffer, std::size_t size) {
+  Bytes other(buffer.size());
+  const auto chosen = inflate_filling(deflate, buffer, size);
+  const auto plain = detail::inflate_filling_plain(deflate, other, size);
+  EXPECT_EQ(plain, chosen) << "the build for any processor";
+  if (chosen && plain)
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size), other.begin()))
+        << "the build for any processor";
+  return chosen;
+}
+
 // Blocks at the edges of what zlib takes, alone (the first block of the
 // stream) and after an empty stored block: each comes out as zlib has it,
 // the same bytes or the same refusal.
@@ -527,6 +541,8 @@ TEST(InflateZlib, BlocksAtTheEdgesOfWhatZlibTakes) {
       SCOPED_TRACE(::testing::Message() << c.what << (after_stored ? ", after a stored block" : ""));
       Bytes stream = after_stored ? zlib_of({EMPTY_STORED, c.block}, c.plain) : zlib_of({c.block}, c.plain);
       if (!c.trailer) stream.resize(stream.size() - 4);
+      Bytes room(c.plain.size() + 64);
+      (void)filling(after_stored ? joined({EMPTY_STORED, c.block}) : c.block, room, c.plain.size());
       const auto r = inflate_zlib(stream, c.plain.size());
       const auto reference = inflate_zlib_stepwise(stream, c.plain.size());
       const auto outcome = [](const auto& result) { return result ? std::string("inflated") : result.error().message; };
@@ -596,7 +612,7 @@ TEST(InflateZlib, CodesOfEveryLength) {
   // Our decoder itself, which inflate_zlib would quietly leave to zlib if it
   // gave up on the block.
   Bytes buffer(plain.size() + 64);
-  ASSERT_EQ(inflate_filling(block, buffer, plain.size()), block.size());
+  ASSERT_EQ(filling(block, buffer, plain.size()), block.size());
   buffer.resize(plain.size());
   EXPECT_EQ(buffer, plain);
 
@@ -687,7 +703,7 @@ TEST(InflateZlib, EveryAlphabetSizeKeepsItsCanonicalOrder) {
       ASSERT_TRUE(reference.has_value()) << reference.error().message;
       ASSERT_EQ(reference->data, plain);
       Bytes buffer(plain.size() + 64);
-      ASSERT_EQ(inflate_filling(deflate, buffer, plain.size()), deflate.size());
+      ASSERT_EQ(filling(deflate, buffer, plain.size()), deflate.size());
       buffer.resize(plain.size());
       EXPECT_TRUE(buffer == plain);
     }

@@ -733,4 +733,9 @@ std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate
   return fill_any(deflate, buffer, size);
 }
 
+std::optional<std::size_t> detail::inflate_filling_plain(std::span<const std::uint8_t> deflate,
+                                                         std::span<std::uint8_t> buffer, std::size_t size) {
+  return fill_any(deflate, buffer, size);
+}
+
 }  // namespace ziz::inflate

@@ -20,4 +20,12 @@ namespace ziz::inflate {
 std::optional<std::size_t> inflate_filling(std::span<const std::uint8_t> deflate, std::span<std::uint8_t> buffer,
                                            std::size_t size);
 
+namespace detail {
+// The same decoder as built for any processor of the family, which
+// `inflate_filling` runs only where the processor lacks the instructions of
+// its faster build: the tests run it beside the chosen one.
+std::optional<std::size_t> inflate_filling_plain(std::span<const std::uint8_t> deflate, std::span<std::uint8_t> buffer,
+                                                 std::size_t size);
+}  // namespace detail
+
 }  // namespace ziz::inflate
