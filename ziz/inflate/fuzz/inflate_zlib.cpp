@@ -18,10 +18,25 @@
 #include "testing/fuzz_cost.hpp"
 #include "testing/plugin_writer.hpp"
 #include "ziz/inflate/inflate.hpp"
+#include "ziz/inflate/raw_deflate.hpp"
 
 namespace {
 
+// The one-pass decoder's two builds, the one this machine chooses and the
+// one for any processor of the family: the same outcome and the same bytes.
+void both_builds(std::span<const std::uint8_t> stream, std::uint64_t declared) {
+  if (stream.size() < 2 || declared > (std::uint64_t{1} << 20)) return;
+  const std::size_t size = static_cast<std::size_t>(declared);
+  ziz::testing::Bytes chosen(size + 64), plain(size + 64);
+  const auto deflate = stream.subspan(2);
+  const auto a = ziz::inflate::inflate_filling(deflate, chosen, size);
+  const auto b = ziz::inflate::detail::inflate_filling_plain(deflate, plain, size);
+  if (a != b) std::abort();
+  if (a && !std::equal(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(size), plain.begin())) std::abort();
+}
+
 void both(std::span<const std::uint8_t> stream, std::uint64_t declared) {
+  both_builds(stream, declared);
   const auto fast = ziz::inflate::inflate_zlib(stream, declared);
   const auto reference = ziz::inflate::inflate_zlib_stepwise(stream, declared);
   if (fast.has_value() != reference.has_value()) std::abort();
