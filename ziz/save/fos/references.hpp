@@ -64,6 +64,24 @@ struct RefChange {
 // pass that takes them in turn holds no list of them all.
 void for_each_ref_change(const FosSave& save, const std::function<void(RefChange&)>& visit);
 
+namespace detail {
+
+// Decodes a type-0 body into `out`, every field of it set afresh, and
+// tells whether anything in it is kept. Its inventory is read into `room`,
+// which it then holds, so that one vector's room serves form after form;
+// its reference list's entries into `values`, kept across forms likewise.
+Result<bool> decode_ref_change(const FosSave& save, const ChangeForm& cf, RefChange& out,
+                               std::vector<InventoryEntry>& room, ExtraValues& values);
+// The same for a body as nearly every one is, read where it lies: every
+// field whole, a reference list of fixed-size entries, inventory items
+// without extra lists that fit in `room`'s capacity. Nothing for any other
+// body, which `decode_ref_change` then reads afresh and which may fail;
+// `room` is then in `out.inventory` if it was handed over.
+std::optional<bool> decode_ref_change_in_place(const FosSave& save, const ChangeForm& cf, RefChange& out,
+                                               std::vector<InventoryEntry>& room, ExtraValues& values);
+
+}  // namespace detail
+
 struct RefPlacement {
   std::uint32_t form_id = 0;
   std::uint8_t change_type = 0;

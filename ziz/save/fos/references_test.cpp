@@ -1,6 +1,7 @@
 #include "ziz/save/fos/references.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <string>
 
@@ -52,6 +53,10 @@ TEST(MoveBlock, ReadsByTheChangeFlags) {
        "7 bytes past the end at 27"},
       {"cut short before the separator", 0x02, FosBody().ref(FosRef::index(1)).fill(24), std::nullopt,
        "1 bytes past the end at 27"},
+      {"0x04's counted bytes cut short", 0x04, FosBody().ref(FosRef::index(1)).fill(24).sep().vsvals(3).fill(2),
+       std::nullopt, "3 bytes past the end at 30"},
+      {"0x04's count without its separator", 0x04, FosBody().ref(FosRef::index(1)).fill(24).sep().vsval(3),
+       std::nullopt, "1 bytes past the end at 29"},
   };
   for (const auto& c : cases) {
     FosReader r(c.body.data());
@@ -243,6 +248,105 @@ TEST(RefChanges, EachFormReadsAsIfAlone) {
     for (std::size_t i = 0; i < alone.size(); ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ((*got)[i], alone[i]);
+    }
+  }
+}
+
+// A body read where it lies must give what the field-by-field read gives,
+// or leave the body to it: whole, cut short anywhere, or with any one byte
+// spoiled, and over an inventory room that the forms before left full of
+// other items.
+TEST(RefChanges, TheInPlaceReadAgreesWithTheCheckedRead) {
+  FosSave save;
+  save.form_ids = {0xCE11, 0x4E1};
+  const FosRef key = FosRef::index(2);
+  struct Body {
+    const char* name;
+    std::uint32_t flags;
+    FosBody body;
+    bool in_place;  // whole, the in-place read takes it
+  };
+  const Body bodies[] = {
+      {"moved, scaled, owned, holding an item", 0x02 | 0x10 | 0x40 | 0x20,
+       FosBody()
+           .body(testing::fos_move_block(0x02, FosRef::index(1), POS))
+           .f32s(1.5f)
+           .extra_list({extra_entry(0x21, FosBody().refs(FosRef::form(0x14)))})
+           .body(testing::fos_inventory({{FosRef::form(0xF), 7, {}}})),
+       true},
+      {"every fixed-size entry, two items and an animation", 0x02 | 0x01 | 0x10 | 0x40 | 0x20 | 0x00800000,
+       FosBody()
+           .body(testing::fos_move_block(0x02, FosRef::null(), POS))
+           .u32s(0x00800000)
+           .f32s(2.0f)
+           .extra_list({
+               extra_entry(0x2A, FosBody().u8s(1).u8s(2).refs(key).u32s(30).u32s(40)),
+               extra_entry(0x50, FosBody().u8s(7).u8s(8)),
+               extra_entry(0x56, FosBody().f32s(55.5f)),
+               extra_entry(0x5B, FosBody().refs(FosRef::bad()).u32s(2)),
+               extra_entry(0x18, FosBody().refs(key).fill(12).sep().f32s(1)),
+               extra_entry(0x92, FosBody().u32s(1).u32s(2)),
+               extra_entry(0x21, FosBody().refs(FosRef::index(3))),
+           })
+           .body(testing::fos_inventory({{FosRef::form(0xF), 2, {}}, {FosRef::index(2), -1, {}}}))
+           .vsvals(1)
+           .string("Open"),
+       true},
+      {"a changed cell's counted bytes, then the scale", 0x1C,
+       FosBody().body(testing::fos_move_block(0x0C, FosRef::index(1), POS, {9, 9})).f32s(4.0f), true},
+      {"a script and an item's extra list", 0x10 | 0x40 | 0x20,
+       FosBody()
+           .f32s(1.0f)
+           .extra_list({extra_entry(0x0D, testing::fos_script_extra(FosRef::form(0x51), {{1, false, 4.0, {}}}))})
+           .body(testing::fos_inventory({{FosRef::form(0xF), 2, {{extra_entry(0x25, FosBody().f32s(0.5f))}}}})),
+       false},
+  };
+  // What earlier forms leave in the room: more items than any body here
+  // holds, each with every field set.
+  std::vector<InventoryEntry> left(5);
+  for (InventoryEntry& e : left) {
+    e.item = 0x99;
+    e.count = 3;
+    e.extra_lists.resize(2);
+    e.condition = 0.5f;
+    e.owner = ExtraRef::of(0x77u);
+    e.ammo.emplace(0x88u, 4u);
+    e.value_4a = 1;
+    e.equipped = true;
+    e.value_8d = 2;
+  }
+  for (const Body& b : bodies) {
+    SCOPED_TRACE(b.name);
+    const Bytes whole = b.body.data();
+    std::vector<Bytes> variants;
+    for (std::size_t n = 0; n <= whole.size(); ++n) variants.emplace_back(whole.begin(), whole.begin() + n);
+    for (std::size_t i = 0; i < whole.size(); ++i)
+      for (std::uint8_t spoilt : {std::uint8_t{'x'}, std::uint8_t{'|'}, std::uint8_t{0xFF}}) {
+        Bytes v = whole;
+        v[i] = spoilt;
+        variants.push_back(std::move(v));
+      }
+    for (std::size_t k = 0; k < variants.size(); ++k) {
+      SCOPED_TRACE(k);
+      ChangeForm cf;
+      cf.data = variants[k];
+      cf.form_id = 0x1234;
+      cf.change_flags = b.flags;
+      RefChange fast, checked;
+      std::vector<InventoryEntry> fast_room = left, checked_room = left;
+      ExtraValues fast_values, checked_values;
+      const std::optional<bool> in_place = detail::decode_ref_change_in_place(save, cf, fast, fast_room, fast_values);
+      const Result<bool> read = detail::decode_ref_change(save, cf, checked, checked_room, checked_values);
+      if (k == whole.size()) EXPECT_EQ(in_place.has_value(), b.in_place);
+      if (!in_place) continue;
+      ASSERT_TRUE(read) << read.error().message;
+      EXPECT_EQ(*in_place, *read);
+      // A spoilt float may read as a NaN, equal only by its bits.
+      for (auto field : {&RefChange::scale, &RefChange::destructible_health})
+        if ((fast.*field).has_value() && (checked.*field).has_value() &&
+            std::bit_cast<std::uint32_t>(*(fast.*field)) == std::bit_cast<std::uint32_t>(*(checked.*field)))
+          fast.*field = checked.*field = 0.0f;
+      EXPECT_EQ(fast, checked);
     }
   }
 }

@@ -4,9 +4,12 @@
 //
 // fuzz limits: -max_len=65536 -- a change form's body or a global data entry, and a small save (whole saves go through the import)
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "testing/fuzz_cost.hpp"
 #include "ziz/base/result.hpp"
@@ -77,6 +80,31 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
   }
   for (std::uint32_t type : {0u, 1u, 2u, 3u, 8u, 10u}) save.global_data.push_back({type, body});
   run_readers(save);
+
+  // A type-0 body read in place reads as the checked read reads it, or is
+  // left to it.
+  {
+    ChangeForm cf;
+    cf.data = body;
+    cf.form_id = 0x10;
+    cf.change_flags = flags;
+    RefChange fast, checked;
+    std::vector<InventoryEntry> fast_room(3), checked_room(3);
+    fast_room.reserve(64);
+    checked_room.reserve(64);
+    ExtraValues fast_values, checked_values;
+    const std::optional<bool> in_place = detail::decode_ref_change_in_place(save, cf, fast, fast_room, fast_values);
+    const ziz::Result<bool> read = detail::decode_ref_change(save, cf, checked, checked_room, checked_values);
+    if (in_place) {
+      if (!read || *in_place != *read) __builtin_trap();
+      // A float read from arbitrary bytes may be a NaN, equal only by its bits.
+      for (auto field : {&RefChange::scale, &RefChange::destructible_health})
+        if ((fast.*field).has_value() && (checked.*field).has_value() &&
+            std::bit_cast<std::uint32_t>(*(fast.*field)) == std::bit_cast<std::uint32_t>(*(checked.*field)))
+          fast.*field = checked.*field = 0.0f;
+      if (!(fast == checked)) __builtin_trap();
+    }
+  }
 
   FosReader r(body);
   ziz::ignore(read_inventory(save, r), "the fuzzer looks for crashes and overruns, not for the verdict");
