@@ -32,8 +32,7 @@ bool handled(const Conversion& c, const save::ChangeForm& cf) {
     case ACHR:
     case ACRE: return id == save::PLAYER_REF || (flags & 0xF) != 0 || h.placed_actors.contains(id);
     case REFR:
-      return (flags & 0xF) != 0 || ((flags & 0x08000020) != 0 && (flags & 0xE7FFFFD0) == 0) ||
-             h.ref_extras.contains(id) || h.map_markers.contains(id);
+      return reference_change_taken_by_flags(flags) || h.ref_extras.contains(id) || h.map_markers.contains(id);
     case PGRE: return h.pgre.contains(id);
     case CELL: return h.cells.contains(id);
     case INFO:

@@ -71,6 +71,13 @@ save::HeaderPlace player_place_record(const snap::WorldData& world, std::optiona
                                       const save::ModIndexMap& mods, FormId cell, const std::array<float, 3>& pos,
                                       float rot_x, float rot_z);
 
+// Whether the final scan takes a plugin reference's change form by its
+// change flags alone: a place or the form flags changed, or an inventory with
+// nothing the conversion does not read. A pass need not list such a form.
+inline bool reference_change_taken_by_flags(std::uint32_t flags) {
+  return (flags & 0xF) != 0 || ((flags & 0x08000020) != 0 && (flags & 0xE7FFFFD0) == 0);
+}
+
 // Save form ids of the change forms a pass took, for the final scan.
 struct HandledForms {
   HandledIds created_refs;

@@ -65,7 +65,11 @@ TEST_F(Convert, TheFinalScanReportsEveryChangeFormNoPassTook) {
     FosRef ref;
     std::uint32_t flags;
     const char* left_out;  // null: never reported
+    testing::Bytes body = {};
   };
+  const testing::Bytes scale_of_two = FosBody().f32s(2.0f).take();
+  const testing::Bytes scale_of_one = FosBody().f32s(1.0f).take();
+  const FosBody move = testing::fos_move_block(0x02, FosRef::form(CELL), {1, 2, 3, 0, 0, 0});
   const Case cases[] = {
       {35, FosRef::form(0x9000), 0x1, "changed_form: PACK (kind 35) unmapped"},
       {35, FosRef::created(0x10), 0x1, "changed_form: created PACK (0xFF) unsupported"},
@@ -77,11 +81,16 @@ TEST_F(Convert, TheFinalScanReportsEveryChangeFormNoPassTook) {
       {32, FosRef::form(0x9004), 0x4, "changed_form: ECZN (kind 32) unmapped"},
       {43, FosRef::form(0x9005), 0x4, "changed_form: REPU (kind 43) unmapped"},
       {8, FosRef::form(0x9006), 0x80000000, nullptr},        // said info, empty body
+      // A reference's extras that changed it take its form; with a place
+      // changed too, its flags alone do.
+      {0, FosRef::form(CRATE_REF), 0x10, nullptr, scale_of_two},
+      {0, FosRef::form(CRATE_REF), 0x10, "changed_form: REFR (kind 0) unmapped", scale_of_one},
+      {0, FosRef::form(CRATE_REF), 0x02 | 0x10, nullptr, FosBody().body(move).f32s(2.0f).take()},
+      {0, FosRef::form(CRATE_REF), 0x02 | 0x10, nullptr, FosBody().body(move).f32s(1.0f).take()},
   };
   for (const Case& k : cases) {
     save = testing::convert_save();
-    testing::Bytes body;
-    if (k.kind == 9) body = {};  // a quest body the reader refuses is still not scanned
+    testing::Bytes body = k.body;  // for a quest, a body the reader refuses is still not scanned
     save.change_form(k.kind, k.ref, k.flags, body);
     const FosConversion out = run();
     std::uint64_t scanned = 0;

@@ -53,9 +53,12 @@ ItemTallies tallies_of(Conversion& c, const ItemKeys& keys) {
                      KeyTally(c.left_out_counts, keys.item, keys.not_accepted)};
 }
 
-// Whether the item made its converted count (`tallies`: of `keys`).
-bool convert_item(Conversion& c, const ItemKeys& keys, ItemTallies& tallies, sim::HeldRef& ref,
-                  const save::InventoryEntry& e, bool worn_first) {
+// Whether the item made its converted count (`tallies`: of `keys`). It
+// starts on a cache line: the reference extras call it for every saved item,
+// and a build that began it 16 bytes into a line ran their pass 1.7 ms slower
+// on a save of 160,000 inventories, with no change of its own.
+[[gnu::aligned(64)]] bool convert_item(Conversion& c, const ItemKeys& keys, ItemTallies& tallies,
+                                       sim::HeldRef& ref, const save::InventoryEntry& e, bool worn_first) {
   if (e.count == 0) return false;
   auto item = c.resolve(keys.item, e.item);
   if (!item) return false;

@@ -298,7 +298,8 @@ void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, Obje
               applied;
   if (r.inventory && !c.handled.containers.contains(r.form_id))
     applied = take_inventory(c, tallies.inventories, r.form_id, held, placed->base, *r.inventory) || applied;
-  if (applied) c.handled.ref_extras.insert(r.form_id);
+  // The scan asks the set only of a form its change flags do not take.
+  if (applied && !reference_change_taken_by_flags(r.change_flags)) c.handled.ref_extras.insert(r.form_id);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ void build(const World& w, CellIndex& ix) {
     }
   }
   ix.built = true;
+  ix.live_when_current = w.live_refs.size();
 }
 
 void drain(const World& w, CellIndex& ix) {
@@ -68,6 +69,7 @@ void drain(const World& w, CellIndex& ix) {
     }
   }
   ix.pending.clear();
+  ix.live_when_current = w.live_refs.size();
 }
 
 }  // namespace
@@ -91,7 +93,13 @@ void note_ref_changed(World& world, FormId ref) {
   CellIndex& ix = world.cell_index->index;
   // A drain looks at each queued reference as it is then, and a second
   // look changes nothing: a reference changed twice in a row is queued once.
-  if (ix.built && (ix.pending.empty() || ix.pending.back() != ref)) ix.pending.push_back(ref);
+  if (!ix.built || (!ix.pending.empty() && ix.pending.back() == ref)) return;
+  if (ix.pending.size() >= ix.live_when_current + CELL_QUEUE_ROOM) {
+    ix.built = false;
+    ix.pending.clear();
+    return;
+  }
+  ix.pending.push_back(ref);
 }
 
 }  // namespace ziz::sim

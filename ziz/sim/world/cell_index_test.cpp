@@ -89,6 +89,29 @@ TEST_F(Cells, AReferenceChangedInARowIsQueuedOnceAndFiledWhereItEndsUp) {
   EXPECT_EQ(in(CELL_WEST), (std::vector<FormId>{}));
 }
 
+// A change of more references than the index filed at its last query, and
+// some room, drops the queue and the index with it: the next query builds
+// it from the live states, each where it now stands. Built again, the index
+// queues as many changes as it now files.
+TEST_F(Cells, AMassChangeIsFiledByTheNextBuild) {
+  ASSERT_TRUE(ref_mut(w, CHEST_REF));
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF}));
+  (*ref_mut(w, CHEST_REF))->cell = CELL_WEST;
+  std::vector<FormId> rocks;
+  for (std::size_t i = 0; i < CELL_QUEUE_ROOM + 10; ++i) rocks.push_back(*place_at(w, ROCK, INTERIOR, {}, {}, 1));
+  const CellIndex& ix = w.cell_index->index;
+  EXPECT_LE(ix.pending.size(), CELL_QUEUE_ROOM + 1);
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{}));
+  EXPECT_EQ(in(CELL_WEST), (std::vector<FormId>{CHEST_REF}));
+  EXPECT_EQ(in(INTERIOR), rocks);
+
+  for (FormId rock : rocks) (*ref_mut(w, rock))->cell = CELL;
+  EXPECT_EQ(ix.pending.size(), rocks.size());
+  EXPECT_EQ(in(INTERIOR), (std::vector<FormId>{}));
+  EXPECT_EQ(in(CELL), rocks);
+  EXPECT_EQ(in(CELL_WEST), (std::vector<FormId>{CHEST_REF}));
+}
+
 // A taking moves every live state out of the world: its cell index then
 // files none, neither a reference filed when it was built nor one queued
 // after.

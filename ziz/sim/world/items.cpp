@@ -101,12 +101,9 @@ SimResult<void> add_reaching(World& w, Reach&& reach_inventory, FormId item, con
 
 }  // namespace
 
-SimResult<RefState*> HeldRef::state(World& w) {
-  if (state_ == nullptr) {
-    state_ = placed_ != nullptr ? ZIZ_TRY(ref_mut_placed(w, id_, *placed_)) : ZIZ_TRY(ref_mut(w, id_));
-    return state_;
-  }
-  return touch_recorded(w, id_, *state_);
+SimResult<RefState*> HeldRef::look_up(World& w) {
+  state_ = placed_ != nullptr ? ZIZ_TRY(ref_mut_placed(w, id_, *placed_)) : ZIZ_TRY(ref_mut(w, id_));
+  return state_;
 }
 
 SimResult<Inventory*> HeldRef::inventory(World& w) {
@@ -114,8 +111,6 @@ SimResult<Inventory*> HeldRef::inventory(World& w) {
   RefState* holder = ZIZ_TRY(inventory_holder(id_, *s));
   return &*holder->inventory;
 }
-
-bool HeldRef::refuses_inventory() const { return state_ != nullptr && !holds_inventory(*state_); }
 
 SimResult<void> add_item_into(World& w, FormId ref, FormId item, const snap::BaseRecord* record,
                               std::int32_t count, AddCondition condition, ItemCounts& added) {

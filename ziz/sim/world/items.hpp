@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ziz/sim/world/refs.hpp"
 #include "ziz/sim/world/world.hpp"
 
 namespace ziz::sim {
@@ -51,7 +52,10 @@ class HeldRef {
       : id_(id), placed_(placed), state_(state) {}
   FormId id() const noexcept { return id_; }
   // `ref_mut`.
-  SimResult<RefState*> state(World& w);
+  SimResult<RefState*> state(World& w) {
+    if (state_ == nullptr) return look_up(w);
+    return touch_recorded(w, id_, *state_);
+  }
   // `ref_inventory`: its `inventory_holder` check after the touch.
   SimResult<Inventory*> inventory(World& w);
   // Whether `inventory` would refuse, by its `inventory_holder` check, the
@@ -59,9 +63,11 @@ class HeldRef {
   // of a reference that holds no inventory, which then only touches the
   // state through `state` where the reach would, rather than have each
   // refusal's error made and handed back.
-  bool refuses_inventory() const;
+  bool refuses_inventory() const { return state_ != nullptr && !holds_inventory(*state_); }
 
  private:
+  SimResult<RefState*> look_up(World& w);
+
   FormId id_;
   const snap::PlacedRef* placed_;
   RefState* state_;

@@ -185,7 +185,7 @@ SimResult<void> move_ref(World& w, FormId id) {
   return {};
 }
 
-RefState* touch_recorded(World& w, FormId id, RefState& s) { return touch_live(w, id, s, true); }
+RefState* touch_recorded_made(World& w, FormId id, RefState& s) { return touch_live(w, id, s, true); }
 
 SimResult<RefState*> inventory_holder(FormId id, RefState& s) {
   if (holds_inventory(s)) return &s;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "ziz/sim/world/dynamic_ids.hpp"
 #include "ziz/sim/world/world.hpp"
 
 namespace ziz::sim {
@@ -19,10 +20,17 @@ SimResult<RefState*> ref_mut(World& w, FormId id);
 SimResult<void> move_ref(World& w, FormId id);
 // `ref_mut`, then `Deleted` or `NoInventory`.
 SimResult<RefState*> ref_inventory(World& w, FormId id);
+// `touch_recorded` of a created reference: its change counted as well.
+RefState* touch_recorded_made(World& w, FormId id, RefState& s);
 // What `ref_mut` does to `s`, the live state of `id` already recorded as
 // changed, for a caller that holds it from an earlier `ref_mut`: a created
-// reference's change counted, the cell index's queue told; no look-up.
-RefState* touch_recorded(World& w, FormId id, RefState& s);
+// reference's change counted, the cell index's queue told; no look-up. A
+// load-order reference counts no change: its touch only tells the queue.
+inline RefState* touch_recorded(World& w, FormId id, RefState& s) {
+  if (id >= DYNAMIC_FIRST) return touch_recorded_made(w, id, s);
+  note_ref_changed(w, id);
+  return &s;
+}
 // Whether a live state can take items: not deleted, and holding an inventory.
 inline bool holds_inventory(const RefState& s) noexcept { return !s.deleted && s.inventory; }
 // `s` (the state of `id`) when it can take items: `Deleted` first, then
