@@ -8,8 +8,8 @@
 // time waits on the disk too (the slot's text flushed, the slot it
 // replaces deleted) where reading the inputs does not.
 // The peak memory of one import, in a process that holds only its inputs,
-// is printed before the table, and the import's own on top of the parsed
-// "game.snap".
+// is printed before the table, with the part of it that is code paged in,
+// and the import's own on top of the parsed "game.snap".
 //
 // With ZIZ_BENCH_IMPORT_FILES set to a folder, the inputs are also written
 // there ("cooked/game.snap" and "bench.fos"), for running the program on them,
@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <vector>
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "bench/import_inputs.hpp"
 #include "bench/interleaved.hpp"
@@ -32,6 +34,14 @@ using namespace ziz::bench::import_inputs;
 const Inputs& inputs() {
   static const Inputs in = make_inputs(ImportSize{}, "");
   return in;
+}
+
+// A field of /proc/self/status in KiB, -1 where there is none.
+long status_kib(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field)) return std::strtol(line.c_str() + field.size(), nullptr, 10);
+  return -1;
 }
 
 void write_bytes(const fs::path& path, const Bytes& bytes) {
@@ -78,8 +88,13 @@ int main(int argc, char** argv) {
   malloc_trim(0);
   reset_peak();
   const long before = peak_kib();
+  // The program's code and libraries come in from their files as the import
+  // first runs them, and stay: part of the peak that no table of the
+  // import's holds.
+  const long code_before = status_kib("RssFile:");
   import_once(in);
   const long peak = peak_kib();
+  const long code_paged = status_kib("RssFile:") - code_before;
   if (const char* files = std::getenv("ZIZ_BENCH_IMPORT_FILES"); files != nullptr && *files != '\0') {
     fs::remove_all(fs::path(files) / "saves");
     fs::copy(in.folder / "saves", fs::path(files) / "saves", fs::copy_options::recursive);
@@ -103,6 +118,8 @@ int main(int argc, char** argv) {
               " (%.2fx the input bytes)\n",
               static_cast<double>(peak) / 1024.0, static_cast<double>(peak - before) / 1024.0,
               static_cast<double>(peak - before) * 1024.0 / input_bytes);
+  std::printf("  of which code paged in from the program's files: %.1f MiB\n",
+              static_cast<double>(code_paged) / 1024.0);
   std::printf("peak memory of the import on top of the parsed game.snap: %.1f MiB above it (%.2fx the input bytes)\n",
               static_cast<double>(parsed_peak - parsed_before) / 1024.0,
               static_cast<double>(parsed_peak - parsed_before) * 1024.0 / input_bytes);
