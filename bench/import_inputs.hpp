@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -226,13 +227,16 @@ inline void import_once(const Inputs& in) {
   parsed.reset();
 }
 
-// The peak resident memory, in KiB, since the last reset.
-inline long peak_kib() {
+// A field of /proc/self/status in KiB, -1 where there is none.
+inline long status_kib(std::string_view field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmHWM:")) return std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.starts_with(field)) return std::strtol(line.c_str() + field.size(), nullptr, 10);
   return -1;
 }
+
+// The peak resident memory, in KiB, since the last reset.
+inline long peak_kib() { return status_kib("VmHWM:"); }
 
 inline void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 

@@ -21,8 +21,6 @@
 #include <cstdlib>
 #include <vector>
 #include <fstream>
-#include <string>
-#include <string_view>
 
 #include "bench/import_inputs.hpp"
 #include "bench/interleaved.hpp"
@@ -34,14 +32,6 @@ using namespace ziz::bench::import_inputs;
 const Inputs& inputs() {
   static const Inputs in = make_inputs(ImportSize{}, "");
   return in;
-}
-
-// A field of /proc/self/status in KiB, -1 where there is none.
-long status_kib(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with(field)) return std::strtol(line.c_str() + field.size(), nullptr, 10);
-  return -1;
 }
 
 void write_bytes(const fs::path& path, const Bytes& bytes) {
