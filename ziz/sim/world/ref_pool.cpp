@@ -11,6 +11,7 @@ RefPool::RefPool(RefPool&& other) noexcept
     : huge_(std::move(other.huge_)),
       huge_at_(std::exchange(other.huge_at_, 0)),
       huge_next_(std::exchange(other.huge_next_, 0)),
+      huge_present_(std::exchange(other.huge_present_, 0)),
       huge_planned_(std::exchange(other.huge_planned_, 0)),
       blocks_(std::move(other.blocks_)),
       free_(std::move(other.free_)),
@@ -31,6 +32,7 @@ RefPool& RefPool::operator=(RefPool&& other) noexcept {
   huge_ = std::move(other.huge_);
   huge_at_ = std::exchange(other.huge_at_, 0);
   huge_next_ = std::exchange(other.huge_next_, 0);
+  huge_present_ = std::exchange(other.huge_present_, 0);
   huge_planned_ = std::exchange(other.huge_planned_, 0);
   free_ = std::move(other.free_);
   used_ = std::exchange(other.used_, 0);
@@ -90,9 +92,25 @@ RefPool::Block RefPool::new_block(std::size_t bytes) {
 }
 
 std::byte* RefPool::huge_room(std::size_t bytes) noexcept {
-  for (; huge_at_ < huge_.size(); ++huge_at_, huge_next_ = 0)
+  for (; huge_at_ < huge_.size(); ++huge_at_, huge_next_ = 0, huge_present_ = 0)
     if (huge_[huge_at_].size() - huge_next_ >= bytes) return huge_[huge_at_].data() + huge_next_;
   return nullptr;
+}
+
+void RefPool::huge_present_to(std::size_t end) noexcept {
+  if (end <= huge_present_) return;
+  // The bytes of the block just taken that lie past those present: the
+  // huge page they reach into comes in whole with them.
+  std::byte* const run = huge_[huge_at_].data();
+  const auto from = std::max(huge_present_, static_cast<std::size_t>(blocks_.back().get() - run));
+  prefault_pages(run + from, end - from);
+  // The huge page the block ends in came in whole, unless the system gave
+  // small pages there, its end then still out (or reached by the block): the
+  // next blocks bring theirs in themselves.
+  constexpr std::size_t PAGE = HugePages::PAGE_BYTES;
+  constexpr std::size_t TAIL = std::size_t{64} << 10;
+  const std::size_t page_end = (end - 1) / PAGE * PAGE + PAGE;  // runs are whole huge pages
+  huge_present_ = pages_resident(run + page_end - TAIL, TAIL) ? page_end : end;
 }
 
 void RefPool::release() noexcept {
@@ -100,6 +118,7 @@ void RefPool::release() noexcept {
   std::vector<HugePages>().swap(huge_);
   huge_at_ = 0;
   huge_next_ = 0;
+  huge_present_ = 0;
   huge_planned_ = 0;
   std::vector<std::uint32_t>().swap(free_);
   used_ = 0;
@@ -122,10 +141,16 @@ std::uint32_t RefPool::take() {
     const std::size_t room = wanted_ > first ? std::min(wanted_ - first, BLOCK) : BLOCK;
     const std::size_t bytes = room * sizeof(value_type);
     blocks_.push_back(new_block(bytes));
-    if (!blocks_.back().get_deleter().heap) huge_next_ += bytes;
+    const bool huge = !blocks_.back().get_deleter().heap;
+    if (huge) huge_next_ += bytes;
     // A block about to be filled state by state from fresh memory: its pages
-    // in one call rather than a fault at each (a huge page's at the first).
-    if (pages_ == Pages::AtOnce) prefault_pages(blocks_.back().get(), bytes);
+    // in one call rather than a fault at each. A huge page comes in whole at
+    // the first block that touches it, so the blocks after it in that page
+    // make no call: most of the seventy would find their pages present.
+    if (pages_ == Pages::AtOnce) {
+      if (huge) huge_present_to(huge_next_);
+      else prefault_pages(blocks_.back().get(), bytes);
+    }
     used_ = static_cast<std::uint32_t>(first);
     room_end_ = static_cast<std::uint32_t>(first + room);
   }

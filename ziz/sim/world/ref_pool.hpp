@@ -148,6 +148,9 @@ class RefPool {
   // Where the next block of `bytes` fits in the huge pages, or null; the
   // runs it passes over are used up.
   std::byte* huge_room(std::size_t bytes) noexcept;
+  // Makes the current run's huge pages present up to the one holding its
+  // byte `end`, those before it present already.
+  void huge_present_to(std::size_t end) noexcept;
   // The next block's memory; a huge one is counted given once it is held.
   Block new_block(std::size_t bytes);
   // Files slot `at` to be taken again. When the list cannot grow, the slot
@@ -162,6 +165,7 @@ class RefPool {
   std::vector<HugePages> huge_;                       // runs of huge pages, taken in order
   std::size_t huge_at_ = 0;                           // the run blocks are taken from
   std::size_t huge_next_ = 0;                         // its bytes given to blocks
+  std::size_t huge_present_ = 0;                      // its bytes made present at once
   std::size_t huge_planned_ = 0;                      // blocks still to come that huge pages may hold
   std::vector<Block> blocks_;                         // block `b` holds slots from b * BLOCK
   std::vector<std::uint32_t> free_;                   // slots given back

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ziz/base/os_memory.hpp"
 #include "ziz/sim/world/ref_pool.hpp"
 #include "testing/heap_in_use.hpp"
 #include "testing/platform.hpp"
@@ -118,6 +119,29 @@ TEST(RefPool, TakesGivenBackSlotsFirstAndPutsWhatExceedsTheExpectationInWholeBlo
     EXPECT_EQ(pool.put(1, owning_state(1)), 0u);
     pool.give_back(0);
   }
+}
+
+// A pool filling huge pages of its own has each made present whole at the
+// first block that lies in it, and none ahead of that one: the pages of a
+// run reserved for more states than come stay out of memory.
+TEST(RefPool, AFillOfHugePagesBringsEachInAtItsFirstBlockAndNoneAhead) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "pages present are told only on Linux";
+#endif
+  constexpr std::size_t PAGE = HugePages::PAGE_BYTES;
+  ziz::testing::give_back_free_heap();
+  RefPool pool(RefPool::Pages::AtOnce);
+  pool.reserve(100'000);  // blocks for five huge pages and more
+  const auto* first = reinterpret_cast<const std::byte*>(pool.slot(pool.put(1, RefState{})));
+  if (reinterpret_cast<std::uintptr_t>(first) % PAGE != 0 || !pages_resident(first, PAGE))
+    GTEST_SKIP() << "no huge pages here";
+  EXPECT_FALSE(pages_resident(first + PAGE, 4096));
+  // Up to the first state in the second huge page: its block ends there.
+  FormId id = 2;
+  while (reinterpret_cast<const std::byte*>(pool.slot(pool.put(id, RefState{}))) < first + PAGE) ++id;
+  EXPECT_TRUE(pages_resident(first + PAGE, PAGE));
+  EXPECT_FALSE(pages_resident(first + 2 * PAGE, 4096));
+  for (std::uint32_t at = 0; at < pool.used(); ++at) pool.give_back(at);
 }
 
 // A pool made ready for many states keeps them off the heap, in huge pages
