@@ -74,16 +74,20 @@ inline Result<float> f32_field(FosReader& r) {
 [[gnu::always_inline]] inline Result<PackedRefId> ref_field(FosReader& r) {
   return fixed_field<PackedRefId>(r, 3, [&] { return then_separator(r, r.read_ref_id()); });
 }
-// A vsval count: its low two bits give its width (1, 2 or 4 bytes), the
-// rest its value.
+// A vsval: its first byte's low two bits give its width (1, 2 or 4 bytes;
+// the fourth form, 8, is none), the rest of its little-endian bytes its value.
+inline std::size_t vsval_width(std::uint8_t first) { return std::size_t{1} << (first & 3); }
+inline std::uint32_t vsval_value(const std::uint8_t* p, std::size_t n) { return le_bytes(p, n) >> 2; }
+
+// A vsval count and its '|'.
 inline Result<std::uint32_t> count_field(FosReader& r) {
   if (r.remaining() > 1) {
     const std::uint8_t* p = r.bytes().data() + r.position();
-    const std::size_t n = std::size_t{1} << (p[0] & 3);
+    const std::size_t n = vsval_width(p[0]);
     if (n <= 4)
       if (whole_field(r, n) != nullptr) {
         r.seek(r.position() + n + 1);
-        return le_bytes(p, n) >> 2;
+        return vsval_value(p, n);
       }
   }
   return then_separator(r, r.read_vsval());

@@ -45,9 +45,10 @@ class WholeFields {
   // A vsval count of one, two or four bytes.
   bool count(std::uint32_t& v) {
     if (p_ == end_) return false;
-    const std::size_t n = std::size_t{1} << (*p_ & 3);
-    if (n > 4 || !number(n, v)) return false;
-    v >>= 2;
+    const std::size_t n = vsval_width(*p_);
+    const std::uint8_t* at = n <= 4 ? take(n) : nullptr;
+    if (at == nullptr) return false;
+    v = vsval_value(at, n);
     return true;
   }
   // `n` bytes with no '|' after them.
