@@ -206,11 +206,13 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   };
   const PlayerSummary player = ZIZ_TRY(verify());
   result.lines.push_back(ammunition_line(player));
-  if (auto synced = appender.wait(); !synced) return slot_write_failure(request.saves, synced.error());
-  const std::uint64_t json_bytes = json_file->size();
 
   const SlotInfo info = slot_info_for(save, slot, player.level, player.hour, current_unix_seconds());
-  FinishedSlot finished = ZIZ_TRY(finish_import_slot(writer, request.saves, info, slot_text(slot_summary(player))));
+  // The text's sync may still run: the slot's small files are written and
+  // synced meanwhile, and the folder is complete only once it is done too.
+  FinishedSlot finished = ZIZ_TRY(finish_import_slot(writer, request.saves, info, slot_text(slot_summary(player)),
+                                                     [&] { return appender.wait(); }));
+  const std::uint64_t json_bytes = json_file->size();
   lock->keep();
   result.lines.push_back(written_line(finished.folder, info.kind, player, static_cast<std::size_t>(json_bytes)));
   result.slot_folder = std::move(finished.folder);

@@ -75,6 +75,11 @@ class SyncedFile {
   ziz::Result<void> flush_written() const;
   // Flushes the file to the disk and closes it.
   ziz::Result<void> finish();
+  // `finish` in two steps: the whole file flushed to the disk and left
+  // open, which may run while a flush of `flush_written` does, then closed;
+  // a close that fails is the file's failure.
+  ziz::Result<void> sync();
+  ziz::Result<void> close();
   std::uint64_t size() const { return written_; }
 
  private:

@@ -161,17 +161,27 @@ ziz::Result<void> SyncedFile::flush_written() const {
 }
 
 ziz::Result<void> SyncedFile::finish() {
-  const int fd = static_cast<int>(std::exchange(handle_, NONE));
+  if (auto synced = sync(); !synced) {
+    ::close(static_cast<int>(std::exchange(handle_, NONE)));
+    return synced;
+  }
+  return close();
+}
+
+ziz::Result<void> SyncedFile::sync() {
+  const int fd = static_cast<int>(handle_);
   // The room held past the bytes goes back; the bytes and the size stay.
   // A refusal only leaves that room held until the file goes.
-  if (reserved_ != NONE_RESERVED && reserved_ > written_)
+  if (reserved_ != NONE_RESERVED && reserved_ > written_) {
     (void)::ftruncate(fd, static_cast<off_t>(written_));
-  if (::fsync(fd) != 0) {
-    const auto failed = errno_error();
-    ::close(fd);
-    return failed;
+    reserved_ = written_;
   }
-  if (::close(fd) != 0) return errno_error();
+  if (::fsync(fd) != 0) return errno_error();
+  return {};
+}
+
+ziz::Result<void> SyncedFile::close() {
+  if (::close(static_cast<int>(std::exchange(handle_, NONE))) != 0) return errno_error();
   return {};
 }
 

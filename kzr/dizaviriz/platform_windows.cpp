@@ -155,6 +155,19 @@ ziz::Result<void> SyncedFile::finish() {
   return {};
 }
 
+ziz::Result<void> SyncedFile::sync() {
+  // On a handle of synchronous writes the system takes it after a flush of
+  // `flush_written` under way.
+  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(handle_))) return last_error();
+  return {};
+}
+
+ziz::Result<void> SyncedFile::close() {
+  Handle file(reinterpret_cast<HANDLE>(std::exchange(handle_, NONE)));
+  if (!file.close()) return last_error();
+  return {};
+}
+
 ziz::Result<void> write_file_synced(const std::filesystem::path& path, std::string_view bytes) {
   SyncedFile file = ZIZ_TRY(SyncedFile::create(path));
   ZIZ_TRY(file.append(bytes));

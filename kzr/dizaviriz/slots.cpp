@@ -390,9 +390,17 @@ ziz::Result<void> SlotWriter::write_file(std::string_view name, std::string_view
 }
 
 ziz::Result<FinishedSlot> SlotWriter::finish(const SlotInfo& info) {
+  ZIZ_TRY(write_info(info));
+  return complete();
+}
+
+ziz::Result<void> SlotWriter::write_info(const SlotInfo& info) {
+  return write_file_synced(temporary_ / INFO_PART, slot_info_text(info));
+}
+
+ziz::Result<FinishedSlot> SlotWriter::complete() {
   // "info.txt" last, and under its own name only once it is whole: from then
   // on the folder is complete.
-  ZIZ_TRY(write_file_synced(temporary_ / INFO_PART, slot_info_text(info)));
   std::error_code ec;
   fs::rename(temporary_ / INFO_PART, temporary_ / INFO, ec);
   if (ec) return failure(ec);

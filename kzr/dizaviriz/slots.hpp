@@ -143,6 +143,12 @@ class SlotWriter {
   ziz::Result<void> write_file(std::string_view name, std::string_view bytes);
   // "info.txt" from `info`, of the kind begun, then the renames.
   ziz::Result<FinishedSlot> finish(const SlotInfo& info);
+  // `finish` in two steps, for a caller with a file of its own still on
+  // its way to the disk: "info.txt" written and synced under a name of its
+  // own, then, once every file is on the disk, given its name and the
+  // folder put in place.
+  ziz::Result<void> write_info(const SlotInfo& info);
+  ziz::Result<FinishedSlot> complete();
   void abort();
 
  private:

@@ -123,10 +123,15 @@ std::unexpected<ziz::Error> slot_write_failure(const std::filesystem::path& save
 }
 
 ziz::Result<FinishedSlot> finish_import_slot(SlotWriter& slot, const std::filesystem::path& saves,
-                                             const SlotInfo& info, std::string_view save_text) {
-  if (auto written = slot.write_file("save.txt", save_text); !written)
-    return slot_write_failure(saves, written.error());
-  auto finished = slot.finish(info);
+                                             const SlotInfo& info, std::string_view save_text,
+                                             const std::function<ziz::Result<void>()>& streamed) {
+  ziz::Result<void> written = slot.write_file("save.txt", save_text);
+  if (written) written = slot.write_info(info);
+  if (streamed) {
+    if (auto synced = streamed(); !synced) return slot_write_failure(saves, synced.error());
+  }
+  if (!written) return slot_write_failure(saves, written.error());
+  auto finished = slot.complete();
   if (!finished) return slot_write_failure(saves, finished.error());
   return finished;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,9 +82,14 @@ std::unexpected<ziz::Error> slot_write_failure(const std::filesystem::path& save
 
 // Ends the slot's write with its "save.txt" (its "tmr.json" is streamed in
 // before), then "info.txt" and the renames; fails as `slot_write_failure`.
-// The old slot it replaced is left aside for the caller to remove.
+// `streamed`, when given, waits for the streamed file to be on the disk; it
+// runs once the small files are written and synced, so that their syncs and
+// the streamed file's run at once, and the folder is complete only after it
+// succeeded. Its failure comes before theirs. The old slot it replaced is
+// left aside for the caller to remove.
 ziz::Result<FinishedSlot> finish_import_slot(SlotWriter& slot, const std::filesystem::path& saves,
-                                             const SlotInfo& info, std::string_view save_text);
+                                             const SlotInfo& info, std::string_view save_text,
+                                             const std::function<ziz::Result<void>()>& streamed = {});
 
 // Everything the slot's texts and the closing report lines say of the player.
 struct PlayerSummary {

@@ -217,6 +217,60 @@ TEST_F(Summary, TheSlotsDescriptionAndItsFiles) {
                 (ziz::testing::ON_WINDOWS ? "Path not found" : "No such file or directory"));
 }
 
+// The streamed file's wait runs once "save.txt" and "info.txt" are written
+// under their own names, so that all their syncs run at once, and the slot
+// is complete only after it: until then "info.txt" has no name of its own
+// and no slot is in place. A failed wait is the slot's failure, told before
+// a small file's own, and leaves no slot behind.
+TEST_F(Summary, TheSlotIsCompleteOnlyOnceTheStreamedFileIsOnTheDisk) {
+  ziz::testing::FosWriter w;
+  const SlotInfo info = slot_info_for(w.read_back(), 2, 3, 9.5f, 0);
+  const std::string missing = ziz::testing::ON_WINDOWS ? "Path not found" : "No such file or directory";
+  struct Case {
+    const char* what;
+    bool streamed_fails;
+    bool folder_gone;  // the temporary folder removed from under the write
+    std::string failure;  // after the saves folder's name; "" for a slot in place
+  };
+  for (const Case& c : {Case{"all on the disk", false, false, ""},
+                        Case{"the streamed file lost", true, false, "the disk is gone"},
+                        Case{"both lost", true, true, "the disk is gone"},
+                        Case{"the small files lost", false, true, missing}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path saves = dir / "saves";
+    auto slot = SlotWriter::begin(saves, info.kind);
+    ASSERT_TRUE(slot) << slot.error().message;
+    ASSERT_TRUE(slot->write_file("tmr.json", "{}"));
+    if (c.folder_gone) fs::remove_all(saves / "save0002.tmp");
+    int waits = 0;
+    const auto streamed = [&]() -> ziz::Result<void> {
+      ++waits;
+      if (!c.folder_gone) {
+        EXPECT_EQ(ziz::testing::read_bytes(saves / "save0002.tmp" / "save.txt"), "quendar save 1\n");
+        EXPECT_TRUE(fs::exists(saves / "save0002.tmp" / "info.txt.part"));
+      }
+      EXPECT_FALSE(fs::exists(saves / "save0002.tmp" / "info.txt"));
+      EXPECT_FALSE(fs::exists(saves / "save0002"));
+      if (c.streamed_fails) return ziz::fail_text("the disk is gone");
+      return {};
+    };
+    const auto written = finish_import_slot(*slot, saves, info, "quendar save 1\n", streamed);
+    EXPECT_EQ(waits, 1);
+    if (c.failure.empty()) {
+      ASSERT_TRUE(written) << written.error().message;
+      EXPECT_EQ(ziz::testing::read_bytes(written->folder / "info.txt"), slot_info_text(info));
+      EXPECT_FALSE(fs::exists(written->folder / "info.txt.part"));
+      continue;
+    }
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message, saves.string() + ": " + c.failure);
+    slot->abort();
+    EXPECT_FALSE(fs::exists(saves / "save0002"));
+    EXPECT_FALSE(fs::exists(saves / "save0002.tmp"));
+  }
+}
+
 TEST_F(Summary, TheSlotsRecordsAndTheClosingLines) {
   EXPECT_EQ(slot_player_name("   "), "Courier");
   EXPECT_EQ(slot_player_name(""), "Courier");

@@ -52,6 +52,10 @@ void TextAppender::finish() {
     closing_ = true;
   }
   changed_.notify_all();
+  // On a single processor the woken writer would wait for the caller's
+  // next block: it runs now, up to its wait on the disk, so that the disk
+  // has the sync while the caller goes on.
+  std::this_thread::yield();
 }
 
 void TextAppender::run() {
@@ -62,14 +66,21 @@ void TextAppender::run() {
       // The last piece's bytes are not needed while the disk catches up. A
       // file that missed a piece is closed unflushed when dropped.
       std::string().swap(piece_);
-      // A flush behind the pieces finishes before the file is closed; none
+      // The sync starts at once, beside a flush behind the pieces that may
+      // still run; that one finishes before the file is closed, and none
       // begins after it was asked to finish.
+      if (!failure_) {
+        lock.unlock();
+        auto synced = file_.sync();
+        lock.lock();
+        if (!synced && !failure_) failure_ = std::move(synced.error());
+      }
       changed_.wait(lock, [this] { return !flushing_; });
       if (!failure_) {
         lock.unlock();
-        auto flushed = file_.finish();
+        auto closed = file_.close();
         lock.lock();
-        if (!flushed) failure_ = std::move(flushed.error());
+        if (!closed) failure_ = std::move(closed.error());
       }
       finishing_ = false;
       changed_.notify_all();

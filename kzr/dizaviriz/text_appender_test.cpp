@@ -234,30 +234,43 @@ TEST(TextAppender, AFlushBehindThePiecesThatFailsStopsThoseAfterIt) {
 
 // A file of many megabytes, given room on the disk ahead of its pieces,
 // keeps the size of its bytes while written and holds exactly them; once
-// finished, the disk keeps no room past them. The pieces end short of, at
-// and past multiples of 8 MiB, and one is larger than the room given at a
-// time.
+// finished, the disk keeps no room past them, also when it is synced and
+// closed as two steps (the room goes with the sync). The pieces end short
+// of, at and past multiples of 8 MiB, and one is larger than the room given
+// at a time.
 TEST(SyncedFile, ALargeFileHoldsItsBytesAndNoRoomPastThemOnceFinished) {
   TempDir dir;
-  const auto path = dir.path() / "large.json";
-  auto file = SyncedFile::create(path);
-  ASSERT_TRUE(file);
-  constexpr std::size_t MIB = std::size_t{1} << 20;
-  std::string expected;
-  for (const std::size_t size : {std::size_t{1}, std::size_t{65535}, 8 * MIB - 65536, std::size_t{1}, 3 * MIB,
-                                 9 * MIB, std::size_t{12345}}) {
-    const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
-    expected += piece;
-    ASSERT_TRUE(file->append(piece));
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), expected.size());
+  for (const bool in_two_steps : {false, true}) {
+    SCOPED_TRACE(in_two_steps);
+    const auto path = dir.path() / (in_two_steps ? "synced.json" : "finished.json");
+    auto file = SyncedFile::create(path);
+    ASSERT_TRUE(file);
+    constexpr std::size_t MIB = std::size_t{1} << 20;
+    std::string expected;
+    for (const std::size_t size : {std::size_t{1}, std::size_t{65535}, 8 * MIB - 65536, std::size_t{1}, 3 * MIB,
+                                   9 * MIB, std::size_t{12345}}) {
+      const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+      expected += piece;
+      ASSERT_TRUE(file->append(piece));
+      struct stat st {};
+      ASSERT_EQ(::stat(path.c_str(), &st), 0);
+      EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), expected.size());
+    }
+    const auto room_left = [&] {
+      struct stat st {};
+      EXPECT_EQ(::stat(path.c_str(), &st), 0);
+      return static_cast<std::uint64_t>(st.st_blocks) * 512;
+    };
+    if (in_two_steps) {
+      ASSERT_TRUE(file->sync());
+      EXPECT_LE(room_left(), expected.size() + 65536);
+      ASSERT_TRUE(file->close());
+    } else {
+      ASSERT_TRUE(file->finish());
+    }
+    EXPECT_EQ(read_bytes(path), expected);
+    EXPECT_LE(room_left(), expected.size() + 65536);
   }
-  ASSERT_TRUE(file->finish());
-  EXPECT_EQ(read_bytes(path), expected);
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, expected.size() + 65536);
 }
 #endif
 
