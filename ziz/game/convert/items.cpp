@@ -53,15 +53,13 @@ ItemTallies tallies_of(Conversion& c, const ItemKeys& keys) {
                      KeyTally(c.left_out_counts, keys.item, keys.not_accepted)};
 }
 
-// Whether the item made its converted count (`tallies`: of `keys`). It
-// starts on a cache line: the reference extras call it for every saved item,
-// and a build that began it 16 bytes into a line ran their pass 1.7 ms slower
-// on a save of 160,000 inventories, with no change of its own.
-[[gnu::aligned(64)]] bool convert_item(Conversion& c, const ItemKeys& keys, ItemTallies& tallies,
-                                       sim::HeldRef& ref, const save::InventoryEntry& e, bool worn_first) {
-  if (e.count == 0) return false;
-  auto item = c.resolve(keys.item, e.item);
-  if (!item) return false;
+// `convert_item` for an item taken away or added, `item` its load-order id.
+// Out of line: a reference that holds no inventory refuses its items before
+// any of this, and that refusal is what most saved items of placed
+// references come to.
+[[gnu::noinline]] bool convert_item_change(Conversion& c, const ItemKeys& keys, ItemTallies& tallies,
+                                           sim::HeldRef& ref, const save::InventoryEntry& e, FormId item,
+                                           bool worn_first) {
   auto count_or_refuse = [&](bool ok) {
     if (ok) tallies.converted.add();
     else tallies.not_accepted.add();
@@ -72,22 +70,13 @@ ItemTallies tallies_of(Conversion& c, const ItemKeys& keys) {
       c.leave_out(keys.item, OVERFLOW);
       return false;
     }
-    return count_or_refuse(sim::remove_item(c.game.sim, ref, *item, -e.count).has_value());
+    return count_or_refuse(sim::remove_item(c.game.sim, ref, item, -e.count).has_value());
   }
   const snap::SimData& bases = *c.game.sim.sim;
-  const snap::BaseRecord* record = c.item_bases.record(bases, *item);
-  if (e.extra_lists.empty() && ref.refuses_inventory()) {
-    // As the add would go, to its refusal at the reach: past the item's
-    // check, the reach's touch. A reference that holds no inventory (a
-    // static one holding caps) refuses each of its items so.
-    if (sim::addable_item(c.game.sim, *item, record))
-      ziz::ignore(ref.state(c.game.sim), "the state is held: its touch does not fail");
-    tallies.not_accepted.add();
-    return false;
-  }
+  const snap::BaseRecord* record = c.item_bases.record(bases, item);
   if (e.extra_lists.empty())
     return count_or_refuse(
-        sim::add_item_into(c.game.sim, ref, *item, record, e.count, sim::AddCondition::keep(), c.added_items)
+        sim::add_item_into(c.game.sim, ref, item, record, e.count, sim::AddCondition::keep(), c.added_items)
             .has_value());
 
   std::vector<const save::ExtraListSummary*> order;
@@ -111,21 +100,42 @@ ItemTallies tallies_of(Conversion& c, const ItemKeys& keys) {
     extra.owner = stack_owner(c, keys, s->owner);
     extra.mods = s->value_8d;
     sim::Inventory* inventory = nullptr;
-    if (sim::inventory_item_check(c.game.sim, *item))
+    if (sim::inventory_item_check(c.game.sim, item))
       if (auto inv = ref.inventory(c.game.sim)) inventory = *inv;
     if (inventory == nullptr) {
       tallies.not_accepted.add();
       return false;
     }
-    sim::insert_items(*inventory, *item, n, extra);
+    sim::insert_items(*inventory, item, n, extra);
     remaining -= n;
   }
   if (remaining > 0)
     return count_or_refuse(
-        sim::add_item_into(c.game.sim, ref, *item, record, remaining, sim::AddCondition::keep(), c.added_items)
+        sim::add_item_into(c.game.sim, ref, item, record, remaining, sim::AddCondition::keep(), c.added_items)
             .has_value());
   tallies.converted.add();
   return true;
+}
+
+// Whether the item made its converted count (`tallies`: of `keys`). The
+// refusal of a reference that holds no inventory is taken here, in line in
+// the loops over an inventory; the rest is `convert_item_change`.
+[[gnu::always_inline]] inline bool convert_item(Conversion& c, const ItemKeys& keys, ItemTallies& tallies,
+                                                sim::HeldRef& ref, const save::InventoryEntry& e, bool worn_first) {
+  if (e.count == 0) return false;
+  auto item = c.resolve(keys.item, e.item);
+  if (!item) return false;
+  if (e.count > 0 && e.extra_lists.empty() && ref.refuses_inventory()) {
+    // As the add would go, to its refusal at the reach: past the item's
+    // check, the reach's touch. A reference that holds no inventory (a
+    // static one holding caps) refuses each of its items so.
+    const snap::BaseRecord* record = c.item_bases.record(*c.game.sim.sim, *item);
+    if (sim::addable_item(c.game.sim, *item, record))
+      ziz::ignore(ref.state(c.game.sim), "the state is held: its touch does not fail");
+    tallies.not_accepted.add();
+    return false;
+  }
+  return convert_item_change(c, keys, tallies, ref, e, *item, worn_first);
 }
 
 bool listed_as_equipped(const Conversion& c, FormId actor, FormId item) {
@@ -191,8 +201,12 @@ std::optional<float> stack_condition(const snap::BaseItem* base, float health, s
 
 ItemTallies container_item_tallies(Conversion& c) { return tallies_of(c, CONTAINER_KEYS); }
 
-bool convert_container_items(Conversion& c, sim::HeldRef& reference, std::span<const save::InventoryEntry> items,
-                             ItemTallies& tallies) {
+// It starts on a cache line: the reference extras call it for every saved
+// inventory, and a build that began the loop over their items 16 bytes into
+// a line ran their pass 1.7 ms slower on a save of 160,000 inventories, with
+// no change of its own.
+[[gnu::aligned(64)]] bool convert_container_items(Conversion& c, sim::HeldRef& reference,
+                                                  std::span<const save::InventoryEntry> items, ItemTallies& tallies) {
   bool any = false;
   for (const save::InventoryEntry& e : items)
     any = convert_item(c, CONTAINER_KEYS, tallies, reference, e, false) || any;

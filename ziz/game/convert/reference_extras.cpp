@@ -243,9 +243,10 @@ sim::RefState* recorded_state(Conversion& c, FormId ref) {
   return recorded ? state : nullptr;
 }
 
-// The extra data of one reference's change form.
-void take_ref_change(Conversion& c, ExtraTallies& tallies, std::map<FormId, ObjectGroup>& groups,
-                     const save::RefChange& r) {
+// The extra data of one reference's change form. On a cache line, as
+// `convert_container_items` is, for the same reason.
+[[gnu::aligned(64)]] void take_ref_change(Conversion& c, ExtraTallies& tallies,
+                                          std::map<FormId, ObjectGroup>& groups, const save::RefChange& r) {
   auto resolved = resolve_save_form(c.mods, r.form_id);
   if (!resolved) return;
   const snap::PlacedRef* placed = c.placed_ref(*resolved);

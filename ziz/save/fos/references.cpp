@@ -297,8 +297,13 @@ namespace {
 
 }  // namespace
 
-std::optional<bool> decode_ref_change_in_place(const FosSave& save, const ChangeForm& cf, RefChange& out,
-                                               std::vector<InventoryEntry>& room, ExtraValues& values) {
+// It starts on a cache line, as the extras pass's other per-form functions
+// do: a build that began it 16 bytes into a line, with no change of its own,
+// spent nearly twice as long in it on a save of 160,000 such bodies.
+[[gnu::aligned(64)]] std::optional<bool> decode_ref_change_in_place(const FosSave& save, const ChangeForm& cf,
+                                                                    RefChange& out,
+                                                                    std::vector<InventoryEntry>& room,
+                                                                    ExtraValues& values) {
   const std::uint32_t f = cf.change_flags;
   WholeFields w(cf.data);
   reset_ref_change(cf, out);
