@@ -110,6 +110,10 @@ Result<std::optional<RefRadio>> read_opt_radio(SnapReader& r) {
 
 namespace {
 
+// One box for each reference with extra data (one in twenty, or more): its
+// rare sub-records boxed again keep it to 216 bytes.
+static_assert(sizeof(RefExtras) == 216);
+
 // A placed reference decoded straight from the reader's buffer when it lies
 // there whole: no refill tests and no error value per field. The record is
 // taken in runs between its texts and its activate-parent list; each run is
@@ -360,7 +364,7 @@ class Cursor {
   if (c.left() >= BARE_REST_BYTES && c.skip_zeros<BARE_REST_BYTES>()) {
     p.set_scale(std::nullopt);
     p.set_owner(std::nullopt);
-    p.set_lock(std::nullopt);
+    p.set_lock_in_line(std::nullopt);
     return c.ok() ? c.used() : 0;
   }
   p.set_scale(c.opt_f32());
@@ -379,7 +383,8 @@ class Cursor {
     l.level = c.byte();
     l.key = c.opt_u32();
     l.leveled = c.boolean();
-    p.set_lock(l);
+    if (l.key) p.set_lock(l, pool);
+    else p.set_lock_in_line(l);
   }
   // What follows is absent on most of the rest too: every presence byte and
   // truth value zero, and no activate parents.
@@ -431,7 +436,7 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
   keep_extra(p, pool, &RefExtras::ammo, ZIZ_TRY(read_opt_ammo(r)));
   keep_extra(p, pool, &RefExtras::health, ZIZ_TRY(read_opt_f32(r)));
   p.set_owner(ZIZ_TRY(read_opt_u32(r)));
-  p.set_lock(ZIZ_TRY(read_opt_lock(r)));
+  p.set_lock(ZIZ_TRY(read_opt_lock(r)), pool);
   keep_extra(p, pool, &RefExtras::teleport, ZIZ_TRY(read_opt_teleport(r)));
   keep_extra(p, pool, &RefExtras::enable_parent, ZIZ_TRY(read_opt_enable_parent(r)));
   keep_extra(p, pool, &RefExtras::linked_ref, ZIZ_TRY(read_opt_u32(r)));

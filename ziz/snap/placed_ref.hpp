@@ -73,22 +73,24 @@ struct RefRadio {
 };
 
 // The extra data only some kinds of reference carry: items (count, ammo,
-// condition), doors (teleport), activators and triggers (parents, prompt,
-// primitive), markers, radios, actors placed with a difficulty or a zone,
-// and the editor id, which only references that scripts name have.
-// Most references have none of it, so it is kept in one box that a
-// reference without any of it lacks.
+// condition), doors (teleport, a lock's key), activators and triggers
+// (parents, prompt, primitive), markers, radios, actors placed with a
+// difficulty or a zone, and the editor id, which only references that
+// scripts name have. Most references have none of it, so it is kept in one
+// box that a reference without any of it lacks. Within the box, the prompt,
+// primitive and radio that few boxed references have are boxed again, each
+// a pointer where it was a whole optional record.
 struct RefExtras {
   // As with a reference, a new box is not zero-filled before its members
   // are set.
   RefExtras() noexcept {}
 
   std::optional<std::string> editor_id;
-  std::optional<std::string> activation_prompt;
+  BoxedOptional<std::string> activation_prompt;
   SmallList<ActivateParent, 1> activate_parents;  // one, when there are any
   std::optional<RefTeleport> teleport;
-  std::optional<RefRadio> radio;
-  std::optional<RefPrimitive> primitive;
+  BoxedOptional<RefRadio> radio;
+  BoxedOptional<RefPrimitive> primitive;
   std::optional<EnableParent> enable_parent;
   std::optional<RefAmmo> ammo;
   PackedOptional<std::uint32_t> opt_u32_6;
@@ -103,6 +105,7 @@ struct RefExtras {
   PackedOptional<float> radius;
   PackedOptional<std::uint32_t> encounter_zone;  // absent: the cell's zone applies
   PackedOptional<std::int32_t> level_modifier;   // 0..3 easy, medium, hard, boss
+  PackedOptional<std::uint32_t> lock_key;        // read through `PlacedRef::lock()`
   std::optional<MapMarkerData> map_marker;
   bool default_open = false;
   bool parent_activate_only = false;
@@ -136,7 +139,6 @@ struct PlacedRef {
  private:
   std::uint32_t cell_ = 0;
   std::uint32_t owner_ = 0;
-  std::uint32_t lock_key_ = 0;
   float scale_ = 0;
   std::uint8_t lock_level_ = 0;
   std::uint8_t present_ = 0;
@@ -154,11 +156,12 @@ struct PlacedRef {
   }
   bool has_lock() const { return has(HAS_LOCK); }
   // The lock of a reference that has one, for the copy of every reference's
-  // fields into its live state: no optional is made to be taken apart.
+  // fields into its live state: no optional is made to be taken apart. A
+  // key is rare, and is kept in the extras box.
   RefLock held_lock() const {
     RefLock l;
     l.level = lock_level_;
-    if (has(LOCK_HAS_KEY)) l.key = lock_key_;
+    if (has(LOCK_HAS_KEY)) l.key = extras->lock_key;
     l.leveled = has(LOCK_LEVELED);
     return l;
   }
@@ -171,9 +174,19 @@ struct PlacedRef {
   [[gnu::always_inline]] void set_cell(std::optional<std::uint32_t> v) { put(HAS_CELL, cell_, v); }
   [[gnu::always_inline]] void set_scale(std::optional<float> v) { put(HAS_SCALE, scale_, v); }
   [[gnu::always_inline]] void set_owner(std::optional<std::uint32_t> v) { put(HAS_OWNER, owner_, v); }
-  [[gnu::always_inline]] void set_lock(const std::optional<RefLock>& l) {
+  // The key goes into the extras box, made by `pool` when given; a
+  // reference without a key holds none there.
+  void set_lock(const std::optional<RefLock>& l, BoxPool<RefExtras>* pool = nullptr) {
+    set_lock_in_line(l);
+    const bool keyed = l && l->key;
+    mark(LOCK_HAS_KEY, keyed);
+    if (keyed) (pool != nullptr ? extras.edit(*pool) : extras.edit()).lock_key = l->key;
+    else if (extras.boxed()) extras.edit().lock_key = std::nullopt;
+  }
+  // A new reference's lock without its key, from the world's reader: the
+  // box, if it has one, is new too.
+  [[gnu::always_inline]] void set_lock_in_line(const std::optional<RefLock>& l) {
     put(HAS_LOCK, lock_level_, l ? std::optional<std::uint8_t>(l->level) : std::nullopt);
-    put(LOCK_HAS_KEY, lock_key_, l ? std::optional<std::uint32_t>(l->key) : std::nullopt);
     mark(LOCK_LEVELED, l && l->leveled);
   }
   [[gnu::always_inline]] void set_persistent(bool v) { mark(PERSISTENT, v); }
@@ -220,9 +233,10 @@ struct PlacedRef {
     mark(bit, v.has_value());
   }
 };
-// With its id, a reference fills 72 bytes of the world's table: unaligned
-// boxes keep it 4-aligned, and its presence bits share one byte.
-static_assert(alignof(PlacedRef) == 4 && sizeof(PlacedRef) == 68);
+// With its id, a reference fills 68 bytes of the world's table: unaligned
+// boxes keep it 4-aligned, its presence bits share one byte, and a lock's
+// key is boxed.
+static_assert(alignof(PlacedRef) == 4 && sizeof(PlacedRef) == 64);
 
 // The fewest bytes a placed reference takes in the stream: every optional
 // absent, every list empty.

@@ -105,6 +105,16 @@ TEST(PlacedRef, InLineOptionalsSetAndClearAlone) {
     EXPECT_FALSE(p.persistent());
     EXPECT_FALSE(p.scale());
   }
+  // A lock's key is kept in the extras box: a lock set over a keyed one
+  // keeps nothing of the old key.
+  for (const RefLock& lock : locks) {
+    PlacedRef over, fresh;
+    over.set_lock(RefLock{9, 0x9999u, true});
+    over.set_lock(lock);
+    fresh.set_lock(lock);
+    EXPECT_EQ(over.lock(), lock) << int(lock.level);
+    EXPECT_EQ(over, fresh) << int(lock.level);
+  }
 }
 
 // Each truth flag read back alone leaves the others clear, and a lock (held
@@ -176,6 +186,7 @@ TEST(PlacedRef, ExtrasBoxOnlyForAFieldThatIsThere) {
       {"level_modifier", [](PlacedRef& p) { p.extras.edit().level_modifier = 0; }, true},
       {"map_marker", [](PlacedRef& p) { p.extras.edit().map_marker = MapMarkerData{}; }, true},
       {"radio", [](PlacedRef& p) { p.extras.edit().radio = RefRadio{}; }, true},
+      {"lock_key", [](PlacedRef& p) { p.set_lock(RefLock{3, 0u, false}); }, true},
   };
   for (const Case& c : cases) {
     for (const bool locked : {false, true}) {
