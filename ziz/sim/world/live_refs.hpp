@@ -350,6 +350,10 @@ class ChangedIds {
   }
   ~ChangedIds() = default;
 
+  // Room for `n` ids more, for a pass that knows how many references it
+  // changes at most: the ids then go into one buffer, not into one doubled
+  // again and again whose old buffers the pass leaves behind.
+  void reserve(std::size_t n) { ids_.reserve(ids_.size() + n); }
   void insert(FormId id) {
     if (!ids_.empty() && ids_.back() == id) return;
     ids_.push_back(id);

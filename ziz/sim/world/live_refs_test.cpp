@@ -589,6 +589,23 @@ TEST(LiveRefs, RoomReservedForAFillHoldsItAndASavesIndexIsNotOnTheHeap) {
   }
 }
 
+// Room reserved for ids to come takes them all without a larger buffer, and
+// the set holds just them.
+TEST(ChangedIds, RoomReservedTakesTheIdsWithoutGrowing) {
+  ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
+  constexpr FormId N = 20'000;
+  ChangedIds ids;
+  ids.insert(3);
+  ids.reserve(N);
+  const std::size_t before = testing::heap_in_use();
+  for (FormId i = 0; i < N; ++i) ids.insert(N * 2 - i * 2);  // descending: compacted again and again
+  EXPECT_EQ(testing::heap_in_use(), before);
+  for (FormId i = 0; i < N; ++i) ASSERT_TRUE(ids.contains(N * 2 - i * 2)) << i;
+  EXPECT_TRUE(ids.contains(3));
+  EXPECT_FALSE(ids.contains(0));
+  EXPECT_FALSE(ids.contains(1));
+}
+
 TEST(ChangedIds, HoldsEveryIdInsertedHoweverOftenAndInWhateverOrder) {
   ChangedIds ids;
   std::set<FormId> model;
