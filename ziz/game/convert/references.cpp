@@ -256,10 +256,13 @@ void convert_grenades(Conversion& c) {
 
 void convert_references(Conversion& c) {
   // Every reference change form may give its reference a live state: room
-  // for them all at once, rather than the index rebuilt as it fills.
+  // for them all at once, and for their ids among the live and the changed
+  // ones, rather than the index rebuilt and the lists doubled as they fill.
   std::size_t changed_refs = 0;
   for (const save::ChangeForm& cf : c.save.change_forms) changed_refs += cf.change_type <= 2 ? 1 : 0;
   c.game.sim.live_refs.reserve(c.game.sim.live_refs.size() + changed_refs);
+  c.game.sim.live_ids.reserve(changed_refs);
+  c.game.sim.changed_ids.reserve(changed_refs);
   std::vector<std::pair<FormId, std::uint32_t>> ash_piles;
   convert_reference_places(c);
   convert_containers(c);

@@ -197,6 +197,13 @@ void LiveIds::add(FormId id) {
   unsettled_.store(true, std::memory_order_relaxed);  // no reader runs beside a change
 }
 
+void LiveIds::reserve(size_type n) {
+  const std::size_t blocks = blocks_.size() + (n + BLOCK_IDS - 1) / BLOCK_IDS;
+  blocks_.reserve(blocks);
+  lasts_.reserve(blocks);
+  aside_.reserve(aside_.size() + n);
+}
+
 void LiveIds::settle_aside() const {
   const std::lock_guard lock(settling_);
   if (!unsettled_.load(std::memory_order_relaxed)) return;  // another reader merged them meanwhile

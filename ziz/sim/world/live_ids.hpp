@@ -88,6 +88,9 @@ class LiveIds {
   // last is merged in at the next ordered read. An id there already stays
   // once.
   void add(FormId id);
+  // Room for `n` ids more from `add`, wherever they go: the blocks' lists
+  // and the ids put aside then take one buffer each rather than doubling.
+  void reserve(size_type n);
   size_type erase(FormId id);
   void clear();
   // The set made afresh from `ids`: blocks filled whole from an ascending

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ziz/sim/world/records.hpp"
+#include "testing/heap_in_use.hpp"
+#include "testing/platform.hpp"
 
 namespace ziz::sim {
 namespace ZIZ_FILE_LOCAL {
@@ -240,6 +242,24 @@ TEST(LiveIds, AddedIdsInAnyOrderReadAsTheOrderedSet) {
     EXPECT_TRUE(moved.empty());
     EXPECT_EQ(moved.begin(), moved.end());
   }
+}
+
+// Room reserved for the ids a save's first touches add takes them in any
+// order without a larger buffer, and the set reads as just them.
+TEST(LiveIds, RoomReservedTakesAddedIdsWithoutGrowing) {
+  ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
+  constexpr FormId N = 20'000;
+  std::vector<FormId> ids;
+  for (FormId i = 0; i < N; ++i) ids.push_back(1 + (i * 7919) % (N * 3));  // below the last: put aside
+  std::set<FormId> model(ids.begin(), ids.end());
+  model.insert(N * 4);
+  LiveIds s;
+  s.insert(N * 4);
+  s.reserve(N);
+  const std::size_t before = testing::heap_in_use();
+  for (const FormId id : ids) s.add(id);
+  EXPECT_EQ(testing::heap_in_use(), before);
+  expect_same(s, model, 0);
 }
 
 // A set made afresh from a run of ids replaces what it held and reads as the

@@ -13,7 +13,6 @@ LiveRefs::LiveRefs(LiveRefs&& other) noexcept
       tags_(std::move(other.tags_)),
       size_(std::exchange(other.size_, 0)),
       hint_(other.hint_.load(std::memory_order_relaxed)) {
-  other.index_.clear();
   other.tags_.clear();
 }
 
@@ -26,7 +25,6 @@ LiveRefs& LiveRefs::operator=(LiveRefs&& other) noexcept {
   tags_ = std::move(other.tags_);
   size_ = std::exchange(other.size_, 0);
   hint_.store(other.hint_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-  other.index_.clear();
   other.tags_.clear();
   return *this;
 }
@@ -36,7 +34,7 @@ LiveRefs::~LiveRefs() { clear(); }
 void LiveRefs::clear() noexcept {
   for (std::uint32_t at = 0; at < pool_.used(); ++at)
     if (is_live(at)) std::destroy_at(entry(at));
-  index_.clear();
+  index_ = {};
   pool_.release();
   std::vector<std::uint64_t>().swap(tags_);  // a cleared table holds no memory of its states
   size_ = 0;
@@ -67,7 +65,7 @@ void LiveRefs::adopt(RefPool& pool, std::span<const std::pair<FormId, std::uint3
     // table keeps its own.
     if (taken) pool = std::move(pool_);
     pool_.set_pages(RefPool::Pages::AtOnce);
-    index_.clear();
+    index_ = {};
     std::vector<std::uint64_t>().swap(tags_);
     size_ = 0;
     throw;
@@ -79,9 +77,7 @@ void LiveRefs::adopt(RefPool& pool, std::span<const std::pair<FormId, std::uint3
 }
 
 void LiveRefs::reserve(size_type n) {
-  std::size_t slots = 16;
-  while (slots / 2 < n) slots *= 2;
-  if (slots > index_.size()) grow_index(slots);
+  if (const std::size_t slots = index_slots_for(n); slots > index_.size()) grow_index(slots);
   pool_.reserve(n);
   tags_.reserve(n);
   // The tags are written one by one as the states come: the pages of their
@@ -142,16 +138,14 @@ std::uint32_t LiveRefs::find_entry(FormId id, std::uint64_t hash) const noexcept
 
 std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id, std::uint64_t hash) {
   // The index grows only for a new id, so that assigning to a live state
-  // keeps iterators valid. At most half full: most look-ups are of
-  // references that have no live state yet, and a miss walks its whole run
-  // of probes. A new id goes into the free slot that ends its run, found by
-  // the same walk, unless the index grows first.
+  // keeps iterators valid. A new id goes into the free slot that ends its
+  // run, found by the same walk, unless the index grows first.
   if (!index_.empty()) {
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
       Slot& s = index_[i];
       if (s.at == EMPTY) {
-        if (size_ + 1 <= index_.size() / 2) return {&s, false};
+        if (index_holds(size_ + 1, index_.size())) return {&s, false};
         break;
       }
       if (s.id == id) return {&s, true};
@@ -164,18 +158,9 @@ std::pair<LiveRefs::Slot*, bool> LiveRefs::slot_for(FormId id, std::uint64_t has
   return {&index_[i], false};
 }
 
-std::vector<LiveRefs::Slot> LiveRefs::fresh_index(std::size_t slots) {
-  std::vector<Slot> v;
-  v.reserve(slots);
-  back_with_huge_pages(v.data(), slots * sizeof(Slot));  // filled whole at once
-  v.resize(slots);
-  return v;
-}
-
 void LiveRefs::index_all() {
-  std::size_t slots = 16;
-  while (slots / 2 < size_) slots *= 2;
-  fresh_index(slots).swap(index_);
+  const std::size_t slots = index_slots_for(size_);
+  index_ = RefPool::IdSlots(slots);
   // The entries by the block of slots their home lies in (a counting sort),
   // then put in block after block: each block's probes stay within a few
   // cache lines.
@@ -218,7 +203,7 @@ void LiveRefs::index_all() {
 }
 
 void LiveRefs::grow_index(std::size_t slots) {
-  std::vector<Slot> old = std::exchange(index_, fresh_index(slots));
+  const RefPool::IdSlots old = std::exchange(index_, RefPool::IdSlots(slots));
   const std::size_t mask = slots - 1;
   for (const Slot& s : old) {
     if (s.at == EMPTY) continue;

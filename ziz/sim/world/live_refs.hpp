@@ -227,7 +227,7 @@ class LiveRefs {
     if (size_ == states && size_ != 0)
       pool_.keep_index(RefPool::IdIndex{key_, size_, std::exchange(index_, {})});
     else
-      std::vector<Slot>().swap(index_);
+      index_ = {};
     std::vector<std::uint64_t>().swap(tags_);
     try {
       std::forward<F>(take)(pool_, placed);
@@ -246,6 +246,19 @@ class LiveRefs {
   static constexpr std::uint64_t LIVE = std::uint64_t{1} << 32;
   static constexpr std::uint64_t MARKED = std::uint64_t{1} << 33;
 
+  // At most three quarters full. Most look-ups are of references that have
+  // no live state yet, and a miss walks its whole run of probes; at this
+  // bound such a run is a few slots, eight to a cache line, and a save's
+  // states take half the memory a bound of one half gave them, in the same
+  // time.
+  static constexpr bool index_holds(std::size_t entries, std::size_t slots) noexcept {
+    return entries * 4 <= slots * 3;
+  }
+  static constexpr std::size_t index_slots_for(std::size_t entries) noexcept {
+    std::size_t slots = 16;
+    while (!index_holds(entries, slots)) slots *= 2;
+    return slots;
+  }
   std::size_t home(FormId id) const noexcept {
     return static_cast<std::size_t>(sip13_word(key_, id)) & (index_.size() - 1);
   }
@@ -307,10 +320,9 @@ class LiveRefs {
   // it would be too full); true when the id is there. `hash` is its hash.
   std::pair<Slot*, bool> slot_for(FormId id, std::uint64_t hash);
   void grow_index(std::size_t slots);
-  static std::vector<Slot> fresh_index(std::size_t slots);
 
   HashKey key_ = current_hash_key();
-  std::vector<Slot> index_;  // a power of two of slots, at most half full
+  RefPool::IdSlots index_;  // a power of two of slots, at most three quarters full
   RefPool pool_{RefPool::Pages::AtOnce};
   std::vector<std::uint64_t> tags_;  // one per pool entry handed out
   std::size_t size_ = 0;
@@ -338,6 +350,10 @@ class ChangedIds {
   }
   ~ChangedIds() = default;
 
+  // Room for `n` ids more, for a pass that knows how many references it
+  // changes at most: the ids then go into one buffer, not into one doubled
+  // again and again whose old buffers the pass leaves behind.
+  void reserve(std::size_t n) { ids_.reserve(ids_.size() + n); }
   void insert(FormId id) {
     if (!ids_.empty() && ids_.back() == id) return;
     ids_.push_back(id);

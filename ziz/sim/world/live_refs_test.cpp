@@ -15,6 +15,8 @@
 #include "ziz/base/chacha.hpp"
 #include "ziz/base/hash.hpp"
 #include "ziz/sim/world/live_refs.hpp"
+#include "testing/heap_in_use.hpp"
+#include "testing/platform.hpp"
 
 namespace ziz::sim {
 namespace ZIZ_FILE_LOCAL {
@@ -319,7 +321,7 @@ TEST(RefPoolKeptIndex, HoldsUntilASlotIsTakenOrGivenBack) {
     SCOPED_TRACE(static_cast<int>(then));
     RefPool pool(RefPool::Pages::AsTouched);
     const std::uint32_t at = pool.put(0x10, state_of(0x10, 1));
-    pool.keep_index(RefPool::IdIndex{HashKey{1, 2}, 1, std::vector<RefPool::IdSlot>(16)});
+    pool.keep_index(RefPool::IdIndex{HashKey{1, 2}, 1, RefPool::IdSlots(16)});
     RefPool other(RefPool::Pages::AsTouched);
     RefPool* holder = &pool;
     std::optional<std::uint32_t> extra;
@@ -547,6 +549,62 @@ TEST(LiveRefs, AHomeWorkedOutAheadFindsAndPutsTheStateWhereTheIdDoes) {
   expect_same(table, moved);
 }
 
+// Room reserved for a fill of states holds the whole fill: no index or tag
+// is made again while the states come. A save's table (an index of 2 MiB
+// and more) keeps its index off the heap, in pages of its own; a small one
+// keeps it on the heap, three quarters full at most, not half.
+TEST(LiveRefs, RoomReservedForAFillHoldsItAndASavesIndexIsNotOnTheHeap) {
+  ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
+  struct Case {
+    const char* name;
+    std::size_t states;
+    std::size_t index_bytes_on_heap;  // at most
+  };
+  const bool huge = HugePages::map(HugePages::PAGE_BYTES).data() != nullptr;
+  const std::vector<Case> cases = {
+      // 4,096 slots hold 3,000 at three quarters; half full takes 8,192.
+      {"a few thousand states", 3000, 4096 * sizeof(RefPool::IdSlot)},
+      // 262,144 slots, 2 MiB: where the system gives huge pages, none of it
+      // on the heap.
+      {"a save's states", 160'021, huge ? 0 : 262'144 * sizeof(RefPool::IdSlot)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::give_back_free_heap();
+    const std::size_t before = testing::heap_in_use();
+    LiveRefs table;
+    table.reserve(c.states);
+    const std::size_t reserved = testing::heap_in_use() - before;
+    const std::size_t tags = c.states * sizeof(std::uint64_t);
+    EXPECT_LE(reserved, tags + c.index_bytes_on_heap + c.states / RefPool::BLOCK * 16 + 4096);
+    // The states' own blocks come as they do; the index and the tags stay.
+    for (FormId id = 1; id <= c.states; ++id) table.try_emplace(id * 7);
+    std::size_t blocks_bytes = 0;
+    for (std::size_t at = 0; at < c.states; at += RefPool::BLOCK)
+      blocks_bytes += RefPool::BLOCK * sizeof(RefPool::value_type);
+    EXPECT_LE(testing::heap_in_use() - before, reserved + blocks_bytes + 4096) << "the index or the tags grew";
+    ASSERT_EQ(table.size(), c.states);
+    for (FormId id = 1; id <= c.states; id += 997) EXPECT_TRUE(table.contains(id * 7)) << id;
+    EXPECT_FALSE(table.contains(5));
+  }
+}
+
+// Room reserved for ids to come takes them all without a larger buffer, and
+// the set holds just them.
+TEST(ChangedIds, RoomReservedTakesTheIdsWithoutGrowing) {
+  ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
+  constexpr FormId N = 20'000;
+  ChangedIds ids;
+  ids.insert(3);
+  ids.reserve(N);
+  const std::size_t before = testing::heap_in_use();
+  for (FormId i = 0; i < N; ++i) ids.insert(N * 2 - i * 2);  // descending: compacted again and again
+  EXPECT_EQ(testing::heap_in_use(), before);
+  for (FormId i = 0; i < N; ++i) ASSERT_TRUE(ids.contains(N * 2 - i * 2)) << i;
+  EXPECT_TRUE(ids.contains(3));
+  EXPECT_FALSE(ids.contains(0));
+  EXPECT_FALSE(ids.contains(1));
+}
 
 TEST(ChangedIds, HoldsEveryIdInsertedHoweverOftenAndInWhateverOrder) {
   ChangedIds ids;

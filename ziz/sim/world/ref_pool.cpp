@@ -7,6 +7,17 @@
 
 namespace ziz::sim {
 
+RefPool::IdSlots::IdSlots(std::size_t n) : size_(n) {
+  if (n == 0) return;
+  if (n * sizeof(IdSlot) >= HugePages::PAGE_BYTES) pages_ = HugePages::map(n * sizeof(IdSlot));
+  if (pages_.data() != nullptr) {
+    data_ = std::uninitialized_fill_n(reinterpret_cast<IdSlot*>(pages_.data()), n, IdSlot{}) - n;
+    return;
+  }
+  heap_ = std::make_unique<IdSlot[]>(n);
+  data_ = heap_.get();
+}
+
 RefPool::RefPool(RefPool&& other) noexcept
     : huge_(std::move(other.huge_)),
       huge_at_(std::exchange(other.huge_at_, 0)),

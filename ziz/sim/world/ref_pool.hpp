@@ -45,10 +45,50 @@ class RefPool {
     FormId id = 0;
     std::uint32_t at = EMPTY;
   };
+  // An index's slots, all empty at first. A table of 2 MiB and more lies in
+  // huge pages of its own, each brought in at one fault and unmapped with
+  // it, so that nothing of it stays on the heap: a save's index would
+  // otherwise be half 4 KiB pages at its two ends. A smaller table, or one
+  // where the system gives no huge pages, is the heap's.
+  class IdSlots {
+   public:
+    IdSlots() = default;
+    explicit IdSlots(std::size_t n);
+    IdSlots(IdSlots&& o) noexcept
+        : pages_(std::move(o.pages_)),
+          heap_(std::move(o.heap_)),
+          data_(std::exchange(o.data_, nullptr)),
+          size_(std::exchange(o.size_, 0)) {}
+    IdSlots& operator=(IdSlots&& o) noexcept {
+      if (this != &o) {
+        pages_ = std::move(o.pages_);
+        heap_ = std::move(o.heap_);
+        data_ = std::exchange(o.data_, nullptr);
+        size_ = std::exchange(o.size_, 0);
+      }
+      return *this;
+    }
+    IdSlots(const IdSlots&) = delete;
+    IdSlots& operator=(const IdSlots&) = delete;
+    ~IdSlots() = default;
+
+    IdSlot* data() const noexcept { return data_; }
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    IdSlot& operator[](std::size_t i) const noexcept { return data_[i]; }
+    IdSlot* begin() const noexcept { return data_; }
+    IdSlot* end() const noexcept { return data_ + size_; }
+
+   private:
+    HugePages pages_;
+    std::unique_ptr<IdSlot[]> heap_;
+    IdSlot* data_ = nullptr;
+    std::size_t size_ = 0;
+  };
   struct IdIndex {
     HashKey key{};
-    std::size_t entries = 0;   // the states it finds
-    std::vector<IdSlot> slots;  // a power of two of them, at most half full; none: no index
+    std::size_t entries = 0;  // the states it finds
+    IdSlots slots;            // a power of two of them, at most three quarters full; none: no index
   };
 
   // How a new block's pages come in: at once, for a pool filled state by

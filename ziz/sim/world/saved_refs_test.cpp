@@ -314,7 +314,7 @@ TEST(SavedRefs, ALiveTableHandingItsPoolOverHoldsOnlyThePoolWhileTheSaveOrdersIt
                      saved.adopt(pool, placed);
                    });
     const std::size_t index =
-        leave_one_out ? 0 : 2 * std::bit_ceil(N) * sizeof(RefPool::IdSlot);  // at most half full
+        leave_one_out ? 0 : 2 * std::bit_ceil(N) * sizeof(RefPool::IdSlot);  // at most three quarters full
     EXPECT_LE(held, N * sizeof(SavedRefs::value_type) + N * sizeof(SavedRefs::Placed) + index + 4096);
     EXPECT_EQ(saved.size(), leave_one_out ? N - 1 : N);
   }
