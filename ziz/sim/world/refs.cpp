@@ -92,7 +92,9 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
   if (inserted) {
     RefState& s = slot->second;
     s.base = base;
-    s.inventory = std::move(inventory);
+    // A fresh state's box is empty: most bases hold no contents, and the
+    // assignment would read the box just written to free it.
+    if (inventory) s.inventory = std::move(inventory);
     s.enabled = true;
     s.count = 1;
     if (placed != nullptr) {
