@@ -115,7 +115,9 @@ ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const 
 }
 
 ImportCalls library_calls() {
-  return {ziz::game::fos_convert, ziz::game::validate_snapshot, ziz::sim::build_world_taking_refs,
+  // The conversion's save checked its snapshot whole as it took it, and its
+  // reference states are left as they were: they are not walked again.
+  return {ziz::game::fos_convert, ziz::game::validate_snapshot_but_states, ziz::sim::build_world_taking_refs,
           [](const ziz::snap::GameData& data, ziz::sim::World world, const ziz::game::GameConfig& config,
              const ziz::game::GameSnapshot& snapshot, const ziz::sim::PlacedActors* placed_actors) {
             return ziz::game::load_game(data, std::move(world), config, snapshot, placed_actors);

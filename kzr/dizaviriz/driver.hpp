@@ -56,8 +56,8 @@ struct ImportCalls {
   // Hands the JSON text to the sink as it is made; gives its length.
   std::function<ziz::Result<std::uint64_t>(const ziz::game::GameSnapshot&, const ziz::game::JsonSink&)> to_json;
 };
-// `fos_convert`, `validate_snapshot`, `build_world_taking_refs`, `load_game`
-// and `stream_game_snapshot`.
+// `fos_convert`, `validate_snapshot_but_states`, `build_world_taking_refs`,
+// `load_game` and `stream_game_snapshot`.
 ImportCalls library_calls();
 
 // Everything `main` lends the import for the call.

@@ -43,6 +43,12 @@ bool pair_state_recent(const Game& game, FormId actor) {
 void placed_refs_of(Game& game, bool all) { placed_refs_of(game, all, sim::placed_actors(*game.sim.world_data)); }
 
 void placed_refs_of(Game& game, bool all, const sim::PlacedActors& placed_actors) {
+  // A new or loaded game's maps hold few entries, most often none: an erase
+  // from an empty one, once for each of a world's tens of thousands of
+  // actors, is spared.
+  const auto forget = [](std::map<FormId, FormId>& bases, FormId id) {
+    if (!bases.empty()) bases.erase(id);
+  };
   for (const auto& [id, placed_base] : placed_actors) {
     // A leveled list changed: an actor already given its own inventory keeps its pick.
     if (!all) {
@@ -54,11 +60,11 @@ void placed_refs_of(Game& game, bool all, const sim::PlacedActors& placed_actors
     // created references' map, never in the placed references'.
     std::map<FormId, FormId>* bases = &game.sim.placed_actor_bases;
     if (id >= CREATED_FIRST) {
-      bases->erase(id);
+      forget(*bases, id);
       bases = &game.sim.created_inventory_sources;
     }
     if (t.record != nullptr && t.base != placed_base) bases->insert_or_assign(id, t.base);
-    else bases->erase(id);
+    else forget(*bases, id);
   }
 }
 

@@ -133,9 +133,10 @@ class NumberCheck {
   std::optional<std::pair<double, std::string>> bad_;
 };
 
-Result<void> check_numbers(const GameSnapshot& s) {
+Result<void> check_numbers(const GameSnapshot& s, bool states) {
   NumberCheck k;
-  for (const auto& [id, r] : s.sim.refs) k.reference(r, [&] { return "reference " + hex_id(id); });
+  if (states)
+    for (const auto& [id, r] : s.sim.refs) k.reference(r, [&] { return "reference " + hex_id(id); });
   for (const auto& [id, e] : s.extra) k.actor(e, [&] { return hex_id(id); });
   k.effects(s.effects);
   for (const CoopPartner& p : s.coop) {
@@ -172,9 +173,7 @@ Result<void> check_numbers(const GameSnapshot& s) {
   return k.result();
 }
 
-}  // namespace
-
-Result<void> validate_snapshot(const GameSnapshot& s) {
+Result<void> validate(const GameSnapshot& s, bool states) {
   if (s.format == GAME_STATE_FORMAT || s.format == GAME_STATE_FORMAT_LAMBDAS) {
     if (!s.retired_scene_bases.empty()) return fail("retired scene provenance requires the versioned snapshot format");
     if (s.clone_sequence_floor)
@@ -191,10 +190,16 @@ Result<void> validate_snapshot(const GameSnapshot& s) {
   ZIZ_TRY(sim::check_sim_state(s.sim));
   if (auto sorted = sort_coop_players(s.coop); !sorted) return fail_text(check_coop_slots(sorted.error()));
   ZIZ_TRY(check_effect_ids(s));
-  ZIZ_TRY(check_numbers(s));
+  ZIZ_TRY(check_numbers(s, states));
   if (!parse_uint128(s.rng_word_pos)) return fail("bad rng_word_pos {}", s.rng_word_pos);
   return {};
 }
+
+}  // namespace
+
+Result<void> validate_snapshot(const GameSnapshot& s) { return validate(s, true); }
+
+Result<void> validate_snapshot_but_states(const GameSnapshot& s) { return validate(s, false); }
 
 Result<void> check_retired_scene_bases(const Game& game, const GameSnapshot& s) {
   const auto& form_types = game.data.record_types;

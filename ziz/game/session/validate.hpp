@@ -21,6 +21,10 @@ std::optional<std::uint32_t> clone_sequence_number(FormId alias);
 // The format, the retired scene provenance against the saved world, the
 // world state, the co-op slots and the random position.
 Result<void> validate_snapshot(const GameSnapshot& snapshot);
+// The same, but for the numbers of the reference states, for a snapshot a
+// save checked whole as it took it and whose states nothing has touched
+// since: they are most of a game's state, and their walk most of the check.
+Result<void> validate_snapshot_but_states(const GameSnapshot& snapshot);
 
 // The retired scene bases against the game data, the simulation data, the
 // game's clones and script overrides and the world's scene descriptors.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -133,12 +134,15 @@ TEST(ValidateSnapshot, EveryCheckAndItsMessage) {
 // NaN and the infinities are written as null, which reads back as no
 // number: a state holding one where the game runs on a number is refused,
 // naming the first; an edge number that is finite passes, as does a NaN
-// usage, which is no timer.
+// usage, which is no timer. The check of a snapshot whose states a save
+// checked as it took it leaves out only the reference states' numbers: the
+// co-op partners' states and everything else are still refused.
 TEST(ValidateSnapshot, NumbersTheFileCannotHold) {
   struct Case {
     const char* what;
     std::function<void(GameSnapshot&)> change;
     std::string message;  // empty: valid
+    std::optional<std::string> but_states = std::nullopt;  // when it differs
   };
   const auto held = [](std::string_view value, std::string_view what) {
     return fmt::format("the state holds a number its file cannot write (NaN or an infinity): {} for {}", value, what);
@@ -161,9 +165,9 @@ TEST(ValidateSnapshot, NumbersTheFileCannotHold) {
        },
        held("-inf", "the amount of active effect 9")},
       {"a position", [](GameSnapshot& s) { s.sim.refs[0x1234].pos[1] = NaN_F; },
-       held("nan", "the position of reference 0x00001234")},
+       held("nan", "the position of reference 0x00001234"), ""},
       {"a named actor value", [](GameSnapshot& s) { s.sim.refs[0x1234].rare.edit().actor_values.insert_or_assign("luck", NaN_F); },
-       held("nan", "the luck of reference 0x00001234")},
+       held("nan", "the luck of reference 0x00001234"), ""},
       // A global's float may be the bits of a form id.
       {"a global", [](GameSnapshot& s) { s.sim.globals[0x3A] = std::numeric_limits<float>::infinity(); }, ""},
       {"an actor value's damage", [](GameSnapshot& s) { s.extra[0x1234].av_damage[16] = NaN; },
@@ -188,18 +192,19 @@ TEST(ValidateSnapshot, NumbersTheFileCannotHold) {
          s.sim.refs[0x1200].rare.edit().actor_values.insert_or_assign("luck", NaN_F);
          s.sim.refs[0x1100].pos[1] = -NaN_F;
        },
-       held("-nan", "the position of reference 0x00001100")},
+       held("-nan", "the position of reference 0x00001100"), ""},
       {"the first of two",
        [](GameSnapshot& s) {
          s.sim.refs[0x1234].pos[0] = NaN_F;
          s.effects = {{.id = 7, .elapsed = NaN}};
        },
-       held("nan", "the position of reference 0x00001234")},
+       held("nan", "the position of reference 0x00001234"), held("nan", "the elapsed time of active effect 7")},
   };
   for (const Case& c : cases) {
     GameSnapshot s;
     c.change(s);
     EXPECT_EQ(message_of(validate_snapshot(s)), c.message) << c.what;
+    EXPECT_EQ(message_of(validate_snapshot_but_states(s)), c.but_states.value_or(c.message)) << c.what;
   }
 }
 

@@ -4,7 +4,10 @@
 // and global data entries are views into the save's bytes, which the parsed
 // save holds (shared by its copies) for as long as it lives.
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,12 +23,44 @@ struct GlobalDataEntry {
   ByteSpan data;
 };
 
+// A change form's body, a view into the save's bytes that a `ByteSpan` takes
+// as any contiguous range, in 12 bytes rather than 16: a body's length is
+// read as 32 bits at most, and the form around it, of which a save holds a
+// hundred thousand and more, then takes 24 bytes rather than 32.
+class FormBody {
+ public:
+  FormBody() = default;
+  template <class Bytes>
+    requires std::convertible_to<const Bytes&, ByteSpan>
+  FormBody(const Bytes& bytes) noexcept  // NOLINT: stands for a ByteSpan wherever one is given
+      : length_(static_cast<std::uint32_t>(ByteSpan(bytes).size())) {
+    const std::uint8_t* at = ByteSpan(bytes).data();
+    std::memcpy(at_, &at, sizeof at);
+  }
+  const std::uint8_t* data() const noexcept {
+    const std::uint8_t* at = nullptr;
+    std::memcpy(&at, at_, sizeof at);
+    return at;
+  }
+  std::size_t size() const noexcept { return length_; }
+  bool empty() const noexcept { return length_ == 0; }
+  const std::uint8_t* begin() const noexcept { return data(); }
+  const std::uint8_t* end() const noexcept { return data() + length_; }
+
+ private:
+  // The pointer's bytes in two words, so that the form needs no 8-byte
+  // alignment.
+  std::uint32_t at_[2] = {};
+  std::uint32_t length_ = 0;
+};
+
 struct ChangeForm {
-  ByteSpan data;
+  FormBody data;
   std::uint32_t form_id = 0;  // the resolved RefId; 0 when it does not resolve
   std::uint32_t change_flags = 0;
   std::uint8_t change_type = 0;  // low 6 bits of the type byte
 };
+static_assert(sizeof(ChangeForm) == 24);
 
 struct FosSave {
   std::string player_name;
