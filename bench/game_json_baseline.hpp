@@ -118,7 +118,7 @@ class Baseline {
       for (const auto& [name, v] : rare.actor_values) key(name), f32(v);
       end_object();
     }
-    if (r.last_restock) key("last_restock"), f32(*r.last_restock);
+    if (rare.last_restock) key("last_restock"), f32(*rare.last_restock);
     if (r.outfitted) key("outfitted"), boolean(true);
     if (r.scale) key("scale"), f32(*r.scale);
     if (!rare.equip_locks.empty()) {
@@ -130,7 +130,7 @@ class Baseline {
       }
       end_object();
     }
-    if (r.dropped_by) key("dropped_by"), form(*r.dropped_by);
+    if (rare.dropped_by) key("dropped_by"), form(*rare.dropped_by);
     if (r.player_drop) key("player_drop"), boolean(true);
     if (rare.made_at) {
       key("made_at");

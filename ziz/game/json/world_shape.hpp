@@ -22,14 +22,16 @@ struct Shape<sim::RefLock> : Fields<Always<"level", &sim::RefLock::level, Num>,
                                     Always<"locked", &sim::RefLock::locked, Bool>> {};
 
 // The extra data of a stack or of a dropped reference; with nothing set it
-// is "{}", and a reference leaves its "extra" out.
+// is "{}", and a reference leaves its "extra" out. A reference keeps the
+// same members packed, written alike.
+template <class E>
+using ExtraFields = Fields<WhenSet<"condition", &E::condition, F32>, WhenSet<"owner", &E::owner, Form>,
+                           WhenSet<"equipped", &E::equipped, Bool>, WhenSet<"mods", &E::mods, Num>,
+                           WhenSet<"live", &E::live, Bool>, WhenSet<"magazine", &E::magazine, Num>>;
 template <>
-struct Shape<sim::ItemExtra> : Fields<WhenSet<"condition", &sim::ItemExtra::condition, F32>,
-                                      WhenSet<"owner", &sim::ItemExtra::owner, Form>,
-                                      WhenSet<"equipped", &sim::ItemExtra::equipped, Bool>,
-                                      WhenSet<"mods", &sim::ItemExtra::mods, Num>,
-                                      WhenSet<"live", &sim::ItemExtra::live, Bool>,
-                                      WhenSet<"magazine", &sim::ItemExtra::magazine, Num>> {};
+struct Shape<sim::ItemExtra> : ExtraFields<sim::ItemExtra> {};
+template <>
+struct Shape<sim::RefExtra> : ExtraFields<sim::RefExtra> {};
 
 // A stack: its count, then the members of its extra data.
 template <>
@@ -69,13 +71,26 @@ struct Shape<sim::Inventory> {
   }
 };
 
-// The members a reference state keeps in its box of rare fields.
-inline const std::map<std::string, float>& rare_actor_values(const sim::RefState& r) { return r.rare->actor_values; }
-inline const std::map<sim::FormId, sim::EquipLock>& rare_equip_locks(const sim::RefState& r) {
-  return r.rare->equip_locks;
+// The members a reference state keeps in its box of rare fields. A state
+// with no box reads them from a record of defaults made at start-up: the
+// box's own defaults are made on first use, behind a guard and a call, and
+// a save's slot reads six of them for each of its states.
+inline const sim::RefRare NO_RARE_FIELDS{};
+inline const sim::RefRare& rare_of(const sim::RefState& r) { return r.rare.boxed() ? *r.rare : NO_RARE_FIELDS; }
+inline const std::map<std::string, float>& rare_actor_values(const sim::RefState& r) {
+  return rare_of(r).actor_values;
 }
-inline const std::optional<sim::MadeAt>& rare_made_at(const sim::RefState& r) { return r.rare->made_at; }
-inline const std::optional<sim::Vec3>& rare_made_rot(const sim::RefState& r) { return r.rare->made_rot; }
+inline const std::map<sim::FormId, sim::EquipLock>& rare_equip_locks(const sim::RefState& r) {
+  return rare_of(r).equip_locks;
+}
+inline const std::optional<sim::MadeAt>& rare_made_at(const sim::RefState& r) { return rare_of(r).made_at; }
+inline const std::optional<sim::Vec3>& rare_made_rot(const sim::RefState& r) { return rare_of(r).made_rot; }
+inline const snap::PackedOptional<sim::FormId>& rare_dropped_by(const sim::RefState& r) {
+  return rare_of(r).dropped_by;
+}
+inline const snap::PackedOptional<float>& rare_last_restock(const sim::RefState& r) {
+  return rare_of(r).last_restock;
+}
 
 template <>
 struct Shape<sim::RefState>
@@ -91,11 +106,11 @@ struct Shape<sim::RefState>
              Always<"open", &sim::RefState::open, Bool>,
              WhenSet<"extra", &sim::RefState::extra, Rec>,
              WhenSet<"actor_values", &rare_actor_values, TextMap<F32>>,
-             WhenSet<"last_restock", &sim::RefState::last_restock, F32>,
+             WhenSet<"last_restock", &rare_last_restock, F32>,
              WhenSet<"outfitted", &sim::RefState::outfitted, Bool>,
              WhenSet<"scale", &sim::RefState::scale, F32>,
              WhenSet<"equip_locks", &rare_equip_locks, FormMap<Name<EQUIP_LOCK_NAMES>>>,
-             WhenSet<"dropped_by", &sim::RefState::dropped_by, Form>,
+             WhenSet<"dropped_by", &rare_dropped_by, Form>,
              WhenSet<"player_drop", &sim::RefState::player_drop, Bool>,
              WhenSet<"made_at", &rare_made_at, Tuple<Form, Pos>>,
              WhenSet<"made_rot", &rare_made_rot, Pos>,

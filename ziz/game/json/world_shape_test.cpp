@@ -54,11 +54,11 @@ SimState full_state() {
   r.open = true;
   r.extra.mods = 2;
   r.rare.edit().actor_values = {{"Health", 50}, {"agility", 0.5f}, {"Zeta", -1}};
-  r.last_restock = 12.25f;
+  r.rare.edit().last_restock = 12.25f;
   r.outfitted = true;
   r.scale = 1.5f;
   r.rare.edit().equip_locks = {{0x10, EquipLock::NoUnequip}, {0x11, EquipLock::NoEquip}};
-  r.dropped_by = 0x14;
+  r.rare.edit().dropped_by = 0x14;
   r.player_drop = true;
   r.rare.edit().made_at = MadeAt{0xC1, Vec3{1, 2, 3}};
   r.rare.edit().made_rot = Vec3{0, 0, 3.14159f};
@@ -182,6 +182,11 @@ TEST(GameJsonWorld, PackedAndBoxedReferenceMembersAreWrittenByWhatTheyHold) {
        R"("cell":null,)" + plain + R"("open":false})"},
       {"one rare field", [](RefState& r) { r.rare.edit().made_rot = Vec3{0, 0, 1}; },
        R"("cell":null,)" + plain + R"("open":false,"made_rot":[0.0,0.0,1.0]})"},
+      {"every member of the extra data, a magazine of none too",
+       [](RefState& r) { r.extra = ItemExtra{0.75f, 0x14, true, 7, true, 0}; },
+       R"("cell":null,)" + plain +
+           R"("open":false,"extra":{"condition":0.75,"owner":"0x00000014","equipped":true,"mods":7,)"
+           R"("live":true,"magazine":0}})"},
       {"a cell, a lock without a key and a scale",
        [](RefState& r) {
          r.cell = 0xC1;
@@ -192,11 +197,11 @@ TEST(GameJsonWorld, PackedAndBoxedReferenceMembersAreWrittenByWhatTheyHold) {
       {"values set and taken away again",
        [](RefState& r) {
          r.cell = 0xC1;
-         r.dropped_by = 0x14;
-         r.last_restock = 3.0f;
+         r.rare.edit().dropped_by = 0x14;
+         r.rare.edit().last_restock = 3.0f;
          r.cell = std::nullopt;
-         r.dropped_by.reset();
-         r.last_restock = std::optional<float>();
+         r.rare.edit().dropped_by.reset();
+         r.rare.edit().last_restock = std::optional<float>();
        },
        R"("cell":null,)" + plain + R"("open":false})"},
   };

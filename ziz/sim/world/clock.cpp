@@ -179,7 +179,7 @@ SimResult<double> advance_clock_globals(World& w, double target) {
       copy_live_stacks(*contents, *s->inventory);
     }
     s->inventory = std::move(contents);
-    s->last_restock = static_cast<float>(*day);
+    s->rare.edit().last_restock = static_cast<float>(*day);
   }
   return hours;
 }

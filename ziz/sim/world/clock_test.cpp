@@ -132,7 +132,7 @@ TEST_F(ClockTest, RestockDaysReplaceAllButLiveStacks) {
     // A restock rolls the chest's list: a percentage word and a choice word.
     EXPECT_EQ(v.rng.word_pos().lo, words + (c.restocked ? 2 : 0));
     const RefState& after = v.live_refs.at(CHEST_REF);
-    EXPECT_EQ(after.last_restock, c.restocked) << c.from_days;
+    EXPECT_EQ(after.rare->last_restock, c.restocked) << c.from_days;
     EXPECT_EQ(item_units(*after.inventory, HAT), 1);
     EXPECT_EQ(item_units(*after.inventory, HOLOTAPE), c.restocked ? 0 : 1);
     EXPECT_EQ(item_units(*after.inventory, STIMPAK), c.restocked ? 2 : 0);
@@ -145,8 +145,8 @@ TEST_F(ClockTest, OnlyRespawningListedContainersRestock) {
   w.container_respawn_overrides[CHEST] = false;
   w.globals = {{GAME_HOUR, 0.0f}, {DAYS_PASSED, 2.9f}};
   ASSERT_TRUE(advance_clock_globals(w, 4.8));
-  EXPECT_FALSE(w.live_refs.at(CHEST_REF).last_restock);
-  EXPECT_FALSE(w.live_refs.at(SAFE_REF).last_restock);
+  EXPECT_FALSE(w.live_refs.at(CHEST_REF).rare->last_restock);
+  EXPECT_FALSE(w.live_refs.at(SAFE_REF).rare->last_restock);
   EXPECT_FALSE(container_respawns(w, CHEST));
   EXPECT_FALSE(container_respawns(w, ROCK));
 }

@@ -197,6 +197,39 @@ TEST_F(Placing, SpreadDropsWalkAroundEarlierStacks) {
   EXPECT_EQ(w.dynamic_object_refs.size(), 3u);
 }
 
+// A dropped reference keeps its extra data packed: each member of the
+// stack's comes back out as it went in, and only that stack's compares equal.
+TEST_F(Placing, DropsKeepEveryMemberOfTheStacksExtraData) {
+  ItemExtra all;
+  all.condition = 0.25f;
+  all.owner = 0x1234;
+  all.equipped = true;
+  all.mods = 5;
+  all.live = true;
+  all.magazine = 0;
+  struct Case {
+    const char* what;
+    ItemExtra extra;
+  };
+  ItemExtra absent_condition = all;
+  absent_condition.condition.reset();
+  ItemExtra absent_magazine = all;
+  absent_magazine.magazine.reset();
+  const Case cases[] = {{"every member", all},
+                        {"no condition", absent_condition},
+                        {"no magazine", absent_magazine},
+                        {"nothing", ItemExtra{}}};
+  for (const Case& c : cases) {
+    ItemStacks stacks = stacks_of({2});
+    stacks[0].extra = c.extra;
+    auto ids = drop_stacks(w, PLAYER_REF, STIMPAK, stacks, true);
+    ASSERT_TRUE(ids) << c.what;
+    const RefState& s = w.live_refs.at(ids->at(0));
+    EXPECT_EQ(ItemExtra(s.extra), c.extra) << c.what;
+    for (const Case& other : cases) EXPECT_EQ(s.extra == other.extra, &other == &c) << c.what << " / " << other.what;
+  }
+}
+
 TEST_F(Placing, PlainDropsShareOnePoint) {
   const RefState raider = **ref_mut(w, RAIDER_REF);
   auto ids = drop_stacks(w, RAIDER_REF, PISTOL, stacks_of({1, 1}), false);

@@ -85,7 +85,7 @@ std::vector<FormId> refs_dropped_by(const World& w, FormId dropper) {
   std::vector<FormId> out;
   for (FormId id : dynamic_ref_ids(w)) {
     const RefState* s = w.live_ref(id);
-    if (s != nullptr && s->enabled && !s->deleted && s->dropped_by == dropper) out.push_back(id);
+    if (s != nullptr && s->enabled && !s->deleted && s->rare->dropped_by == dropper) out.push_back(id);
   }
   return out;
 }

@@ -99,13 +99,13 @@ TEST_F(Queries, BaseSetters) {
 }
 
 TEST_F(Queries, DroppedReferencesAndDynamicIds) {
-  (*ref_mut(w, RAIDER_REF))->dropped_by = PLAYER_REF;  // placed: never listed
+  (*ref_mut(w, RAIDER_REF))->rare.edit().dropped_by = PLAYER_REF;  // placed: never listed
   std::vector<FormId> made;
   for (int i = 0; i < 4; ++i) made.push_back(*place_at(w, ROCK, CELL, {}, {}, 1));
-  for (FormId id : made) w.live_refs.at(id).dropped_by = PLAYER_REF;
+  for (FormId id : made) w.live_refs.at(id).rare.edit().dropped_by = PLAYER_REF;
   w.live_refs.at(made[1]).enabled = false;
   w.live_refs.at(made[2]).deleted = true;
-  w.live_refs.at(made[3]).dropped_by = RAIDER_REF;
+  w.live_refs.at(made[3]).rare.edit().dropped_by = RAIDER_REF;
   EXPECT_EQ(refs_dropped_by(w, PLAYER_REF), std::vector<FormId>{made[0]});
   std::vector<FormId> ids(dynamic_ref_ids(w).begin(), dynamic_ref_ids(w).end());
   EXPECT_EQ(ids, made);

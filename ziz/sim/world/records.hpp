@@ -3,6 +3,7 @@
 // enable links, per-base overrides, carrying rules and leveled-list entries.
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -43,14 +44,50 @@ enum class EquipLock : std::uint8_t { NoUnequip = 0, NoEquip = 1 };
 // Where a created reference was made: its cell and position.
 using MadeAt = std::pair<std::optional<FormId>, Vec3>;
 
-// What few references have: actor values and equip locks of their own, and
-// the place a created reference was made at.
+// What few references have: actor values and equip locks of their own, the
+// place a created reference was made at, the actor that dropped it and the
+// day a container last restocked.
 struct RefRare {
   std::map<std::string, float> actor_values;
   std::map<FormId, EquipLock> equip_locks;
   std::optional<MadeAt> made_at;
   std::optional<Vec3> made_rot;
+  snap::PackedOptional<FormId> dropped_by;
+  snap::PackedOptional<float> last_restock;
   friend bool operator==(const RefRare&, const RefRare&) = default;
+};
+
+// A placed item's extra data: the members of a stack's (`ItemExtra`), with
+// the optionals packed, so eighteen bytes with no alignment in place of
+// twenty-eight. The inventory rules take an `ItemExtra`: this one converts
+// to one, is assigned one and compares equal to one with the same members.
+struct RefExtra {
+  snap::PackedOptional<float> condition;
+  snap::PackedOptional<FormId> owner;
+  bool equipped = false;
+  std::uint8_t mods = 0;  // bits 0..2: weapon mod slots 1..3
+  bool live = false;
+  snap::PackedOptional<std::uint32_t> magazine;
+
+  // A template, so that `= {}` still means an empty `RefExtra`.
+  template <std::same_as<ItemExtra> E>
+  RefExtra& operator=(const E& e) noexcept {
+    condition = e.condition;
+    owner = e.owner;
+    equipped = e.equipped;
+    mods = e.mods;
+    live = e.live;
+    magazine = e.magazine;
+    return *this;
+  }
+  operator ItemExtra() const {  // NOLINT: implicit, read where a stack's extra data is
+    return ItemExtra{condition, owner, equipped, mods, live, magazine};
+  }
+  friend bool operator==(const RefExtra&, const RefExtra&) = default;
+  friend bool operator==(const RefExtra& a, const ItemExtra& b) {
+    return a.condition == b.condition && a.owner == b.owner && a.equipped == b.equipped &&
+           a.mods == b.mods && a.live == b.live && a.magazine == b.magazine;
+  }
 };
 
 // Hundreds of thousands are held at once (and twice while a save is
@@ -58,10 +95,10 @@ struct RefRare {
 // save's states and fewer bytes for every pass over them to move. What most
 // references lack is boxed: an inventory, and in one box together the rest
 // (`rare`, read as `s.rare->made_at` and written as `s.rare.edit().made_at`).
-// The optional scalars are packed, with no padding inside them; the fields
-// that take no alignment fill the room after the cell and at the end, so
-// that only two bytes are padding. The written form keeps its own order of
-// fields.
+// The optional scalars are packed, with no padding inside them, the extra
+// data too; the fields that take no alignment fill the room after the cell
+// and at the end, so that only two bytes are padding and the state with the
+// pool's tag takes 96 bytes. The written form keeps its own order of fields.
 struct RefState {
   FormId base = 0;
   snap::PackedOptional<FormId> cell;
@@ -71,11 +108,9 @@ struct RefState {
   Vec3 pos{};
   Vec3 rot{};
   std::int32_t count = 1;
-  ItemExtra extra;
+  RefExtra extra;
   snap::BoxedOptional<Inventory> inventory;
   snap::BoxedFields<RefRare> rare;
-  snap::PackedOptional<FormId> dropped_by;
-  snap::PackedOptional<float> last_restock;
   snap::PackedOptional<float> scale;
   std::optional<RefLock> lock;
   bool outfitted = false;
@@ -83,8 +118,9 @@ struct RefState {
   bool shot = false;
   friend bool operator==(const RefState&, const RefState&) = default;
 };
-static_assert(sizeof(void*) != 8 || (alignof(RefState) == 4 && sizeof(RefState) == 112),
+static_assert(sizeof(void*) != 8 || (alignof(RefState) == 4 && sizeof(RefState) == 92),
               "a field that breaks the packing of RefState");
+static_assert(sizeof(RefExtra) == 18 && alignof(RefExtra) == 1);
 
 struct EnableLink {
   FormId parent = 0;

@@ -153,6 +153,10 @@ TEST(RefPool, AFillOfHugePagesBringsEachInAtItsFirstBlockAndNoneAhead) {
 TEST(RefPool, APoolReadyForManyStatesKeepsThemInPagesThatGoWithIt) {
   ZIZ_SKIP_ON_WINDOWS("the heap in use is read from the C library");
   constexpr std::size_t STATE = sizeof(RefPool::value_type);
+  // States for blocks that fill three quarters of a huge page, whatever a
+  // state's size: half a page or more is left after the few blocks that the
+  // heap's memory already in takes first.
+  constexpr std::size_t MOST_OF_A_PAGE = HugePages::PAGE_BYTES * 3 / 4 / STATE;
   struct Case {
     const char* name;
     std::size_t reserved;
@@ -162,7 +166,7 @@ TEST(RefPool, APoolReadyForManyStatesKeepsThemInPagesThatGoWithIt) {
   const std::vector<Case> cases = {
       {"none reserved", 0, 3000, false},
       {"few reserved", 5000, 5000, false},  // blocks for less than half a huge page
-      {"blocks for half a huge page or more", 10'000, 10'000, true},
+      {"blocks for half a huge page or more", MOST_OF_A_PAGE, MOST_OF_A_PAGE, true},
       {"many reserved, more put", 60'000, 60'600, true},
   };
   // Every 16th state owns heap memory, so that a lost one shows, but the

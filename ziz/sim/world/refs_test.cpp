@@ -106,8 +106,6 @@ TEST_F(Refs, AFirstTouchMakesTheWholeStateInASlotGivenBack) {
                       .rot = {4, 5, 6},
                       .count = 7,
                       .extra = {.condition = 0.25f, .owner = 9, .equipped = true, .mods = 3, .live = true, .magazine = 8},
-                      .dropped_by = PLAYER_REF,
-                      .last_restock = 2.5f,
                       .scale = 1.5f,
                       .lock = RefLock{.level = 25, .key = 0x555u, .locked = true},
                       .outfitted = true,
@@ -115,6 +113,8 @@ TEST_F(Refs, AFirstTouchMakesTheWholeStateInASlotGivenBack) {
                       .shot = true};
       old->inventory.emplace();
       old->rare.edit().made_rot = Vec3{1, 1, 1};
+      old->rare.edit().dropped_by = PLAYER_REF;
+      old->rare.edit().last_restock = 2.5f;
       ASSERT_EQ(v.live_refs.erase(ROCK_REF), 1u);
       const snap::PlacedRef& placed = *placed_ref(*v.world_data, c.id);
       RefState* made =

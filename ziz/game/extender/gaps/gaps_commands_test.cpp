@@ -1360,7 +1360,7 @@ TEST(GapsInventoryCommands, DropAltDropsWhatIsHeldAndRecordsIt) {
   }
   ASSERT_FALSE(weapons.empty());
   ASSERT_GT(made.size(), weapons.size());  // the stimpaks lie there too
-  for (FormId id : made) g.game.sim.live_refs.at(id).dropped_by = PLAYER_REF;
+  for (FormId id : made) g.game.sim.live_refs.at(id).rare.edit().dropped_by = PLAYER_REF;
   EXPECT_EQ(g.run("getdroppedrefs", {}, 0x1001), num(0));
   EXPECT_EQ(g.elements(g.run("getdroppedrefs", {}, PLAYER_REF)), weapons);
   g.game.sim.live_refs.at(weapons.front().as_ref()->id).enabled = false;

@@ -169,7 +169,7 @@ TEST(ItemClockRestock, OnlyADayCrossedRestocks) {
     ASSERT_TRUE(sim::set_global(g.game.sim, sample::GAME_HOUR, 0));
     ASSERT_TRUE(sim::set_global(g.game.sim, sample::DAYS_PASSED, c.days));
     EXPECT_EQ(call_function_by_name(g.game, CommandContext{}, "setgamehour", false, 0, {n(5)}), num(0));
-    EXPECT_EQ(g.game.sim.live_ref(sample::CHEST_REF)->last_restock, c.restocked);
+    EXPECT_EQ(g.game.sim.live_ref(sample::CHEST_REF)->rare->last_restock, c.restocked);
   }
 }
 
