@@ -345,7 +345,8 @@ class Cursor {
     return *x;
   };
   if (!c.room(HEAD_MAX)) return 0;
-  p.u32_1 = c.u32();
+  if (const std::uint32_t v = c.u32(); v != 0) [[unlikely]]
+    extras().u32_1 = v;
   p.signature = c.raw<4>();
   if (const auto id = c.opt_text()) extras().editor_id.emplace(*id);
 
@@ -420,7 +421,7 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
     }
     p = PlacedRef{};
   }
-  p.u32_1 = ZIZ_TRY(read_u32(r));
+  p.set_u32_1(ZIZ_TRY(read_u32(r)), pool);
   p.signature = ZIZ_TRY(read_signature(r));
   keep_extra(p, pool, &RefExtras::editor_id, ZIZ_TRY(read_opt_string(r)));
   p.base = ZIZ_TRY(read_u32(r));
