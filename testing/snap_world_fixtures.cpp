@@ -135,7 +135,7 @@ SimData full_sim_data() {
 PlacedRef full_placed_ref() {
   PlacedRef p;
   RefExtras& x = p.extras.edit();
-  p.u32_1 = 0xFFFFFFFF;
+  p.set_u32_1(0xFFFFFFFF);
   p.signature = sig("REFR");
   x.editor_id = "VaultDoorRef";
   p.base = 0x2001;
@@ -175,7 +175,6 @@ PlacedRef full_placed_ref() {
 
 PlacedRef bare_placed_ref() {
   PlacedRef p;
-  p.u32_1 = 3;
   p.signature = sig("ACHR");
   p.base = 0x2004;
   p.byte_7 = 1;

@@ -197,7 +197,7 @@ void write_opt_radio(SnapWriter& w, const std::optional<RefRadio>& radio) {
 
 void write_placed_ref(SnapWriter& w, const PlacedRef& p) {
   const RefExtras& x = *p.extras;
-  w.u32(p.u32_1);
+  w.u32(p.u32_1());
   write_sig(w, p.signature);
   w.opt_string(x.editor_id).u32(p.base).opt_u32(p.cell()).opt_u32(x.opt_u32_6).u8(p.byte_7);
   w.u32(p.flags).boolean(p.persistent()).floats3(p.pos).floats3(p.rot).opt_f32(p.scale());

@@ -69,6 +69,13 @@ class ProbeIndex {
     }
   }
 
+  // Asks for the slot a probe under `hash` starts at ahead of the probe,
+  // for a reader that files many keys in a row into an index larger than
+  // the nearest cache: each key's slot is met in no order.
+  void prefetch(std::uint32_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1);
+  }
+
   // Room for `entries` entries with the index at most half full; a growth
   // moves every slot, so it comes before a probe, never between a probe and
   // the filing of its slot.
@@ -154,16 +161,7 @@ class OpenHashMap {
   // Puts `key` with the value made from `args` unless it is there already.
   template <class KeyArg, class... Args>
   std::pair<const_iterator, bool> try_emplace(KeyArg&& key, Args&&... args) {
-    const std::uint32_t hash = hash_of(key);
-    index_.make_room(entries_.size() + 1);
-    ProbeIndex::Slot& slot = index_.probe(hash, is_key(key));
-    if (slot.entry != ProbeIndex::NONE) return {begin() + slot.entry, false};
-    // The slot is filed only once the entry is made, so that a failure to
-    // make it leaves the map as it was.
-    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<KeyArg>(key)),
-                          std::forward_as_tuple(std::forward<Args>(args)...));
-    slot = {static_cast<std::uint32_t>(entries_.size() - 1), hash};
-    return {end() - 1, true};
+    return try_emplace_hashed(hash_of(key), std::forward<KeyArg>(key), std::forward<Args>(args)...);
   }
   template <class KeyArg, class ValueArg>
   std::pair<const_iterator, bool> emplace(KeyArg&& key, ValueArg&& value) {
@@ -171,13 +169,26 @@ class OpenHashMap {
   }
   template <class KeyArg, class ValueArg>
   std::pair<const_iterator, bool> insert_or_assign(KeyArg&& key, ValueArg&& value) {
-    auto put = try_emplace(std::forward<KeyArg>(key), std::forward<ValueArg>(value));
-    if (!put.second) value_at(put.first) = std::forward<ValueArg>(value);
-    return put;
+    return insert_or_assign_hashed(hash_of(key), std::forward<KeyArg>(key), std::forward<ValueArg>(value));
   }
   template <class KeyArg>
   V& operator[](KeyArg&& key) {
     return value_at(try_emplace(std::forward<KeyArg>(key)).first);
+  }
+
+  // For a reader that files many keys in a row: a key's hash taken once,
+  // its slot asked for (`prefetch`) a few keys before it is filed under it
+  // (`insert_or_assign_hashed`, as `insert_or_assign`).
+  template <class Q>
+  std::uint32_t hash_of(const Q& key) const {
+    return static_cast<std::uint32_t>(hash_(key));
+  }
+  void prefetch(std::uint32_t hash) const { index_.prefetch(hash); }
+  template <class KeyArg, class ValueArg>
+  std::pair<const_iterator, bool> insert_or_assign_hashed(std::uint32_t hash, KeyArg&& key, ValueArg&& value) {
+    auto put = try_emplace_hashed(hash, std::forward<KeyArg>(key), std::forward<ValueArg>(value));
+    if (!put.second) value_at(put.first) = std::forward<ValueArg>(value);
+    return put;
   }
 
   // Equal when they hold the same entries, whatever order they were put in.
@@ -191,9 +202,17 @@ class OpenHashMap {
   }
 
  private:
-  template <class Q>
-  std::uint32_t hash_of(const Q& key) const {
-    return static_cast<std::uint32_t>(hash_(key));
+  template <class KeyArg, class... Args>
+  std::pair<const_iterator, bool> try_emplace_hashed(std::uint32_t hash, KeyArg&& key, Args&&... args) {
+    index_.make_room(entries_.size() + 1);
+    ProbeIndex::Slot& slot = index_.probe(hash, is_key(key));
+    if (slot.entry != ProbeIndex::NONE) return {begin() + slot.entry, false};
+    // The slot is filed only once the entry is made, so that a failure to
+    // make it leaves the map as it was.
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::forward<KeyArg>(key)),
+                          std::forward_as_tuple(std::forward<Args>(args)...));
+    slot = {static_cast<std::uint32_t>(entries_.size() - 1), hash};
+    return {end() - 1, true};
   }
   template <class Q>
   auto is_key(const Q& key) const {

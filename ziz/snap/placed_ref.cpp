@@ -198,11 +198,11 @@ class Cursor {
     p_ += 4;
     return f;
   }
-  ZIZ_HOT std::array<float, 3> floats3() {
-    std::array<float, 3> out;
+  // Copied straight into the record: three floats returned by value go
+  // through the stack, and the record's store then waits on the reload.
+  ZIZ_HOT void floats3(std::array<float, 3>& out) {
     std::memcpy(out.data(), p_, 12);
     p_ += 12;
-    return out;
   }
   ZIZ_HOT std::optional<std::uint32_t> opt_u32() {
     if (boolean()) return u32();
@@ -276,8 +276,8 @@ class Cursor {
   if (c.boolean()) {
     RefTeleport& t = extras().teleport.emplace();
     t.door = c.u32();
-    t.pos = c.floats3();
-    t.rot = c.floats3();
+    c.floats3(t.pos);
+    c.floats3(t.rot);
     t.flag = c.boolean();
   }
   if (c.boolean()) {
@@ -295,7 +295,7 @@ class Cursor {
   if (c.boolean()) {
     RefPrimitive& prim = extras().primitive.emplace();
     prim.shape_two = c.boolean();
-    prim.bounds = c.floats3();
+    c.floats3(prim.bounds);
   }
   const std::uint64_t parent_count = c.varint();
   if (!c.ok()) return 0;
@@ -345,7 +345,8 @@ class Cursor {
     return *x;
   };
   if (!c.room(HEAD_MAX)) return 0;
-  p.u32_1 = c.u32();
+  if (const std::uint32_t v = c.u32(); v != 0) [[unlikely]]
+    extras().u32_1 = v;
   p.signature = c.raw<4>();
   if (const auto id = c.opt_text()) extras().editor_id.emplace(*id);
 
@@ -356,8 +357,8 @@ class Cursor {
   p.byte_7 = c.byte();
   p.flags = c.u32();
   p.set_persistent(c.boolean());
-  p.pos = c.floats3();
-  p.rot = c.floats3();
+  c.floats3(p.pos);
+  c.floats3(p.rot);
   // A reference with no scale, item data, owner or lock, and nothing after,
   // as a plain static is: the six presence bytes and the bare tail are one
   // run of zeros, passed over whole.
@@ -420,7 +421,7 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
     }
     p = PlacedRef{};
   }
-  p.u32_1 = ZIZ_TRY(read_u32(r));
+  p.set_u32_1(ZIZ_TRY(read_u32(r)), pool);
   p.signature = ZIZ_TRY(read_signature(r));
   keep_extra(p, pool, &RefExtras::editor_id, ZIZ_TRY(read_opt_string(r)));
   p.base = ZIZ_TRY(read_u32(r));
@@ -484,6 +485,7 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
   // The table's extras boxes, a few hundred to a heap block.
   BoxPool<RefExtras> boxes;
   constexpr std::size_t LONGEST_ID_AND_BARE_REF = 5 + PLACED_REF_MIN_BYTES;
+  constexpr std::uintptr_t PREFETCH_AHEAD = 8 * sizeof(PlacedRefTable::value_type);
   while (items.size() < count) {
     // Entries straight from the buffer while it holds the longest id and
     // the bare reference after it; the reader is moved on once per run.
@@ -495,6 +497,9 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
       const ShortVarint id = decode_short_varint(buf.data() + at);
       if (id.length == 0 || id.value > 0xFFFFFFFFull) break;
       PlacedRef& p = entry(static_cast<std::uint32_t>(id.value));
+      // The table is written once, front to back, far past the cache: the
+      // line a few entries on is asked for while this one is decoded.
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(&p) + PREFETCH_AHEAD), 1);
       const std::size_t used = read_placed_ref_fast(buf.subspan(at + id.length), p, &boxes);
       if (used == 0) {
         items.pop_back();

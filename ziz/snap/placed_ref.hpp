@@ -93,6 +93,9 @@ struct RefExtras {
   BoxedOptional<RefPrimitive> primitive;
   std::optional<EnableParent> enable_parent;
   std::optional<RefAmmo> ammo;
+  // Here, on a 4-byte boundary before the packed fields, so the box stays
+  // at 216 bytes.
+  std::uint32_t u32_1 = 0;  // read through `PlacedRef::u32_1()`
   PackedOptional<std::uint32_t> opt_u32_6;
   PackedOptional<std::int32_t> count;
   PackedOptional<float> health;  // condition as a fraction of full
@@ -129,7 +132,6 @@ struct PlacedRef {
   PlacedRef() {}
 
   BoxedFields<RefExtras> extras;
-  std::uint32_t u32_1 = 0;
   Signature signature{};  // "ACHR" and "ACRE" mark actors
   std::uint32_t base = 0;
   std::uint32_t flags = 0;
@@ -167,6 +169,10 @@ struct PlacedRef {
   }
   // The stream's own persistence mark, beside the flag's (`is_persistent`).
   bool persistent() const { return has(PERSISTENT); }
+  // A word of the record that nothing reads, kept as the file gives it.
+  // It is zero on nearly every reference, so a value is kept in the extras
+  // box, and a reference without a box holds zero.
+  std::uint32_t u32_1() const { return extras->u32_1; }
 
   // The setters are made in line wherever they are called: the world's
   // reader calls them for each of hundreds of thousands of references, and
@@ -190,6 +196,11 @@ struct PlacedRef {
     mark(LOCK_LEVELED, l && l->leveled);
   }
   [[gnu::always_inline]] void set_persistent(bool v) { mark(PERSISTENT, v); }
+  // Zero makes no box, and clears a value left in an existing one.
+  void set_u32_1(std::uint32_t v, BoxPool<RefExtras>* pool = nullptr) {
+    if (v != 0) (pool != nullptr ? extras.edit(*pool) : extras.edit()).u32_1 = v;
+    else if (extras.boxed()) extras.edit().u32_1 = 0;
+  }
 
   friend bool operator==(const PlacedRef&, const PlacedRef&) = default;
 
@@ -233,10 +244,10 @@ struct PlacedRef {
     mark(bit, v.has_value());
   }
 };
-// With its id, a reference fills 68 bytes of the world's table: unaligned
+// With its id, a reference fills 64 bytes of the world's table: unaligned
 // boxes keep it 4-aligned, its presence bits share one byte, and a lock's
-// key is boxed.
-static_assert(alignof(PlacedRef) == 4 && sizeof(PlacedRef) == 64);
+// key and the rare nonzero `u32_1` are boxed.
+static_assert(alignof(PlacedRef) == 4 && sizeof(PlacedRef) == 60);
 
 // The fewest bytes a placed reference takes in the stream: every optional
 // absent, every list empty.

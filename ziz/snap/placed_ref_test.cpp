@@ -115,6 +115,17 @@ TEST(PlacedRef, InLineOptionalsSetAndClearAlone) {
     EXPECT_EQ(over.lock(), lock) << int(lock.level);
     EXPECT_EQ(over, fresh) << int(lock.level);
   }
+  // So is a nonzero `u32_1`: zero set over it leaves a reference equal to
+  // one that never had it, and a fresh zero makes no box.
+  for (const std::uint32_t v : {0u, 1u, 0xFFFFFFFFu}) {
+    PlacedRef over, fresh;
+    over.set_u32_1(0x12345678u);
+    over.set_u32_1(v);
+    fresh.set_u32_1(v);
+    EXPECT_EQ(over.u32_1(), v);
+    EXPECT_EQ(over, fresh) << v;
+    EXPECT_EQ(fresh.extras.boxed(), v != 0) << v;
+  }
 }
 
 // Each truth flag read back alone leaves the others clear, and a lock (held
@@ -187,6 +198,8 @@ TEST(PlacedRef, ExtrasBoxOnlyForAFieldThatIsThere) {
       {"map_marker", [](PlacedRef& p) { p.extras.edit().map_marker = MapMarkerData{}; }, true},
       {"radio", [](PlacedRef& p) { p.extras.edit().radio = RefRadio{}; }, true},
       {"lock_key", [](PlacedRef& p) { p.set_lock(RefLock{3, 0u, false}); }, true},
+      {"u32_1", [](PlacedRef& p) { p.set_u32_1(3); }, true},
+      {"u32_1 wide", [](PlacedRef& p) { p.set_u32_1(0x80000000u); }, true},
   };
   for (const Case& c : cases) {
     for (const bool locked : {false, true}) {
@@ -253,7 +266,7 @@ TEST(PlacedRef, WireLayout) {
 
   PlacedRef want;
   RefExtras& x = want.extras.edit();
-  want.u32_1 = 1;
+  want.set_u32_1(1);
   want.signature = testing::sig("REFR");
   x.editor_id = "Door01";
   want.base = 0x2001;

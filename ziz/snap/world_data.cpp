@@ -1,5 +1,6 @@
 #include "ziz/snap/world_data.hpp"
 
+#include <array>
 #include <cmath>
 
 #include "ziz/base/ascii.hpp"
@@ -46,14 +47,46 @@ Result<CellGrid> read_grid(SnapReader& r) {
   return read_flat_map<GridCoord, std::uint32_t>(r, by<read_grid_coord>, by<read_u32>);
 }
 
+// As `read_hash_map`, for the world's open maps of tens of thousands of
+// form ids or editor ids: their index is larger than the nearest cache, and
+// the file's keys meet its slots in no order. Each entry is read a few
+// entries before it is filed, and its slot asked for then. Entries are
+// filed in the file's order: the same map and the same errors.
+template <class Map, class FK, class FV>
+Result<Map> read_open_hash_map(SnapReader& r, FK&& read_key, FV&& read_value) {
+  const std::uint64_t count = ZIZ_TRY(read_varint(r));
+  Map out;
+  reserve_capped(out, r, count);
+  struct Read {
+    typename Map::key_type key{};
+    typename Map::mapped_type value{};
+    std::uint32_t hash = 0;
+  };
+  constexpr std::size_t AHEAD = 16;
+  std::array<Read, AHEAD> ahead;
+  const auto file = [&](Read& e) { out.insert_or_assign_hashed(e.hash, std::move(e.key), std::move(e.value)); };
+  for (std::uint64_t i = 0; i < count; ++i) {
+    Read& e = ahead[i % AHEAD];
+    if (i >= AHEAD) file(e);
+    e.key = ZIZ_TRY(read_key(r));
+    e.value = ZIZ_TRY(read_value(r));
+    e.hash = out.hash_of(e.key);
+    out.prefetch(e.hash);
+  }
+  for (std::uint64_t i = count > AHEAD ? count - AHEAD : 0; i < count; ++i) file(ahead[i % AHEAD]);
+  // As `read_hash_map`: what repeated keys left unused is given back.
+  if (out.size() < count) out.shrink_to_fit();
+  return out;
+}
+
 Result<TextU32Map> read_text_u32_table(SnapReader& r) {
-  return read_hash_map<TextU32Map>(r, by<read_string>, by<read_u32>);
+  return read_open_hash_map<TextU32Map>(r, by<read_string>, by<read_u32>);
 }
 
 }  // namespace
 
 Result<U32Map> read_u32_u32_map(SnapReader& r) {
-  return read_hash_map<U32Map>(r, by<read_u32>, by<read_u32>);
+  return read_open_hash_map<U32Map>(r, by<read_u32>, by<read_u32>);
 }
 
 Result<U32PairsMap> read_u32_pairs_map(SnapReader& r) {

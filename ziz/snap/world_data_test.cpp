@@ -230,6 +230,48 @@ TEST(SnapPart2, RangeErrorsComeAfterTheVarint) {
   EXPECT_EQ(r.consumed(), w.size() - 1);
 }
 
+// A map of form ids is read a few entries ahead of filing them: repeated
+// keys near and far from each other keep the later value, and an error
+// past the first entries is still the one reported, where it is.
+TEST(SnapPart2, FormIdMapKeepsTheLaterOfRepeatedKeys) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> keys;  // entry i has value i + 1
+  };
+  std::vector<std::uint32_t> many(100);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<std::uint32_t>(i * 7 % 13);
+  const Case cases[] = {
+      {"none", {}},
+      {"one key twice", {5, 5}},
+      {"fewer than read ahead", {1, 2, 3, 1, 2}},
+      {"apart by 15, 16 and 17", {9, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 9, 9, 20, 9, 21, 22}},
+      {"a hundred over thirteen keys", many},
+  };
+  for (const Case& c : cases) {
+    SnapWriter w;
+    w.count(c.keys.size());
+    U32Map want;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      w.u32(c.keys[i]).u32(static_cast<std::uint32_t>(i + 1));
+      want.insert_or_assign(c.keys[i], static_cast<std::uint32_t>(i + 1));
+    }
+    auto got = read_all(w.data(), read_u32_u32_map);
+    ASSERT_TRUE(got) << c.what << ": " << got.error().message;
+    EXPECT_EQ(*got, want) << c.what;
+    EXPECT_EQ(got->size(), want.size()) << c.what;
+  }
+  SnapWriter bad;
+  bad.count(40);
+  for (std::uint32_t i = 0; i < 20; ++i) bad.u32(i).u32(i);
+  bad.u32(20).varint(4294967296ull).u8(0x77);
+  MemorySource src(bad.data());
+  SnapReader r(src);
+  auto got = read_u32_u32_map(r);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message, "out of range for u32");
+  EXPECT_EQ(r.consumed(), bad.size() - 1);
+}
+
 TEST(SnapPart2, LookupByEditorIdFoldsTheQuery) {
   const WorldData d = testing::full_world_data();
   ASSERT_NE(d.ref_id("VaultDoorREF"), nullptr);
