@@ -244,7 +244,7 @@ void convert_notes(Conversion& c) {
     return cf.change_type == 1 && cf.form_id == save::PLAYER_REF;
   });
   if (player != c.save.change_forms.end()) {
-    for (std::uint32_t saved : save::find_notes(c.save, player->data)) {
+    for (std::uint32_t saved : save::find_notes(c.save, c.save.body(*player))) {
       seen.insert(saved);
       take(saved);
     }

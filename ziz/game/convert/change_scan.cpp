@@ -36,7 +36,7 @@ bool handled(const Conversion& c, const save::ChangeForm& cf) {
     case PGRE: return h.pgre.contains(id);
     case CELL: return h.cells.contains(id);
     case INFO:
-    case NOTE: return (flags & 0x80000000) != 0 && cf.data.empty();
+    case NOTE: return (flags & 0x80000000) != 0 && cf.body_length == 0;
     case NPC_: return (id == 7 && (flags & 0x01000836) != 0) || h.actor_bases.contains(id);
     case CREA: return h.actor_bases.contains(id);
     case TACT: return h.talking_activators.contains(id);

@@ -195,11 +195,12 @@ std::vector<ActorChange> read_actor_changes(const FosSave& save) {
   for (const ChangeForm& cf : save.change_forms) {
     if ((cf.change_type != 1 && cf.change_type != 2) || cf.form_id == PLAYER_REF || cf.form_id >= CREATED_FORM_BASE)
       continue;
-    FosReader r(cf.data);
+    FosReader r(save.body(cf));
     auto change = [&]() -> Result<ActorChange> {
       const MoveBlock move = ZIZ_TRY(read_move_block(save, cf.change_flags, r));
       ActorBody body = ZIZ_TRY(read_actor_body(save, cf, r));
-      return ActorChange{cf.form_id, cf.change_flags, cf.change_type, move.place, move.cell_changed, std::move(body)};
+      return ActorChange{cf.form_id, cf.change_flags, static_cast<std::uint8_t>(cf.change_type),
+                         move.place, move.cell_changed, std::move(body)};
     }();
     if (!change) {
       log::debug("ziz_save::fos", "actor change form left out",

@@ -25,9 +25,15 @@ FosSave save_with_forms() {
 }
 
 Result<ActorBody> body_of(const FosSave& save, std::uint32_t flags, const FosBody& body) {
-  const ChangeForm cf{body.data(), 0x100, flags, 1};
-  FosReader r(cf.data);
-  return read_actor_body(save, cf, r);
+  FosSave with = save;
+  ChangeForm head;
+  head.form_id = 0x100;
+  head.change_flags = flags;
+  head.change_type = 1;
+  ZIZ_TRY(add_change_form(with, head, body.data()));
+  const ChangeForm& cf = with.change_forms.back();
+  FosReader r(with.body(cf));
+  return read_actor_body(with, cf, r);
 }
 
 TEST(ActorChanges, PicksPlacedActorsWhoseBodyHeadReads) {

@@ -17,7 +17,7 @@ std::vector<Result<T>> decode_picked(const FosSave& save, Pick&& pick, Decode&& 
   std::vector<Result<T>> out;
   for (const ChangeForm& cf : save.change_forms) {
     if (!pick(cf)) continue;
-    FosReader r(cf.data);
+    FosReader r(save.body(cf));
     Result<T> item = decode(cf, r);
     if (!item) item = fail_text(prefix(cf, item.error().message));
     out.push_back(std::move(item));

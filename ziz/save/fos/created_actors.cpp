@@ -68,7 +68,7 @@ std::vector<Result<ActorBaseChange>> read_actor_bases(const FosSave& save) {
       },
       [&](const ChangeForm& cf, FosReader& r) -> Result<ActorBaseChange> {
         const std::uint32_t f = cf.change_flags;
-        ActorBaseChange a{cf.form_id, f, cf.change_type, {}, {}, {}, {}};
+        ActorBaseChange a{cf.form_id, f, static_cast<std::uint8_t>(cf.change_type), {}, {}, {}, {}};
         if (f & 0x02) {
           const ByteSpan flags = ZIZ_TRY(r.take_bytes(24));
           ZIZ_TRY(r.expect_separator());

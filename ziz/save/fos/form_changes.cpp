@@ -18,7 +18,7 @@ constexpr std::uint8_t TYPE_CHALLENGE = 50;
 std::vector<std::uint32_t> empty_marked_forms(const FosSave& save, std::uint8_t type) {
   std::vector<std::uint32_t> out;
   for (const ChangeForm& cf : save.change_forms)
-    if (cf.change_type == type && (cf.change_flags & 0x80000000u) && cf.data.empty() && cf.form_id != 0)
+    if (cf.change_type == type && (cf.change_flags & 0x80000000u) && cf.body_length == 0 && cf.form_id != 0)
       out.push_back(cf.form_id);
   return out;
 }

@@ -56,7 +56,7 @@ Result<Appearance> read_appearance(const FosSave& save, FosReader& r) {
 // what was read. A broken appearance alone is passed over.
 Result<void> read_player_base(const FosSave& save, const ChangeForm& cf, FosPlayer& p) {
   const std::uint32_t f = cf.change_flags;
-  FosReader r(cf.data);
+  FosReader r(save.body(cf));
   if (f & 0x2) {
     const ByteSpan flags = ZIZ_TRY(r.take_bytes(24));
     ZIZ_TRY(r.expect_separator());
@@ -80,8 +80,8 @@ Result<void> read_player_base(const FosSave& save, const ChangeForm& cf, FosPlay
   return {};
 }
 
-Result<std::vector<std::uint32_t>> read_tag_skills(const ChangeForm& cf) {
-  FosReader r(cf.data);
+Result<std::vector<std::uint32_t>> read_tag_skills(const FosSave& save, const ChangeForm& cf) {
+  FosReader r(save.body(cf));
   std::vector<std::uint32_t> skills;
   for (int i = 0; i < 4; ++i) {
     const std::uint32_t skill = ZIZ_TRY(u32_field(r));
@@ -163,11 +163,11 @@ Result<FosPlayer> read_player_record(const FosSave& save) {
     ziz::ignore(read_player_base(save, *base, p),
                 "the reader is lenient: a player base form that cannot be read is left absent");
   if (const ChangeForm* tags = first_form(save, TYPE_TAG_SKILLS, TAG_SKILLS_FORM); tags && (tags->change_flags & 0x2))
-    p.tag_skills = ZIZ_TRY(read_tag_skills(*tags));
+    p.tag_skills = ZIZ_TRY(read_tag_skills(save, *tags));
 
   const ChangeForm* ref = first_form(save, TYPE_ACTOR, PLAYER_REF);
   if (!ref) return p;
-  const ByteSpan body = ref->data;
+  const ByteSpan body = save.body(*ref);
   FosReader r(body);
   const PackedRefId cell = ZIZ_TRY(r.read_ref_id());
   PlayerPlace place;

@@ -199,7 +199,7 @@ namespace detail {
 Result<bool> decode_ref_change(const FosSave& save, const ChangeForm& cf, RefChange& out,
                                std::vector<InventoryEntry>& room, ExtraValues& values) {
   const std::uint32_t f = cf.change_flags;
-  FosReader r(cf.data);
+  FosReader r(save.body(cf));
   reset_ref_change(cf, out);
   ZIZ_TRY(read_move_block_into(save, f, r, nullptr));
   if (f & 0x01) out.form_flags = ZIZ_TRY(u32_field(r));
@@ -305,7 +305,7 @@ namespace {
                                                                     std::vector<InventoryEntry>& room,
                                                                     ExtraValues& values) {
   const std::uint32_t f = cf.change_flags;
-  WholeFields w(cf.data);
+  WholeFields w(save.body(cf));
   reset_ref_change(cf, out);
   if (!take_move_block(save, f, w, nullptr)) return std::nullopt;
   std::uint32_t word = 0;
@@ -323,7 +323,7 @@ namespace {
       if (!take_inventory(save, w, room, out)) return std::nullopt;
     }
   }
-  if ((f & REF_ANIMATION_FLAGS) && !w.at_end()) read_anim_group(FosReader(cf.data, w.position()), out);
+  if ((f & REF_ANIMATION_FLAGS) && !w.at_end()) read_anim_group(FosReader(save.body(cf), w.position()), out);
   return ref_change_kept(out);
 }
 
@@ -380,7 +380,7 @@ void read_placement_into(const FosSave& save, const ChangeForm& cf, Result<RefPl
   p.place.reset();
   p.cell_changed = (cf.change_flags & 0x08) != 0;
   // Read in place, as nearly every placement is whole.
-  WholeFields w(cf.data);
+  WholeFields w(save.body(cf));
   std::uint32_t word = 0;
   if (take_move_block(save, cf.change_flags, w, &p.place) && (cf.change_type == 0 || w.take(1) != nullptr)) {
     if ((cf.change_flags & 0x01) == 0) return;
@@ -392,7 +392,7 @@ void read_placement_into(const FosSave& save, const ChangeForm& cf, Result<RefPl
   // Field by field, for what is wrong with it.
   p.place.reset();
   const auto read = [&]() -> Result<void> {
-    FosReader r(cf.data);
+    FosReader r(save.body(cf));
     ZIZ_TRY(read_move_block_into(save, cf.change_flags, r, &p.place));
     if (cf.change_type != 0) ZIZ_TRY(u8_field(r));  // an actor body's first byte
     if (cf.change_flags & 0x01) p.form_flags = ZIZ_TRY(u32_field(r));
@@ -411,7 +411,7 @@ namespace {
 // does not read is an error item, so that the marker is reported and not
 // lost; one that reads without a flag byte describes no marker.
 std::optional<Result<MapMarkerChange>> read_map_marker(const FosSave& save, const ChangeForm& cf) {
-  FosReader r(cf.data);
+  FosReader r(save.body(cf));
   std::optional<std::uint8_t> flags;
   auto unknown = read_extra_list(save, r, EXTRA_REFERENCE, [&](std::uint8_t code, const ExtraValues& v) {
     if (code == 0x2C) flags = static_cast<std::uint8_t>(v.word(0));

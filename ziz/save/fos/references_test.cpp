@@ -328,15 +328,17 @@ TEST(RefChanges, TheInPlaceReadAgreesWithTheCheckedRead) {
       }
     for (std::size_t k = 0; k < variants.size(); ++k) {
       SCOPED_TRACE(k);
-      ChangeForm cf;
-      cf.data = variants[k];
-      cf.form_id = 0x1234;
-      cf.change_flags = b.flags;
+      FosSave one = save;
+      ChangeForm head;
+      head.form_id = 0x1234;
+      head.change_flags = b.flags;
+      ASSERT_TRUE(add_change_form(one, head, variants[k]));
+      const ChangeForm& cf = one.change_forms.back();
       RefChange fast, checked;
       std::vector<InventoryEntry> fast_room = left, checked_room = left;
       ExtraValues fast_values, checked_values;
-      const std::optional<bool> in_place = detail::decode_ref_change_in_place(save, cf, fast, fast_room, fast_values);
-      const Result<bool> read = detail::decode_ref_change(save, cf, checked, checked_room, checked_values);
+      const std::optional<bool> in_place = detail::decode_ref_change_in_place(one, cf, fast, fast_room, fast_values);
+      const Result<bool> read = detail::decode_ref_change(one, cf, checked, checked_room, checked_values);
       if (k == whole.size()) EXPECT_EQ(in_place.has_value(), b.in_place);
       if (!in_place) continue;
       ASSERT_TRUE(read) << read.error().message;

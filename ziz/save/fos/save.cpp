@@ -67,7 +67,16 @@ Result<std::size_t> read_change_forms(FosReader r, std::uint32_t count, FosSave&
       length = ZIZ_TRY(r.read_u16());
     else
       length = ZIZ_TRY(r.read_u32());
-    cf.data = ZIZ_TRY(r.take_bytes(length));
+    const std::size_t at = r.position();
+    ZIZ_TRY(r.take_bytes(length));
+    // Neither limit is near a real save: its location table places the index
+    // within 4 GiB, and its largest bodies take kilobytes.
+    if (at > UINT32_MAX) return fail("a changed form's body at {}, past the 4 GiB a save can place", at);
+    if (length > MAX_FORM_BODY)
+      return fail("a changed form's body of {} bytes at {}, longer than the {} a form can hold", length, at,
+                  MAX_FORM_BODY);
+    cf.body_at = static_cast<std::uint32_t>(at);
+    cf.body_length = length;
     cf.form_id = form_id_or_none(save, ref).value_or(0);
     save.change_forms.push_back(std::move(cf));
   }
@@ -87,6 +96,7 @@ Result<FosSave> read_fos_in_place(ByteSpan file) {
   ZIZ_TRY(check_fos_magic(file));
 
   FosSave save;
+  save.form_bytes = file.data();
   FosReader r(file, MAGIC.size());
   const std::uint32_t header_size = ZIZ_TRY(r.read_u32());
   const ByteSpan header = ZIZ_TRY(r.take_bytes(header_size));
@@ -132,6 +142,34 @@ Result<FosSave> read_fos_in_place(ByteSpan file) {
 Error detail::bad_ref_id(PackedRefId ref) {
   if (ref_id_kind(ref) == 0) return fail("reference {} past the form ID array", ref_id_value(ref)).error();
   return fail("reference of unknown kind {}", 3).error();
+}
+
+Result<void> add_change_form(FosSave& save, const ChangeForm& head, ByteSpan body) {
+  std::shared_ptr<std::vector<std::uint8_t>>& held = save.added_bodies;
+  // The forms count from the save's own bytes, or from bodies a copy of the
+  // save shares: gather every body so far into bytes of this save's own.
+  if (!held || held.use_count() > 1 || save.form_bytes != held->data()) {
+    auto gathered = std::make_shared<std::vector<std::uint8_t>>();
+    for (ChangeForm& cf : save.change_forms) {
+      const ByteSpan old = save.body(cf);
+      cf.body_at = static_cast<std::uint32_t>(gathered->size());
+      gathered->insert(gathered->end(), old.begin(), old.end());
+    }
+    held = std::move(gathered);
+    save.form_bytes = held->data();
+  }
+  const std::size_t at = held->size();
+  if (at > UINT32_MAX) return fail("a changed form's body at {}, past the 4 GiB a save can place", at);
+  if (body.size() > MAX_FORM_BODY)
+    return fail("a changed form's body of {} bytes, longer than the {} a form can hold", body.size(), MAX_FORM_BODY);
+  const std::vector<std::uint8_t> copy(body.begin(), body.end());  // `body` may lie in the held bytes
+  held->insert(held->end(), copy.begin(), copy.end());
+  save.form_bytes = held->data();
+  ChangeForm cf = head;
+  cf.body_at = static_cast<std::uint32_t>(at);
+  cf.body_length = static_cast<std::uint32_t>(body.size());
+  save.change_forms.push_back(cf);
+  return {};
 }
 
 const GlobalDataEntry* find_global_data(const FosSave& save, std::uint32_t data_type) {

@@ -1,13 +1,12 @@
 #pragma once
 // The PC save (.fos) as read whole: header, screenshot, plugin list,
-// form-id array, global data and the change-form index. Change-form bodies
-// and global data entries are views into the save's bytes, which the parsed
-// save holds (shared by its copies) for as long as it lives.
+// form-id array, global data and the change-form index. Global data entries
+// are views into the save's bytes, and change forms offsets into them; the
+// parsed save holds those bytes (shared by its copies) for as long as it
+// lives, or the caller lends them.
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,44 +22,20 @@ struct GlobalDataEntry {
   ByteSpan data;
 };
 
-// A change form's body, a view into the save's bytes that a `ByteSpan` takes
-// as any contiguous range, in 12 bytes rather than 16: a body's length is
-// read as 32 bits at most, and the form around it, of which a save holds a
-// hundred thousand and more, then takes 24 bytes rather than 32.
-class FormBody {
- public:
-  FormBody() = default;
-  template <class Bytes>
-    requires std::convertible_to<const Bytes&, ByteSpan>
-  FormBody(const Bytes& bytes) noexcept  // NOLINT: stands for a ByteSpan wherever one is given
-      : length_(static_cast<std::uint32_t>(ByteSpan(bytes).size())) {
-    const std::uint8_t* at = ByteSpan(bytes).data();
-    std::memcpy(at_, &at, sizeof at);
-  }
-  const std::uint8_t* data() const noexcept {
-    const std::uint8_t* at = nullptr;
-    std::memcpy(&at, at_, sizeof at);
-    return at;
-  }
-  std::size_t size() const noexcept { return length_; }
-  bool empty() const noexcept { return length_ == 0; }
-  const std::uint8_t* begin() const noexcept { return data(); }
-  const std::uint8_t* end() const noexcept { return data() + length_; }
-
- private:
-  // The pointer's bytes in two words, so that the form needs no 8-byte
-  // alignment.
-  std::uint32_t at_[2] = {};
-  std::uint32_t length_ = 0;
-};
-
+// One entry of the change-form index, in 16 bytes, as a save holds a
+// hundred thousand and more: its body is an offset and a length into the
+// bytes the save's bodies lie in (`FosSave::body` gives it), and the type
+// shares the length's word. A body of more than MAX_FORM_BODY bytes, or one
+// that starts past 4 GiB, is refused rather than cut.
 struct ChangeForm {
-  FormBody data;
+  std::uint32_t body_at = 0;  // the body's offset in `FosSave::form_bytes`
   std::uint32_t form_id = 0;  // the resolved RefId; 0 when it does not resolve
   std::uint32_t change_flags = 0;
-  std::uint8_t change_type = 0;  // low 6 bits of the type byte
+  std::uint32_t change_type : 6 = 0;  // low 6 bits of the type byte
+  std::uint32_t body_length : 26 = 0;
 };
-static_assert(sizeof(ChangeForm) == 24);
+static_assert(sizeof(ChangeForm) == 16);
+inline constexpr std::size_t MAX_FORM_BODY = (std::size_t{1} << 26) - 1;
 
 struct FosSave {
   std::string player_name;
@@ -80,7 +55,18 @@ struct FosSave {
   // What the views above point into when the save holds its bytes; null for
   // a save read in place or put together in memory.
   std::shared_ptr<const std::vector<std::uint8_t>> file;
+  // Where the change forms' body offsets count from: the save's bytes, as
+  // read (held in `file` or lent), or the bodies `add_change_form` copied.
+  const std::uint8_t* form_bytes = nullptr;
+  std::shared_ptr<std::vector<std::uint8_t>> added_bodies;
+
+  ByteSpan body(const ChangeForm& cf) const noexcept { return {form_bytes + cf.body_at, cf.body_length}; }
 };
+
+// Puts a change form together in memory: `head`'s id, flags and type with a
+// copy of `body`, which the save then holds (shared by its copies, and
+// copied anew before a copy adds to it). Fails on a body a form cannot hold.
+Result<void> add_change_form(FosSave& save, const ChangeForm& head, ByteSpan body);
 
 inline constexpr std::uint32_t CREATED_FORM_BASE = 0xFF000000;
 inline constexpr std::uint32_t PLAYER_REF = 0x14;

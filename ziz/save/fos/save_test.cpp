@@ -187,26 +187,102 @@ TEST(FosContainer, ReadsBackWhatWasWritten) {
   EXPECT_EQ(cf[0].form_id, 0x5678u);
   EXPECT_EQ(cf[0].change_type, 7);
   EXPECT_EQ(cf[0].change_flags, 0x8u);
-  EXPECT_EQ(bytes_of(cf[0].data), (Bytes{0xAA}));
+  EXPECT_EQ(bytes_of(save->body(cf[0])), (Bytes{0xAA}));
   EXPECT_EQ(cf[1].form_id, 0xFF000005u);
-  EXPECT_EQ(cf[1].data.size(), 300u);
+  EXPECT_EQ(bytes_of(save->body(cf[1])), Bytes(300, 0xBB));
+  EXPECT_TRUE(save->body(cf[2]).empty());
   EXPECT_EQ(cf[2].form_id, 0u);
   EXPECT_EQ(cf[3].form_id, 0x42u);
   EXPECT_EQ(cf[3].change_type, 50);
-  EXPECT_EQ(bytes_of(cf[3].data), (Bytes{1, 2, 3}));
+  EXPECT_EQ(bytes_of(save->body(cf[3])), (Bytes{1, 2, 3}));
 
   // Copies and moves of the save keep the bytes alive.
   FosSave copy = *save;
   save = std::unexpected(Error{"gone"});
-  EXPECT_EQ(bytes_of(copy.change_forms[3].data), (Bytes{1, 2, 3}));
+  EXPECT_EQ(bytes_of(copy.body(copy.change_forms[3])), (Bytes{1, 2, 3}));
   // Read in place, the views point into the caller's bytes, and none are kept.
   const Bytes lent = w.build();
   auto viewed = read_fos_in_place(lent);
   ASSERT_TRUE(viewed) << viewed.error().message;
   EXPECT_EQ(viewed->file, nullptr);
-  const std::uint8_t* const body = viewed->change_forms[0].data.data();
+  const std::uint8_t* const body = viewed->body(viewed->change_forms[0]).data();
   EXPECT_TRUE(body >= lent.data() && body < lent.data() + lent.size());
-  EXPECT_EQ(bytes_of(viewed->change_forms[0].data), (Bytes{0xAA}));
+  EXPECT_EQ(bytes_of(viewed->body(viewed->change_forms[0])), (Bytes{0xAA}));
+}
+
+// A save put together in memory holds copies of its forms' bodies; a copy of
+// it that adds a form leaves the other's bodies where they were, and a save
+// read in place that gains a form no longer needs the lent bytes for them.
+TEST(FosContainer, FormsPutTogetherInMemoryKeepTheirBodies) {
+  const auto head = [](std::uint32_t form_id, std::uint8_t type) {
+    ChangeForm cf;
+    cf.form_id = form_id;
+    cf.change_flags = 0x80000001u;
+    cf.change_type = type;
+    return cf;
+  };
+  const auto bodies_of = [](const FosSave& s) {
+    std::vector<Bytes> out;
+    for (const ChangeForm& cf : s.change_forms) out.push_back(bytes_of(s.body(cf)));
+    return out;
+  };
+
+  FosSave built;
+  Bytes given = {1, 2, 3};
+  ASSERT_TRUE(add_change_form(built, head(0x10, 0), given));
+  ASSERT_TRUE(add_change_form(built, head(0x11, 63), {}));
+  given.assign(given.size(), 0);  // the save holds its own copy
+  FosSave copy = built;
+  ASSERT_TRUE(add_change_form(copy, head(0x12, 1), Bytes(5000, 0xCC)));
+  // A body taken from the save's own bytes.
+  ASSERT_TRUE(add_change_form(built, head(0x13, 2), built.body(built.change_forms[0])));
+  EXPECT_EQ(bodies_of(built), (std::vector<Bytes>{{1, 2, 3}, {}, {1, 2, 3}}));
+  EXPECT_EQ(bodies_of(copy), (std::vector<Bytes>{{1, 2, 3}, {}, Bytes(5000, 0xCC)}));
+  EXPECT_EQ(copy.change_forms[1].change_type, 63u);
+  EXPECT_EQ(copy.change_forms[2].form_id, 0x12u);
+  EXPECT_EQ(copy.change_forms[2].change_flags, 0x80000001u);
+
+  FosWriter w = full_save();
+  Bytes lent = w.build();
+  auto viewed = read_fos_in_place(lent);
+  ASSERT_TRUE(viewed) << viewed.error().message;
+  ASSERT_TRUE(add_change_form(*viewed, head(0x14, 7), Bytes{9}));
+  std::fill(lent.begin(), lent.end(), 0);
+  EXPECT_EQ(bodies_of(*viewed), (std::vector<Bytes>{{0xAA}, Bytes(300, 0xBB), {}, {1, 2, 3}, {9}}));
+}
+
+// A form's body length is held in 26 bits: the longest one reads whole, and
+// one byte more is refused, whether read or put together.
+TEST(FosContainer, ABodyPastWhatAFormHoldsIsRefused) {
+  for (const std::size_t length : {MAX_FORM_BODY, MAX_FORM_BODY + 1}) {
+    SCOPED_TRACE(length);
+    FosWriter w;
+    Bytes body(length, 0x5A);
+    body.back() = 0xA5;
+    w.change_form(7, 0x10, 0, body);
+    const Bytes file = w.build();
+    const auto read = read_fos_in_place(file);
+    const std::size_t at = w.offsets.change_forms + 13;
+    FosSave built;
+    const Result<void> added = add_change_form(built, ChangeForm{}, body);
+    if (length == MAX_FORM_BODY) {
+      ASSERT_TRUE(read) << read.error().message;
+      const ByteSpan got = read->body(read->change_forms[0]);
+      EXPECT_EQ(got.data(), file.data() + at);
+      EXPECT_EQ(got.size(), length);
+      ASSERT_TRUE(added) << added.error().message;
+      EXPECT_EQ(built.body(built.change_forms[0]).size(), length);
+      EXPECT_EQ(built.body(built.change_forms[0]).back(), 0xA5);
+    } else {
+      EXPECT_EQ(error_of(read), fmt::format("a changed form's body of 67108864 bytes at {}, longer than the "
+                                            "67108863 a form can hold",
+                                            at));
+      ASSERT_FALSE(added);
+      EXPECT_EQ(added.error().message,
+                "a changed form's body of 67108864 bytes, longer than the 67108863 a form can hold");
+      EXPECT_TRUE(built.change_forms.empty());
+    }
+  }
 }
 
 TEST(FosContainer, PluginNamesDoNotMoveTheLocationTable) {

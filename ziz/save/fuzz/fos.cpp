@@ -71,11 +71,10 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
     // The player's own forms too: its reference, its base form and the tag skills.
     for (std::uint32_t form_id : {0x10u, 0xFF000010u, 0x14u, 0x7u, 0x57E6Au}) {
       ChangeForm cf;
-      cf.data = body;
       cf.form_id = form_id;
       cf.change_flags = flags;
-      cf.change_type = type;
-      save.change_forms.push_back(std::move(cf));
+      cf.change_type = type & 0x3F;
+      if (!add_change_form(save, cf, body)) __builtin_trap();
     }
   }
   for (std::uint32_t type : {0u, 1u, 2u, 3u, 8u, 10u}) save.global_data.push_back({type, body});
@@ -84,10 +83,7 @@ static int one_input(const std::uint8_t* data, std::size_t size) {
   // A type-0 body read in place reads as the checked read reads it, or is
   // left to it.
   {
-    ChangeForm cf;
-    cf.data = body;
-    cf.form_id = 0x10;
-    cf.change_flags = flags;
+    const ChangeForm& cf = save.change_forms.front();  // type 0, form 0x10
     RefChange fast, checked;
     std::vector<InventoryEntry> fast_room(3), checked_room(3);
     fast_room.reserve(64);
