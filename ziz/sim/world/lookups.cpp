@@ -1,5 +1,6 @@
 #include "ziz/sim/world/lookups.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ziz/base/numeric.hpp"
@@ -108,8 +109,17 @@ PlacedActors placed_actors(const snap::WorldData& wd) {
   // written: the list grows without a copy, and the pages past it are never
   // touched.
   out.actors_.reserve(wd.refs.size());
-  for (const auto& [id, placed] : wd.refs)
+  // The table is far larger than the cache and is read once, front to
+  // back, for one word of each entry: each entry is asked for 8 KiB ahead,
+  // as the hardware's own stream stops at every 4 KiB page.
+  constexpr std::size_t AHEAD = 8192 / sizeof(PlacedActors::Entry);
+  const PlacedActors::Entry* const table = out.table_;
+  const std::size_t n = out.table_size_;
+  for (std::size_t i = 0; i < n; ++i) {
+    __builtin_prefetch(table + std::min(i + AHEAD, n - 1));
+    const auto& [id, placed] = table[i];
     if (placed.is_actor()) out.actors_.push_back({id, placed.base});
+  }
   return out;
 }
 
