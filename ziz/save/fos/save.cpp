@@ -1,6 +1,7 @@
 #include "ziz/save/fos/save.hpp"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace ziz::save {
@@ -52,11 +53,9 @@ Result<std::size_t> read_change_forms(FosReader r, std::uint32_t count, FosSave&
   // An entry is at least RefId, flags, type, version and a one-byte length.
   save.change_forms.reserve(r.reservable(count, 10, count));
   for (std::uint32_t i = 0; i < count; ++i) {
-    ChangeForm cf;
     const PackedRefId ref = ZIZ_TRY(r.read_ref_id());
-    cf.change_flags = ZIZ_TRY(r.read_u32());
+    const std::uint32_t flags = ZIZ_TRY(r.read_u32());
     const std::uint8_t type = ZIZ_TRY(r.read_u8());
-    cf.change_type = type & 0x3F;
     const int width = type >> 6;
     if (width == 3) return fail("bad length width at {}", r.position() + 1);
     ZIZ_TRY(r.read_u8());  // version
@@ -75,10 +74,15 @@ Result<std::size_t> read_change_forms(FosReader r, std::uint32_t count, FosSave&
     if (length > MAX_FORM_BODY)
       return fail("a changed form's body of {} bytes at {}, longer than the {} a form can hold", length, at,
                   MAX_FORM_BODY);
-    cf.body_at = static_cast<std::uint32_t>(at);
-    cf.body_length = length;
-    cf.form_id = form_id_or_none(save, ref).value_or(0);
-    save.change_forms.push_back(std::move(cf));
+    const ChangeForm cf{.body_at = static_cast<std::uint32_t>(at),
+                        .form_id = form_id_or_none(save, ref).value_or(0),
+                        .change_flags = flags,
+                        .change_type = static_cast<std::uint32_t>(type & 0x3F),
+                        .body_length = length};
+    // Copied in as bytes: a copy of the bit-fields one by one reads the
+    // vector's fresh slot back before each store, a miss for each form.
+    save.change_forms.emplace_back();
+    std::memcpy(&save.change_forms.back(), &cf, sizeof cf);
   }
   return r.position();
 }
