@@ -75,8 +75,8 @@ std::uint32_t whole_clamped(double value) {
 
 }  // namespace
 
-ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const ziz::save::FosSave& save,
-                                            ziz::game::Game& game) {
+ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, ziz::game::Game& game,
+                                            std::vector<std::pair<std::int32_t, std::int32_t>> found) {
   ziz::sim::World& world = game.sim;
   const ziz::sim::RefState* live = world.live_ref(PLAYER);
   if (live == nullptr) return ziz::fail("the save has no player");
@@ -110,7 +110,7 @@ ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const 
     const auto [magazine, carried] = loaded_rounds(request.cooked, world, *p.weapons.in_hand);
     p.gun = {magazine, carried - magazine};
   }
-  p.found = found_places(save, *request.world);
+  p.found = std::move(found);
   return p;
 }
 
@@ -123,9 +123,13 @@ ImportCalls library_calls() {
             return ziz::game::load_game(data, std::move(world), config, snapshot, placed_actors);
           },
           [](const ziz::game::GameSnapshot& snapshot, const ziz::game::JsonSink& sink) {
-            // Pieces of a quarter of the usual size: the text appender holds
-            // one while the next is made, two pieces in all.
-            return ziz::game::stream_game_snapshot(snapshot, sink, ziz::game::JSON_SINK_BOUND / 4);
+            // Pieces of 1.25 MiB: the text appender holds one while the next
+            // is made, two pieces in all. Both fit the room a large save's
+            // change forms left, and each is larger than the holes the
+            // conversion's lists of changed ids leave (4 bytes a reference,
+            // two side by side), where a piece of 1 MiB lay partly on pages
+            // never touched.
+            return ziz::game::stream_game_snapshot(snapshot, sink, ziz::game::JSON_SINK_BOUND / 16 * 5);
           }};
 }
 
@@ -160,6 +164,13 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
 
   if (auto valid = calls.validate(snapshot); !valid)
     return ziz::fail("the converted game does not hold together: {}", valid.error().message);
+
+  // The save's change forms are read for the last time, for the map
+  // markers found, and go: their room on the heap, resident already, then
+  // takes the text's pieces and the loaded game rather than pages never
+  // touched.
+  std::vector<std::pair<std::int32_t, std::int32_t>> found = found_places(save, *request.world);
+  std::vector<ziz::save::ChangeForm>().swap(parsed.save.change_forms);
 
   // From the scan to the last rename the saves folder is this run's alone;
   // the scan also finishes what a killed run left, with `--slot` too. The
@@ -204,7 +215,7 @@ ziz::Result<ImportResult> import_save(const ImportRequest& request) {
                                   snapshot, &placed_actors);
     if (!loaded) return ziz::fail("game: {}", loaded.error().message);
     game.emplace(std::move(*loaded));
-    return summarize_player(request, save, *game);
+    return summarize_player(request, *game, std::move(found));
   };
   const PlayerSummary player = ZIZ_TRY(verify());
   result.lines.push_back(ammunition_line(player));

@@ -105,8 +105,9 @@ struct ParsedSave {
 ziz::Result<ParsedSave> parse_save(const ImportRequest& request);
 
 // What the slot and the closing lines say of the player, read out of the
-// game that loaded the converted state.
-ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, const ziz::save::FosSave& save,
-                                            ziz::game::Game& game);
+// game that loaded the converted state, with the places the player found
+// (`found_places`, read from the save before its change forms went).
+ziz::Result<PlayerSummary> summarize_player(const ImportRequest& request, ziz::game::Game& game,
+                                            std::vector<std::pair<std::int32_t, std::int32_t>> found);
 
 }  // namespace kzr::dizaviriz

@@ -365,8 +365,6 @@ TEST_F(Import, AFailingStepDropsTheReportAndWritesNoSlot) {
 // A loaded game whose world has no live player, or a player nowhere: the
 // conversion always places the player, so the game is built here.
 TEST_F(Import, ThePlayerMustBeLiveAndInAKnownCell) {
-  const auto save = ziz::save::read_fos_in_place(files.save);
-  ASSERT_TRUE(save);
   const ImportRequest r = request();
   const auto game_with = [&](const std::function<void(ziz::sim::World&)>& change) {
     ziz::sim::World world = ziz::sim::new_world(parts.sim, parts.world, {});
@@ -374,15 +372,15 @@ TEST_F(Import, ThePlayerMustBeLiveAndInAKnownCell) {
     return ziz::game::new_game(game_data, std::move(world), ziz::game::GameConfig::verification());
   };
   auto placed = game_with([](ziz::sim::World& w) { w.live_refs[PLAYER].cell = testing::example::SHACK; });
-  ASSERT_TRUE(summarize_player(r, *save, placed));
+  ASSERT_TRUE(summarize_player(r, placed, {}));
 
   auto gone = game_with([](ziz::sim::World& w) { w.live_refs.erase(PLAYER); });
-  const auto no_player = summarize_player(r, *save, gone);
+  const auto no_player = summarize_player(r, gone, {});
   ASSERT_FALSE(no_player);
   EXPECT_EQ(no_player.error().message, "the save has no player");
 
   auto nowhere = game_with([](ziz::sim::World& w) { w.live_refs[PLAYER].cell.reset(); });
-  const auto no_cell = summarize_player(r, *save, nowhere);
+  const auto no_cell = summarize_player(r, nowhere, {});
   ASSERT_FALSE(no_cell);
   EXPECT_EQ(no_cell.error().message, "the player's cell is not known");
 }
