@@ -40,6 +40,17 @@ TEST_F(Cells, BuiltFromLiveReferencesOnFirstQuery) {
   EXPECT_EQ(ix.ref_cell.size(), 3u);
 }
 
+// A reference whose first live state is made once the index is built is
+// queued by that first touch, and the next query files it where it stands.
+TEST_F(Cells, AStateMadeAfterTheBuildIsFiledByTheNextQuery) {
+  ASSERT_TRUE(ref_mut(w, CHEST_REF));
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF}));
+  ASSERT_FALSE(w.live_refs.contains(ROCK_REF));
+  ASSERT_TRUE(ref_mut(w, ROCK_REF));
+  EXPECT_EQ(w.cell_index->index.pending, (std::vector<FormId>{ROCK_REF}));
+  EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF, ROCK_REF}));
+}
+
 TEST_F(Cells, MovesDeletionsAndRepeatedQueues) {
   ASSERT_TRUE(ref_mut(w, CHEST_REF));
   EXPECT_EQ(in(CELL), (std::vector<FormId>{CHEST_REF}));

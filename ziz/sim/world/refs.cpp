@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ziz/sim/leveled.hpp"
+#include "ziz/sim/world/cell_index.hpp"
 #include "ziz/sim/world/enable.hpp"
 #include "ziz/sim/world/locks.hpp"
 #include "ziz/sim/world/lookups.hpp"
@@ -56,8 +57,9 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
     source = jt->second;
   }
 
-  // The base's record is looked up once, for its contents and its count.
-  const snap::BaseRecord* base_rec = base_record(*w.sim, base);
+  // The base's record is looked up once, in the table itself rather than
+  // through a call, for its contents and its count.
+  const snap::BaseRecord* base_rec = w.sim->bases.record(base);
   const snap::BaseItem* base_item = base_rec == nullptr ? nullptr : std::get_if<snap::BaseItem>(&base_rec->data);
 
   // The level (through the reference's zone, cell and worldspace) only for
@@ -139,7 +141,10 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
   }
   w.changed_ids.insert(id);
   w.live_refs.mark(slot);
-  note_ref_changed(w, id);
+  // Asked in line: the cell index queues nothing until its first query
+  // builds it, and a save's conversion makes its hundreds of thousands of
+  // states before any query.
+  if (w.cell_index->index.built) note_ref_changed(w, id);
   return &slot->second;
 }
 
