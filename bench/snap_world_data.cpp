@@ -55,6 +55,23 @@ void BM_DecodePart2(benchmark::State& state) {
   std::optional<WorldData> world;
   bool failed = false;
   const std::size_t before = heap_in_use();
+  // Releasing 600,000 records is not the decoder's cost. It is done before
+  // the plain read too: with the world held, the plain read's block buffer
+  // lands past it, at a place within its page that moves with the world's
+  // size, and the copy into it costs a twentieth more unless it lies a
+  // little behind its source within a page. Released, both sides take
+  // their buffers from the same heap. An untimed plain read follows the release, so that
+  // the timed one starts, as in a process that only reads, after a read of
+  // the same bytes rather than amid the lines the world wrote.
+  const auto release = [&] {
+    if (!world) return false;
+    state.counters["heap_x_input"] = double(heap_in_use() - before) / double(bytes.size());
+    world.reset();
+    return true;
+  };
+  const auto before_each_side = [&] {
+    if (release()) benchmark::DoNotOptimize(plain_read(bytes));
+  };
   ziz::bench::interleave(
       state, "plain_read",
       [&] {
@@ -64,11 +81,7 @@ void BM_DecodePart2(benchmark::State& state) {
         if (!got || got->refs.size() != REFS) failed = true;
         else world.emplace(std::move(*got));
       },
-      [&] { benchmark::DoNotOptimize(plain_read(bytes)); },
-      [&] {
-        if (world) state.counters["heap_x_input"] = double(heap_in_use() - before) / double(bytes.size());
-        world.reset();  // releasing 600,000 records is not the decoder's cost
-      });
+      [&] { benchmark::DoNotOptimize(plain_read(bytes)); }, [&] { release(); }, before_each_side);
   if (failed) state.SkipWithError("the world did not decode");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
