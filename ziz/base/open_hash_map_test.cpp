@@ -12,8 +12,9 @@ namespace ziz {
 namespace ZIZ_FILE_LOCAL {
 
 // Hashers that crowd keys together: a few home slots for every key, one home
-// on the last slot whose probe runs wrap, and hashes that differ only above
-// the 32 bits the index keeps.
+// on the last slot whose probe runs wrap, hashes that differ only above the
+// 32 bits the index keeps, and hashes that share their home slot while
+// their bits above it differ, so that a slot's own bits tell keys apart.
 struct ThreeHomes {
   std::size_t operator()(std::uint32_t k) const noexcept { return k % 3; }
 };
@@ -22,6 +23,9 @@ struct LastSlotHome {
 };
 struct HighBitsOnly {
   std::size_t operator()(std::uint32_t k) const noexcept { return std::size_t{k} << 32; }
+};
+struct OneHomeOtherTops {
+  std::size_t operator()(std::uint32_t k) const noexcept { return std::size_t{k} << 20; }
 };
 
 // A scrambled run of puts and look-ups against an ordered map and the order
@@ -83,6 +87,7 @@ TEST(OpenHashMap, FollowsAMapWhenHashesCollide) {
   follows_a_map<OpenHashMap<std::uint32_t, int, ThreeHomes>>(300, 3000);
   follows_a_map<OpenHashMap<std::uint32_t, int, LastSlotHome>>(300, 3000);
   follows_a_map<OpenHashMap<std::uint32_t, int, HighBitsOnly>>(300, 3000);
+  follows_a_map<OpenHashMap<std::uint32_t, int, OneHomeOtherTops>>(300, 3000);
 }
 
 TEST(OpenHashMap, ReservedRoomHoldsItsEntriesInPlace) {
