@@ -24,7 +24,13 @@ void write_text_u32_entries(SnapWriter& w, const Map& m) {
 }  // namespace
 
 void write_text_u32_map(SnapWriter& w, const HashMap<std::string, std::uint32_t>& m) { write_text_u32_entries(w, m); }
-void write_text_u32_map(SnapWriter& w, const TextU32Map& m) { write_text_u32_entries(w, m); }
+void write_text_u32_map(SnapWriter& w, const TextU32Map& m) {
+  // Its entries are read as made, not held: sorted by copy.
+  std::vector<std::pair<std::string_view, std::uint32_t>> sorted(m.begin(), m.end());
+  std::sort(sorted.begin(), sorted.end());
+  w.count(sorted.size());
+  for (const auto& [key, value] : sorted) w.string(key).u32(value);
+}
 
 void write_text_map_pair(SnapWriter& w, const TextMapPair& p) {
   w.text_map_pair(p.values, p.lists);

@@ -12,8 +12,9 @@ namespace ziz {
 namespace ZIZ_FILE_LOCAL {
 
 // Hashers that crowd keys together: a few home slots for every key, one home
-// on the last slot whose probe runs wrap, and hashes that differ only above
-// the 32 bits the index keeps.
+// on the last slot whose probe runs wrap, hashes that differ only above the
+// 32 bits the index keeps, and hashes that share their home slot while
+// their bits above it differ, so that a slot's own bits tell keys apart.
 struct ThreeHomes {
   std::size_t operator()(std::uint32_t k) const noexcept { return k % 3; }
 };
@@ -22,6 +23,9 @@ struct LastSlotHome {
 };
 struct HighBitsOnly {
   std::size_t operator()(std::uint32_t k) const noexcept { return std::size_t{k} << 32; }
+};
+struct OneHomeOtherTops {
+  std::size_t operator()(std::uint32_t k) const noexcept { return std::size_t{k} << 20; }
 };
 
 // A scrambled run of puts and look-ups against an ordered map and the order
@@ -83,6 +87,7 @@ TEST(OpenHashMap, FollowsAMapWhenHashesCollide) {
   follows_a_map<OpenHashMap<std::uint32_t, int, ThreeHomes>>(300, 3000);
   follows_a_map<OpenHashMap<std::uint32_t, int, LastSlotHome>>(300, 3000);
   follows_a_map<OpenHashMap<std::uint32_t, int, HighBitsOnly>>(300, 3000);
+  follows_a_map<OpenHashMap<std::uint32_t, int, OneHomeOtherTops>>(300, 3000);
 }
 
 TEST(OpenHashMap, ReservedRoomHoldsItsEntriesInPlace) {
@@ -130,6 +135,9 @@ TEST(OpenHashMap, EqualWhateverTheOrderAndTheHashKey) {
 }
 
 TEST(OpenHashMap, TextKeysLookedUpWithoutAString) {
+  OpenTextMap<std::uint32_t> kept{{"vaultdoorref", 1}, {"player", 2}, {"player", 3}};
+  EXPECT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept.find(std::string("player"))->second, 2u);
   OpenHashMap<std::string, std::uint32_t> m{{"vaultdoorref", 1}, {"player", 2}, {"player", 3}};
   EXPECT_EQ(m.size(), 2u);
   EXPECT_EQ(m.find(std::string_view("player"))->second, 2u);  // the first of two equal keys
@@ -159,6 +167,58 @@ TEST(OpenHashMap, CopiesKeepTheirKeyAndMovesLeaveAnEmptyMap) {
   made_inside["ref1"] = 9;
   EXPECT_EQ(made_inside.find("ref1")->second, 9);
   EXPECT_EQ(moved.find("ref1")->second, 1);
+}
+
+// The texts a text map keeps: keys made in strings that are gone, across
+// many blocks and texts longer than a block, in the map, its copies and
+// what it was moved into. Under the address checker a key left pointing at
+// its source's texts fails.
+TEST(OpenTextMap, KeepsItsKeysTextsWhateverBecomesOfTheirSource) {
+  const auto key_of = [](int i) {
+    if (i == 7) return std::string(100'000, 'L');  // longer than a block
+    if (i == 8) return std::string(20'000, 'M');
+    if (i == 9) return std::string();
+    return "ref" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 40), 'x');
+  };
+  constexpr int KEYS = 5000;
+  OpenTextMap<int> m;
+  for (int i = 0; i < KEYS; ++i) {
+    const auto [it, put] = m.try_emplace(key_of(i), i);
+    ASSERT_TRUE(put) << i;
+    ASSERT_EQ(it->first, key_of(i));
+  }
+  // Keys there already keep their entry and its text.
+  for (int i = 0; i < KEYS; i += 3) ASSERT_FALSE(m.try_emplace(key_of(i), -1).second);
+  for (int i = 0; i < KEYS; i += 5) m.insert_or_assign(key_of(i), -i);
+  m["ref10xxxxxxxxxx"] += 1000;
+  const auto check = [&](const OpenTextMap<int>& t, const char* what) {
+    ASSERT_EQ(t.size(), std::size_t{KEYS}) << what;
+    int i = 0;
+    for (const auto& [key, value] : t) {
+      ASSERT_EQ(key, key_of(i)) << what;  // in the order of first puts
+      ASSERT_EQ(value, (i % 5 == 0 ? -i : i) + (i == 10 ? 1000 : 0)) << what << " " << i;
+      ASSERT_EQ(t.find(key_of(i))->second, value) << what;
+      ++i;
+    }
+    EXPECT_FALSE(t.contains("ref1")) << what;  // a key cut short
+    EXPECT_FALSE(t.contains("ref1xx")) << what;
+  };
+  check(m, "the map");
+  OpenTextMap<int> copy, assigned{{"other", 1}, {"keys", 2}};
+  {
+    const OpenTextMap<int> source = m;
+    copy = OpenTextMap<int>(source);
+    assigned = source;
+  }
+  const OpenTextMap<int> moved = std::move(m);
+  check(copy, "a copy of a copy gone");
+  check(assigned, "a map assigned a copy gone");
+  check(moved, "the map moved");
+  EXPECT_EQ(copy, moved);
+  EXPECT_TRUE(m.empty());  // NOLINT: the moved-from map is empty and usable
+  m.emplace(std::string("again"), 1);
+  EXPECT_EQ(m.find("again")->second, 1);
+  EXPECT_FALSE(m.contains("ref1"));
 }
 
 }  // namespace ZIZ_FILE_LOCAL

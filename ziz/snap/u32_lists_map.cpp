@@ -9,7 +9,7 @@
 namespace ziz::snap {
 
 bool operator==(const U32List& a, const U32List& b) noexcept {
-  return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_ * sizeof(std::uint32_t)) == 0);
+  return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.ids(), b.ids(), a.size_ * sizeof(std::uint32_t)) == 0);
 }
 
 U32Block::~U32Block() { std::free(data_); }
@@ -46,7 +46,7 @@ U32ListsMap::U32ListsMap(std::initializer_list<std::pair<std::uint32_t, std::vec
 
 U32ListsMap::U32ListsMap(const U32ListsMap& o) : entries_(o.entries_) {
   // The entries still point into `o`'s block; copy the lists out of it.
-  repack(nullptr, 0, o.ids_held());
+  repack(SIZE_MAX, 0, o.ids_held());
 }
 
 U32ListsMap& U32ListsMap::operator=(const U32ListsMap& o) {
@@ -69,59 +69,88 @@ std::size_t U32ListsMap::ids_held() const noexcept {
   return n;
 }
 
-void U32ListsMap::repack(const U32List* grown, std::size_t grown_room, std::size_t capacity) {
+std::size_t U32ListsMap::entry(std::uint32_t key) {
+  if (rooms_.size() != entries_.size()) {
+    // The first change to a table read whole: each list has room for its ids.
+    rooms_.clear();
+    rooms_.reserve(entries_.size());
+    for (const auto& e : entries_) rooms_.push_back(e.second.size_);
+  }
+  const auto [it, made] = entries_.try_emplace(key);
+  const auto i = static_cast<std::size_t>(it - entries_.begin());
+  if (made) {
+    try {
+      rooms_.insert(rooms_.begin() + static_cast<std::ptrdiff_t>(i), 0);
+    } catch (...) {
+      rooms_.clear();  // the rooms are taken from the lists again next time
+      throw;
+    }
+  }
+  return i;
+}
+
+void U32ListsMap::repack(std::size_t grown, std::size_t grown_room, std::size_t capacity) {
   U32Block block;
   block.reserve(capacity);
+  const bool rooms = rooms_.size() == entries_.size();
+  std::size_t i = 0;
   for (auto& e : entries_) {
     U32List& list = e.second;
-    const std::size_t room = &list == grown ? grown_room : list.size_;
+    const std::size_t room = i == grown ? grown_room : list.size_;
     std::uint32_t* at = block.room_for(room);  // never reallocates: the capacity holds every list
-    if (list.size_ != 0) std::memcpy(at, list.data_, list.size_ * sizeof(std::uint32_t));
+    if (list.size_ != 0) std::memcpy(at, list.ids(), list.size_ * sizeof(std::uint32_t));
     block.grow_by(room);
-    list.data_ = at;
-    list.room_ = static_cast<std::uint32_t>(room);
+    list.set_ids(at);
+    if (rooms) rooms_[i] = static_cast<std::uint32_t>(room);
+    ++i;
   }
+  // A copy's lists have no more room than their ids.
+  if (!rooms) rooms_.clear();
   block_ = std::move(block);
 }
 
-void U32ListsMap::make_room(U32List& list, std::size_t need) {
+void U32ListsMap::make_room(std::size_t i, std::size_t need) {
   if (need > UINT32_MAX) throw std::length_error("U32ListsMap: a list of more than 2^32 - 1 ids");
+  U32List& list = list_at(i);
   const std::size_t room =
-      std::min<std::size_t>(UINT32_MAX, std::max<std::size_t>({need, 2 * std::size_t{list.room_}, 4}));
+      std::min<std::size_t>(UINT32_MAX, std::max<std::size_t>({need, 2 * std::size_t{rooms_[i]}, 4}));
   if (block_.capacity() - block_.size() >= room) {
     // Moved to the end of the block; the ids it leaves behind are dropped
     // when the block is next repacked.
     std::uint32_t* at = block_.room_for(room);
-    if (list.size_ != 0) std::memmove(at, list.data_, list.size_ * sizeof(std::uint32_t));
+    if (list.size_ != 0) std::memmove(at, list.ids(), list.size_ * sizeof(std::uint32_t));
     block_.grow_by(room);
-    list.data_ = at;
-    list.room_ = static_cast<std::uint32_t>(room);
+    list.set_ids(at);
+    rooms_[i] = static_cast<std::uint32_t>(room);
     return;
   }
   // A full block is repacked with as much room again as its lists hold, so
   // that repacking stays rare however the lists take turns growing.
   const std::size_t held = ids_held() - list.size_ + room;
-  repack(&list, room, 2 * held);
+  repack(i, room, 2 * held);
 }
 
 void U32ListsMap::append(std::uint32_t key, std::uint32_t id) {
-  U32List& list = entry(key);
-  if (list.size_ == list.room_) make_room(list, std::size_t{list.size_} + 1);
-  list.data_[list.size_++] = id;
+  const std::size_t i = entry(key);
+  U32List& list = list_at(i);
+  if (list.size_ == rooms_[i]) make_room(i, std::size_t{list.size_} + 1);
+  list.ids()[list.size_++] = id;
 }
 
 void U32ListsMap::assign(std::uint32_t key, std::span<const std::uint32_t> ids) {
   // The ids may be this table's own, which making room can move.
   const std::vector<std::uint32_t> copy(ids.begin(), ids.end());
-  U32List& list = entry(key);
+  const std::size_t i = entry(key);
+  U32List& list = list_at(i);
   list.size_ = 0;
-  if (copy.size() > list.room_) make_room(list, copy.size());
-  if (!copy.empty()) std::memcpy(list.data_, copy.data(), copy.size() * sizeof(std::uint32_t));
+  if (copy.size() > rooms_[i]) make_room(i, copy.size());
+  if (!copy.empty()) std::memcpy(list.ids(), copy.data(), copy.size() * sizeof(std::uint32_t));
   list.size_ = static_cast<std::uint32_t>(copy.size());
 }
 
 void U32ListsMap::clear() noexcept {
   entries_.clear();
+  rooms_.clear();
   block_ = U32Block();
 }
 
@@ -151,17 +180,15 @@ Result<U32ListsMap> read_u32_lists_map(SnapReader& r) {
     }
     if (ids > UINT32_MAX) return fail("a list of {} ids, more than a table holds", ids);
     if (!items.empty() && !(items.back().first < key)) in_key_order = false;
+    // Where the list starts is set once the block stops moving.
     U32List list;
     list.size_ = static_cast<std::uint32_t>(ids);
-    list.room_ = list.size_;
-    // Where the list starts; made a pointer once the block stops moving.
-    list.data_ = nullptr;
     items.emplace_back(key, list);
   }
   block.trim();
   std::uint32_t* at = block.data();
   for (auto& e : items) {
-    e.second.data_ = at;
+    e.second.set_ids(at);
     at += e.second.size_;
   }
   // Sorted by key, of equal keys the later one kept, as a map read entry by

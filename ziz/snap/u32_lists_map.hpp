@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <utility>
@@ -35,15 +36,15 @@ class U32List {
 
   U32List() = default;
 
-  const std::uint32_t* begin() const noexcept { return data_; }
-  const std::uint32_t* end() const noexcept { return data_ + size_; }
-  const std::uint32_t* data() const noexcept { return data_; }
+  const std::uint32_t* begin() const noexcept { return data(); }
+  const std::uint32_t* end() const noexcept { return data() + size_; }
+  const std::uint32_t* data() const noexcept { return ids(); }
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
-  std::uint32_t operator[](std::size_t i) const noexcept { return data_[i]; }
-  std::uint32_t front() const noexcept { return data_[0]; }
-  std::uint32_t back() const noexcept { return data_[size_ - 1]; }
-  operator std::span<const std::uint32_t>() const noexcept { return {data_, size_}; }
+  std::uint32_t operator[](std::size_t i) const noexcept { return ids()[i]; }
+  std::uint32_t front() const noexcept { return ids()[0]; }
+  std::uint32_t back() const noexcept { return ids()[size_ - 1]; }
+  operator std::span<const std::uint32_t>() const noexcept { return {ids(), size_}; }
 
   // Lists are equal by their ids, wherever they are held.
   friend bool operator==(const U32List& a, const U32List& b) noexcept;
@@ -52,11 +53,17 @@ class U32List {
   friend class U32ListsMap;
   friend Result<U32ListsMap> read_u32_lists_map(SnapReader& r);
 
-  std::uint32_t* data_ = nullptr;
+  std::uint32_t* ids() const noexcept {
+    std::uint32_t* p;
+    std::memcpy(&p, at_, sizeof p);
+    return p;
+  }
+  void set_ids(std::uint32_t* p) noexcept { std::memcpy(at_, &p, sizeof p); }
+
+  // Where the list's ids start, in 4-byte halves: a list aligned as its ids
+  // makes a table's entry, key and list, 16 bytes rather than 24.
+  std::uint32_t at_[sizeof(std::uint32_t*) / sizeof(std::uint32_t)] = {};
   std::uint32_t size_ = 0;
-  // Ids the block keeps for this list from `data_` on: a list appended to
-  // while it has room grows in place.
-  std::uint32_t room_ = 0;
 };
 
 // The ids of every list, grown with `realloc` so that growing or trimming a
@@ -149,17 +156,24 @@ class U32ListsMap {
  private:
   friend Result<U32ListsMap> read_u32_lists_map(SnapReader& r);
 
-  // The key's list, made empty if the key is new.
-  U32List& entry(std::uint32_t key) { return entries_.try_emplace(key).first->second; }
-  // Gives `list` room for at least `need` ids, its ids kept.
-  void make_room(U32List& list, std::size_t need);
+  // The place of the key's list among the entries, made empty if the key is
+  // new.
+  std::size_t entry(std::uint32_t key);
+  // Gives the list at `i` room for at least `need` ids, its ids kept.
+  void make_room(std::size_t i, std::size_t need);
   // Copies every list into a new block of `capacity` ids (at least what the
-  // lists hold), each with room for its ids alone but `grown`, which gets
-  // `grown_room`. Drops the ids no list holds any more.
-  void repack(const U32List* grown, std::size_t grown_room, std::size_t capacity);
+  // lists hold), each with room for its ids alone but the one at `grown`,
+  // which gets `grown_room`. Drops the ids no list holds any more.
+  void repack(std::size_t grown, std::size_t grown_room, std::size_t capacity);
   std::size_t ids_held() const noexcept;
+  U32List& list_at(std::size_t i) noexcept { return entries_.begin()[static_cast<std::ptrdiff_t>(i)].second; }
 
   FlatMap<std::uint32_t, U32List> entries_;
+  // For a table built by hand, the ids the block keeps for each list from
+  // its start on, by the list's place among the entries: a list appended to
+  // while it has room grows in place. A table read whole has none, each
+  // list's room its ids, until it is first changed.
+  std::vector<std::uint32_t> rooms_;
   U32Block block_;
 };
 

@@ -203,6 +203,21 @@ TEST(U32ListsMap, ReadListsCanBeAppendedTo) {
   got.append(0, 1);
   got.assign(2, {21, 22, 23});
   EXPECT_EQ(lists_of(got), (Lists{{0, {1}}, {1, {10, 11, 12}}, {2, {21, 22, 23}}}));
+
+  // A copy of a read table has no more room than its ids: its lists, taking
+  // turns to grow, move out of each other's way, and the table copied stays
+  // as it was read.
+  const U32ListsMap read = read_lists(SnapWriter().count(2).u32(1).count(2).u32(10).u32(11).u32(2).count(1).u32(20).take());
+  U32ListsMap copy = read;
+  Lists model = lists_of(read);
+  for (std::uint32_t i = 0; i < 40; ++i) {
+    for (std::uint32_t key : {1u, 2u, 3u}) {
+      copy.append(key, key * 100 + i);
+      model[key].push_back(key * 100 + i);
+    }
+  }
+  EXPECT_EQ(lists_of(copy), model);
+  EXPECT_EQ(lists_of(read), (Lists{{1, {10, 11}}, {2, {20}}}));
 }
 
 // Tables compare by keys and ids, not by where the ids are held; an empty

@@ -2,9 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "ziz/base/ascii.hpp"
 #include "ziz/base/numeric.hpp"
+#include "ziz/base/windows_1252.hpp"
 #include "ziz/snap/placed_ref_table.hpp"
 
 namespace ziz::snap {
@@ -47,6 +52,24 @@ Result<CellGrid> read_grid(SnapReader& r) {
   return read_flat_map<GridCoord, std::uint32_t>(r, by<read_grid_coord>, by<read_u32>);
 }
 
+// An editor id, as `read_string` reads a text, into `out`, whose room is
+// reused from one id to the next.
+Result<void> read_text_into(SnapReader& r, std::string& out) {
+  const std::uint64_t len = ZIZ_TRY(read_varint(r));
+  if (len > SIZE_MAX) return fail("{} bytes past the end at {}", len, r.consumed());
+  out.clear();
+  if (len == 0) return {};
+  auto bytes = ZIZ_TRY(r.read_bytes(static_cast<std::size_t>(len)));
+  out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!is_valid_utf8(out)) return fail("bad UTF-8");
+  return {};
+}
+
+Result<void> read_u32_into(SnapReader& r, std::uint32_t& out) {
+  out = ZIZ_TRY(read_u32(r));
+  return {};
+}
+
 // As `read_hash_map`, for the world's open maps of tens of thousands of
 // form ids or editor ids: their index is larger than the nearest cache, and
 // the file's keys meet its slots in no order. Each entry is read a few
@@ -57,18 +80,22 @@ Result<Map> read_open_hash_map(SnapReader& r, FK&& read_key, FV&& read_value) {
   const std::uint64_t count = ZIZ_TRY(read_varint(r));
   Map out;
   reserve_capped(out, r, count);
+  // A text key is read into a string of its own, whose room serves each
+  // key read into it, and kept in the map when it is filed.
+  using Key = std::conditional_t<std::is_same_v<typename Map::key_type, std::string_view>, std::string,
+                                 typename Map::key_type>;
   struct Read {
-    typename Map::key_type key{};
+    Key key{};
     typename Map::mapped_type value{};
     std::uint32_t hash = 0;
   };
   constexpr std::size_t AHEAD = 16;
   std::array<Read, AHEAD> ahead;
-  const auto file = [&](Read& e) { out.insert_or_assign_hashed(e.hash, std::move(e.key), std::move(e.value)); };
+  const auto file = [&](Read& e) { out.insert_or_assign_hashed(e.hash, e.key, std::move(e.value)); };
   for (std::uint64_t i = 0; i < count; ++i) {
     Read& e = ahead[i % AHEAD];
     if (i >= AHEAD) file(e);
-    e.key = ZIZ_TRY(read_key(r));
+    ZIZ_TRY(read_key(r, e.key));
     e.value = ZIZ_TRY(read_value(r));
     e.hash = out.hash_of(e.key);
     out.prefetch(e.hash);
@@ -80,13 +107,13 @@ Result<Map> read_open_hash_map(SnapReader& r, FK&& read_key, FV&& read_value) {
 }
 
 Result<TextU32Map> read_text_u32_table(SnapReader& r) {
-  return read_open_hash_map<TextU32Map>(r, by<read_string>, by<read_u32>);
+  return read_open_hash_map<TextU32Map>(r, read_text_into, by<read_u32>);
 }
 
 }  // namespace
 
 Result<U32Map> read_u32_u32_map(SnapReader& r) {
-  return read_open_hash_map<U32Map>(r, by<read_u32>, by<read_u32>);
+  return read_open_hash_map<U32Map>(r, read_u32_into, by<read_u32>);
 }
 
 Result<U32PairsMap> read_u32_pairs_map(SnapReader& r) {

@@ -21,9 +21,10 @@ namespace ziz::snap {
 using GridCoord = std::pair<std::int32_t, std::int32_t>;
 using CellGrid = FlatMap<GridCoord, std::uint32_t>;
 // The large maps of form ids and editor ids are filled once from the file's
-// count: an open-addressed table takes neither a node nor a division an entry.
+// count: an open-addressed table takes neither a node nor a division an entry,
+// and the editor ids' texts lie together rather than in a string each.
 using U32Map = OpenHashMap<std::uint32_t, std::uint32_t>;
-using TextU32Map = OpenHashMap<std::string, std::uint32_t>;
+using TextU32Map = OpenTextMap<std::uint32_t>;
 using CellGrids = HashMap<std::uint32_t, CellGrid>;
 
 // One reference an activating reference triggers, after its delay.

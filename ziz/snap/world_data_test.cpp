@@ -230,24 +230,28 @@ TEST(SnapPart2, RangeErrorsComeAfterTheVarint) {
   EXPECT_EQ(r.consumed(), w.size() - 1);
 }
 
-// A map of form ids is read a few entries ahead of filing them: repeated
-// keys near and far from each other keep the later value, and an error
-// past the first entries is still the one reported, where it is.
-TEST(SnapPart2, FormIdMapKeepsTheLaterOfRepeatedKeys) {
-  struct Case {
-    const char* what;
-    std::vector<std::uint32_t> keys;  // entry i has value i + 1
-  };
+// Keys of a map read a few entries ahead of filing them, repeated near and
+// far from each other.
+struct RepeatedKeys {
+  const char* what;
+  std::vector<std::uint32_t> keys;  // entry i has value i + 1
+};
+std::vector<RepeatedKeys> repeated_keys() {
   std::vector<std::uint32_t> many(100);
   for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<std::uint32_t>(i * 7 % 13);
-  const Case cases[] = {
+  return {
       {"none", {}},
       {"one key twice", {5, 5}},
       {"fewer than read ahead", {1, 2, 3, 1, 2}},
       {"apart by 15, 16 and 17", {9, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 9, 9, 20, 9, 21, 22}},
       {"a hundred over thirteen keys", many},
   };
-  for (const Case& c : cases) {
+}
+
+// A map of form ids keeps the later value of a repeated key, and an error
+// past the first entries is still the one reported, where it is.
+TEST(SnapPart2, FormIdMapKeepsTheLaterOfRepeatedKeys) {
+  for (const RepeatedKeys& c : repeated_keys()) {
     SnapWriter w;
     w.count(c.keys.size());
     U32Map want;
@@ -270,6 +274,30 @@ TEST(SnapPart2, FormIdMapKeepsTheLaterOfRepeatedKeys) {
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().message, "out of range for u32");
   EXPECT_EQ(r.consumed(), bad.size() - 1);
+}
+
+// The same of the editor ids, each read into a string that the one read
+// sixteen entries later reuses, and kept in the map as it is filed: ids
+// short and long, the empty one among them.
+TEST(SnapPart2, EditorIdMapKeepsTheLaterOfRepeatedKeys) {
+  const auto text = [](std::uint32_t k) {
+    return k == 0 ? std::string() : std::string(k % 4 * 9, 'x') + "ref" + std::to_string(k);
+  };
+  for (const RepeatedKeys& c : repeated_keys()) {
+    SnapWriter w;
+    w.count(0).count(c.keys.size());
+    TextU32Map want;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      w.string(text(c.keys[i])).u32(static_cast<std::uint32_t>(i + 1));
+      want.insert_or_assign(text(c.keys[i]), static_cast<std::uint32_t>(i + 1));
+    }
+    for (int table = 2; table < 15; ++table) w.count(0);
+    auto got = read_all(w.data(), read_snap_part2);
+    ASSERT_TRUE(got) << c.what << ": " << got.error().message;
+    EXPECT_EQ(got->ref_ids_by_name, want) << c.what;
+    EXPECT_EQ(got->ref_ids_by_name.size(), want.size()) << c.what;
+    for (const std::uint32_t k : c.keys) EXPECT_EQ(got->ref_ids_by_name.find(text(k))->second, want.find(text(k))->second);
+  }
 }
 
 TEST(SnapPart2, LookupByEditorIdFoldsTheQuery) {
