@@ -1,5 +1,6 @@
 #include "ziz/save/fos/save.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -68,17 +69,20 @@ Result<std::size_t> read_change_forms(FosReader r, std::uint32_t count, FosSave&
       length = ZIZ_TRY(r.read_u32());
     const std::size_t at = r.position();
     ZIZ_TRY(r.take_bytes(length));
-    // Neither limit is near a real save: its location table places the index
-    // within 4 GiB, and its largest bodies take kilobytes.
-    if (at > UINT32_MAX) return fail("a changed form's body at {}, past the 4 GiB a save can place", at);
-    if (length > MAX_FORM_BODY)
-      return fail("a changed form's body of {} bytes at {}, longer than the {} a form can hold", length, at,
-                  MAX_FORM_BODY);
-    const ChangeForm cf{.body_at = static_cast<std::uint32_t>(at),
+    // A body past 4 GiB leaves the index ending past table 2's 32-bit
+    // offset, and the save fails on that at the end: its offset is never
+    // read.
+    const auto body_at = static_cast<std::uint32_t>(at <= UINT32_MAX ? at : 0);
+    std::uint32_t short_length = length;
+    if (length >= LONG_FORM_BODY) [[unlikely]] {
+      save.long_bodies.push_back({body_at, length});
+      short_length = LONG_FORM_BODY;
+    }
+    const ChangeForm cf{.body_at = body_at,
                         .form_id = form_id_or_none(save, ref).value_or(0),
                         .change_flags = flags,
                         .change_type = static_cast<std::uint32_t>(type & 0x3F),
-                        .body_length = length};
+                        .body_length = short_length};
     // Copied in as bytes: a copy of the bit-fields one by one reads the
     // vector's fresh slot back before each store, a miss for each form.
     save.change_forms.emplace_back();
@@ -148,30 +152,43 @@ Error detail::bad_ref_id(PackedRefId ref) {
   return fail("reference of unknown kind {}", 3).error();
 }
 
+std::size_t FosSave::long_body_length(std::uint32_t at) const noexcept {
+  const auto found = std::lower_bound(long_bodies.begin(), long_bodies.end(), at,
+                                      [](const LongFormBody& b, std::uint32_t key) { return b.at < key; });
+  return found != long_bodies.end() && found->at == at ? found->length : 0;
+}
+
 Result<void> add_change_form(FosSave& save, const ChangeForm& head, ByteSpan body) {
   std::shared_ptr<std::vector<std::uint8_t>>& held = save.added_bodies;
   // The forms count from the save's own bytes, or from bodies a copy of the
   // save shares: gather every body so far into bytes of this save's own.
-  if (!held || held.use_count() > 1 || save.form_bytes != held->data()) {
+  const bool gather = !held || held.use_count() > 1 || save.form_bytes != held->data();
+  std::size_t at = gather ? 0 : held->size();
+  if (gather)
+    for (const ChangeForm& cf : save.change_forms) at += save.body(cf).size();
+  if (at > UINT32_MAX || body.size() > UINT32_MAX) return fail("change forms' bodies past the 4 GiB a save can place");
+  const std::vector<std::uint8_t> copy(body.begin(), body.end());  // `body` may lie in the held bytes
+  if (gather) {
     auto gathered = std::make_shared<std::vector<std::uint8_t>>();
+    gathered->reserve(at + body.size());
+    std::vector<LongFormBody> long_bodies;
     for (ChangeForm& cf : save.change_forms) {
       const ByteSpan old = save.body(cf);
       cf.body_at = static_cast<std::uint32_t>(gathered->size());
+      if (cf.body_length == LONG_FORM_BODY)
+        long_bodies.push_back({cf.body_at, static_cast<std::uint32_t>(old.size())});
       gathered->insert(gathered->end(), old.begin(), old.end());
     }
     held = std::move(gathered);
+    save.long_bodies = std::move(long_bodies);
     save.form_bytes = held->data();
   }
-  const std::size_t at = held->size();
-  if (at > UINT32_MAX) return fail("a changed form's body at {}, past the 4 GiB a save can place", at);
-  if (body.size() > MAX_FORM_BODY)
-    return fail("a changed form's body of {} bytes, longer than the {} a form can hold", body.size(), MAX_FORM_BODY);
-  const std::vector<std::uint8_t> copy(body.begin(), body.end());  // `body` may lie in the held bytes
   held->insert(held->end(), copy.begin(), copy.end());
   save.form_bytes = held->data();
   ChangeForm cf = head;
   cf.body_at = static_cast<std::uint32_t>(at);
-  cf.body_length = static_cast<std::uint32_t>(body.size());
+  cf.body_length = static_cast<std::uint32_t>(std::min<std::size_t>(body.size(), LONG_FORM_BODY));
+  if (body.size() >= LONG_FORM_BODY) save.long_bodies.push_back({cf.body_at, static_cast<std::uint32_t>(body.size())});
   save.change_forms.push_back(cf);
   return {};
 }

@@ -25,8 +25,8 @@ struct GlobalDataEntry {
 // One entry of the change-form index, in 16 bytes, as a save holds a
 // hundred thousand and more: its body is an offset and a length into the
 // bytes the save's bodies lie in (`FosSave::body` gives it), and the type
-// shares the length's word. A body of more than MAX_FORM_BODY bytes, or one
-// that starts past 4 GiB, is refused rather than cut.
+// shares the length's word. A body of LONG_FORM_BODY bytes or more, which
+// no real save holds, keeps its length in `FosSave::long_bodies`.
 struct ChangeForm {
   std::uint32_t body_at = 0;  // the body's offset in `FosSave::form_bytes`
   std::uint32_t form_id = 0;  // the resolved RefId; 0 when it does not resolve
@@ -35,7 +35,14 @@ struct ChangeForm {
   std::uint32_t body_length : 26 = 0;
 };
 static_assert(sizeof(ChangeForm) == 16);
-inline constexpr std::size_t MAX_FORM_BODY = (std::size_t{1} << 26) - 1;
+// The length word's largest value, which stands for a length kept apart.
+inline constexpr std::uint32_t LONG_FORM_BODY = (std::uint32_t{1} << 26) - 1;
+
+// Where a long body starts, and its length.
+struct LongFormBody {
+  std::uint32_t at = 0;
+  std::uint32_t length = 0;
+};
 
 struct FosSave {
   std::string player_name;
@@ -59,13 +66,21 @@ struct FosSave {
   // read (held in `file` or lent), or the bodies `add_change_form` copied.
   const std::uint8_t* form_bytes = nullptr;
   std::shared_ptr<std::vector<std::uint8_t>> added_bodies;
+  // The bodies of LONG_FORM_BODY bytes or more, by their offsets, rising.
+  std::vector<LongFormBody> long_bodies;
 
-  ByteSpan body(const ChangeForm& cf) const noexcept { return {form_bytes + cf.body_at, cf.body_length}; }
+  ByteSpan body(const ChangeForm& cf) const noexcept {
+    if (cf.body_length == LONG_FORM_BODY) [[unlikely]]
+      return {form_bytes + cf.body_at, long_body_length(cf.body_at)};
+    return {form_bytes + cf.body_at, cf.body_length};
+  }
+  [[gnu::cold]] std::size_t long_body_length(std::uint32_t at) const noexcept;
 };
 
 // Puts a change form together in memory: `head`'s id, flags and type with a
 // copy of `body`, which the save then holds (shared by its copies, and
-// copied anew before a copy adds to it). Fails on a body a form cannot hold.
+// copied anew before a copy adds to it). Fails when the bodies held pass the
+// 4 GiB their offsets count.
 Result<void> add_change_form(FosSave& save, const ChangeForm& head, ByteSpan body);
 
 inline constexpr std::uint32_t CREATED_FORM_BASE = 0xFF000000;

@@ -251,37 +251,42 @@ TEST(FosContainer, FormsPutTogetherInMemoryKeepTheirBodies) {
   EXPECT_EQ(bodies_of(*viewed), (std::vector<Bytes>{{0xAA}, Bytes(300, 0xBB), {}, {1, 2, 3}, {9}}));
 }
 
-// A form's body length is held in 26 bits: the longest one reads whole, and
-// one byte more is refused, whether read or put together.
-TEST(FosContainer, ABodyPastWhatAFormHoldsIsRefused) {
-  for (const std::size_t length : {MAX_FORM_BODY, MAX_FORM_BODY + 1}) {
+// A form's length word holds 26 bits: a body of that length or more keeps
+// its length apart, and reads whole, beside short forms on either side,
+// whether read, put together, or gathered when a read save gains a form.
+TEST(FosContainer, LongBodiesReadWhole) {
+  for (const std::size_t length : {std::size_t{LONG_FORM_BODY} - 1, std::size_t{LONG_FORM_BODY},
+                                   std::size_t{LONG_FORM_BODY} + 1}) {
     SCOPED_TRACE(length);
     FosWriter w;
     Bytes body(length, 0x5A);
     body.back() = 0xA5;
-    w.change_form(7, 0x10, 0, body);
+    w.change_form(7, 0x10, 0, {1, 2});
+    w.change_form(8, 0x11, 0, body);
+    w.change_form(9, 0x12, 0, {3});
     const Bytes file = w.build();
     const auto read = read_fos_in_place(file);
-    const std::size_t at = w.offsets.change_forms + 13;
+    ASSERT_TRUE(read) << read.error().message;
+    ASSERT_EQ(read->change_forms.size(), 3u);
+    const ByteSpan got = read->body(read->change_forms[1]);
+    EXPECT_EQ(got.size(), length);
+    EXPECT_EQ(got.data(), read->body(read->change_forms[0]).data() + 2 + 13);
+    EXPECT_EQ(got.back(), 0xA5);
+    EXPECT_EQ(read->body(read->change_forms[2]).size(), 1u);
+
     FosSave built;
-    const Result<void> added = add_change_form(built, ChangeForm{}, body);
-    if (length == MAX_FORM_BODY) {
-      ASSERT_TRUE(read) << read.error().message;
-      const ByteSpan got = read->body(read->change_forms[0]);
-      EXPECT_EQ(got.data(), file.data() + at);
-      EXPECT_EQ(got.size(), length);
-      ASSERT_TRUE(added) << added.error().message;
-      EXPECT_EQ(built.body(built.change_forms[0]).size(), length);
-      EXPECT_EQ(built.body(built.change_forms[0]).back(), 0xA5);
-    } else {
-      EXPECT_EQ(error_of(read), fmt::format("a changed form's body of 67108864 bytes at {}, longer than the "
-                                            "67108863 a form can hold",
-                                            at));
-      ASSERT_FALSE(added);
-      EXPECT_EQ(added.error().message,
-                "a changed form's body of 67108864 bytes, longer than the 67108863 a form can hold");
-      EXPECT_TRUE(built.change_forms.empty());
-    }
+    ASSERT_TRUE(add_change_form(built, ChangeForm{}, body));
+    ASSERT_TRUE(add_change_form(built, ChangeForm{}, Bytes{4, 5}));
+    EXPECT_EQ(built.body(built.change_forms[0]).size(), length);
+    EXPECT_EQ(built.body(built.change_forms[0]).back(), 0xA5);
+    EXPECT_EQ(built.body(built.change_forms[1]).size(), 2u);
+
+    FosSave grown = *read;
+    ASSERT_TRUE(add_change_form(grown, ChangeForm{}, Bytes{6}));
+    EXPECT_EQ(grown.body(grown.change_forms[1]).size(), length);
+    EXPECT_EQ(grown.body(grown.change_forms[1]).back(), 0xA5);
+    EXPECT_EQ(grown.body(grown.change_forms[2]).size(), 1u);
+    EXPECT_EQ(grown.body(grown.change_forms[3]).size(), 1u);
   }
 }
 
