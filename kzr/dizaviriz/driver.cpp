@@ -124,8 +124,8 @@ ImportCalls library_calls() {
           },
           [](const ziz::game::GameSnapshot& snapshot, const ziz::game::JsonSink& sink) {
             // Pieces of 1.25 MiB: the text appender holds one while the next
-            // is made, two pieces in all. Both fit the room a large save's
-            // change forms left, and each is larger than the holes the
+            // is made, two pieces in all. Both lie mostly in the room a large
+            // save's change forms left, each larger than the holes the
             // conversion's lists of changed ids leave (4 bytes a reference,
             // two side by side), where a piece of 1 MiB lay partly on pages
             // never touched.
