@@ -53,10 +53,6 @@ std::string signature_text(const snap::Signature& signature) {
   return out;
 }
 
-const snap::BaseRecord* base_record(const snap::SimData& sim, FormId base) {
-  return sim.bases.record(base);
-}
-
 const snap::BaseItem* base_data_static(const snap::SimData& sim, FormId base) {
   const snap::BaseRecord* r = base_record(sim, base);
   return r == nullptr ? nullptr : std::get_if<snap::BaseItem>(&r->data);

@@ -43,7 +43,8 @@ std::optional<FormId> global_by_name(const snap::SimData& sim, std::string_view 
 std::optional<snap::Signature> form_signature(const snap::SimData& sim, FormId form);
 std::string signature_text(const snap::Signature& signature);
 const snap::BaseItem* base_data_static(const snap::SimData& sim, FormId base);
-const snap::BaseRecord* base_record(const snap::SimData& sim, FormId base);
+// In line: a save's conversion asks it for each of its references.
+inline const snap::BaseRecord* base_record(const snap::SimData& sim, FormId base) { return sim.bases.record(base); }
 
 const snap::PlacedRef* placed_ref(const snap::WorldData& wd, FormId id);
 // The cartridges a placed item brings along, their count signed as the

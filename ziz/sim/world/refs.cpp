@@ -57,9 +57,8 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
     source = jt->second;
   }
 
-  // The base's record is looked up once, in the table itself rather than
-  // through a call, for its contents and its count.
-  const snap::BaseRecord* base_rec = w.sim->bases.record(base);
+  // The base's record is looked up once, for its contents and its count.
+  const snap::BaseRecord* base_rec = base_record(*w.sim, base);
   const snap::BaseItem* base_item = base_rec == nullptr ? nullptr : std::get_if<snap::BaseItem>(&base_rec->data);
 
   // The level (through the reference's zone, cell and worldspace) only for
