@@ -109,8 +109,10 @@ inline bool ref_id_resolves(const FosSave& save, PackedRefId ref) {
   const std::uint8_t kind = ref_id_kind(ref);
   return kind == 1 || kind == 2 || (kind == 0 && ref_id_value(ref) <= save.form_ids.size());
 }
-// Every failure taken as no reference; no error is made for it.
-inline std::optional<std::uint32_t> form_id_or_none(const FosSave& save, PackedRefId ref) {
+// Every failure taken as no reference; no error is made for it. Always in
+// line: called, its value comes back through the stack as two stores and one
+// wider load, which waits for both (a change form's body holds several).
+[[gnu::always_inline]] inline std::optional<std::uint32_t> form_id_or_none(const FosSave& save, PackedRefId ref) {
   const std::uint32_t value = ref_id_value(ref);
   switch (ref_id_kind(ref)) {
     case 0:
