@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -89,9 +90,15 @@ constexpr std::string_view NOT_OWNER = "not an NPC_ or FACT record";
 
 constexpr std::uint32_t FEMALE_BYTE_FLAG = 0x01000000;
 
-void convert_factions(Conversion& c) {
+// The change forms of base forms and cells, gathered once for all their
+// readers: a save's change forms are mostly of placed references and
+// actors (types 0 to 2), which none of them reads, and a walk of the whole
+// index for each reader costs more than the forms it finds.
+using Forms = std::span<const save::ChangeForm>;
+
+void convert_factions(Conversion& c, Forms changes) {
   bool relations_changed = false;
-  for (const auto& entry : save::read_factions(c.save)) {
+  for (const auto& entry : save::read_factions(c.save, changes)) {
     if (!entry) {
       c.leave_out(key::FACTION, REASON_RECORD_NOT_UNDERSTOOD);
       continue;
@@ -127,8 +134,8 @@ void convert_factions(Conversion& c) {
   if (relations_changed) clear_cached_relations(c.game);
 }
 
-void convert_form_lists(Conversion& c) {
-  for (const auto& entry : save::read_form_list_changes(c.save)) {
+void convert_form_lists(Conversion& c, Forms changes) {
+  for (const auto& entry : save::read_form_list_changes(c.save, changes)) {
     if (!entry) {
       c.leave_out(key::FORM_LIST, REASON_RECORD_NOT_UNDERSTOOD);
       continue;
@@ -148,8 +155,8 @@ void convert_form_lists(Conversion& c) {
   }
 }
 
-void convert_leveled_lists(Conversion& c) {
-  for (const auto& entry : save::read_leveled_lists(c.save)) {
+void convert_leveled_lists(Conversion& c, Forms changes) {
+  for (const auto& entry : save::read_leveled_lists(c.save, changes)) {
     if (!entry) {
       c.leave_out(key::LEVELED_LIST, REASON_RECORD_NOT_UNDERSTOOD);
       continue;
@@ -181,8 +188,8 @@ void convert_leveled_lists(Conversion& c) {
   }
 }
 
-void convert_reputations(Conversion& c) {
-  for (const auto& entry : save::read_reputation_changes(c.save)) {
+void convert_reputations(Conversion& c, Forms changes) {
+  for (const auto& entry : save::read_reputation_changes(c.save, changes)) {
     if (!entry) {
       c.leave_out(key::REPUTATION, REASON_RECORD_NOT_UNDERSTOOD);
       continue;
@@ -203,8 +210,8 @@ void convert_reputations(Conversion& c) {
   }
 }
 
-void convert_challenges(Conversion& c) {
-  for (const auto& entry : save::read_challenge_changes(c.save)) {
+void convert_challenges(Conversion& c, Forms changes) {
+  for (const auto& entry : save::read_challenge_changes(c.save, changes)) {
     if (!entry) {
       c.leave_out(key::CHALLENGE, REASON_RECORD_NOT_UNDERSTOOD);
       continue;
@@ -227,7 +234,7 @@ void convert_challenges(Conversion& c) {
 
 bool is_note(const Conversion& c, FormId id) { return c.data.notes.contains(id) || c.is_record(id, "NOTE"); }
 
-void convert_notes(Conversion& c) {
+void convert_notes(Conversion& c, Forms changes) {
   std::set<std::uint32_t> seen;
   auto take = [&](std::uint32_t saved) {
     auto id = c.resolve(key::NOTE, saved);
@@ -249,14 +256,14 @@ void convert_notes(Conversion& c) {
       take(saved);
     }
   }
-  for (std::uint32_t saved : save::note_form_ids(c.save)) {
+  for (std::uint32_t saved : save::note_form_ids(changes)) {
     if (!seen.insert(saved).second) continue;
     if (take(saved)) c.hypothesis(key::NOTES_HYPOTHESIS);
   }
 }
 
-void convert_said_infos(Conversion& c) {
-  for (std::uint32_t saved : save::said_info_form_ids(c.save)) {
+void convert_said_infos(Conversion& c, Forms changes) {
+  for (std::uint32_t saved : save::said_info_form_ids(changes)) {
     auto id = c.resolve(key::SAID_INFO, saved);
     if (!id) continue;
     if (!c.data.dialogue_entries.contains(*id) && !c.is_record(*id, "INFO")) {
@@ -268,8 +275,8 @@ void convert_said_infos(Conversion& c) {
   }
 }
 
-void convert_zones(Conversion& c) {
-  for (const auto& entry : save::read_encounter_zones(c.save)) {
+void convert_zones(Conversion& c, Forms changes) {
+  for (const auto& entry : save::read_encounter_zones(c.save, changes)) {
     if (!entry) {
       c.leave_out(key::ZONE, REASON_RECORD_NOT_UNDERSTOOD);
       continue;
@@ -296,8 +303,8 @@ void convert_zones(Conversion& c) {
   }
 }
 
-void convert_cells(Conversion& c) {
-  for (const auto& entry : save::read_cells(c.save)) {
+void convert_cells(Conversion& c, Forms changes) {
+  for (const auto& entry : save::read_cells(c.save, changes)) {
     if (!entry) {
       c.leave_out(key::CELL, REASON_RECORD_NOT_UNDERSTOOD);
       continue;
@@ -418,9 +425,9 @@ void take_name(Conversion& c, FormId form, const std::optional<std::string>& nam
 template <class Value>
 using LastByBase = std::map<FormId, Value>;
 
-void convert_actor_bases(Conversion& c, RefsByBase& by_base) {
+void convert_actor_bases(Conversion& c, Forms changes, RefsByBase& by_base) {
   LastByBase<bool> sexes;
-  for (const auto& entry : save::read_actor_bases(c.save)) {
+  for (const auto& entry : save::read_actor_bases(c.save, changes)) {
     if (!entry) {
       c.leave_out(key::ACTOR_BASE, REASON_LAYOUT_NOT_UNDERSTOOD);
       continue;
@@ -456,9 +463,9 @@ void convert_actor_bases(Conversion& c, RefsByBase& by_base) {
   }
 }
 
-void convert_talking_activators(Conversion& c, RefsByBase& by_base) {
+void convert_talking_activators(Conversion& c, Forms changes, RefsByBase& by_base) {
   LastByBase<std::optional<FormId>> actors;
-  for (const auto& entry : save::read_talking_activators(c.save)) {
+  for (const auto& entry : save::read_talking_activators(c.save, changes)) {
     if (!entry) {
       c.leave_out(key::TACT, REASON_LAYOUT_NOT_UNDERSTOOD);
       continue;
@@ -497,8 +504,8 @@ void convert_talking_activators(Conversion& c, RefsByBase& by_base) {
   }
 }
 
-void convert_misc_items(Conversion& c) {
-  for (const auto& entry : save::read_misc_item_changes(c.save)) {
+void convert_misc_items(Conversion& c, Forms changes) {
+  for (const auto& entry : save::read_misc_item_changes(c.save, changes)) {
     if (!entry) {
       c.leave_out(key::MISC, REASON_LAYOUT_NOT_UNDERSTOOD);
       continue;
@@ -520,19 +527,23 @@ void convert_misc_items(Conversion& c) {
 }  // namespace
 
 void convert_base_forms(Conversion& c) {
-  convert_factions(c);
-  convert_form_lists(c);
-  convert_leveled_lists(c);
-  convert_reputations(c);
-  convert_challenges(c);
-  convert_notes(c);
-  convert_said_infos(c);
-  convert_zones(c);
-  convert_cells(c);
+  std::vector<save::ChangeForm> gathered;
+  for (const save::ChangeForm& cf : c.save.change_forms)
+    if (cf.change_type > 2) gathered.push_back(cf);
+  const Forms changes(gathered);
+  convert_factions(c, changes);
+  convert_form_lists(c, changes);
+  convert_leveled_lists(c, changes);
+  convert_reputations(c, changes);
+  convert_challenges(c, changes);
+  convert_notes(c, changes);
+  convert_said_infos(c, changes);
+  convert_zones(c, changes);
+  convert_cells(c, changes);
   RefsByBase by_base(c);
-  convert_actor_bases(c, by_base);
-  convert_talking_activators(c, by_base);
-  convert_misc_items(c);
+  convert_actor_bases(c, changes, by_base);
+  convert_talking_activators(c, changes, by_base);
+  convert_misc_items(c, changes);
 }
 
 }  // namespace ziz::game

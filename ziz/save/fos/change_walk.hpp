@@ -5,17 +5,22 @@
 // and the walk goes on.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ziz/save/fos/save.hpp"
 
 namespace ziz::save::detail {
 
+// `forms`: the save's change forms, or those of them a pass gathered once
+// for several readers, in file order.
 template <class T, class Pick, class Decode, class Prefix>
-std::vector<Result<T>> decode_picked(const FosSave& save, Pick&& pick, Decode&& decode, Prefix&& prefix) {
+std::vector<Result<T>> decode_picked(const FosSave& save, std::span<const ChangeForm> forms, Pick&& pick,
+                                     Decode&& decode, Prefix&& prefix) {
   std::vector<Result<T>> out;
-  for (const ChangeForm& cf : save.change_forms) {
+  for (const ChangeForm& cf : forms) {
     if (!pick(cf)) continue;
     FosReader r(save.body(cf));
     Result<T> item = decode(cf, r);
@@ -23,6 +28,11 @@ std::vector<Result<T>> decode_picked(const FosSave& save, Pick&& pick, Decode&& 
     out.push_back(std::move(item));
   }
   return out;
+}
+template <class T, class Pick, class Decode, class Prefix>
+std::vector<Result<T>> decode_picked(const FosSave& save, Pick&& pick, Decode&& decode, Prefix&& prefix) {
+  return decode_picked<T>(save, save.change_forms, std::forward<Pick>(pick), std::forward<Decode>(decode),
+                          std::forward<Prefix>(prefix));
 }
 
 // The prefix "kind: {}".

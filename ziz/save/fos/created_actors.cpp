@@ -58,9 +58,9 @@ std::vector<Result<CreatedActor>> read_created_actors(const FosSave& save) {
       kind_prefix("created actor"));
 }
 
-std::vector<Result<ActorBaseChange>> read_actor_bases(const FosSave& save) {
+std::vector<Result<ActorBaseChange>> read_actor_bases(const FosSave& save, std::span<const ChangeForm> forms) {
   return decode_picked<ActorBaseChange>(
-      save,
+      save, forms,
       [](const ChangeForm& cf) {
         const bool type = (cf.change_type == 10 && cf.form_id != PLAYER_BASE) || cf.change_type == 11;
         return type && cf.form_id < CREATED_FORM_BASE && cf.change_flags != 0 &&

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,12 @@ struct ActorBaseChange {
 };
 
 // A failure item is "actor base: {}"; the body must be read to its end.
-std::vector<Result<ActorBaseChange>> read_actor_bases(const FosSave& save);
+// It reads the save's change forms, or only `forms`, those of them that a
+// pass gathered once for several readers, in file order.
+std::vector<Result<ActorBaseChange>> read_actor_bases(const FosSave& save, std::span<const ChangeForm> forms);
+inline std::vector<Result<ActorBaseChange>> read_actor_bases(const FosSave& save) {
+  return read_actor_bases(save, save.change_forms);
+}
 
 // '|', then `n` bytes skipped.
 Result<void> skip_counted_bytes(FosReader& r, std::uint64_t n);

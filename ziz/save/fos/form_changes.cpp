@@ -15,9 +15,9 @@ constexpr std::uint8_t TYPE_REPUTATION = 43;
 constexpr std::uint8_t TYPE_CHALLENGE = 50;
 
 // Infos and notes say what they are by an empty body under flag 31.
-std::vector<std::uint32_t> empty_marked_forms(const FosSave& save, std::uint8_t type) {
+std::vector<std::uint32_t> empty_marked_forms(std::span<const ChangeForm> forms, std::uint8_t type) {
   std::vector<std::uint32_t> out;
-  for (const ChangeForm& cf : save.change_forms)
+  for (const ChangeForm& cf : forms)
     if (cf.change_type == type && (cf.change_flags & 0x80000000u) && cf.body_length == 0 && cf.form_id != 0)
       out.push_back(cf.form_id);
   return out;
@@ -25,9 +25,9 @@ std::vector<std::uint32_t> empty_marked_forms(const FosSave& save, std::uint8_t 
 
 }  // namespace
 
-std::vector<Result<ChallengeChange>> read_challenge_changes(const FosSave& save) {
+std::vector<Result<ChallengeChange>> read_challenge_changes(const FosSave& save, std::span<const ChangeForm> forms) {
   return decode_picked<ChallengeChange>(
-      save, type_with_flag(TYPE_CHALLENGE, 0x2),
+      save, forms, type_with_flag(TYPE_CHALLENGE, 0x2),
       [](const ChangeForm& cf, FosReader& r) -> Result<ChallengeChange> {
         ChallengeChange c{cf.form_id, 0, 0};
         c.progress = ZIZ_TRY(u32_field(r));
@@ -38,9 +38,9 @@ std::vector<Result<ChallengeChange>> read_challenge_changes(const FosSave& save)
       kind_prefix("challenge"));
 }
 
-std::vector<Result<ReputationChange>> read_reputation_changes(const FosSave& save) {
+std::vector<Result<ReputationChange>> read_reputation_changes(const FosSave& save, std::span<const ChangeForm> forms) {
   return decode_picked<ReputationChange>(
-      save, type_with_flag(TYPE_REPUTATION, 0x2),
+      save, forms, type_with_flag(TYPE_REPUTATION, 0x2),
       [](const ChangeForm& cf, FosReader& r) -> Result<ReputationChange> {
         ReputationChange c{cf.form_id, 0, 0};
         c.first_value = ZIZ_TRY(f32_field(r));
@@ -51,9 +51,9 @@ std::vector<Result<ReputationChange>> read_reputation_changes(const FosSave& sav
       kind_prefix("reputation"));
 }
 
-std::vector<Result<MiscItemChange>> read_misc_item_changes(const FosSave& save) {
+std::vector<Result<MiscItemChange>> read_misc_item_changes(const FosSave& save, std::span<const ChangeForm> forms) {
   return decode_picked<MiscItemChange>(
-      save,
+      save, forms,
       [](const ChangeForm& cf) {
         return cf.change_type == TYPE_MISC && cf.change_flags >= 1 && cf.change_flags <= 3 &&
                cf.form_id < CREATED_FORM_BASE;
@@ -68,13 +68,17 @@ std::vector<Result<MiscItemChange>> read_misc_item_changes(const FosSave& save) 
       kind_prefix("misc"));
 }
 
-std::vector<std::uint32_t> said_info_form_ids(const FosSave& save) { return empty_marked_forms(save, TYPE_INFO); }
+std::vector<std::uint32_t> said_info_form_ids(std::span<const ChangeForm> forms) {
+  return empty_marked_forms(forms, TYPE_INFO);
+}
 
-std::vector<std::uint32_t> note_form_ids(const FosSave& save) { return empty_marked_forms(save, TYPE_NOTE); }
+std::vector<std::uint32_t> note_form_ids(std::span<const ChangeForm> forms) {
+  return empty_marked_forms(forms, TYPE_NOTE);
+}
 
-std::vector<Result<FormListChange>> read_form_list_changes(const FosSave& save) {
+std::vector<Result<FormListChange>> read_form_list_changes(const FosSave& save, std::span<const ChangeForm> forms) {
   return decode_picked<FormListChange>(
-      save, type_with_flag(TYPE_FORM_LIST, 0x80000000u),
+      save, forms, type_with_flag(TYPE_FORM_LIST, 0x80000000u),
       [&](const ChangeForm& cf, FosReader& r) -> Result<FormListChange> {
         FormListChange c{cf.form_id, {}};
         const std::uint32_t n = ZIZ_TRY(u32_field(r));

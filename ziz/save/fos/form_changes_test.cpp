@@ -93,5 +93,35 @@ TEST(FormListChanges, EntriesKeepTheirPlaces) {
   EXPECT_EQ(items[0]->entries, (std::vector<std::optional<std::uint32_t>>{0x5, std::nullopt}));
 }
 
+// A pass hands the readers the change forms it gathered, copied out of the
+// save's index: only those are read, in the order handed, each body found
+// through its copy's offset.
+TEST(GatheredForms, OnlyTheFormsHandedAreRead) {
+  FosWriter w;
+  w.form_ids = {};
+  w.change_form(50, 0x10, 0x2, FosBody().u32s(1).u32s(0).data());
+  w.change_form(0, 0x11, 0x2, Bytes{0xFF});  // a reference, left out of the gathered forms
+  w.change_form(8, 0x12, 0x80000000, Bytes{});
+  w.change_form(50, 0x13, 0x2, FosBody().u32s(3).u32s(4).data());
+  w.change_form(50, 0x14, 0x2, FosBody().u32s(7).data());  // short
+  w.change_form(8, 0x15, 0x80000000, Bytes{});
+  const FosSave save = w.read_back();
+  const std::vector<ChangeForm>& all = save.change_forms;
+  const std::vector<ChangeForm> gathered = {all[4], all[3], all[2], all[0]};
+
+  const auto items = read_challenge_changes(save, gathered);
+  EXPECT_EQ(errors_of(items), (std::vector<std::string>{"challenge: 4 bytes past the end at 5", "<ok>", "<ok>"}));
+  EXPECT_EQ(items[1]->form_id, 0x13u);
+  EXPECT_EQ(items[1]->progress, 3u);
+  EXPECT_EQ(items[1]->second_value, 4u);
+  EXPECT_EQ(items[2]->form_id, 0x10u);
+  EXPECT_EQ(items[2]->progress, 1u);
+  EXPECT_EQ(said_info_form_ids(gathered), (std::vector<std::uint32_t>{0x12}));
+  EXPECT_TRUE(read_challenge_changes(save, {}).empty());
+  // The whole index, for comparison: every form of the type, in file order.
+  EXPECT_EQ(said_info_form_ids(save), (std::vector<std::uint32_t>{0x12, 0x15}));
+  EXPECT_EQ(read_challenge_changes(save).size(), 3u);
+}
+
 }  // namespace
 }  // namespace ziz::save

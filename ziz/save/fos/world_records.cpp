@@ -46,9 +46,9 @@ std::vector<Result<CreatedRef>> read_created_refs(const FosSave& save) {
       kind_prefix("created ref"));
 }
 
-std::vector<Result<LeveledListChange>> read_leveled_lists(const FosSave& save) {
+std::vector<Result<LeveledListChange>> read_leveled_lists(const FosSave& save, std::span<const ChangeForm> forms) {
   return decode_picked<LeveledListChange>(
-      save, type_with_flag(TYPE_LEVELED_LIST, 0x80000000u),
+      save, forms, type_with_flag(TYPE_LEVELED_LIST, 0x80000000u),
       [&](const ChangeForm& cf, FosReader& r) -> Result<LeveledListChange> {
         LeveledListChange c{cf.form_id, {}};
         const std::uint32_t n = ZIZ_TRY(count_field(r));
@@ -67,9 +67,9 @@ std::vector<Result<LeveledListChange>> read_leveled_lists(const FosSave& save) {
       kind_prefix("leveled list"));
 }
 
-std::vector<Result<EncounterZoneChange>> read_encounter_zones(const FosSave& save) {
+std::vector<Result<EncounterZoneChange>> read_encounter_zones(const FosSave& save, std::span<const ChangeForm> forms) {
   return decode_picked<EncounterZoneChange>(
-      save, type_with_flag(TYPE_ENCOUNTER_ZONE, 0x2 | 0x80000000u),
+      save, forms, type_with_flag(TYPE_ENCOUNTER_ZONE, 0x2 | 0x80000000u),
       [](const ChangeForm& cf, FosReader& r) -> Result<EncounterZoneChange> {
         EncounterZoneChange c{cf.form_id, 0, std::nullopt};
         if (cf.change_flags & 0x2) c.zone_flag = (ZIZ_TRY(u8_field(r)) & 1) != 0;
@@ -83,9 +83,9 @@ std::vector<Result<EncounterZoneChange>> read_encounter_zones(const FosSave& sav
       kind_prefix("encounter zone"));
 }
 
-std::vector<Result<FactionChange>> read_factions(const FosSave& save) {
+std::vector<Result<FactionChange>> read_factions(const FosSave& save, std::span<const ChangeForm> forms) {
   return decode_picked<FactionChange>(
-      save, type_with_only(TYPE_FACTION, 0x2 | 0x4 | 0x80000000u),
+      save, forms, type_with_only(TYPE_FACTION, 0x2 | 0x4 | 0x80000000u),
       [&](const ChangeForm& cf, FosReader& r) -> Result<FactionChange> {
         FactionChange c{cf.form_id, {}, std::nullopt};
         if (cf.change_flags & 0x4) {
@@ -110,10 +110,11 @@ std::vector<Result<FactionChange>> read_factions(const FosSave& save) {
       kind_prefix("faction"));
 }
 
-std::vector<Result<TalkingActivatorChange>> read_talking_activators(const FosSave& save) {
+std::vector<Result<TalkingActivatorChange>> read_talking_activators(const FosSave& save,
+                                                                    std::span<const ChangeForm> forms) {
   const auto pick = type_with_only(TYPE_TALKING_ACTIVATOR, 0x1 | 0x4 | 0x800000);
   return decode_picked<TalkingActivatorChange>(
-      save, [&](const ChangeForm& cf) { return cf.form_id < CREATED_FORM_BASE && pick(cf); },
+      save, forms, [&](const ChangeForm& cf) { return cf.form_id < CREATED_FORM_BASE && pick(cf); },
       [&](const ChangeForm& cf, FosReader& r) -> Result<TalkingActivatorChange> {
         TalkingActivatorChange c{cf.form_id, std::nullopt, {}};
         if (cf.change_flags & 0x1) ZIZ_TRY(u32_field(r));
@@ -141,9 +142,9 @@ std::vector<Result<ContainerChange>> read_containers(const FosSave& save) {
       kind_prefix("container"));
 }
 
-std::vector<Result<CellChange>> read_cells(const FosSave& save) {
+std::vector<Result<CellChange>> read_cells(const FosSave& save, std::span<const ChangeForm> forms) {
   return decode_picked<CellChange>(
-      save,
+      save, forms,
       [](const ChangeForm& cf) {
         return cf.change_type == TYPE_CELL && cf.change_flags != 0 && (cf.change_flags & 0x1FFFFFFF & ~0xAu) == 0;
       },

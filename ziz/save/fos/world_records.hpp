@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,12 +93,29 @@ struct QuestChange {
 };
 
 std::vector<Result<CreatedRef>> read_created_refs(const FosSave& save);
-std::vector<Result<LeveledListChange>> read_leveled_lists(const FosSave& save);
-std::vector<Result<EncounterZoneChange>> read_encounter_zones(const FosSave& save);
-std::vector<Result<FactionChange>> read_factions(const FosSave& save);
-std::vector<Result<TalkingActivatorChange>> read_talking_activators(const FosSave& save);
+// The readers of leveled lists, zones, factions, talking activators and
+// cells take the save's change forms, or only `forms`, those of them that a
+// pass gathered once for several readers, in file order.
+std::vector<Result<LeveledListChange>> read_leveled_lists(const FosSave& save, std::span<const ChangeForm> forms);
+inline std::vector<Result<LeveledListChange>> read_leveled_lists(const FosSave& save) {
+  return read_leveled_lists(save, save.change_forms);
+}
+std::vector<Result<EncounterZoneChange>> read_encounter_zones(const FosSave& save, std::span<const ChangeForm> forms);
+inline std::vector<Result<EncounterZoneChange>> read_encounter_zones(const FosSave& save) {
+  return read_encounter_zones(save, save.change_forms);
+}
+std::vector<Result<FactionChange>> read_factions(const FosSave& save, std::span<const ChangeForm> forms);
+inline std::vector<Result<FactionChange>> read_factions(const FosSave& save) {
+  return read_factions(save, save.change_forms);
+}
+std::vector<Result<TalkingActivatorChange>> read_talking_activators(const FosSave& save,
+                                                                    std::span<const ChangeForm> forms);
+inline std::vector<Result<TalkingActivatorChange>> read_talking_activators(const FosSave& save) {
+  return read_talking_activators(save, save.change_forms);
+}
 std::vector<Result<ContainerChange>> read_containers(const FosSave& save);
-std::vector<Result<CellChange>> read_cells(const FosSave& save);
+std::vector<Result<CellChange>> read_cells(const FosSave& save, std::span<const ChangeForm> forms);
+inline std::vector<Result<CellChange>> read_cells(const FosSave& save) { return read_cells(save, save.change_forms); }
 std::vector<Result<QuestChange>> read_quests(const FosSave& save);
 
 }  // namespace ziz::save
