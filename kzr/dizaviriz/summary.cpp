@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <optional>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -125,8 +128,22 @@ std::unexpected<ziz::Error> slot_write_failure(const std::filesystem::path& save
 ziz::Result<FinishedSlot> finish_import_slot(SlotWriter& slot, const std::filesystem::path& saves,
                                              const SlotInfo& info, std::string_view save_text,
                                              const std::function<ziz::Result<void>()>& streamed) {
+  // Each small file's flush waits for a commit of the file system's journal,
+  // which carries the streamed file's blocks too while they are still going
+  // to the disk: made side by side, both flushes end with one commit rather
+  // than the second waiting for one of its own after the first.
+  std::optional<ziz::Result<void>> info_written;
+  std::thread info_writer;
+  try {
+    info_writer = std::thread([&] { info_written.emplace(slot.write_info(info)); });
+  } catch (const std::exception&) {
+    // No thread for it: "info.txt" follows "save.txt", as it would anyway.
+  }
   ziz::Result<void> written = slot.write_file("save.txt", save_text);
-  if (written) written = slot.write_info(info);
+  if (info_writer.joinable()) info_writer.join();
+  else if (written) info_written.emplace(slot.write_info(info));
+  // The failure of "save.txt" first, whatever became of "info.txt".
+  if (written && info_written) written = std::move(*info_written);
   if (streamed) {
     if (auto synced = streamed(); !synced) return slot_write_failure(saves, synced.error());
   }

@@ -81,7 +81,9 @@ SlotInfo slot_info_for(const ziz::save::FosSave& save, std::uint32_t slot, std::
 std::unexpected<ziz::Error> slot_write_failure(const std::filesystem::path& saves, const ziz::Error& error);
 
 // Ends the slot's write with its "save.txt" (its "tmr.json" is streamed in
-// before), then "info.txt" and the renames; fails as `slot_write_failure`.
+// before) and "info.txt", written and synced side by side, then the renames;
+// fails as `slot_write_failure`, with the failure of "save.txt" before that
+// of "info.txt".
 // `streamed`, when given, waits for the streamed file to be on the disk; it
 // runs once the small files are written and synced, so that their syncs and
 // the streamed file's run at once, and the folder is complete only after it

@@ -1,5 +1,7 @@
 #include "kzr/dizaviriz/summary.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "kzr/dizaviriz/testing/example.hpp"
@@ -221,34 +223,57 @@ TEST_F(Summary, TheSlotsDescriptionAndItsFiles) {
 // under their own names, so that all their syncs run at once, and the slot
 // is complete only after it: until then "info.txt" has no name of its own
 // and no slot is in place. A failed wait is the slot's failure, told before
-// a small file's own, and leaves no slot behind.
+// a small file's own, and leaves no slot behind. The two small files are
+// written side by side; the failure of "save.txt" is told before that of
+// "info.txt", whichever failed first.
 TEST_F(Summary, TheSlotIsCompleteOnlyOnceTheStreamedFileIsOnTheDisk) {
   ziz::testing::FosWriter w;
   const SlotInfo info = slot_info_for(w.read_back(), 2, 3, 9.5f, 0);
   const std::string missing = ziz::testing::ON_WINDOWS ? "Path not found" : "No such file or directory";
+  const std::string a_folder = ziz::testing::ON_WINDOWS ? "Access is denied" : "Is a directory";
   struct Case {
     const char* what;
     bool streamed_fails;
     bool folder_gone;  // the temporary folder removed from under the write
+    std::vector<const char*> blocked;  // small files a folder of their name stands in for
+    const char* linked;  // a small file that is a link into a missing folder, or none
     std::string failure;  // after the saves folder's name; "" for a slot in place
   };
-  for (const Case& c : {Case{"all on the disk", false, false, ""},
-                        Case{"the streamed file lost", true, false, "the disk is gone"},
-                        Case{"both lost", true, true, "the disk is gone"},
-                        Case{"the small files lost", false, true, missing}}) {
+  for (const Case& c : {Case{"all on the disk", false, false, {}, nullptr, ""},
+                        Case{"the streamed file lost", true, false, {}, nullptr, "the disk is gone"},
+                        Case{"both lost", true, true, {}, nullptr, "the disk is gone"},
+                        Case{"the small files lost", false, true, {}, nullptr, missing},
+                        Case{"save.txt refused", false, false, {"save.txt"}, nullptr, a_folder},
+                        Case{"info.txt refused", false, false, {"info.txt.part"}, nullptr, a_folder},
+                        Case{"both refused, save.txt told", false, false, {"info.txt.part"}, "save.txt", missing},
+                        Case{"the streamed file lost and info.txt refused", true, false, {"info.txt.part"}, nullptr,
+                             "the disk is gone"}}) {
     SCOPED_TRACE(c.what);
+    // Links need rights a Windows account seldom has.
+    if (c.linked != nullptr && ziz::testing::ON_WINDOWS) continue;
     TempDir dir;
     const fs::path saves = dir / "saves";
     auto slot = SlotWriter::begin(saves, info.kind);
     ASSERT_TRUE(slot) << slot.error().message;
     ASSERT_TRUE(slot->write_file("tmr.json", "{}"));
     if (c.folder_gone) fs::remove_all(saves / "save0002.tmp");
+    for (const char* name : c.blocked) fs::create_directories(saves / "save0002.tmp" / name / "kept");
+    if (c.linked != nullptr) fs::create_symlink(dir / "missing" / "file", saves / "save0002.tmp" / c.linked);
+    const auto is_blocked = [&](std::string_view name) {
+      return std::ranges::find(c.blocked, name) != c.blocked.end() || (c.linked != nullptr && name == c.linked);
+    };
     int waits = 0;
     const auto streamed = [&]() -> ziz::Result<void> {
       ++waits;
       if (!c.folder_gone) {
-        EXPECT_EQ(ziz::testing::read_bytes(saves / "save0002.tmp" / "save.txt"), "quendar save 1\n");
-        EXPECT_TRUE(fs::exists(saves / "save0002.tmp" / "info.txt.part"));
+        // The file that was not refused is written whole whatever became of
+        // the other.
+        if (!is_blocked("save.txt")) {
+          EXPECT_EQ(ziz::testing::read_bytes(saves / "save0002.tmp" / "save.txt"), "quendar save 1\n");
+        }
+        if (!is_blocked("info.txt.part")) {
+          EXPECT_EQ(ziz::testing::read_bytes(saves / "save0002.tmp" / "info.txt.part"), slot_info_text(info));
+        }
       }
       EXPECT_FALSE(fs::exists(saves / "save0002.tmp" / "info.txt"));
       EXPECT_FALSE(fs::exists(saves / "save0002"));
