@@ -133,9 +133,11 @@ ziz::Result<FinishedSlot> finish_import_slot(SlotWriter& slot, const std::filesy
   // to the disk: made side by side, both flushes end with one commit rather
   // than the second waiting for one of its own after the first.
   std::optional<ziz::Result<void>> info_written;
-  std::thread info_writer;
+  // Joined however this call ends, also by an exception out of the other
+  // file's write.
+  std::jthread info_writer;
   try {
-    info_writer = std::thread([&] { info_written.emplace(slot.write_info(info)); });
+    info_writer = std::jthread([&] { info_written.emplace(slot.write_info(info)); });
   } catch (const std::exception&) {
     // No thread for it: "info.txt" follows "save.txt", as it would anyway.
   }
