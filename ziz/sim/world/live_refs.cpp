@@ -36,7 +36,7 @@ void LiveRefs::clear() noexcept {
     if (is_live(at)) std::destroy_at(entry(at));
   index_ = {};
   pool_.release();
-  std::vector<std::uint64_t>().swap(tags_);  // a cleared table holds no memory of its states
+  std::vector<Tag>().swap(tags_);  // a cleared table holds no memory of its states
   size_ = 0;
   hint_.store(0, std::memory_order_relaxed);
 }
@@ -45,8 +45,8 @@ void LiveRefs::adopt(RefPool& pool, std::span<const std::pair<FormId, std::uint3
   clear();
   bool taken = false;
   try {
-    tags_.assign(pool.used(), 0);
-    for (const auto& [id, at] : placed) tags_[at] = LIVE | id;
+    tags_.assign(pool.used(), Tag{});
+    for (const auto& [id, at] : placed) tags_[at] = {id, LIVE};
     size_ = placed.size();
     pool_ = std::move(pool);
     taken = true;
@@ -66,7 +66,7 @@ void LiveRefs::adopt(RefPool& pool, std::span<const std::pair<FormId, std::uint3
     if (taken) pool = std::move(pool_);
     pool_.set_pages(RefPool::Pages::AtOnce);
     index_ = {};
-    std::vector<std::uint64_t>().swap(tags_);
+    std::vector<Tag>().swap(tags_);
     size_ = 0;
     throw;
   }
@@ -82,7 +82,7 @@ void LiveRefs::reserve(size_type n) {
   tags_.reserve(n);
   // The tags are written one by one as the states come: the pages of their
   // room come in at once rather than at a fault each.
-  prefault_pages(tags_.data() + tags_.size(), (tags_.capacity() - tags_.size()) * sizeof(std::uint64_t));
+  prefault_pages(tags_.data() + tags_.size(), (tags_.capacity() - tags_.size()) * sizeof(Tag));
 }
 
 RefState& LiveRefs::at(FormId id) {
@@ -109,10 +109,10 @@ const LiveRefs::Slot* LiveRefs::find_slot(FormId id, std::uint64_t hash) const n
 }
 
 std::uint32_t LiveRefs::hinted_entry(FormId id) const noexcept {
-  const std::uint64_t wanted = LIVE | id;
+  const auto holds = [&](std::uint32_t at) { return tags_[at].first == id && tags_[at].second != 0; };
   std::uint32_t at = hint_.load(std::memory_order_relaxed);
-  if (at < pool_.used() && (tags_[at] & ~MARKED) == wanted) return at;
-  if (++at < pool_.used() && (tags_[at] & ~MARKED) == wanted) {
+  if (at < pool_.used() && holds(at)) return at;
+  if (++at < pool_.used() && holds(at)) {
     hint_.store(at, std::memory_order_relaxed);
     return at;
   }
@@ -170,7 +170,7 @@ void LiveRefs::index_all() {
   std::vector<std::uint32_t> homes(pool_.used());
   for (std::uint32_t at = 0; at < pool_.used(); ++at) {
     if (!is_live(at)) continue;
-    homes[at] = static_cast<std::uint32_t>(home(static_cast<FormId>(tags_[at])));
+    homes[at] = static_cast<std::uint32_t>(home(tags_[at].first));
     ++starts[(homes[at] >> shift) + 1];
   }
   for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
@@ -184,7 +184,7 @@ void LiveRefs::index_all() {
   };
   std::vector<Put> order(size_);
   for (std::uint32_t at = 0; at < pool_.used(); ++at)
-    if (is_live(at)) order[starts[homes[at] >> shift]++] = Put{at, static_cast<FormId>(tags_[at]), homes[at]};
+    if (is_live(at)) order[starts[homes[at] >> shift]++] = Put{at, tags_[at].first, homes[at]};
   std::vector<std::uint32_t>().swap(homes);
   const std::size_t mask = slots - 1;
   for (const auto& [at, id, first] : order) {
@@ -197,7 +197,7 @@ void LiveRefs::index_all() {
     // The id's second entry (one home, so one block, taken in the pool's
     // order): the first one put keeps it.
     pool_.give_back(at);
-    tags_[at] = 0;
+    tags_[at] = Tag{};
     --size_;
   }
 }
@@ -218,7 +218,7 @@ LiveRefs::size_type LiveRefs::erase(FormId id) {
   if (found == index_.data() + index_.size()) return 0;
   std::size_t hole = static_cast<std::size_t>(found - index_.data());
   pool_.give_back(index_[hole].at);
-  tags_[index_[hole].at] = 0;
+  tags_[index_[hole].at] = Tag{};
   --size_;
   // Back-shift: a later entry of the run moves into the hole unless its home
   // lies after the hole (cyclically, up to its own place).

@@ -123,18 +123,18 @@ class LiveRefs {
   std::pair<RefState*, bool> find_state_with_mark(FormId id) noexcept {
     const std::uint32_t at = find_entry(id);
     if (at == pool_.used()) return {nullptr, false};
-    return {&entry(at)->second, (tags_[at] & MARKED) != 0};
+    return {&entry(at)->second, (tags_[at].second & MARKED) != 0};
   }
   // Marks the state `it` points to; whether it was marked already.
   bool mark(iterator it) noexcept {
-    const bool marked = (tags_[it.at_] & MARKED) != 0;
-    tags_[it.at_] |= MARKED;
+    const bool marked = (tags_[it.at_].second & MARKED) != 0;
+    tags_[it.at_].second |= MARKED;
     return marked;
   }
   // Takes the mark off `id`'s state, for an owner whose record of it failed
   // after a marking look-up; nothing for an id without a state.
   void unmark(FormId id) noexcept {
-    if (const std::uint32_t at = find_entry(id); at != pool_.used()) tags_[at] &= ~MARKED;
+    if (const std::uint32_t at = find_entry(id); at != pool_.used()) tags_[at].second &= ~MARKED;
   }
 
   // Starts bringing in the index slot where a look-up of `id` begins, for a
@@ -198,37 +198,49 @@ class LiveRefs {
   // empty afterwards, also when anything throws.
   template <class K, class F>
   void hand_over(K&& keep, F&& take) {
-    std::vector<std::pair<FormId, std::uint32_t>> placed;
     const std::size_t states = size_;
+    // `placed` is made over the tags, in their own room: the tag of the
+    // entry it puts next has been read already, as it never holds more
+    // entries than the walk has passed. No list of fresh pages beside them.
+    std::size_t kept = 0;
+    std::uint32_t next = 0;
     try {
-      placed.reserve(size_);
-      for (std::uint32_t at = 0; at < pool_.used(); ++at) {
-        if (!is_live(at)) continue;
+      for (; next < pool_.used(); ++next) {
+        if (!is_live(next)) continue;
         // The id from the entry's tag: a `keep` that asks the id alone
         // reads no state's bytes.
-        const auto id = static_cast<FormId>(tags_[at]);
-        if (keep(id, std::as_const(entry(at)->second))) {
-          placed.emplace_back(id, at);
+        const FormId id = tags_[next].first;
+        if (keep(id, std::as_const(entry(next)->second))) {
+          tags_[kept++] = {id, next};
           continue;
         }
-        pool_.give_back(at);
-        tags_[at] = 0;
+        pool_.give_back(next);
         --size_;
       }
     } catch (...) {
-      clear();
+      // The states kept so far are named by the list, the one `keep` was
+      // asked about and those after it by their tags.
+      for (std::size_t i = 0; i < kept; ++i) std::destroy_at(entry(tags_[i].second));
+      for (; next < pool_.used(); ++next)
+        if (is_live(next)) std::destroy_at(entry(next));
+      // The tags no longer tell the live entries: `clear`'s walk is done.
+      index_ = {};
+      pool_.release();
+      std::vector<Tag>().swap(tags_);
+      size_ = 0;
+      hint_.store(0, std::memory_order_relaxed);
       throw;
     }
     // With every state kept, the index goes with the pool for the live
     // table the states come back to (unless the pool changes meanwhile);
-    // else its memory goes now. `placed` names every state: the tags go
-    // before the taker orders them, so that the pool and its order are not
-    // held beside them.
+    // else its memory goes now. `placed` names every state: the tags are
+    // gone into it, so that the pool and its order are not held beside them.
     if (size_ == states && size_ != 0)
       pool_.keep_index(RefPool::IdIndex{key_, size_, std::exchange(index_, {})});
     else
       index_ = {};
-    std::vector<std::uint64_t>().swap(tags_);
+    tags_.resize(kept);
+    std::vector<std::pair<FormId, std::uint32_t>> placed = std::exchange(tags_, {});
     try {
       std::forward<F>(take)(pool_, placed);
     } catch (...) {
@@ -241,10 +253,12 @@ class LiveRefs {
   }
 
  private:
-  // An entry's tag: its id with this bit, and the owner's mark, or 0 while
-  // it holds no state.
-  static constexpr std::uint64_t LIVE = std::uint64_t{1} << 32;
-  static constexpr std::uint64_t MARKED = std::uint64_t{1} << 33;
+  // An entry's tag: its id, and its flags, LIVE with the owner's mark, or
+  // none while it holds no state. The same pair as a handed-over pool's
+  // list of (id, slot), which is made in the tags' room.
+  using Tag = std::pair<FormId, std::uint32_t>;
+  static constexpr std::uint32_t LIVE = 1;
+  static constexpr std::uint32_t MARKED = 2;
 
   // At most three quarters full. Most look-ups are of references that have
   // no live state yet, and a miss walks its whole run of probes; at this
@@ -267,8 +281,8 @@ class LiveRefs {
   // already. None for `pool_.used()`.
   std::pair<RefState*, bool> mark_entry(std::uint32_t at) noexcept {
     if (at == pool_.used()) return {nullptr, false};
-    const bool marked = (tags_[at] & MARKED) != 0;
-    tags_[at] |= MARKED;
+    const bool marked = (tags_[at].second & MARKED) != 0;
+    tags_[at].second |= MARKED;
     return {&entry(at)->second, marked};
   }
   template <class... A>
@@ -281,7 +295,7 @@ class LiveRefs {
     return {iterator(this, at), true};
   }
   value_type* entry(std::uint32_t at) const noexcept { return pool_.slot(at); }
-  bool is_live(std::uint32_t at) const noexcept { return tags_[at] != 0; }
+  bool is_live(std::uint32_t at) const noexcept { return tags_[at].second != 0; }
   // The pool entry of an index slot `find_slot` gave; the end for none.
   std::uint32_t entry_of(const Slot* slot) const noexcept {
     return slot == index_.data() + index_.size() ? pool_.used() : slot->at;
@@ -298,7 +312,7 @@ class LiveRefs {
     // next block's first: the tags of the slots between stay 0.
     if (pool_.takes_fresh()) tags_.resize(std::max<std::size_t>(tags_.size(), pool_.next_fresh() + std::size_t{1}));
     const std::uint32_t at = pool_.put(id, std::forward<A>(args)...);
-    tags_[at] = LIVE | id;
+    tags_[at] = {id, LIVE};
     ++size_;
     return at;
   }
@@ -324,7 +338,7 @@ class LiveRefs {
   HashKey key_ = current_hash_key();
   RefPool::IdSlots index_;  // a power of two of slots, at most three quarters full
   RefPool pool_{RefPool::Pages::AtOnce};
-  std::vector<std::uint64_t> tags_;  // one per pool entry handed out
+  std::vector<Tag> tags_;  // one per pool entry handed out
   std::size_t size_ = 0;
   // The entry the last `find_state` found; only ever a guess, checked
   // against its tag, so that readers sharing a const table race on nothing.

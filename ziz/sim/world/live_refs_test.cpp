@@ -154,6 +154,35 @@ TEST(LiveRefs, ClearingDestroysEachHeldStateOnceAcrossGivenBackEntries) {
   }
 }
 
+// A `keep` that throws partway leaves the table empty and usable, every
+// state destroyed once: those kept before it, the one it was asked about,
+// those after it, and the refused (a leak or a double destruction shows
+// under the sanitizers). The list of kept states is made over the tags, so
+// the walk's own tags are no longer what tells the states apart by then.
+TEST(LiveRefs, AHandOverWhoseKeepThrowsDestroysEveryStateOnce) {
+  using Placed = std::pair<FormId, std::uint32_t>;
+  for (const FormId throw_at : {FormId{1}, FormId{350}, FormId{2039}}) {
+    SCOPED_TRACE(::testing::Message() << "throws at " << throw_at);
+    LiveRefs table;
+    for (FormId id = 1; id <= 700; ++id) table.emplace(id, owning_state(id));
+    for (FormId id = 3; id <= 700; id += 5) table.erase(id);
+    for (FormId id = 2000; id < 2040; ++id) table.emplace(id, owning_state(id));  // into given-back entries
+    const auto keep = [&](FormId id, const RefState&) {
+      if (id == throw_at) throw std::runtime_error("stop");
+      return id % 7 != 0;
+    };
+    bool taken = false;
+    EXPECT_THROW(table.hand_over(keep, [&](RefPool&, std::vector<Placed>&) { taken = true; }), std::runtime_error);
+    EXPECT_FALSE(taken);
+    EXPECT_TRUE(table.empty());
+    EXPECT_EQ(table.begin(), table.end());
+    EXPECT_FALSE(table.contains(2));
+    table.emplace(5, owning_state(5));
+    ASSERT_TRUE(table.contains(5));
+    EXPECT_EQ(table.at(5).rare->actor_values.size(), 1u);
+  }
+}
+
 // A hand-over passes the whole pool with the id and slot of each kept state
 // in the order the walk shows them, across given-back entries, the refused
 // states destroyed; the table is left empty and usable, also when the taker
