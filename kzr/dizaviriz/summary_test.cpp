@@ -230,7 +230,7 @@ TEST_F(Summary, TheSlotIsCompleteOnlyOnceTheStreamedFileIsOnTheDisk) {
   ziz::testing::FosWriter w;
   const SlotInfo info = slot_info_for(w.read_back(), 2, 3, 9.5f, 0);
   const std::string missing = ziz::testing::ON_WINDOWS ? "Path not found" : "No such file or directory";
-  const std::string a_folder = ziz::testing::ON_WINDOWS ? "Access is denied" : "Is a directory";
+  const std::string a_folder = ziz::testing::ON_WINDOWS ? "Access denied" : "Is a directory";
   struct Case {
     const char* what;
     bool streamed_fails;
