@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "ziz/base/os_memory.hpp"
+#include "ziz/base/pages_coming_in.hpp"
 #include "ziz/base/windows_1252.hpp"
 #include "ziz/snap/placed_ref_table.hpp"
 
@@ -471,6 +472,10 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
   else
     reserve_capped(items, capped(r, count));
   back_with_huge_pages(items.data(), items.capacity() * sizeof(PlacedRefTable::value_type));
+  // The huge pages between the ends come in on another core meanwhile: a
+  // large world's table is tens of megabytes of fresh pages, whose zeroing
+  // was a fifth of its reading.
+  PagesComingIn coming(items.data(), items.capacity() * sizeof(PlacedRefTable::value_type));
   // The order check compares with the id taken last, held here rather than
   // read back from the entry before (-1 before the first).
   bool in_key_order = true;
@@ -518,6 +523,7 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
       taken(id);
     }
   }
+  coming.stop();
   return PlacedRefTable::from_entries(std::move(items), in_key_order);
 }
 
