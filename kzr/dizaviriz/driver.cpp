@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
@@ -68,6 +70,22 @@ ziz::Result<ParsedSave> parse_save(const ImportRequest& request) {
 }
 
 namespace {
+
+// The placed actors of the world data, found on a thread of their own
+// while the caller goes on; where no thread is to be had, at `get`. The
+// world data is read only at `get` where it is not given yet: a request
+// whose save does not parse needs none.
+std::future<ziz::sim::PlacedActors> placed_actors_aside(const ziz::snap::WorldData* world) {
+  const auto find = [world] { return ziz::sim::placed_actors(*world); };
+  if (world != nullptr) {
+    try {
+      return std::async(std::launch::async, find);
+    } catch (const std::system_error&) {
+      // no thread to be had
+    }
+  }
+  return std::async(std::launch::deferred, find);
+}
 
 std::uint32_t whole_clamped(double value) {
   return std::isnan(value) ? 0 : ziz::saturate_cast<std::uint32_t>(std::trunc(value));
@@ -135,14 +153,16 @@ ImportCalls library_calls() {
 
 ziz::Result<ImportResult> import_save(const ImportRequest& request) {
   const ImportCalls& calls = request.calls;
+  // The conversion's new game and the loaded one each settle the placed
+  // actors' bases over the same world data: one pass over its placed
+  // references finds the actors for both, while the save is parsed, which
+  // reads nothing of the world data. A save that does not parse waits for
+  // the pass before it is told.
+  std::future<ziz::sim::PlacedActors> finding = placed_actors_aside(request.world);
   ParsedSave parsed = ZIZ_TRY(parse_save(request));
   ImportResult result{{}, std::move(parsed.lines)};
   const ziz::save::FosSave& save = parsed.save;
-
-  // The conversion's new game and the loaded one each settle the placed
-  // actors' bases over the same world data: one pass over its placed
-  // references finds the actors for both.
-  const ziz::sim::PlacedActors placed_actors = ziz::sim::placed_actors(*request.world);
+  const ziz::sim::PlacedActors placed_actors = finding.get();
   ziz::game::ConvertOptions options;
   options.placed_actors = &placed_actors;
   options.load_order = std::move(parsed.load_order);
