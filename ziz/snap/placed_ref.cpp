@@ -474,8 +474,10 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
   back_with_huge_pages(items.data(), items.capacity() * sizeof(PlacedRefTable::value_type));
   // The huge pages between the ends come in on another core meanwhile: a
   // large world's table is tens of megabytes of fresh pages, whose zeroing
-  // was a fifth of its reading.
-  PagesComingIn coming(items.data(), items.capacity() * sizeof(PlacedRefTable::value_type));
+  // was a fifth of its reading. Not for a table that may outgrow its room,
+  // whose block then goes while the pages still come in.
+  std::optional<PagesComingIn> coming;
+  if (items.capacity() >= count) coming.emplace(items.data(), items.capacity() * sizeof(PlacedRefTable::value_type));
   // The order check compares with the id taken last, held here rather than
   // read back from the entry before (-1 before the first).
   bool in_key_order = true;
@@ -523,7 +525,7 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
       taken(id);
     }
   }
-  coming.stop();
+  coming.reset();
   return PlacedRefTable::from_entries(std::move(items), in_key_order);
 }
 
