@@ -22,12 +22,12 @@ SimResult<bool> placed_default_open(const World& w, FormId ref) {
 
 }  // namespace
 
-std::uint8_t placed_lock_level(const World& w, FormId ref, const snap::RefLock& lock) {
-  if (!lock.leveled || lock.level > 100) return lock.level;
-  std::uint32_t level = w.config.player_level;
-  if (auto it = w.ref_levels.find(ref); it != w.ref_levels.end()) level = it->second.level;
-  const std::uint32_t steps = (level == 0 ? 0 : level - 1) / 10;
-  return static_cast<std::uint8_t>(std::min<std::uint32_t>(100, lock.level + 25 * steps));
+std::uint8_t placed_lock_level(const World& w, FormId ref, std::uint8_t level, bool leveled) {
+  if (!leveled || level > 100) return level;
+  std::uint32_t ref_level = w.config.player_level;
+  if (auto it = w.ref_levels.find(ref); it != w.ref_levels.end()) ref_level = it->second.level;
+  const std::uint32_t steps = (ref_level == 0 ? 0 : ref_level - 1) / 10;
+  return static_cast<std::uint8_t>(std::min<std::uint32_t>(100, level + 25 * steps));
 }
 
 std::optional<RefLock> ref_lock(const World& w, FormId ref) {

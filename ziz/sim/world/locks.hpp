@@ -10,7 +10,12 @@
 namespace ziz::sim {
 
 // A placed lock's level: a leveled one below 101 rises 25 for every ten levels.
-std::uint8_t placed_lock_level(const World& w, FormId ref, const snap::RefLock& lock);
+// Taken as its two fields, so that a lock read from a placed record's bits
+// is not first laid out in memory byte by byte and read back whole.
+std::uint8_t placed_lock_level(const World& w, FormId ref, std::uint8_t level, bool leveled);
+inline std::uint8_t placed_lock_level(const World& w, FormId ref, const snap::RefLock& lock) {
+  return placed_lock_level(w, ref, lock.level, lock.leveled);
+}
 
 std::optional<RefLock> ref_lock(const World& w, FormId ref);
 FormId lock_holder(const World& w, FormId ref);

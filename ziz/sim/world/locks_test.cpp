@@ -57,11 +57,17 @@ TEST_F(Locks, LeveledLocksReadTheReferenceLevel) {
     auto s = door_world(c.stored);
     World v = new_world(s.sim, s.world, {.player_level = 3});
     if (c.level) v.ref_levels[CHEST_REF] = RefLevel{*c.level, false};
-    auto lock = ref_lock(v, CHEST_REF);
-    ASSERT_TRUE(lock);
-    EXPECT_EQ(lock->level, c.want) << int{c.stored} << " at " << c.level.value_or(0);
-    EXPECT_TRUE(lock->locked);
-    EXPECT_EQ(lock->key, KEY);
+    // Read from the placed record, then from the live state its first
+    // change makes.
+    for (const bool live : {false, true}) {
+      SCOPED_TRACE(live ? "live" : "placed");
+      if (live) ASSERT_TRUE(ref_mut(v, CHEST_REF));
+      auto lock = ref_lock(v, CHEST_REF);
+      ASSERT_TRUE(lock);
+      EXPECT_EQ(lock->level, c.want) << int{c.stored} << " at " << c.level.value_or(0);
+      EXPECT_TRUE(lock->locked);
+      EXPECT_EQ(lock->key, KEY);
+    }
   }
   EXPECT_FALSE(ref_lock(w, ROCK_REF));
 }

@@ -113,7 +113,7 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
       if (placed->has_lock()) {
         const snap::RefLock lock = placed->held_lock();
         RefLock& held = s.lock.emplace();
-        held.level = placed_lock_level(w, id, lock);
+        held.level = placed_lock_level(w, id, lock.level, lock.leveled);
         held.key = lock.key;
         held.locked = true;
       }
