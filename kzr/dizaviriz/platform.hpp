@@ -89,7 +89,7 @@ class SyncedFile {
   std::uint64_t written_ = 0;
   // The bytes from the start that the disk holds room for (POSIX), given
   // ahead of the pieces of a large file; `NONE_RESERVED` once the system
-  // refused it.
+  // refused it, or for a file kept in memory.
   static constexpr std::uint64_t NONE_RESERVED = ~std::uint64_t{0};
   std::uint64_t reserved_ = 0;
   // The bytes from the start whose write to the disk has begun (POSIX).

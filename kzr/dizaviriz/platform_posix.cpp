@@ -4,6 +4,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,7 +100,14 @@ ziz::Result<std::string> read_file(const std::filesystem::path& path, const Read
 ziz::Result<SyncedFile> SyncedFile::create(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno_error();
-  return SyncedFile(fd);
+  SyncedFile file(fd);
+#if defined(__linux__)
+  // A file system that keeps its files in memory holds no room ahead: it
+  // would zero a page for every block held, which the pieces then fill again.
+  if (struct statfs fs {}; ::fstatfs(fd, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC))
+    file.reserved_ = NONE_RESERVED;
+#endif
+  return file;
 }
 
 SyncedFile::~SyncedFile() {

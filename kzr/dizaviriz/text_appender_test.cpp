@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -15,6 +17,10 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#endif
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #endif
 
 #include "testing/failing_new.hpp"
@@ -271,6 +277,34 @@ TEST(SyncedFile, ALargeFileHoldsItsBytesAndNoRoomPastThemOnceFinished) {
     EXPECT_EQ(read_bytes(path), expected);
     EXPECT_LE(room_left(), expected.size() + 65536);
   }
+}
+#endif
+
+#if defined(__linux__)
+// A file in memory (tmpfs) is given no room ahead of its pieces: each block
+// held there would be a page zeroed and then filled again.
+TEST(SyncedFile, AFileInMemoryIsGivenNoRoomAhead) {
+  struct statfs fs {};
+  if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  char name[] = "/dev/shm/quendar-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  struct Removed {
+    std::filesystem::path dir;
+    ~Removed() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } folder{name};
+  const auto path = folder.dir / "tmr.json";
+  auto file = SyncedFile::create(path);
+  ASSERT_TRUE(file);
+  const std::string piece(std::size_t{1} << 20, 'q');
+  ASSERT_TRUE(file->append(piece));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, piece.size() + 4096);
+  ASSERT_TRUE(file->finish());
+  EXPECT_EQ(read_bytes(path), piece);
 }
 #endif
 
