@@ -15,10 +15,13 @@ namespace ziz::testing {
 
 class TempDir {
  public:
-  explicit TempDir(std::string_view prefix = "quendar-test-") {
+  explicit TempDir(std::string_view prefix = "quendar-test-")
+      : TempDir(std::filesystem::temp_directory_path(), prefix) {}
+  // In `base` rather than the system's temporary folder; none (an empty
+  // path) where no folder can be made there.
+  TempDir(const std::filesystem::path& base, std::string_view prefix) {
     std::random_device seed;
     std::mt19937_64 rng((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
-    const auto base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
       auto candidate = base / (std::string(prefix) + std::to_string(rng() % 1000000000000ull));
       std::error_code ec;

@@ -3,12 +3,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <set>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -286,16 +284,9 @@ TEST(SyncedFile, ALargeFileHoldsItsBytesAndNoRoomPastThemOnceFinished) {
 TEST(SyncedFile, AFileInMemoryIsGivenNoRoomAhead) {
   struct statfs fs {};
   if (::statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC) GTEST_SKIP() << "no tmpfs at /dev/shm";
-  char name[] = "/dev/shm/quendar-test-XXXXXX";
-  ASSERT_NE(::mkdtemp(name), nullptr);
-  struct Removed {
-    std::filesystem::path dir;
-    ~Removed() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } folder{name};
-  const auto path = folder.dir / "tmr.json";
+  const TempDir dir("/dev/shm", "quendar-test-");
+  ASSERT_FALSE(dir.path().empty());
+  const auto path = dir / "tmr.json";
   auto file = SyncedFile::create(path);
   ASSERT_TRUE(file);
   const std::string piece(std::size_t{1} << 20, 'q');
