@@ -157,16 +157,21 @@ struct PlacedRef {
     return held_lock();
   }
   bool has_lock() const { return has(HAS_LOCK); }
-  // The lock of a reference that has one, for the copy of every reference's
-  // fields into its live state: no optional is made to be taken apart. A
-  // key is rare, and is kept in the extras box.
+  // The lock of a reference that has one, whole or a field at a time. The
+  // copy of every reference's fields into its live state takes the fields:
+  // a lock made whole is stored a byte at a time and then read back whole,
+  // a load that waits for those stores. A key is rare, and is kept in the
+  // extras box.
   RefLock held_lock() const {
     RefLock l;
-    l.level = lock_level_;
-    if (has(LOCK_HAS_KEY)) l.key = extras->lock_key;
-    l.leveled = has(LOCK_LEVELED);
+    l.level = held_lock_level();
+    if (held_lock_keyed()) l.key = extras->lock_key;
+    l.leveled = held_lock_leveled();
     return l;
   }
+  std::uint8_t held_lock_level() const { return lock_level_; }
+  bool held_lock_leveled() const { return has(LOCK_LEVELED); }
+  bool held_lock_keyed() const { return has(LOCK_HAS_KEY); }
   // The stream's own persistence mark, beside the flag's (`is_persistent`).
   bool persistent() const { return has(PERSISTENT); }
   // A word of the record that nothing reads, kept as the file gives it.

@@ -70,6 +70,12 @@ TEST_F(Locks, LeveledLocksReadTheReferenceLevel) {
     }
   }
   EXPECT_FALSE(ref_lock(w, ROCK_REF));
+  // A lock without a key has none in the live state either.
+  ASSERT_TRUE(ref_mut(w, BACK_DOOR));
+  auto back = ref_lock(w, BACK_DOOR);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->level, 30);
+  EXPECT_FALSE(back->key);
 }
 
 TEST_F(Locks, ADoorIsGuardedByTheDoorItLeadsTo) {

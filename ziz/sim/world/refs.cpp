@@ -111,10 +111,9 @@ SimResult<RefState*> first_touch(World& w, FormId id, const snap::PlacedRef* pla
       s.extra.condition = placed->extras->health;
       s.extra.owner = placed->owner();
       if (placed->has_lock()) {
-        const snap::RefLock lock = placed->held_lock();
         RefLock& held = s.lock.emplace();
-        held.level = placed_lock_level(w, id, lock.level, lock.leveled);
-        held.key = lock.key;
+        held.level = placed_lock_level(w, id, placed->held_lock_level(), placed->held_lock_leveled());
+        if (placed->held_lock_keyed()) held.key = placed->extras->lock_key;
         held.locked = true;
       }
     } else if (base_item != nullptr && item_default_count(*base_item)) {
