@@ -62,7 +62,11 @@ class U32List {
 
   // Where the list's ids start, in 4-byte halves: a list aligned as its ids
   // makes a table's entry, key and list, 16 bytes rather than 24.
-  std::uint32_t at_[sizeof(std::uint32_t*) / sizeof(std::uint32_t)] = {};
+  // Sized from `void*`, of the same size as the ids' pointer: the pointer's
+  // own type over its element's reads to the compiler as an array's length
+  // mistaken.
+  static_assert(sizeof(void*) == sizeof(std::uint32_t*));
+  std::uint32_t at_[sizeof(void*) / sizeof(std::uint32_t)] = {};
   std::uint32_t size_ = 0;
 };
 
