@@ -413,9 +413,10 @@ std::optional<std::size_t> filling(std::span<const std::uint8_t> deflate, Bytes&
   const auto chosen = inflate_filling(deflate, buffer, size);
   const auto plain = detail::inflate_filling_plain(deflate, other, size);
   EXPECT_EQ(plain, chosen) << "the build for any processor";
-  if (chosen && plain)
+  if (chosen && plain) {
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size), other.begin()))
         << "the build for any processor";
+  }
   return chosen;
 }
 

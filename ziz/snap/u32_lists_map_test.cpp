@@ -185,7 +185,9 @@ TEST(U32ListsMap, BuiltByHandAsAMapOfVectors) {
       snapshot = m;
       snapshot_model = model;
     }
-    if (step % 1000 == 0) ASSERT_EQ(lists_of(m), model) << "after step " << step;
+    if (step % 1000 == 0) {
+      ASSERT_EQ(lists_of(m), model) << "after step " << step;
+    }
   }
   EXPECT_EQ(lists_of(m), model);
   EXPECT_EQ(lists_of(snapshot), snapshot_model);  // a copy keeps its own ids

@@ -255,7 +255,9 @@ TEST_F(ReferenceExtraPass, ExtrasRecordTheReferenceHoweverItsStateWasMade) {
     convert_reference_extras(stage.c);
     const sim::RefState* s = w.live_ref(ROCK_REF);
     ASSERT_NE(s, nullptr);
-    if (held != nullptr) EXPECT_EQ(s, held);
+    if (held != nullptr) {
+      EXPECT_EQ(s, held);
+    }
     EXPECT_EQ(s->scale, std::optional<float>(2.0f));
     EXPECT_TRUE(w.changed_ids.contains(ROCK_REF));
     EXPECT_TRUE(stage.c.handled.ref_extras.contains(ROCK_REF));

@@ -132,7 +132,9 @@ TEST_F(ReferencePlaces, ALongRunOfPlacementsEachTakesItsOwnPlace) {
     EXPECT_EQ(s.enabled, want.second);
   }
   for (FormId i = 0; i < N; ++i)
-    if (!expected.contains(FIRST + 3 * i)) EXPECT_FALSE(refs.contains(FIRST + 3 * i)) << i;
+    if (!expected.contains(FIRST + 3 * i)) {
+      EXPECT_FALSE(refs.contains(FIRST + 3 * i)) << i;
+    }
   EXPECT_EQ(out.report.converted.at("reference_places"), expected.size());
   EXPECT_EQ(out.report.left_out.at("reference: form of a plugin not loaded"), not_loaded);
   EXPECT_EQ(out.report.left_out.at("reference: not a placed reference of load order"), not_placed);

@@ -435,7 +435,9 @@ TEST(GameJsonOut, ASinkGetsTheWholeTextInPiecesHeldToTheBound) {
       EXPECT_LE(p.size(), std::max(bound, LARGEST_WRITE) + bound) << bound;
       if (i + 1 == pieces.got.size()) continue;
       EXPECT_EQ(p.size() % bound, 0u) << bound << " piece " << i;
-      if (bound >= LARGEST_WRITE) EXPECT_EQ(p.size(), bound) << bound << " piece " << i;
+      if (bound >= LARGEST_WRITE) {
+        EXPECT_EQ(p.size(), bound) << bound << " piece " << i;
+      }
     }
     if (bound < n) {
       EXPECT_GT(pieces.got.size(), 1u) << bound;

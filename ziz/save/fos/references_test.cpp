@@ -339,7 +339,9 @@ TEST(RefChanges, TheInPlaceReadAgreesWithTheCheckedRead) {
       ExtraValues fast_values, checked_values;
       const std::optional<bool> in_place = detail::decode_ref_change_in_place(one, cf, fast, fast_room, fast_values);
       const Result<bool> read = detail::decode_ref_change(one, cf, checked, checked_room, checked_values);
-      if (k == whole.size()) EXPECT_EQ(in_place.has_value(), b.in_place);
+      if (k == whole.size()) {
+        EXPECT_EQ(in_place.has_value(), b.in_place);
+      }
       if (!in_place) continue;
       ASSERT_TRUE(read) << read.error().message;
       EXPECT_EQ(*in_place, *read);

@@ -61,7 +61,9 @@ TEST_F(Locks, LeveledLocksReadTheReferenceLevel) {
     // change makes.
     for (const bool live : {false, true}) {
       SCOPED_TRACE(live ? "live" : "placed");
-      if (live) ASSERT_TRUE(ref_mut(v, CHEST_REF));
+      if (live) {
+        ASSERT_TRUE(ref_mut(v, CHEST_REF));
+      }
       auto lock = ref_lock(v, CHEST_REF);
       ASSERT_TRUE(lock);
       EXPECT_EQ(lock->level, c.want) << int{c.stored} << " at " << c.level.value_or(0);
