@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 
 namespace ziz {
 
@@ -36,6 +38,35 @@ const HashKey& process_hash_key() {
     return *drawn;
   }();
   return key;
+}
+
+namespace {
+
+IdTables draw_id_tables(const HashKey& key) {
+  IdTables t{key, {}};
+  // Each word is the key's hash of its byte's place and value, apart from
+  // any form id's own hash by the tag in its top half.
+  constexpr std::uint64_t TAG = 0x7461'6273'0000'0000ull;
+  for (std::uint64_t place = 0; place < 4; ++place)
+    for (std::uint64_t value = 0; value < 256; ++value) t.words[place][value] = sip13_word(key, TAG | place << 8 | value);
+  return t;
+}
+
+}  // namespace
+
+const IdTables& id_tables(const HashKey& key) {
+  // Never torn down: a table torn down at exit may still hash. The
+  // process's own lie in static storage, so that a table's first fill
+  // takes no heap for them. Only tests key tables with other keys.
+  static_assert(std::is_trivially_destructible_v<IdTables>);
+  static const IdTables process = draw_id_tables(process_hash_key());
+  if (key == process.key) return process;
+  static std::mutex lock;
+  static auto* const others = new std::deque<const IdTables*>;
+  const std::scoped_lock held(lock);
+  for (const IdTables* t : *others)
+    if (t->key == key) return *t;
+  return *others->emplace_back(new IdTables(draw_id_tables(key)));
 }
 
 const HashKey& current_hash_key() noexcept { return scoped_key ? *scoped_key : process_hash_key(); }

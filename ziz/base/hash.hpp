@@ -1,7 +1,8 @@
 #pragma once
 // Keyed hashing for every map and set whose keys come from a file or a
 // script: SipHash-1-3 under a 128-bit key drawn once per process from the
-// operating system. Keys chosen in advance (form ids spaced one bucket count
+// operating system, or for the open-addressed tables of form ids a
+// tabulation whose words are drawn under that key. Keys chosen in advance (form ids spaced one bucket count
 // apart, texts found offline) then land in buckets no one can foresee, so a
 // crafted "game.snap" or save cannot make filling a table quadratic.
 //
@@ -110,6 +111,27 @@ inline std::uint64_t sip13_word(const HashKey& key, std::uint64_t v) noexcept {
   s.compress<1>(v);
   s.compress<1>(std::uint64_t{8} << 56);
   return s.finish<3>();
+}
+
+// Simple tabulation of a 32-bit id: a word for each of its four bytes,
+// drawn under a hash key, the four xored. For the open-addressed tables of
+// form ids, where every look-up hashes: four loads from 8 KiB that stay in
+// the cache, where SipHash takes some seventy instructions a word. Its
+// words are as unforeseeable as the key, and under linear probing it keeps
+// the expected run of probes short for any set of ids chosen before they
+// were drawn, which is all a crafted save or "game.snap" can do.
+struct IdTables {
+  HashKey key;
+  std::array<std::array<std::uint64_t, 256>, 4> words;
+};
+
+// The tables of `key`, drawn on its first use and kept for the process: one
+// per key.
+const IdTables& id_tables(const HashKey& key);
+
+inline std::uint64_t tab_hash(const IdTables& t, std::uint32_t id) noexcept {
+  return t.words[0][id & 0xFF] ^ t.words[1][(id >> 8) & 0xFF] ^ t.words[2][(id >> 16) & 0xFF] ^
+         t.words[3][id >> 24];
 }
 
 // The key of 16 bytes: two little-endian words, k0 first.

@@ -118,6 +118,42 @@ TEST(HashMap, KeysSpacedByTheBucketCountSpreadOut) {
   EXPECT_LT(largest, 16u);
 }
 
+// Form ids that share their low bytes, or differ in one byte only, as
+// runs of ids crafted against an index masked to its low bits do, spread
+// over the slots as random homes would: a thousand into 2,048 slots take
+// some 790 of them, where a hash of the low bytes alone gives them one.
+TEST(IdTables, IdsThatShareTheirLowBitsSpreadOverTheSlots) {
+  const IdTables& t = id_tables(REFERENCE_KEY);
+  constexpr std::uint32_t MASK = 2047;
+  const std::uint32_t spacings[] = {1u << 11, 1u << 16, 1u << 22, 0x00FF0100u, 1u};
+  for (std::uint32_t spacing : spacings) {
+    std::vector<bool> taken(MASK + 1);
+    std::size_t homes = 0;
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+      const std::size_t home = tab_hash(t, i * spacing) & MASK;
+      homes += taken[home] ? 0 : 1;
+      taken[home] = true;
+    }
+    EXPECT_GT(homes, 700u) << spacing;
+  }
+}
+
+TEST(IdTables, DrawnOncePerKeyAndUnderIt) {
+  const IdTables& a = id_tables(REFERENCE_KEY);
+  EXPECT_EQ(&a, &id_tables(REFERENCE_KEY));
+  EXPECT_EQ(a.key, REFERENCE_KEY);
+  EXPECT_EQ(&id_tables(process_hash_key()), &id_tables(process_hash_key()));
+  const IdTables& b = id_tables(HashKey{1, 2});
+  EXPECT_NE(&a, &b);
+  // Every byte of the id counts, under each key apart.
+  std::size_t differ = 0;
+  for (std::uint32_t id : {0x00000001u, 0x00000100u, 0x00010000u, 0x01000000u, 0xFF000000u}) {
+    EXPECT_NE(tab_hash(a, id), tab_hash(a, 0)) << id;
+    differ += tab_hash(a, id) != tab_hash(b, id) ? 1 : 0;
+  }
+  EXPECT_EQ(differ, 5u);
+}
+
 TEST(HashMap, KeyKindsHashUnderTheTableKey) {
   HashMap<std::string, int> texts;
   texts.emplace("Key", 1);

@@ -1,9 +1,9 @@
 #pragma once
 // The live states of references. A state keeps its own slot in the pool,
 // so that a pointer to it stays valid while others come and go; an
-// open-addressed index of (form id, slot) under the keyed hash finds
-// it with one probe run and no node to chase. The ids come from the save
-// and "game.snap", hence the keyed hash. Beside the pool, a tag per entry
+// open-addressed index of (form id, slot) under a keyed tabulation hash
+// finds it with one probe run and no node to chase. The ids come from the
+// save and "game.snap", hence the key. Beside the pool, a tag per entry
 // (its id, marked live) lets the pool be walked without the index, and a
 // look-up of the entry after the last one found be answered without it.
 // Iteration walks the pool, in the order the states were made (an entry
@@ -153,7 +153,7 @@ class LiveRefs {
     HashKey key{};
     std::uint64_t hash = 0;
   };
-  Home home_of(FormId id) const noexcept { return {id, key_, sip13_word(key_, id)}; }
+  Home home_of(FormId id) const noexcept { return {id, ids_->key, hash(id)}; }
   void prefetch(const Home& h) const noexcept {
     if (!index_.empty()) ziz::prefetch(index_.data() + (hash_of(h) & (index_.size() - 1)));
   }
@@ -166,7 +166,7 @@ class LiveRefs {
 
   template <class... A>
   std::pair<iterator, bool> try_emplace(FormId id, A&&... args) {
-    return emplace_hashed(id, sip13_word(key_, id), std::forward<A>(args)...);
+    return emplace_hashed(id, hash(id), std::forward<A>(args)...);
   }
   template <class... A>
   std::pair<iterator, bool> emplace(FormId id, A&&... args) {
@@ -236,7 +236,7 @@ class LiveRefs {
     // else its memory goes now. `placed` names every state: the tags are
     // gone into it, so that the pool and its order are not held beside them.
     if (size_ == states && size_ != 0)
-      pool_.keep_index(RefPool::IdIndex{key_, size_, std::exchange(index_, {})});
+      pool_.keep_index(RefPool::IdIndex{ids_->key, size_, std::exchange(index_, {})});
     else
       index_ = {};
     tags_.resize(kept);
@@ -273,10 +273,9 @@ class LiveRefs {
     while (!index_holds(entries, slots)) slots *= 2;
     return slots;
   }
-  std::size_t home(FormId id) const noexcept {
-    return static_cast<std::size_t>(sip13_word(key_, id)) & (index_.size() - 1);
-  }
-  std::uint64_t hash_of(const Home& h) const noexcept { return h.key == key_ ? h.hash : sip13_word(key_, h.id); }
+  std::uint64_t hash(FormId id) const noexcept { return tab_hash(*ids_, id); }
+  std::size_t home(FormId id) const noexcept { return static_cast<std::size_t>(hash(id)) & (index_.size() - 1); }
+  std::uint64_t hash_of(const Home& h) const noexcept { return h.key == ids_->key ? h.hash : hash(h.id); }
   // The state of a `find_entry` result, marked; whether it was marked
   // already. None for `pool_.used()`.
   std::pair<RefState*, bool> mark_entry(std::uint32_t at) noexcept {
@@ -319,7 +318,7 @@ class LiveRefs {
   // Makes the index afresh for the pool's live entries, dropping an entry
   // whose id an earlier one holds.
   void index_all();
-  const Slot* find_slot(FormId id) const noexcept { return find_slot(id, sip13_word(key_, id)); }
+  const Slot* find_slot(FormId id) const noexcept { return find_slot(id, hash(id)); }
   const Slot* find_slot(FormId id, std::uint64_t hash) const noexcept;
   // The pool entry holding `id`'s state, or `pool_.used()` for none; `hash`
   // its hash, worked out only when the entry after the last one found is not
@@ -335,7 +334,7 @@ class LiveRefs {
   std::pair<Slot*, bool> slot_for(FormId id, std::uint64_t hash);
   void grow_index(std::size_t slots);
 
-  HashKey key_ = current_hash_key();
+  const IdTables* ids_ = &id_tables(current_hash_key());  // the tables of the key it hashes under
   RefPool::IdSlots index_;  // a power of two of slots, at most three quarters full
   RefPool pool_{RefPool::Pages::AtOnce};
   std::vector<Tag> tags_;  // one per pool entry handed out
