@@ -174,6 +174,20 @@ class Keyed {
   HashKey key_;
 };
 
+// The hasher of an open-addressed table of 32-bit ids: `tab_hash` under the
+// tables of the key current when the table is made, or of the key given;
+// its copies hash alike.
+class IdHash {
+ public:
+  IdHash() : ids_(&id_tables(current_hash_key())) {}
+  explicit IdHash(const HashKey& key) : ids_(&id_tables(key)) {}
+  const HashKey& key() const noexcept { return ids_->key; }
+  std::uint64_t operator()(std::uint32_t id) const noexcept { return tab_hash(*ids_, id); }
+
+ private:
+  const IdTables* ids_;
+};
+
 // One hasher per kind of key.
 template <class K, class = void>
 struct KeyedHash;

@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -137,7 +138,11 @@ class ProbeIndex {
   std::vector<std::uint32_t> slots_;
 };
 
-template <class K, class V, class Hash = KeyedHash<K>, class Equal = KeyedEqual<K>>
+// Form ids and other 32-bit keys hash by tabulation, the rest by SipHash.
+template <class K>
+using OpenHash = std::conditional_t<std::is_same_v<K, std::uint32_t>, IdHash, KeyedHash<K>>;
+
+template <class K, class V, class Hash = OpenHash<K>, class Equal = KeyedEqual<K>>
 class OpenHashMap {
  public:
   using key_type = K;

@@ -65,7 +65,7 @@ class HandledIds {
   // The id's slot, else the empty slot that ends its run of probes.
   std::size_t probe(std::uint32_t id) const {
     const std::size_t mask = rest_.size() - 1;
-    std::size_t i = static_cast<std::size_t>(tab_hash(*ids_, id)) & mask;
+    std::size_t i = static_cast<std::size_t>(hash_(id)) & mask;
     while (rest_[i] != EMPTY && rest_[i] != id) i = (i + 1) & mask;
     return i;
   }
@@ -76,7 +76,7 @@ class HandledIds {
   }
 
   std::vector<std::uint32_t> run_;  // ascending, each id once
-  const IdTables* ids_ = &id_tables(current_hash_key());
+  IdHash hash_;
   std::vector<std::uint32_t> rest_;  // a power of two of slots, at most half full
   std::size_t rest_size_ = 0;        // ids in the table's slots
 };

@@ -7,7 +7,7 @@
 namespace ziz::sim {
 
 LiveRefs::LiveRefs(LiveRefs&& other) noexcept
-    : ids_(other.ids_),
+    : hash_(other.hash_),
       index_(std::move(other.index_)),
       pool_(std::move(other.pool_)),
       tags_(std::move(other.tags_)),
@@ -19,7 +19,7 @@ LiveRefs::LiveRefs(LiveRefs&& other) noexcept
 LiveRefs& LiveRefs::operator=(LiveRefs&& other) noexcept {
   if (this == &other) return *this;
   clear();
-  ids_ = other.ids_;
+  hash_ = other.hash_;
   index_ = std::move(other.index_);
   pool_ = std::move(other.pool_);
   tags_ = std::move(other.tags_);
@@ -53,7 +53,7 @@ void LiveRefs::adopt(RefPool& pool, std::span<const std::pair<FormId, std::uint3
     // The index the pool kept finds every state of `placed` when it finds as
     // many: the pool had no slot taken or given back since.
     if (RefPool::IdIndex kept = pool_.take_index(); !kept.slots.empty() && kept.entries == size_) {
-      ids_ = &id_tables(kept.key);
+      hash_ = IdHash(kept.key);
       index_ = std::move(kept.slots);
     } else {
       // With each id once, the index gives no state back: when it throws,
@@ -128,7 +128,7 @@ std::uint32_t LiveRefs::indexed_entry(FormId id, std::uint64_t hash) const noexc
 
 std::uint32_t LiveRefs::find_entry(FormId id) const noexcept {
   if (const std::uint32_t at = hinted_entry(id); at != pool_.used()) return at;
-  return indexed_entry(id, hash(id));
+  return indexed_entry(id, hash_(id));
 }
 
 std::uint32_t LiveRefs::find_entry(FormId id, std::uint64_t hash) const noexcept {

@@ -153,7 +153,7 @@ class LiveRefs {
     HashKey key{};
     std::uint64_t hash = 0;
   };
-  Home home_of(FormId id) const noexcept { return {id, ids_->key, hash(id)}; }
+  Home home_of(FormId id) const noexcept { return {id, hash_.key(), hash_(id)}; }
   void prefetch(const Home& h) const noexcept {
     if (!index_.empty()) ziz::prefetch(index_.data() + (hash_of(h) & (index_.size() - 1)));
   }
@@ -166,7 +166,7 @@ class LiveRefs {
 
   template <class... A>
   std::pair<iterator, bool> try_emplace(FormId id, A&&... args) {
-    return emplace_hashed(id, hash(id), std::forward<A>(args)...);
+    return emplace_hashed(id, hash_(id), std::forward<A>(args)...);
   }
   template <class... A>
   std::pair<iterator, bool> emplace(FormId id, A&&... args) {
@@ -236,7 +236,7 @@ class LiveRefs {
     // else its memory goes now. `placed` names every state: the tags are
     // gone into it, so that the pool and its order are not held beside them.
     if (size_ == states && size_ != 0)
-      pool_.keep_index(RefPool::IdIndex{ids_->key, size_, std::exchange(index_, {})});
+      pool_.keep_index(RefPool::IdIndex{hash_.key(), size_, std::exchange(index_, {})});
     else
       index_ = {};
     tags_.resize(kept);
@@ -273,9 +273,8 @@ class LiveRefs {
     while (!index_holds(entries, slots)) slots *= 2;
     return slots;
   }
-  std::uint64_t hash(FormId id) const noexcept { return tab_hash(*ids_, id); }
-  std::size_t home(FormId id) const noexcept { return static_cast<std::size_t>(hash(id)) & (index_.size() - 1); }
-  std::uint64_t hash_of(const Home& h) const noexcept { return h.key == ids_->key ? h.hash : hash(h.id); }
+  std::size_t home(FormId id) const noexcept { return static_cast<std::size_t>(hash_(id)) & (index_.size() - 1); }
+  std::uint64_t hash_of(const Home& h) const noexcept { return h.key == hash_.key() ? h.hash : hash_(h.id); }
   // The state of a `find_entry` result, marked; whether it was marked
   // already. None for `pool_.used()`.
   std::pair<RefState*, bool> mark_entry(std::uint32_t at) noexcept {
@@ -318,7 +317,7 @@ class LiveRefs {
   // Makes the index afresh for the pool's live entries, dropping an entry
   // whose id an earlier one holds.
   void index_all();
-  const Slot* find_slot(FormId id) const noexcept { return find_slot(id, hash(id)); }
+  const Slot* find_slot(FormId id) const noexcept { return find_slot(id, hash_(id)); }
   const Slot* find_slot(FormId id, std::uint64_t hash) const noexcept;
   // The pool entry holding `id`'s state, or `pool_.used()` for none; `hash`
   // its hash, worked out only when the entry after the last one found is not
@@ -334,7 +333,7 @@ class LiveRefs {
   std::pair<Slot*, bool> slot_for(FormId id, std::uint64_t hash);
   void grow_index(std::size_t slots);
 
-  const IdTables* ids_ = &id_tables(current_hash_key());  // the tables of the key it hashes under
+  IdHash hash_;
   RefPool::IdSlots index_;  // a power of two of slots, at most three quarters full
   RefPool pool_{RefPool::Pages::AtOnce};
   std::vector<Tag> tags_;  // one per pool entry handed out
