@@ -48,7 +48,8 @@ IdTables draw_id_tables(const HashKey& key) {
   // any form id's own hash by the tag in its top half.
   constexpr std::uint64_t TAG = 0x7461'6273'0000'0000ull;
   for (std::uint64_t place = 0; place < 4; ++place)
-    for (std::uint64_t value = 0; value < 256; ++value) t.words[place][value] = sip13_word(key, TAG | place << 8 | value);
+    for (std::uint64_t value = 0; value < 256; ++value)
+      t.words[place][value] = sip13_word(key, TAG | place << 8 | value);
   return t;
 }
 

@@ -2,9 +2,10 @@
 // Keyed hashing for every map and set whose keys come from a file or a
 // script: SipHash-1-3 under a 128-bit key drawn once per process from the
 // operating system, or for the open-addressed tables of form ids a
-// tabulation whose words are drawn under that key. Keys chosen in advance (form ids spaced one bucket count
-// apart, texts found offline) then land in buckets no one can foresee, so a
-// crafted "game.snap" or save cannot make filling a table quadratic.
+// tabulation whose words are drawn under that key. Keys chosen in advance
+// (form ids spaced one bucket count apart, texts found offline) then land
+// in buckets no one can foresee, so a crafted "game.snap" or save cannot
+// make filling a table quadratic.
 //
 // `HashMap<K, V>` and `HashSet<K>` pick the hasher of the key's kind; a new
 // table gets the keyed hash by naming them. No result may depend on their
