@@ -145,6 +145,11 @@ constexpr std::size_t BARE_TAIL_BYTES = 9 + 1 + 8;
 // From the scale to the radio when all of it is absent: the scale's, the
 // item's three and the owner's and lock's presence bytes, then the bare tail.
 constexpr std::size_t BARE_REST_BYTES = 6 + BARE_TAIL_BYTES;
+// The room a table's run keeps before the buffer's end: the longest id,
+// and all the fast reader asks room for in a reference without activate
+// parents or a prompt. With less, the last few references of every block
+// were refused for room and read field by field.
+constexpr std::size_t LONGEST_ENTRY_RUN = VARINT_MAX + HEAD_MAX + BODY_MAX + PROMPT_MAX + TAIL_MAX;
 
 #define ZIZ_HOT [[gnu::always_inline]] inline
 
@@ -491,13 +496,14 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
   };
   // The table's extras boxes, a few hundred to a heap block.
   BoxPool<RefExtras> boxes;
-  constexpr std::size_t LONGEST_ID_AND_BARE_REF = 5 + PLACED_REF_MIN_BYTES;
   constexpr std::uintptr_t PREFETCH_AHEAD = 8 * sizeof(PlacedRefTable::value_type);
+  bool just_filled = false;
   while (items.size() < count) {
-    // Entries straight from the buffer while it holds the longest id and
-    // the bare reference after it; the reader is moved on once per run.
+    // Entries straight from the buffer while it holds what the fast reader
+    // asks room for, the longest id and the longest common reference; the
+    // reader is moved on once per run.
     const ByteView buf = r.buffered();
-    const std::size_t run_end = buf.size() < LONGEST_ID_AND_BARE_REF ? 0 : buf.size() - LONGEST_ID_AND_BARE_REF + 1;
+    const std::size_t run_end = buf.size() < LONGEST_ENTRY_RUN ? 0 : buf.size() - LONGEST_ENTRY_RUN + 1;
     std::uint64_t left = count - items.size();
     std::size_t at = 0;
     while (left > 0 && at < run_end) {
@@ -517,13 +523,21 @@ Result<void> read_placed_ref_into(SnapReader& r, PlacedRef& p, BoxPool<RefExtras
       --left;
     }
     r.skip(at);
+    if (left == 0) break;
+    // A run that came near the buffer's end goes on once the buffer is
+    // topped up: only where the data ends there, or the reference does not
+    // read plainly, is the next entry read field by field.
+    if (at >= run_end && (at > 0 || !just_filled)) {
+      ZIZ_TRY(r.fill(SnapReader::BLOCK));
+      just_filled = true;
+      continue;
+    }
+    just_filled = false;
     // The entry the run stopped at, field by field: its errors are the ones
     // reported.
-    if (left > 0) {
-      const std::uint32_t id = ZIZ_TRY(read_u32(r));
-      ZIZ_TRY(read_placed_ref_into(r, entry(id), &boxes));
-      taken(id);
-    }
+    const std::uint32_t id = ZIZ_TRY(read_u32(r));
+    ZIZ_TRY(read_placed_ref_into(r, entry(id), &boxes));
+    taken(id);
   }
   coming.reset();
   return PlacedRefTable::from_entries(std::move(items), in_key_order);

@@ -55,7 +55,13 @@ SnapReader::SnapReader(std::unique_ptr<ByteSource> source)
 }
 
 Result<ByteView> SnapReader::refill_and_read(std::size_t n) {
-  // Move the unread tail to the front.
+  ZIZ_TRY(top_up(n));
+  if (filled_ < n) return fail("{} bytes past the end at {}", n, consumed());
+  cursor_ = n;
+  return ByteView(buffer_.data(), n);
+}
+
+Result<void> SnapReader::top_up(std::size_t n) {
   const std::size_t tail = filled_ - cursor_;
   if (cursor_ > 0 && tail > 0) std::memmove(buffer_.data(), buffer_.data() + cursor_, tail);
   buffer_offset_ += cursor_;
@@ -70,11 +76,10 @@ Result<ByteView> SnapReader::refill_and_read(std::size_t n) {
     if (buffer_.size() < filled_ + want) buffer_.resize(filled_ + want);
     auto got = source_->read(std::span<std::uint8_t>(buffer_.data() + filled_, want));
     if (!got) return std::unexpected(std::move(got).error());
-    if (*got == 0) return fail("{} bytes past the end at {}", n, consumed());
+    if (*got == 0) return {};
     filled_ += *got;
   }
-  cursor_ = n;
-  return ByteView(buffer_.data(), n);
+  return {};
 }
 
 Result<void> SnapReader::expect_end() {

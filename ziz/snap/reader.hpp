@@ -107,12 +107,23 @@ class SnapReader {
   // hands out `n` of them (n <= buffered().size()).
   ByteView buffered() const { return ByteView(buffer_.data() + cursor_, filled_ - cursor_); }
   void skip(std::size_t n) { cursor_ += n; }
+  // Buffers at least `n` bytes past the cursor, fewer only where the data
+  // ends first: a decoder taking values from `buffered()` tops the buffer up
+  // before it runs short, rather than reading the value at a block's end
+  // field by field.
+  Result<void> fill(std::size_t n) {
+    if (filled_ - cursor_ >= n) return {};
+    return top_up(n);
+  }
 
   // Succeeds only when the data ends here: "bytes left over after {}".
   Result<void> expect_end();
 
  private:
   Result<ByteView> refill_and_read(std::size_t n);
+  // Moves the unread bytes to the buffer's front and reads until `n` are
+  // buffered or the data ends.
+  Result<void> top_up(std::size_t n);
 
   std::unique_ptr<ByteSource> owned_;
   ByteSource* source_;

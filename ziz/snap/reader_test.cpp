@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -275,6 +276,27 @@ TEST(SnapReader, RefillsAcrossBlocksAndCountsConsumed) {
   }
   EXPECT_EQ(r.consumed(), total);
   EXPECT_TRUE(r.expect_end());
+}
+
+TEST(SnapReader, FillBuffersWithoutConsuming) {
+  Bytes in(1000);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i * 31);
+  TrickleSource src(in, 7);
+  SnapReader r(src);
+  ASSERT_TRUE(r.read_bytes(3));
+  ASSERT_TRUE(r.fill(500));
+  ASSERT_GE(r.buffered().size(), 500u);
+  EXPECT_EQ(r.consumed(), 3u);
+  EXPECT_TRUE(std::equal(r.buffered().begin(), r.buffered().end(), in.begin() + 3));
+  // Past the end: what there is, and no error; a read past it still fails
+  // as its own request.
+  ASSERT_TRUE(r.fill(5000));
+  EXPECT_EQ(r.buffered().size(), 997u);
+  EXPECT_EQ(r.read_bytes(998).error().message, "998 bytes past the end at 3");
+  EXPECT_EQ(r.read_bytes(997)->back(), in.back());
+  FailingSource failing;
+  SnapReader broken(failing);
+  EXPECT_EQ(broken.fill(1).error().message, "disk on fire");
 }
 
 TEST(SnapReader, EndTest) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <span>
 #include <string>
 
@@ -93,10 +94,13 @@ TEST(SnapPart2, ReferenceTableReadsAlikeInRunsAndByteByByte) {
       {"id past u32", SnapWriter().varint(1ull << 32).take(), "Third", "out of range for u32"},
       {"editor id not UTF-8", SnapWriter().u32(3).take(), "\xC3\x28", "bad UTF-8"},
   };
+  // Enough references after the third that, read whole, the table is
+  // taken in runs, which stop at the third and go on after it.
+  constexpr std::uint32_t REFS = 40;
   for (const Case& c : cases) {
     SnapWriter w;
-    w.count(5);
-    for (std::uint32_t id = 1; id <= 5; ++id) {
+    w.count(REFS);
+    for (std::uint32_t id = 1; id <= REFS; ++id) {
       PlacedRef p = testing::bare_placed_ref();
       p.base = 10 * id;
       if (id == 3) {
@@ -122,9 +126,30 @@ TEST(SnapPart2, ReferenceTableReadsAlikeInRunsAndByteByByte) {
     if (c.error != nullptr) {
       EXPECT_EQ(whole.second.first, c.error) << c.what;
     } else {
-      EXPECT_EQ(whole.first, (std::vector<std::uint32_t>{1, 2, 3, 4, 5})) << c.what;
+      std::vector<std::uint32_t> ids(REFS);
+      std::iota(ids.begin(), ids.end(), 1u);
+      EXPECT_EQ(whole.first, ids) << c.what;
       EXPECT_EQ(whole.second.second, w.size()) << c.what;
     }
+  }
+}
+
+// A table several blocks long reads back whole, also from sources whose
+// chunks end inside its entries: the runs that stop near the buffer's end
+// go on once it is topped up, taking none twice and leaving none out.
+TEST(SnapPart2, ReferenceTableReadsBackAcrossBlockEnds) {
+  const WorldData world = testing::synthetic_world_data(4000, 200);
+  SnapWriter w;
+  testing::write_snap_part2(w, world);
+  ASSERT_GT(w.size(), 4 * SnapReader::BLOCK);
+  for (const std::vector<std::size_t>& chunks :
+       {std::vector<std::size_t>{}, {SnapReader::BLOCK - 1}, {97, 4093}, {1}}) {
+    testing::ChunkedSource src(w.data(), chunks, true);
+    SnapReader r(src);
+    auto got = read_snap_part2(r);
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(*got, world) << chunks.size();
+    EXPECT_EQ(r.consumed(), w.size());
   }
 }
 
